@@ -1,0 +1,41 @@
+#include "data/error_log.h"
+
+#include <cstdio>
+
+namespace qdr {
+
+namespace {
+ErrorSink& sink_slot() {
+  static ErrorSink sink;
+  return sink;
+}
+}  // namespace
+
+void log_error(std::string_view message) {
+  std::string text(message);
+  if (sink_slot()) {
+    sink_slot()(text);
+    return;
+  }
+  std::fprintf(stderr, "ERROR: %s\n", text.c_str());
+}
+
+ErrorSink set_error_sink(ErrorSink sink) {
+  ErrorSink prev = std::move(sink_slot());
+  sink_slot() = std::move(sink);
+  return prev;
+}
+
+ErrorLogCapture::ErrorLogCapture() {
+  _previous = set_error_sink([this](const std::string& m) { _messages.push_back(m); });
+}
+
+ErrorLogCapture::~ErrorLogCapture() { set_error_sink(std::move(_previous)); }
+
+bool ErrorLogCapture::contains(std::string_view fragment) const {
+  for (const auto& m : _messages)
+    if (m.find(fragment) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace qdr

@@ -1,0 +1,47 @@
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+struct RunResult {
+  int status = -1;
+  std::string out;
+};
+
+RunResult run(const std::string& cmd) {
+  RunResult r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+}  // namespace
+
+TEST(QdrTool, HelpListsDataCheck) {
+  auto r = run(std::string(QDR_BINARY) + " help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("data check"), std::string::npos);
+  EXPECT_EQ(run(std::string(QDR_BINARY) + " no-such-command 2>/dev/null").status, 2);
+}
+
+TEST(QdrTool, DataCheckOnFixtureAndMissingDir) {
+  auto r = run(std::string(QDR_BINARY) + " data check " + QDR_SOURCE_DIR + "/tests/fixtures/data_min");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "factions=2 heroes=3 units=4 protocols=1 laws=0 skills=1 relics=0 load_all=true\n");
+  auto bad = run(std::string(QDR_BINARY) + " data check /nonexistent-dir 2>&1");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.out.find("Missing data file: /nonexistent-dir/heroes.json"), std::string::npos);
+  EXPECT_NE(bad.out.find("load_all=false"), std::string::npos);
+}
+
+TEST(GameSmoke, StartsAndClosesCleanly) {
+  auto r = run("QT_QPA_PLATFORM=offscreen " + std::string(QDR_GAME_BINARY) + " --close-after-ms 300 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+}
