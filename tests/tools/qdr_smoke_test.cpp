@@ -32,9 +32,12 @@ TEST(QdrTool, HelpListsDataCheck) {
 }
 
 TEST(QdrTool, DataCheckOnFixtureAndMissingDir) {
+  // The tiny fixture loads but is no playable set: the sizes line, then its problems, exit 1.
   auto r = run(std::string(QDR_BINARY) + " data check " + QDR_SOURCE_DIR + "/tests/fixtures/data_min");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "factions=2 heroes=3 units=4 protocols=1 laws=0 skills=1 relics=0 load_all=true\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.rfind("factions=2 heroes=3 units=4 protocols=1 laws=0 skills=1 relics=0 load_all=true\n", 0), 0u);
+  EXPECT_NE(r.out.find("\nproblem table=units id=OP_T1_BASE what=missing_upgrade value=OP_T1_UPG\n"),
+            std::string::npos);
   auto bad = run(std::string(QDR_BINARY) + " data check /nonexistent-dir 2>&1");
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.out.find("Missing data file: /nonexistent-dir/heroes.json"), std::string::npos);

@@ -1,8 +1,10 @@
-// qdr data check: loads the seven tables and reports their sizes.
+// qdr data check: loads the seven tables, reports their sizes and every problem the
+// validation finds (one line each).
 
 #include <cstdio>
 
 #include "data/data_loader.h"
+#include "data/data_validator.h"
 #include "tools/qdr/qdr_command.h"
 
 namespace {
@@ -19,9 +21,11 @@ int cmd_data_check(const std::vector<std::string>& argv) {
   std::printf("factions=%zu heroes=%zu units=%zu protocols=%zu laws=%zu skills=%zu relics=%zu load_all=%s\n",
               loader.factions.size(), loader.heroes.size(), loader.units.size(), loader.protocols.size(),
               loader.laws.size(), loader.skills.size(), loader.relics.size(), ok ? "true" : "false");
-  return ok ? qdr::cli::EXIT_OK : qdr::cli::EXIT_FAILED;
+  auto problems = qdr::DataValidator::check(loader);
+  for (const auto& p : problems) std::printf("%s\n", p.line().c_str());
+  return ok && problems.empty() ? qdr::cli::EXIT_OK : qdr::cli::EXIT_FAILED;
 }
 
-QDR_COMMAND("data check", "data check [DIR]   load the seven data tables and print their sizes", cmd_data_check);
+QDR_COMMAND("data check", "data check [DIR]   load the seven data tables, print their sizes and every data problem", cmd_data_check);
 
 }  // namespace
