@@ -1,0 +1,51 @@
+#pragma once
+// A private user data directory per test and the small campaign fixture.
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "data/json_util.h"
+#include "platform/saves/save_service.h"
+
+namespace qdr::test {
+
+inline std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline void write_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+inline bool file_exists(const std::string& path) { return std::ifstream(path).good(); }
+
+inline ojson fixture_campaign() {
+  bool ok = false;
+  ojson c = parse_json(read_bytes(std::string(QDR_SOURCE_DIR) + "/tests/fixtures/saves/campaign_small.json"), ok);
+  EXPECT_TRUE(ok);
+  return c;
+}
+
+class SaveDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(_dir.isValid());
+    setenv("QDR_USER_DIR", _dir.path().toStdString().c_str(), 1);
+  }
+  void TearDown() override { unsetenv("QDR_USER_DIR"); }
+  std::string path(const std::string& name) const { return _dir.path().toStdString() + "/" + name; }
+
+ private:
+  QTemporaryDir _dir;
+};
+
+}  // namespace qdr::test
