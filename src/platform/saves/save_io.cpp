@@ -1,84 +1,39 @@
 #include "platform/saves/save_io.h"
 
-#include <cstdlib>
-
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/clock.h"
+#include "platform/user_paths.h"
 
 namespace qdr::save_io {
 
-namespace {
-QString qpath(const std::string& p) { return QString::fromStdString(p); }
-}  // namespace
+std::string user_file(std::string_view name) { return UserPaths::current().file(name); }
 
-std::string user_dir() {
-  const char* env = std::getenv("QDR_USER_DIR");
-  if (env && *env) return env;
-  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
-}
+bool exists(const std::string& path) { return FileOps::current().exists(path); }
 
-std::string join(std::string_view dir, std::string_view name) {
-  std::string out(dir);
-  if (!out.empty() && out.back() != '/') out += '/';
-  out += name;
-  return out;
-}
-
-bool exists(const std::string& path) { return QFileInfo(qpath(path)).isFile(); }
-
-std::optional<FileStat> stat(const std::string& path) {
-  QFileInfo info(qpath(path));
-  if (!info.isFile()) return std::nullopt;
-  FileStat st;
-  st.mtime_sec = info.lastModified().toSecsSinceEpoch();
-  st.size = info.size();
-  return st;
-}
+std::optional<FileStat> stat(const std::string& path) { return FileOps::current().stat(path); }
 
 ReadStatus read_file(const std::string& path, std::string& out) {
   out.clear();
-  QFile f(qpath(path));
-  if (!f.exists()) return ReadStatus::MISSING;
-  if (!f.open(QIODevice::ReadOnly)) return ReadStatus::UNREADABLE;
-  if (f.size() > MAX_READ_BYTES) return ReadStatus::TOO_LARGE;
-  QByteArray data = f.read(MAX_READ_BYTES + 1);
-  if (data.size() > MAX_READ_BYTES) return ReadStatus::TOO_LARGE;
-  out.assign(data.constData(), static_cast<size_t>(data.size()));
-  return ReadStatus::OK;
+  FileOps& ops = FileOps::current();
+  if (!ops.exists(path)) return ReadStatus::MISSING;
+  if (ops.read_file(path, out, MAX_READ_BYTES)) return ReadStatus::OK;
+  auto st = ops.stat(path);
+  return st && st->size > MAX_READ_BYTES ? ReadStatus::TOO_LARGE : ReadStatus::UNREADABLE;
 }
 
 bool write_file_synced(const std::string& path, std::string_view bytes) {
-  QFile f(qpath(path));
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  qint64 written = f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-  bool ok = written == static_cast<qint64>(bytes.size()) && f.flush();
-  if (ok) ok = ::fsync(f.handle()) == 0;
-  f.close();
-  return ok && f.error() == QFileDevice::NoError;
+  return FileOps::current().write_file(path, bytes, WriteOptions{.sync = true});
 }
 
-bool copy_file(const std::string& from, const std::string& to) {
-  std::string data;
-  if (read_file(from, data) != ReadStatus::OK) return false;
-  return write_file_synced(to, data);
-}
+bool copy_file(const std::string& from, const std::string& to) { return FileOps::current().copy_file(from, to); }
 
-bool rename_over(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
-}
+bool rename_over(const std::string& from, const std::string& to) { return FileOps::current().rename_over(from, to); }
 
-bool remove_file(const std::string& path) { return QFile::remove(qpath(path)); }
+bool remove_file(const std::string& path) { return FileOps::current().remove_file(path); }
 
-bool ensure_dir(const std::string& dir) { return QDir().mkpath(qpath(dir)); }
+double now_unix_seconds() { return Clock::current().unix_time(); }
 
-double now_unix_seconds() { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+int64_t now_unix_ms() { return Clock::current().unix_ms(); }
 
-int64_t now_unix_ms() { return QDateTime::currentMSecsSinceEpoch(); }
+int64_t now_unix_whole_seconds() { return Clock::current().unix_seconds(); }
 
 }  // namespace qdr::save_io

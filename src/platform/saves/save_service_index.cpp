@@ -223,9 +223,8 @@ bool SaveService::load_world_state(ojson& campaign, std::string_view slot_id) {
 // ---------------------------------------------------------------- index
 
 SlotPaths SaveService::index_paths() {
-  std::string dir = save_io::user_dir();
-  return SlotPaths{save_io::join(dir, INDEX_PATH), save_io::join(dir, INDEX_TMP_PATH),
-                   save_io::join(dir, INDEX_BAK_PATH)};
+  return SlotPaths{save_io::user_file(INDEX_PATH), save_io::user_file(INDEX_TMP_PATH),
+                   save_io::user_file(INDEX_BAK_PATH)};
 }
 
 ojson SaveService::_read_save_index() {

@@ -22,12 +22,12 @@ std::optional<ojson> read_meta_file(const std::string& path, save_io::ReadStatus
   return v;
 }
 
-int64_t now_unix_sec() { return save_io::now_unix_ms() / 1000; }
+int64_t now_unix_sec() { return save_io::now_unix_whole_seconds(); }
 
 }  // namespace
 
 SlotPaths SaveService::meta_paths() {
-  std::string path = save_io::join(save_io::user_dir(), META_PATH);
+  std::string path = save_io::user_file(META_PATH);
   return SlotPaths{path, path + ".tmp", path + ".bak"};
 }
 

@@ -37,11 +37,6 @@ int64_t slot_number(std::string_view text) {
   return negative ? -n : n;
 }
 
-std::string parent_dir(const std::string& path) {
-  auto pos = path.rfind('/');
-  return pos == std::string::npos ? std::string(".") : path.substr(0, pos);
-}
-
 ojson int_or(const ojson& c, std::string_view key, int64_t def) { return read_int(c, key, def); }
 ojson arr_or_empty(const ojson& c, std::string_view key) {
   const ojson* a = read_arr(c, key);
@@ -101,9 +96,8 @@ SlotPaths SaveService::slot_paths(std::string_view slot_id) {
   } else {
     stem = "quendrel_manual_" + id.substr(7);
   }
-  std::string dir = save_io::user_dir();
-  return SlotPaths{save_io::join(dir, stem + ".json"), save_io::join(dir, stem + ".tmp"),
-                   save_io::join(dir, stem + ".bak")};
+  return SlotPaths{save_io::user_file(stem + ".json"), save_io::user_file(stem + ".tmp"),
+                   save_io::user_file(stem + ".bak")};
 }
 
 bool SaveService::is_world_slot_file(const std::string& path) {
@@ -239,20 +233,22 @@ std::string SaveService::_decode_world_bytes(std::string_view bytes) {
 
 bool SaveService::_atomic_write_bytes(const std::string& target, const std::string& tmp, const std::string& bak,
                                       std::string_view bytes) {
-  save_io::ensure_dir(parent_dir(target));
   if (!save_io::write_file_synced(tmp, bytes)) {
     log_error("Save write failed: cannot write " + tmp);
     save_io::remove_file(tmp);
     return false;
   }
+  // Only a readable version may become the backup, so a damaged file never
+  // replaces the last good copy. The copy goes to its own temporary name and
+  // takes the backup's place only once the new file has replaced the target:
+  // a failure before that leaves target and backup exactly as they were.
+  std::string bak_tmp;
   if (save_io::exists(target)) {
-    // Only a readable version may become the backup, so a damaged file never
-    // replaces the last good copy.
     bool keep = is_world_slot_file(target) ? !_read_world_payload(target).empty()
                                            : saves_internal::is_json_object_file(target);
     if (keep) {
-      std::string bak_tmp = bak + ".tmp";
-      if (!save_io::copy_file(target, bak_tmp) || !save_io::rename_over(bak_tmp, bak)) {
+      bak_tmp = bak + ".tmp";
+      if (!save_io::copy_file(target, bak_tmp)) {
         log_error("Save write failed: cannot back up " + target);
         save_io::remove_file(bak_tmp);
         return false;
@@ -261,8 +257,12 @@ bool SaveService::_atomic_write_bytes(const std::string& target, const std::stri
   }
   if (!save_io::rename_over(tmp, target)) {
     log_error("Save write failed: cannot replace " + target);
+    if (!bak_tmp.empty()) save_io::remove_file(bak_tmp);
     return false;
   }
+  // The new version is in place; an older backup is still a whole save.
+  if (!bak_tmp.empty() && !save_io::rename_over(bak_tmp, bak))
+    log_error("Save backup not refreshed: cannot replace " + bak);
   return true;
 }
 

@@ -1,10 +1,11 @@
 // qdr save ...: the world save format and slots, as the game writes them.
 
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
 
 #include "data/json_util.h"
 #include "platform/saves/save_io.h"
+#include "platform/user_paths.h"
 #include "platform/saves/save_service.h"
 #include "tools/qdr/qdr_command.h"
 
@@ -29,9 +30,17 @@ bool read_campaign(const std::string& path, ojson& out) {
   return true;
 }
 
-void use_user_dir(const cli::Args& args) {
-  if (auto dir = args.get("user-dir")) setenv("QDR_USER_DIR", dir->c_str(), 1);
-}
+// The user data directory of --user-dir for the rest of the command.
+struct UserDirOption {
+  explicit UserDirOption(const cli::Args& args) {
+    if (auto dir = args.get("user-dir")) {
+      paths = std::make_unique<qdr::FixedUserPaths>(*dir);
+      use = std::make_unique<qdr::ScopedSeam<qdr::UserPaths>>(*paths);
+    }
+  }
+  std::unique_ptr<qdr::FixedUserPaths> paths;
+  std::unique_ptr<qdr::ScopedSeam<qdr::UserPaths>> use;
+};
 
 int cmd_encode(const std::vector<std::string>& argv) {
   cli::Args args(argv);
@@ -71,7 +80,7 @@ int cmd_slots(const std::vector<std::string>& argv) {
     std::fprintf(stderr, "usage: qdr save slots --user-dir DIR\n");
     return cli::EXIT_USAGE;
   }
-  use_user_dir(args);
+  UserDirOption user_dir(args);
   for (const auto& e : SaveService::list_save_slots()) {
     std::printf("slot_id=%s exists=%s day=%lld campaign_group=%s stat_sig=%s\n",
                 qdr::read_str(e, "slot_id").c_str(), qdr::read_bool(e, "exists", false) ? "true" : "false",
@@ -88,7 +97,7 @@ int cmd_write(const std::vector<std::string>& argv) {
     std::fprintf(stderr, "usage: qdr save write --user-dir DIR --slot ID CAMPAIGN.json [--repeat N]\n");
     return cli::EXIT_USAGE;
   }
-  use_user_dir(args);
+  UserDirOption user_dir(args);
   ojson campaign;
   if (!read_campaign(args.positionals()[0], campaign)) return cli::EXIT_FAILED;
   std::string slot = args.get_or("slot", "auto_0");

@@ -1,7 +1,6 @@
 #pragma once
 // A private user data directory per test and the small campaign fixture.
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "data/json_util.h"
 #include "platform/saves/save_service.h"
+#include "platform/user_paths.h"
 
 namespace qdr::test {
 
@@ -37,15 +37,13 @@ inline ojson fixture_campaign() {
 
 class SaveDirTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(_dir.isValid());
-    setenv("QDR_USER_DIR", _dir.path().toStdString().c_str(), 1);
-  }
-  void TearDown() override { unsetenv("QDR_USER_DIR"); }
+  void SetUp() override { ASSERT_TRUE(_dir.isValid()); }
   std::string path(const std::string& name) const { return _dir.path().toStdString() + "/" + name; }
 
  private:
   QTemporaryDir _dir;
+  FixedUserPaths _paths{_dir.path().toStdString()};
+  ScopedSeam<UserPaths> _use{_paths};
 };
 
 }  // namespace qdr::test
