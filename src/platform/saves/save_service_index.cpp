@@ -8,6 +8,7 @@
 #include "platform/saves/save_io.h"
 #include "platform/saves/save_service.h"
 #include "platform/saves/save_service_internal.h"
+#include "sim/world/world_map_gen.h"
 
 namespace qdr {
 
@@ -15,9 +16,6 @@ namespace {
 
 // Dimensions a save may claim; its tiles must also fit in the 16 MiB text.
 constexpr int64_t MAX_MAP_SIDE = 1 << 20;
-
-constexpr int TILE_PLAIN = 0;
-constexpr int TILE_OBSTACLE = 2;
 
 bool int_in(const ojson& v, int64_t lo, int64_t hi_exclusive) {
   if (!SaveService::_is_integer(v)) return false;
@@ -27,12 +25,6 @@ bool int_in(const ojson& v, int64_t lo, int64_t hi_exclusive) {
 
 bool valid_position(const ojson* v, int64_t width, int64_t height) {
   return v && v->is_array() && v->size() == 2 && int_in((*v)[0], 0, width) && int_in((*v)[1], 0, height);
-}
-
-std::string normalize_template(const std::string& id) {
-  for (const char* known : {"STANDARD_RING", "RICH_CORE", "DUAL_CONTINENT", "OUTER_FRONTIER"})
-    if (id == known) return id;
-  return "STANDARD_RING";
 }
 
 bool difficulty_known(const std::string& d) {
@@ -70,7 +62,7 @@ bool SaveService::_validate_world_payload(const ojson& p, std::string& why) {
   if (biomes && !(biomes->is_array() && (biomes->empty() || biomes->size() == tiles->size())))
     return why = "map_biomes does not match map_tiles", false;
   for (const auto& t : *tiles)
-    if (!int_in(t, TILE_PLAIN, TILE_OBSTACLE + 1)) return why = "unknown tile code", false;
+    if (!int_in(t, WorldMapGen::TILE_PLAIN, WorldMapGen::TILE_OBSTACLE + 1)) return why = "unknown tile code", false;
   if (biomes)
     for (const auto& b : *biomes)
       if (!_is_integer(b)) return why = "biome is not an integer", false;
@@ -194,7 +186,7 @@ ojson SaveService::_payload_to_campaign(const ojson& p) {
   c["world_seed"] = read_int(p, "world_seed", 2026);
   c["campaign_id"] = read_str(p, "campaign_id", "");
   c["curated_map_id"] = read_str(p, "curated_map_id", "");
-  c["map_template"] = normalize_template(read_str(p, "map_template", "STANDARD_RING"));
+  c["map_template"] = WorldMapGen::normalize_template(read_str(p, "map_template", "STANDARD_RING"));
   c["map_size_preset"] = read_str(p, "map_size_preset", "STANDARD");
   c["map_width"] = read_int(p, "map_width", 22);
   c["map_height"] = read_int(p, "map_height", 18);
@@ -337,11 +329,14 @@ std::vector<ojson> SaveService::list_save_slots() {
 std::string SaveService::get_latest_slot_id() {
   std::string best;
   double best_at = 0.0;
-  for (const auto& e : list_save_slots()) {
-    if (!read_bool(e, "exists", false)) continue;
-    double at = read_real(e, "saved_at", 0.0);
+  // Ids come from the slot order, not from the (outside) index file.
+  std::vector<std::string> ids = all_slot_ids();
+  std::vector<ojson> entries = list_save_slots();
+  for (size_t i = 0; i < entries.size() && i < ids.size(); ++i) {
+    if (!read_bool(entries[i], "exists", false)) continue;
+    double at = read_real(entries[i], "saved_at", 0.0);
     if (best.empty() || at > best_at) {
-      best = read_str(e, "slot_id", "");
+      best = ids[i];
       best_at = at;
     }
   }
