@@ -20,14 +20,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Keys built from data at run time ("FAC_" + faction id + "_DOCTRINE"): the prefix, the data
-// table whose ids fill it, and the suffix. Add a row when code starts building such keys.
+// Keys built at run time from a prefix, an id and a suffix ("FAC_" + faction id): the ids come
+// from a data table, or from a fixed list when `table` is empty. Add a row when code starts
+// building such keys.
 struct KeyFamily {
-  const char* prefix;
-  const char* table;
-  const char* suffix;
+  std::string prefix;
+  std::string table;
+  std::string suffix;
+  std::vector<std::string> fixed_ids;
 };
-const std::vector<KeyFamily> KEY_FAMILIES = {};
+const std::vector<KeyFamily> KEY_FAMILIES = {
+    {"FAC_", "factions", "", {}},
+    {"DIFF_", "", "", {"CASUAL", "NORMAL", "HARD", "SINGULARITY"}},
+};
+
+const RecordTable* table_named(const DataLoader& data, const std::string& name) {
+  if (name == "factions") return &data.factions;
+  if (name == "heroes") return &data.heroes;
+  if (name == "units") return &data.units;
+  if (name == "protocols") return &data.protocols;
+  if (name == "laws") return &data.laws;
+  if (name == "skills") return &data.skills;
+  if (name == "relics") return &data.relics;
+  return nullptr;
+}
 
 std::string read_all(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -76,19 +92,15 @@ TEST(TranslationTable, EveryKeyTheCodeUsesExistsInEveryLanguage) {
   EXPECT_TRUE(keys.count("UI_VOID_AURA"));
 
   DataLoader data(QDR_DATA_DIR);
-  if (!KEY_FAMILIES.empty()) data.load_all();
+  data.load_all();
   for (const KeyFamily& f : KEY_FAMILIES) {
-    const RecordTable* table = nullptr;
-    const std::string name = f.table;
-    if (name == "factions") table = &data.factions;
-    if (name == "heroes") table = &data.heroes;
-    if (name == "units") table = &data.units;
-    if (name == "protocols") table = &data.protocols;
-    if (name == "laws") table = &data.laws;
-    if (name == "skills") table = &data.skills;
-    if (name == "relics") table = &data.relics;
-    ASSERT_TRUE(table && !table->ids().empty()) << "no data for key family " << f.prefix << "<" << f.table << ">";
-    for (const std::string& id : table->ids()) keys.emplace(f.prefix + id + f.suffix, std::string("family ") + f.prefix);
+    std::vector<std::string> ids = f.fixed_ids;
+    if (!f.table.empty()) {
+      const RecordTable* table = table_named(data, f.table);
+      ASSERT_TRUE(table && !table->ids().empty()) << "no data for key family " << f.prefix << "<" << f.table << ">";
+      ids = table->ids();
+    }
+    for (const std::string& id : ids) keys.emplace(f.prefix + id + f.suffix, "key family " + f.prefix);
   }
 
   for (const LocaleRow& row : ALL_LOCALES) {
@@ -96,6 +108,23 @@ TEST(TranslationTable, EveryKeyTheCodeUsesExistsInEveryLanguage) {
     ASSERT_TRUE(table) << row.code;
     for (const auto& [key, where] : keys) {
       EXPECT_TRUE(table->contains(key)) << row.code << " lacks " << key << " (used in " << where << ")";
+    }
+  }
+}
+
+// The start-up merge adds English names for units, laws and relics only; an English interface
+// would show the Chinese default name of any other entity the table does not name.
+TEST(TranslationTable, EveryHeroSkillAndProtocolHasAnEnglishName) {
+  const ojson root = load_table();
+  const ojson* en = read_obj(root, "en");
+  ASSERT_TRUE(en);
+  DataLoader data(QDR_DATA_DIR);
+  data.load_all();
+  for (const char* name : {"heroes", "skills", "protocols"}) {
+    const RecordTable* table = table_named(data, name);
+    ASSERT_TRUE(table);
+    for (const std::string& id : table->ids()) {
+      EXPECT_TRUE(en->contains(id)) << "data/i18n/translations.json: \"en\" lacks the name of " << id << " (" << name << ")";
     }
   }
 }
