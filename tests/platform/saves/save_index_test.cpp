@@ -68,6 +68,10 @@ TEST(SaveValidation, Cases) {
       {"huge dimensions", [](ojson& p) { p["map_width"] = 4294967296.0; p["map_height"] = 4294967296.0; }, false},
       {"negative height", [](ojson& p) { p["map_height"] = -3; }, false},
       {"width as text", [](ojson& p) { p["map_width"] = "4"; }, false},
+      {"map object not a record", [](ojson& p) { p["map_objects"]["1,1"] = 7; }, false},
+      {"player not a record", [](ojson& p) { p["players"][1] = "x"; }, false},
+      {"army stack a number", [](ojson& p) { p["players"][0]["hero_army"][0] = 3; }, false},
+      {"tiles not an array", [](ojson& p) { p["map_tiles"] = ojson::object(); }, false},
   };
   for (const auto& c : cases) {
     std::string why;
@@ -224,6 +228,23 @@ TEST_F(SaveIndex, LoadConversions) {
   EXPECT_EQ(state["world_seed"], 2026);
   EXPECT_FALSE(state.contains("schema_version"));
   EXPECT_FALSE(state.contains("saved_at"));
+}
+
+TEST_F(SaveIndex, HostileFilesAreUnreadable) {
+  ErrorLogCapture log;
+  std::string deep = std::string(200, '[') + std::string(200, ']');
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"deep nesting", "{\"a\":" + deep + "}"},
+               {"invalid utf-8", "{\"players\":\"\xff\xfe\"}"},
+               {"json array", "  [1,2,3]"},
+               {"binary", std::string("\x00\x01\x02", 3)}};
+  for (const auto& c : cases) {
+    write_bytes(SaveService::slot_paths("manual_1").path, c.bytes);
+    EXPECT_TRUE(SaveService::_read_world_payload(SaveService::slot_paths("manual_1").path).empty()) << c.name;
+  }
+  EXPECT_TRUE(log.contains("Unreadable save"));
 }
 
 TEST_F(SaveIndex, FailedLoadLeavesStateUntouched) {
