@@ -204,7 +204,12 @@ bool HexCombatSim::act_attack_obstacle(Cell cell) {
 std::vector<ArmyStack> HexCombatSim::get_surviving_army(int side) const {
   std::vector<ArmyStack> out;
   for (const auto& s : stacks)
-    if (s.side == side && s.alive && s.count > 0 && !s.is_clone) out.push_back(ArmyStack{s.unit_id, s.count});
+    if (s.side == side && s.alive && s.count > 0 && !s.is_clone) {
+      ArmyStack a;
+      a.unit_id = s.unit_id;
+      a.count = s.count;
+      out.push_back(std::move(a));
+    }
   return out;
 }
 
