@@ -1,0 +1,309 @@
+#pragma once
+// The whole state of one campaign and its rules. The campaign screen keeps one
+// object for the life of the process; a new campaign and a loaded save refill it
+// in place, so every holder's reference stays valid. Records that travel whole
+// (players, hubs, map objects, fog) stay JSON records with their save keys, so a
+// save read back and written again comes out byte for byte the same.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/data_loader.h"
+#include "data/json_util.h"
+#include "sim/hex_grid.h"
+
+namespace qdr {
+
+// The twelve keys of one difficulty.
+struct DifficultyProfile {
+  std::string id;
+  double player_start_mult = 1.0;
+  double guard_mult = 1.2;
+  double ai_econ_mult = 1.0;
+  double ai_growth_mult = 1.0;
+  double ai_move_budget = 99.0;
+  double ai_hunt_ratio = 1.35;
+  int64_t ai_aggression_day = 15;
+  bool ai_recruit_high_first = true;
+  int64_t ai_recruit_batch = 99;
+  int64_t ai_recruit_stacks = 7;
+  int64_t ai_recruit_min_cap = 0;
+  // Per map size STANDARD, LARGE, EPIC: leviathans, wraiths, worms.
+  std::array<std::array<int64_t, 3>, 3> sanctum_garrison{};
+
+  ojson to_json() const;
+};
+
+// Sums over the relics a player owns.
+struct RelicBonuses {
+  int64_t atk = 0;
+  int64_t def = 0;
+  int64_t sp = 0;
+  int64_t knw = 0;
+  int64_t daily_cap = 0;
+  int64_t bonus_conc = 0;
+  ojson to_json() const;
+};
+
+struct RecruitQuote {
+  bool ok = false;
+  std::string reason = "unavailable";
+  int64_t total_cost = 0;
+  ojson rare_cost = ojson::object();
+  int64_t max_count = 0;
+  int64_t hub_id = -1;
+  bool to_garrison = false;
+  ojson to_json() const;
+};
+
+struct LevelUpChoice {
+  std::string kind = "SKILL";  // "SKILL" or "SUB"
+  std::string skill_id;
+  int64_t next_lv = 0;  // SKILL only
+  std::string sub_id;   // SUB only
+  ojson to_json() const;
+  static LevelUpChoice from_json(const ojson& rec);
+  bool operator==(const LevelUpChoice&) const = default;
+};
+
+struct ChestReward {
+  int64_t cap = 0;
+  int64_t xp = 0;
+  bool leveled_up = false;
+  ojson to_json() const;
+};
+
+class WorldTurnSim {
+ public:
+  // ---- constants ----
+  static constexpr int64_t TOWNLESS_LIMIT_DAYS = 7;
+  static constexpr int64_t HERO_REVIVE_COOLDOWN_DAYS = 1;
+  static constexpr double SURRENDER_ARMY_FEE_RATE = 0.5;
+  static constexpr int64_t HERO_REVIVE_COST = 1500;
+  static constexpr double TIDE_TRIGGER_HEAT = 65.0;
+  static constexpr int64_t TIDE_WARNING_DAYS = 7;
+  static constexpr int64_t TIDE_INTERVAL_DAYS = 14;
+  static constexpr int64_t TIDE_DURATION_DAYS = 7;
+  static constexpr int64_t LINK_TRAVEL_COST = 2;
+  static constexpr int64_t MIN_COLLAPSE_DAYS = 2;
+  static constexpr int64_t OUTSIDE_ELIM_LIMIT_DAYS = 2;
+  static constexpr std::array<const char*, 3> RARE_KEYS{"SIL", "DAT", "RAR"};
+  static constexpr std::array<const char*, 6> ALL_RES_KEYS{"CAP", "PWR", "STL", "SIL", "DAT", "RAR"};
+  static constexpr int64_t LEGACY_HERO_XP_PER_LEVEL = 600;
+  static constexpr int64_t HERO_XP_CURVE_VERSION = 2;
+  static constexpr std::array<const char*, 4> DIFFICULTY_KEYS{"CASUAL", "NORMAL", "HARD", "SINGULARITY"};
+  static constexpr int64_t START_HALL_LV = 1;
+  static constexpr int64_t START_DWELLING_LV = 2;
+  static constexpr std::array<int64_t, 4> HALL_DAILY_CAP{500, 1000, 2000, 4000};
+  static constexpr std::array<const char*, 10> TOWN_STATE_KEYS{
+      "hall_lv", "fort_lv", "dwelling_lv", "academy_lv", "unique_built",
+      "grail_built", "audit_node_built", "built_today", "recruit_pool", "town_garrison"};
+  static constexpr std::array<int64_t, 3> STARTER_TIER_VALUE{1170, 1400, 1500};
+  static constexpr int64_t BATTLE_XP_BASE = 300;
+  static constexpr double BATTLE_XP_PER_VALUE = 0.25;
+  static constexpr int64_t BATTLE_XP_MAX = 3000;
+  static constexpr std::array<double, 4> GUARD_THREAT_RATIOS{0.3, 0.6, 1.0, 1.5};
+  static constexpr int64_t AI_MAX_GUARD_THREAT = 2;
+  static constexpr int MAX_ARMY_STACKS = 7;
+
+  static const std::vector<DifficultyProfile>& DIFFICULTY_PROFILES();
+  // The profile of a difficulty id; NORMAL's for an id that is none of the four.
+  static const DifficultyProfile& profile_for(std::string_view difficulty_id);
+  static bool is_difficulty_key(std::string_view id);
+
+  // ---- fields (save keys in the comments where they differ) ----
+  const DataLoader* data = nullptr;
+  int64_t game_day = 1;
+  std::string game_mode = "BLACK_BOX";
+  std::string difficulty = "NORMAL";
+  bool enable_tide = true;
+  bool fast_multiplayer = false;
+  bool enable_ai_turns = true;  // not saved
+  bool capitol_built_global = false;
+  std::string campaign_result = "ONGOING";
+  double singularity_heat = 0.0;
+  bool tide_critical_reached = false;
+  int64_t days_until_next_tide = -1;
+  int64_t tide_active_days_left = 0;
+  int64_t tide_cleared_day = -1;
+  int64_t sanctum_owner_id = -1;
+  bool collapse_active = false;
+  int64_t collapse_stage = 0;
+  int64_t collapse_total_days = 0;
+  int64_t collapse_days_left = 0;
+  std::vector<ojson> collapse_schedule;
+  Cell sanctum_cell{-1, -1};  // saved as [column, row]
+  int64_t pending_ai_sanctum_challenge_pid = -1;
+  bool pending_day_settlement = false;
+  int64_t _pending_ai_next_pid = 1;  // save key pending_ai_next_pid
+  ojson pending_ai_assault = ojson::object();
+  std::vector<ojson> ai_alerts;  // only the last 20 are saved
+  bool interactive_defense = false;  // not saved
+  std::vector<ojson> players;
+  std::vector<ojson> hubs;
+  std::vector<ojson> airdrops;
+  std::vector<ojson> neutral_nodes;
+  int64_t world_seed = 2026;
+  std::string campaign_id;
+  std::string curated_map_id;
+  std::string map_template = "STANDARD_RING";
+  std::string map_size_preset = "STANDARD";
+  int map_width = 28;
+  int map_height = 22;
+  std::vector<int> map_tiles;
+  std::vector<int> map_biomes;
+  ojson map_objects = ojson::object();
+  ojson fog_revealed = ojson::object();
+  // The rivals' battle forecast budget and cache; not saved.
+  int64_t _ai_preview_day = -1;
+  ojson _ai_preview_counts = ojson::object();
+  ojson _ai_battle_forecasts = ojson::object();
+
+  static constexpr size_t SAVED_ALERTS = 20;
+
+  // ---- state (world_turn_sim_state.cpp) ----
+  const DifficultyProfile& difficulty_profile() const { return profile_for(difficulty); }
+
+  // The campaign as its save payload: every saved field under its key, in the save's order.
+  ojson to_save_json() const;
+  // Checks a save payload the way the save service does; "" when readable, else the reason.
+  static std::string validate_save_json(const ojson& payload);
+  // Fills the campaign from a payload and runs the normalisers; all or nothing.
+  // On failure the campaign is untouched and `error` (when given) says why.
+  bool load_save_json(const ojson& payload, std::string* error = nullptr);
+
+  bool valid_player(int64_t pid) const { return pid >= 0 && pid < static_cast<int64_t>(players.size()); }
+  bool valid_hub(int64_t hub_id) const { return hub_id >= 0 && hub_id < static_cast<int64_t>(hubs.size()); }
+  ojson* player(int64_t pid) { return valid_player(pid) ? &players[static_cast<size_t>(pid)] : nullptr; }
+  const ojson* player(int64_t pid) const {
+    return valid_player(pid) ? &players[static_cast<size_t>(pid)] : nullptr;
+  }
+  ojson* hub(int64_t hub_id) { return valid_hub(hub_id) ? &hubs[static_cast<size_t>(hub_id)] : nullptr; }
+  const ojson* hub(int64_t hub_id) const { return valid_hub(hub_id) ? &hubs[static_cast<size_t>(hub_id)] : nullptr; }
+
+  int64_t current_week() const;
+  int64_t week_day() const;
+  // "POWER", "MECH", "DATA", or "" in week 1; week 0 means the current week.
+  std::string week_event(int64_t week = 0) const;
+
+  // Movement points are kept to 0.01 and never below 0.
+  static double snap_mp(double mp);
+  static std::string cell_key(int c, int r);
+  static std::string cell_key(Cell cell) { return cell_key(cell.c, cell.r); }
+  // Reads a [column, row] pair of two numbers; false otherwise.
+  static bool read_cell(const ojson& v, Cell& out);
+  static ojson cell_json(Cell cell) { return ojson::array({cell.c, cell.r}); }
+  bool in_map(Cell cell) const {
+    return cell.c >= 0 && cell.r >= 0 && cell.c < map_width && cell.r < map_height;
+  }
+  // The hero's cell from `hero_pos` (default (2, 2)); (0, 0) for an invalid player.
+  Cell get_hero_cell(int64_t pid) const;
+  bool has_living_hero(int64_t pid) const;
+  const ojson* unit_def(std::string_view unit_id) const;
+  // Sum of count x cost_cap (100 for a unit without one or unknown); 0 without data.
+  int64_t _army_value(const ojson& army) const;
+
+  // ---- normalisation and relics (world_turn_sim_normalize.cpp) ----
+  ojson& normalize_player_dict(ojson& player_rec) const;
+  void normalize_world_state();
+  ojson _initial_rare_stock(const std::string& faction_id) const;
+  RelicBonuses get_hero_relic_bonuses(int64_t pid) const;
+  std::vector<std::string> _grant_vault_relics(ojson& player_rec, const std::string& rarity, int64_t count) const;
+
+  // ---- hero world perks (world_turn_sim_perks.cpp) ----
+  void _apply_hero_world_perk_init(ojson& player_rec) const;
+
+  // ---- towns (world_turn_sim_towns.cpp) ----
+  static int64_t hall_daily_cap(int64_t hall_lv);
+  static ojson _make_town_state(const ojson& source, const std::string& faction_id);
+  static ojson _default_town_state(const std::string& faction_id);
+  // The owned hub's own TownState (change it in place), made on first use; nullptr when absent.
+  ojson* get_town_state(int64_t pid, int64_t hub_id);
+  ojson get_town_context(int64_t pid, int64_t hub_id);
+  bool town_can_build_today(int64_t pid, int64_t hub_id);
+  std::vector<int64_t> get_ordered_town_ids(int64_t pid) const;
+  std::vector<int64_t> get_unbuilt_towns(int64_t pid);
+  int64_t get_max_town_dwelling_lv(int64_t pid);
+  std::vector<ojson> get_town_recruit_units(int64_t pid, int64_t hub_id);
+  int64_t get_town_recruit_count(int64_t pid, int64_t hub_id);
+  void _refresh_town_recruit_pool(int64_t pid, int64_t hub_id, int64_t only_tier = 0, bool new_week = false);
+  // The starting pool of a new player record (set-up only).
+  void _refresh_weekly_recruit_pool(ojson& player_rec) const;
+  void capture_hub(int64_t hub_id, int64_t new_owner_id);
+
+  // ---- recruitment (world_turn_sim_recruit.cpp) ----
+  static int64_t recruit_cap_per_unit(const ojson& record, const ojson& unit, bool rush = false);
+  RecruitQuote quote_town_recruitment(int64_t pid, const std::string& unit_id, int64_t count, bool enforce_pool = true,
+                                      bool rush = false, int64_t hub_id = -1, bool to_garrison = false);
+  bool recruit_unit(int64_t pid, const std::string& unit_id, int64_t count, bool enforce_pool = false, bool rush = false,
+                    int64_t hub_id = -1, bool to_garrison = false);
+  ojson _default_starter_army(const std::string& faction_id, int64_t pid = 0, int64_t max_tier = 3) const;
+
+  // ---- army stacks (world_turn_sim_army.cpp) ----
+  static bool can_add_army_stack(const ojson& army, std::string_view unit_id);
+  static bool _add_units_to_army(ojson& army, const std::string& unit_id, int64_t count);
+  static bool _add_units_to_hero_army(ojson& player_rec, const std::string& unit_id, int64_t count);
+
+  // ---- hero levels (world_turn_sim_levels.cpp) ----
+  static int64_t hero_level_xp(int64_t level);
+  bool grant_hero_xp(int64_t pid, int64_t amount);
+  int64_t battle_victory_xp(int64_t pid, const ojson& defeated) const;
+  ChestReward resolve_treasure_chest(int64_t pid, const std::string& key, bool take_xp);
+  std::vector<LevelUpChoice> get_level_up_choices(int64_t pid) const;
+  bool apply_level_up_choice(int64_t pid, const LevelUpChoice& choice);
+
+  // ---- campaign battle heroes (world_turn_sim_battle_heroes.cpp) ----
+  ojson get_campaign_battle_hero(int64_t pid);
+  static ojson battle_force(const std::string& name_key, const std::string& faction_id, const ojson& army,
+                            bool garrison_only = false);
+  void _apply_player_hero_combat_bonuses(ojson& hero, const ojson& player_rec) const;
+  int64_t sovereign_level() const;
+  ojson sovereign_hero() const;
+  void _configure_sanctum_guard();
+  Cell get_sanctum_cell();
+  int64_t _estimate_army_power(int64_t pid) const;
+  int64_t estimate_guard_threat(int64_t pid, const ojson& guard_army) const;
+
+  // ---- heat (world_turn_sim_heat.cpp) ----
+  void record_entropy_event(int64_t high_dwellings, int64_t t7_units, int64_t overclocks, int64_t safety_audits = 0);
+
+  // ---- collapse zone queries (world_turn_sim_collapse.cpp) ----
+  int64_t collapse_phase() const;
+  double outer_supply_safe_radius();
+  bool is_cell_in_outer_supply_zone(Cell cell);
+  bool is_player_in_outer_supply_zone(int64_t pid);
+  bool is_player_outer_supply_halted(int64_t pid);
+
+  // ---- campaign result (world_turn_sim_result.cpp) ----
+  void _evaluate_campaign_result();
+
+  // ---- set-up (world_turn_sim_setup.cpp) ----
+  bool setup_world(const DataLoader& loader, const std::vector<std::string>& faction_ids, bool p_enable_tide = true,
+                   bool p_fast_mp = false, bool p_enable_ai = true, int64_t p_seed = 2026,
+                   const std::string& p_game_mode = "BLACK_BOX", const std::string& p_difficulty = "NORMAL",
+                   const std::string& p_map_template = "STANDARD_RING", const std::string& p_map_size = "STANDARD",
+                   const ojson& p_curated_map = ojson::object(), const std::string& player_hero_id = "");
+  // Steps of set-up after the map is made: `world` is a GeneratedWorld record. False, with nothing
+  // changed, when the world is unusable (see _check_world) or a faction is unknown.
+  bool _setup_on_world(const DataLoader& loader, const std::vector<std::string>& faction_ids, bool p_enable_tide,
+                       bool p_fast_mp, bool p_enable_ai, int64_t p_seed, const std::string& p_game_mode,
+                       const std::string& difficulty_id, const std::string& template_id,
+                       const std::string& size_preset, const std::string& curated_id, const ojson& world,
+                       const std::string& player_hero_id);
+  // "" when a GeneratedWorld can carry a campaign, else the reason.
+  static std::string _check_world(const ojson& world);
+  ojson _new_player_record(int64_t pid, const std::string& faction_id, const ojson& hero_def, double start_mult) const;
+  static std::string normalize_size_preset(const std::string& preset);
+  void reveal_fog_disc(Cell centre, int64_t radius);
+  // Largest map side a campaign accepts.
+  static constexpr int64_t MAX_MAP_SIDE = 128;
+
+ private:
+  int64_t _living_player_count() const;
+  RelicBonuses _relic_bonuses_of(const ojson& player_rec) const;
+};
+
+}  // namespace qdr

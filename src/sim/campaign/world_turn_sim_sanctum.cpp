@@ -1,0 +1,77 @@
+// The sanctum's boss, guard and cell; the army power and guard threat measures.
+
+#include <algorithm>
+
+#include "sim/campaign/campaign_math.h"
+#include "sim/campaign/world_turn_sim.h"
+
+namespace qdr {
+
+int64_t WorldTurnSim::sovereign_level() const {
+  int64_t base = 12;
+  if (difficulty == "CASUAL") base = 8;
+  if (difficulty == "HARD") base = 14;
+  if (difficulty == "SINGULARITY") base = 16;
+  if (map_size_preset == "EPIC") base += 4;
+  if (map_size_preset == "LARGE") base += 2;
+  return base + std::clamp<int64_t>(campaign_math::sat_sub(game_day, 1) / 7, 0, 4);
+}
+
+ojson WorldTurnSim::sovereign_hero() const {
+  const int64_t l = sovereign_level();
+  return ojson{{"id", "H_BLACKBOX_VOID"},
+               {"name_zh", "黑盒龙皇 · 沃伊德"},
+               {"level", l},
+               {"portrait", "assets/ui/app_icon.png"},
+               {"faction_id", "NEUTRAL"},
+               {"stats", ojson{{"atk", 2 + (l + 2) / 4}, {"def", 3 + (l + 3) / 4}, {"sp", 2 + (l + 1) / 4}, {"knw", 1 + l / 4}}}};
+}
+
+void WorldTurnSim::_configure_sanctum_guard() {
+  const std::string key = cell_key(get_sanctum_cell());
+  auto it = map_objects.find(key);
+  if (it == map_objects.end() || !it->is_object()) return;
+  ojson& obj = *it;
+  if (read_str(obj, "type") != "SANCTUM" || read_bool(obj, "cleared", false)) return;
+  size_t size_idx = 0;
+  if (map_size_preset == "LARGE") size_idx = 1;
+  if (map_size_preset == "EPIC") size_idx = 2;
+  const auto& counts = difficulty_profile().sanctum_garrison[size_idx];
+  obj["guard_unit"] = "NEU_T7_LEVIATHAN";
+  obj["guard_army"] = ojson::array({ojson{{"unit_id", "NEU_T7_LEVIATHAN"}, {"count", counts[0]}},
+                                    ojson{{"unit_id", "NEU_T6_WRAITH"}, {"count", counts[1]}},
+                                    ojson{{"unit_id", "NEU_T5_WORM"}, {"count", counts[2]}}});
+}
+
+Cell WorldTurnSim::get_sanctum_cell() {
+  if (sanctum_cell.c >= 0 && sanctum_cell.r >= 0) return sanctum_cell;
+  for (const auto& [key, obj] : map_objects.items()) {
+    if (!obj.is_object() || read_str(obj, "type") != "SANCTUM") continue;
+    Cell cell{-1, -1};
+    const ojson* pos = read_any(obj, "pos");
+    if (pos && read_cell(*pos, cell)) {
+      sanctum_cell = cell;
+      return cell;
+    }
+  }
+  return Cell{map_width / 2, map_height / 2};
+}
+
+int64_t WorldTurnSim::_estimate_army_power(int64_t pid) const {
+  const ojson* p = player(pid);
+  if (!p || !data) return 0;
+  const ojson* army = read_arr(*p, "hero_army");
+  return army ? _army_value(*army) : 0;
+}
+
+int64_t WorldTurnSim::estimate_guard_threat(int64_t pid, const ojson& guard_army) const {
+  const int64_t mine = _estimate_army_power(pid);
+  if (mine <= 0) return 4;
+  const double ratio = static_cast<double>(_army_value(guard_army)) / static_cast<double>(mine);
+  for (size_t i = 0; i < GUARD_THREAT_RATIOS.size(); ++i) {
+    if (ratio < GUARD_THREAT_RATIOS[i]) return static_cast<int64_t>(i);
+  }
+  return 4;
+}
+
+}  // namespace qdr

@@ -1,0 +1,297 @@
+// A new campaign: the map, the players with their heroes, resources and armies,
+// their capitals, the neutral towns and the human's first fog. All or nothing.
+
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "data/error_log.h"
+#include "sim/campaign/campaign_math.h"
+#include "sim/campaign/world_turn_sim.h"
+#include "sim/rng.h"
+
+namespace qdr {
+
+using campaign_math::round_i64;
+
+namespace {
+
+const std::array<const char*, 3> SIZE_PRESET_NAMES{"STANDARD", "LARGE", "EPIC"};
+
+std::string random_campaign_id() {
+  unsigned char bytes[16] = {};
+  if (RAND_bytes(bytes, sizeof(bytes)) != 1) {
+    std::random_device rd;
+    for (auto& b : bytes) b = static_cast<unsigned char>(rd() & 0xFF);
+  }
+  static const char* HEX = "0123456789abcdef";
+  std::string id;
+  for (unsigned char b : bytes) {
+    id.push_back(HEX[b >> 4]);
+    id.push_back(HEX[b & 15]);
+  }
+  return id;
+}
+
+std::string primary_rare_of(const DataLoader& data, const std::string& faction_id) {
+  const ojson* f = data.factions.find(faction_id);
+  return f ? read_str(*f, "primary_rare_resource", "SIL") : "SIL";
+}
+
+}  // namespace
+
+std::string WorldTurnSim::normalize_size_preset(const std::string& preset) {
+  for (const char* p : SIZE_PRESET_NAMES) {
+    if (preset == p) return preset;
+  }
+  return "STANDARD";
+}
+
+void WorldTurnSim::reveal_fog_disc(Cell centre, int64_t radius) {
+  if (radius < 0 || !fog_revealed.is_object()) return;
+  // Clip the loops to the map so no radius can run long.
+  const int64_t r2 = radius * radius;
+  const int64_t y0 = std::max<int64_t>(-radius, -static_cast<int64_t>(centre.r));
+  const int64_t y1 = std::min<int64_t>(radius, static_cast<int64_t>(map_height) - 1 - centre.r);
+  const int64_t x0 = std::max<int64_t>(-radius, -static_cast<int64_t>(centre.c));
+  const int64_t x1 = std::min<int64_t>(radius, static_cast<int64_t>(map_width) - 1 - centre.c);
+  for (int64_t dy = y0; dy <= y1; ++dy) {
+    for (int64_t dx = x0; dx <= x1; ++dx) {
+      if (dx * dx + dy * dy > r2) continue;
+      fog_revealed[cell_key(static_cast<int>(centre.c + dx), static_cast<int>(centre.r + dy))] = true;
+    }
+  }
+}
+
+ojson WorldTurnSim::_new_player_record(int64_t pid, const std::string& faction_id, const ojson& hero_def,
+                                       double start_mult) const {
+  const int64_t cap = round_i64(5000.0 * start_mult);
+  const int64_t pwr_stl = std::max<int64_t>(4, round_i64(15.0 * start_mult));
+  const bool safety = faction_id == "SAFETY_GOVERNANCE";
+  ojson p = ojson::object();
+  p["id"] = pid;
+  p["faction_id"] = faction_id;
+  p["hero_id"] = read_str(hero_def, "id", "H_DEFAULT");
+  p["hero_world_perk"] = read_str(hero_def, "world_perk", "");
+  p["hero_xp"] = 0;
+  p["hero_xp_curve"] = HERO_XP_CURVE_VERSION;
+  p["hero_level"] = 1;
+  p["pending_level_ups"] = 0;
+  p["hero_bonus_stats"] = ojson{{"atk", 0}, {"def", 0}, {"sp", 0}, {"knw", 0}};
+  p["hero_skills"] = ojson::object();
+  p["hero_sub_skills"] = ojson::array();
+  p["town_garrison"] = ojson::array();
+  p["hero_hub_id"] = pid;
+  p["hero_mp"] = 12.0;
+  p["hero_max_mp"] = 12;
+  p["alive"] = true;
+  p["cap"] = cap;
+  p["pwr"] = pwr_stl;
+  p["stl"] = pwr_stl;
+  p["rare"] = _initial_rare_stock(faction_id);
+  p["town_ids"] = ojson::array({pid});
+  p["hero_alive"] = true;
+  p["revive_used"] = false;
+  p["hero_died_day"] = -99;
+  p["townless_days"] = 0;
+  p["outside_zone_days"] = 0;
+  p["weekly_op_income"] = 0;
+  p["weekly_op_expense"] = 0;
+  p["distill_budget"] = 120;
+  p["distill_weekly_cap"] = 120;
+  p["tide_mitigation"] = safety ? 0.7 : 0.0;
+  p["has_tribunal"] = safety;
+  p["has_treasury"] = faction_id == "SOVEREIGN_INFRA";
+  p["has_high_tier_units"] = false;
+  p["audit_node_built"] = false;
+  p["law_points"] = 12;
+  p["hall_lv"] = START_HALL_LV;
+  p["fort_lv"] = 1;
+  p["dwelling_lv"] = START_DWELLING_LV;
+  p["academy_lv"] = 1;
+  p["unique_built"] = false;
+  p["grail_built"] = false;
+  p["obelisk_clues"] = 0;
+  p["built_today"] = false;
+  p["rush_used_this_week"] = false;
+  p["enacted_laws"] = ojson::array();
+  p["relics"] = ojson::array();
+  p["t7_cost_mult"] = 1.0;
+  p["rush_premium"] = 1.25;
+  p["law_daily_cap_bonus"] = 0;
+  p["law_mine_mult"] = 1.0;
+  p["law_growth_mult"] = 1.0;
+  p["law_tribunal_mult"] = 1.0;
+  p["law_atk_t4_t7"] = 0;
+  p["law_mech_def"] = 0;
+  p["law_mech_speed"] = 0;
+  p["law_redteam_dmg"] = 0.0;
+  p["law_rock_hp"] = 150;
+  p["recruit_pool"] = ojson::object();
+  p["hero_army"] = _default_starter_army(faction_id, pid);
+  p["hero_pos"] = ojson::array({2, 2});
+  return p;
+}
+
+std::string WorldTurnSim::_check_world(const ojson& world) {
+  if (!world.is_object() || world.empty()) return "no map";
+  const int64_t w = read_int(world, "width", 0);
+  const int64_t h = read_int(world, "height", 0);
+  if (w <= 0 || h <= 0 || w > MAX_MAP_SIDE || h > MAX_MAP_SIDE) return "map size out of bounds";
+  const ojson* tiles = read_arr(world, "tiles");
+  if (!tiles || static_cast<int64_t>(tiles->size()) != w * h) return "tiles do not cover the map";
+  for (const auto& t : *tiles) {
+    auto v = to_opt_int(t);
+    if (!v || *v < 0 || *v > 2) return "unknown tile code";
+  }
+  const ojson* biomes = read_arr(world, "biomes");
+  if (biomes && !biomes->empty() && biomes->size() != tiles->size()) return "biomes do not cover the map";
+  const ojson* objects = read_obj(world, "objects");
+  if (!objects) return "no objects";
+  for (const auto& [key, obj] : objects->items()) {
+    Cell cell{-1, -1};
+    const ojson* pos = obj.is_object() ? read_any(obj, "pos") : nullptr;
+    if (!pos || !read_cell(*pos, cell) || cell.c < 0 || cell.r < 0 || cell.c >= w || cell.r >= h ||
+        key != cell_key(cell)) {
+      return "object " + key + " is not on its cell";
+    }
+  }
+  const ojson* castles = read_arr(world, "castle_cells");
+  if (!castles || castles->size() < 2) return "fewer than two castles";
+  std::vector<Cell> seen;
+  for (const auto& c : *castles) {
+    Cell cell{-1, -1};
+    if (!read_cell(c, cell) || cell.c < 0 || cell.r < 0 || cell.c >= w || cell.r >= h) return "castle off the map";
+    if (to_int64((*tiles)[static_cast<size_t>(cell.r * w + cell.c)], 2) == 2) return "castle on an obstacle";
+    if (std::find(seen.begin(), seen.end(), cell) != seen.end()) return "two castles on one cell";
+    seen.push_back(cell);
+  }
+  return "";
+}
+
+bool WorldTurnSim::_setup_on_world(const DataLoader& loader, const std::vector<std::string>& faction_ids_in,
+                                   bool p_enable_tide, bool p_fast_mp, bool p_enable_ai, int64_t p_seed,
+                                   const std::string& p_game_mode, const std::string& difficulty_id,
+                                   const std::string& template_id, const std::string& size_preset,
+                                   const std::string& curated_id, const ojson& world,
+                                   const std::string& player_hero_id) {
+  const std::string why = _check_world(world);
+  if (!why.empty()) {
+    log_error("Campaign set-up refused the map: " + why);
+    return false;
+  }
+  // Never more players than castles.
+  const ojson& castles = world["castle_cells"];
+  std::vector<std::string> faction_ids = faction_ids_in;
+  if (faction_ids.size() > castles.size()) faction_ids.resize(castles.size());
+  if (faction_ids.empty()) return false;
+  for (const auto& f : faction_ids) {
+    if (!loader.factions.has(f)) {
+      log_error("Campaign set-up: unknown faction " + f);
+      return false;
+    }
+  }
+  const DifficultyProfile& profile = profile_for(difficulty_id);
+
+  // From here on nothing can fail: reset every field but interactive_defense.
+  const bool keep_interactive = interactive_defense;
+  *this = WorldTurnSim();
+  interactive_defense = keep_interactive;
+  data = &loader;
+  world_seed = p_seed;
+  campaign_id = random_campaign_id();
+  curated_map_id = curated_id;
+  map_template = template_id;
+  map_size_preset = size_preset;
+  map_width = static_cast<int>(read_int(world, "width", 0));
+  map_height = static_cast<int>(read_int(world, "height", 0));
+  game_mode = (p_game_mode == "CONQUEST" || p_game_mode == "BLACK_BOX") ? p_game_mode : "BLACK_BOX";
+  difficulty = profile.id;
+  enable_tide = p_enable_tide;
+  fast_multiplayer = p_fast_mp;
+  enable_ai_turns = p_enable_ai;
+
+  for (const auto& t : world["tiles"]) map_tiles.push_back(static_cast<int>(to_int64(t, 0)));
+  if (const ojson* b = read_arr(world, "biomes")) {
+    for (const auto& v : *b) {
+      map_biomes.push_back(static_cast<int>(std::clamp<int64_t>(to_int64(v, 0), INT32_MIN, INT32_MAX)));
+    }
+  }
+  map_objects = world["objects"];
+
+  if (game_mode == "BLACK_BOX") _configure_sanctum_guard();
+
+  for (size_t i = 0; i < faction_ids.size(); ++i) {
+    const int64_t pid = static_cast<int64_t>(i);
+    const std::string& faction = faction_ids[i];
+    std::vector<ojson> heroes = loader.get_faction_heroes(faction);
+    ojson hero_def = heroes.empty() ? ojson{{"id", "H_DEFAULT"},
+                                            {"world_perk", ""},
+                                            {"stats", ojson{{"atk", 2}, {"def", 2}, {"sp", 2}, {"knw", 2}}}}
+                                    : heroes.front();
+    if (i == 0 && !player_hero_id.empty()) {
+      if (player_hero_id == "RANDOM") {
+        if (!heroes.empty()) {
+          Rng rng(static_cast<uint64_t>(p_seed));
+          hero_def = heroes[static_cast<size_t>(rng.randi_range(0, static_cast<int64_t>(heroes.size()) - 1))];
+        }
+      } else if (const ojson* h = loader.heroes.find(player_hero_id)) {
+        hero_def = *h;
+      }
+    }
+    const double mult = i == 0 ? profile.player_start_mult : profile.ai_econ_mult;
+    ojson rec = _new_player_record(pid, faction, hero_def, mult);
+    Cell castle{2, 2};
+    read_cell(castles[i], castle);
+    rec["hero_pos"] = cell_json(castle);
+    _apply_hero_world_perk_init(rec);
+    players.push_back(std::move(rec));
+    _refresh_weekly_recruit_pool(players.back());
+    if (i == 0) reveal_fog_disc(castle, 7);
+    ojson hub_rec{{"id", pid},
+                  {"owner_id", pid},
+                  {"faction_id", faction},
+                  {"pos", cell_json(castle)},
+                  {"daily_cap", hall_daily_cap(1)},
+                  {"daily_pwr", 2},
+                  {"daily_stl", 2},
+                  {"rare_type", primary_rare_of(loader, faction)},
+                  {"daily_rare", 1}};
+    hub_rec["town_state"] = _make_town_state(players.back(), faction);
+    hubs.push_back(std::move(hub_rec));
+  }
+
+  if (const ojson* neutrals = read_arr(world, "neutral_castles")) {
+    for (const auto& n : *neutrals) {
+      if (!n.is_object()) continue;
+      const int64_t next_id = static_cast<int64_t>(hubs.size());
+      // Hub ids index the hub list; a world that numbers them otherwise is renumbered, castle included.
+      const int64_t given = read_int(n, "hub_id", next_id);
+      const std::string faction = read_str(n, "faction_id", "FRONTIER_SCALE");
+      Cell pos{0, 0};
+      if (const ojson* pv = read_any(n, "pos")) read_cell(*pv, pos);
+      if (given != next_id) {
+        auto it = map_objects.find(cell_key(pos));
+        if (it != map_objects.end() && it->is_object() && read_str(*it, "type") == "CASTLE") (*it)["hub_id"] = next_id;
+      }
+      ojson state = _default_town_state(faction);
+      state["dwelling_lv"] = START_DWELLING_LV;
+      hubs.push_back(ojson{{"id", next_id},
+                           {"owner_id", -1},
+                           {"faction_id", faction},
+                           {"pos", cell_json(pos)},
+                           {"daily_cap", hall_daily_cap(1)},
+                           {"daily_pwr", 1},
+                           {"daily_stl", 1},
+                           {"rare_type", primary_rare_of(loader, faction)},
+                           {"daily_rare", 1},
+                           {"town_state", std::move(state)}});
+    }
+  }
+  neutral_nodes.clear();
+  return true;
+}
+
+}  // namespace qdr
