@@ -14,6 +14,8 @@
 #include "data/data_loader.h"
 #include "data/json_util.h"
 #include "sim/hex_grid.h"
+#include "sim/world/generated_world.h"
+#include "sim/world/map_object.h"
 
 namespace qdr {
 
@@ -155,7 +157,7 @@ class WorldTurnSim {
   int map_height = 22;
   std::vector<int> map_tiles;
   std::vector<int> map_biomes;
-  ojson map_objects = ojson::object();
+  MapObjects map_objects;
   ojson fog_revealed = ojson::object();
   // The rivals' battle forecast budget and cache; not saved.
   int64_t _ai_preview_day = -1;
@@ -191,11 +193,8 @@ class WorldTurnSim {
 
   // Movement points are kept to 0.01 and never below 0.
   static double snap_mp(double mp);
-  static std::string cell_key(int c, int r);
-  static std::string cell_key(Cell cell) { return cell_key(cell.c, cell.r); }
-  // Reads a [column, row] pair of two numbers; false otherwise.
+  // Reads a [column, row] pair of two numbers into `out`; false (out untouched) otherwise.
   static bool read_cell(const ojson& v, Cell& out);
-  static ojson cell_json(Cell cell) { return ojson::array({cell.c, cell.r}); }
   bool in_map(Cell cell) const {
     return cell.c >= 0 && cell.r >= 0 && cell.c < map_width && cell.r < map_height;
   }
@@ -286,18 +285,17 @@ class WorldTurnSim {
                    const std::string& p_game_mode = "BLACK_BOX", const std::string& p_difficulty = "NORMAL",
                    const std::string& p_map_template = "STANDARD_RING", const std::string& p_map_size = "STANDARD",
                    const ojson& p_curated_map = ojson::object(), const std::string& player_hero_id = "");
-  // Steps of set-up after the map is made: `world` is a GeneratedWorld record. False, with nothing
+  // Steps of set-up after the map is made. False, with nothing
   // changed, when the world is unusable (see _check_world) or a faction is unknown.
   bool _setup_on_world(const DataLoader& loader, const std::vector<std::string>& faction_ids, bool p_enable_tide,
                        bool p_fast_mp, bool p_enable_ai, int64_t p_seed, const std::string& p_game_mode,
                        const std::string& difficulty_id, const std::string& template_id,
-                       const std::string& size_preset, const std::string& curated_id, const ojson& world,
+                       const std::string& size_preset, const std::string& curated_id, const GeneratedWorld& world,
                        const std::string& player_hero_id);
-  // "" when a GeneratedWorld can carry a campaign, else the reason.
-  static std::string _check_world(const ojson& world);
+  // "" when a generated or imported map can carry a campaign, else the reason.
+  static std::string _check_world(const GeneratedWorld& world);
   ojson _new_player_record(int64_t pid, const std::string& faction_id, const ojson& hero_def, double start_mult) const;
   static std::string normalize_size_preset(const std::string& preset);
-  void reveal_fog_disc(Cell centre, int64_t radius);
   // Largest map side a campaign accepts.
   static constexpr int64_t MAX_MAP_SIDE = 128;
 

@@ -34,11 +34,10 @@ bool WorldTurnSim::is_cell_in_outer_supply_zone(Cell cell) {
 
 bool WorldTurnSim::is_player_in_outer_supply_zone(int64_t pid) {
   if (!collapse_active || !valid_player(pid)) return false;
-  for (const auto& [key, obj] : map_objects.items()) {
-    if (!obj.is_object() || read_str(obj, "type") != "CASTLE" || read_int(obj, "owner_id", -1) != pid) continue;
-    Cell cell{-1, -1};
-    const ojson* pos = read_any(obj, "pos");
-    if (pos && read_cell(*pos, cell) && !is_cell_in_outer_supply_zone(cell)) return false;
+  for (const auto& e : map_objects) {
+    const MapObject& obj = e.obj;
+    if (obj.type != "CASTLE" || obj.owner_id.value_or(-1) != pid || !obj.pos) continue;
+    if (!is_cell_in_outer_supply_zone(*obj.pos)) return false;
   }
   return true;
 }

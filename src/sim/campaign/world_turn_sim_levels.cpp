@@ -103,11 +103,10 @@ int64_t WorldTurnSim::battle_victory_xp(int64_t pid, const ojson& defeated) cons
 
 ChestReward WorldTurnSim::resolve_treasure_chest(int64_t pid, const std::string& key, bool take_xp) {
   ChestReward r;
-  if (!valid_player(pid) || !map_objects.is_object()) return r;
-  auto it = map_objects.find(key);
-  if (it == map_objects.end() || !it->is_object() || read_str(*it, "type") != "PICKUP_CHEST") return r;
-  const int64_t reward_xp = read_int(*it, "reward_xp", 1000);
-  const int64_t reward_cap = read_int(*it, "reward_cap", 1500);
+  const MapObject* chest = map_objects.find(key);
+  if (!valid_player(pid) || !chest || chest->type != "PICKUP_CHEST") return r;
+  const int64_t reward_xp = chest->reward_xp.value_or(1000);
+  const int64_t reward_cap = chest->reward_cap.value_or(1500);
   map_objects.erase(key);
   if (take_xp) {
     r.xp = reward_xp;

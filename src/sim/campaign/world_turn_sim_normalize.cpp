@@ -19,6 +19,11 @@ void add_missing(ojson& rec, const char* key, ojson value) {
 }
 
 // Older rare codes: SYN is now DAT, ALG now SIL.
+void migrate_rare_code(std::optional<std::string>& code) {
+  if (code == "SYN") code = "DAT";
+  if (code == "ALG") code = "SIL";
+}
+
 void migrate_rare_code(ojson& rec, const char* key) {
   const ojson* v = read_any(rec, key);
   if (!v || !v->is_string()) return;
@@ -127,13 +132,9 @@ void WorldTurnSim::normalize_world_state() {
     if (!h.contains("daily_stl")) h["daily_stl"] = read_int(h, "daily_dat", 2);
     migrate_rare_code(h, "rare_type");
   }
-  if (map_objects.is_object()) {
-    for (auto& [key, obj] : map_objects.items()) {
-      if (!obj.is_object()) continue;
-      const std::string type = read_str(obj, "type");
-      if (type == "MINE" || type == "PICKUP_RES") migrate_rare_code(obj, "res_type");
-      migrate_rare_code(obj, "reward_rare");
-    }
+  for (auto& e : map_objects) {
+    if (e.obj.type == "MINE" || e.obj.type == "PICKUP_RES") migrate_rare_code(e.obj.res_type);
+    migrate_rare_code(e.obj.reward_rare);
   }
   for (auto& n : neutral_nodes) {
     if (n.is_object()) migrate_rare_code(n, "reward_rare");

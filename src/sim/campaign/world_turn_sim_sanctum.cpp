@@ -28,31 +28,30 @@ ojson WorldTurnSim::sovereign_hero() const {
 }
 
 void WorldTurnSim::_configure_sanctum_guard() {
-  const std::string key = cell_key(get_sanctum_cell());
-  auto it = map_objects.find(key);
-  if (it == map_objects.end() || !it->is_object()) return;
-  ojson& obj = *it;
-  if (read_str(obj, "type") != "SANCTUM" || read_bool(obj, "cleared", false)) return;
+  MapObject* found = map_objects.at(get_sanctum_cell());
+  if (!found || found->type != "SANCTUM" || found->is_cleared()) return;
+  MapObject& obj = *found;
   size_t size_idx = 0;
   if (map_size_preset == "LARGE") size_idx = 1;
   if (map_size_preset == "EPIC") size_idx = 2;
   const auto& counts = difficulty_profile().sanctum_garrison[size_idx];
-  obj["guard_unit"] = "NEU_T7_LEVIATHAN";
-  obj["guard_army"] = ojson::array({ojson{{"unit_id", "NEU_T7_LEVIATHAN"}, {"count", counts[0]}},
-                                    ojson{{"unit_id", "NEU_T6_WRAITH"}, {"count", counts[1]}},
-                                    ojson{{"unit_id", "NEU_T5_WORM"}, {"count", counts[2]}}});
+  obj.guard_unit = "NEU_T7_LEVIATHAN";
+  Army army(3);
+  army[0].unit_id = "NEU_T7_LEVIATHAN";
+  army[0].count = counts[0];
+  army[1].unit_id = "NEU_T6_WRAITH";
+  army[1].count = counts[1];
+  army[2].unit_id = "NEU_T5_WORM";
+  army[2].count = counts[2];
+  obj.guard_army = std::move(army);
 }
 
 Cell WorldTurnSim::get_sanctum_cell() {
   if (sanctum_cell.c >= 0 && sanctum_cell.r >= 0) return sanctum_cell;
-  for (const auto& [key, obj] : map_objects.items()) {
-    if (!obj.is_object() || read_str(obj, "type") != "SANCTUM") continue;
-    Cell cell{-1, -1};
-    const ojson* pos = read_any(obj, "pos");
-    if (pos && read_cell(*pos, cell)) {
-      sanctum_cell = cell;
-      return cell;
-    }
+  for (const auto& e : map_objects) {
+    if (e.obj.type != "SANCTUM" || !e.obj.pos) continue;
+    sanctum_cell = *e.obj.pos;
+    return sanctum_cell;
   }
   return Cell{map_width / 2, map_height / 2};
 }

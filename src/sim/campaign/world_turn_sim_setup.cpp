@@ -4,13 +4,13 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <random>
 
 #include "data/error_log.h"
 #include "sim/campaign/campaign_math.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "sim/rng.h"
+#include "sim/world/world_map_gen.h"
 
 namespace qdr {
 
@@ -47,22 +47,6 @@ std::string WorldTurnSim::normalize_size_preset(const std::string& preset) {
     if (preset == p) return preset;
   }
   return "STANDARD";
-}
-
-void WorldTurnSim::reveal_fog_disc(Cell centre, int64_t radius) {
-  if (radius < 0 || !fog_revealed.is_object()) return;
-  // Clip the loops to the map so no radius can run long.
-  const int64_t r2 = radius * radius;
-  const int64_t y0 = std::max<int64_t>(-radius, -static_cast<int64_t>(centre.r));
-  const int64_t y1 = std::min<int64_t>(radius, static_cast<int64_t>(map_height) - 1 - centre.r);
-  const int64_t x0 = std::max<int64_t>(-radius, -static_cast<int64_t>(centre.c));
-  const int64_t x1 = std::min<int64_t>(radius, static_cast<int64_t>(map_width) - 1 - centre.c);
-  for (int64_t dy = y0; dy <= y1; ++dy) {
-    for (int64_t dx = x0; dx <= x1; ++dx) {
-      if (dx * dx + dy * dy > r2) continue;
-      fog_revealed[cell_key(static_cast<int>(centre.c + dx), static_cast<int>(centre.r + dy))] = true;
-    }
-  }
 }
 
 ojson WorldTurnSim::_new_player_record(int64_t pid, const std::string& faction_id, const ojson& hero_def,
@@ -131,40 +115,33 @@ ojson WorldTurnSim::_new_player_record(int64_t pid, const std::string& faction_i
   p["law_rock_hp"] = 150;
   p["recruit_pool"] = ojson::object();
   p["hero_army"] = _default_starter_army(faction_id, pid);
-  p["hero_pos"] = ojson::array({2, 2});
+  p["hero_pos"] = cell_to_json(Cell{2, 2});
   return p;
 }
 
-std::string WorldTurnSim::_check_world(const ojson& world) {
-  if (!world.is_object() || world.empty()) return "no map";
-  const int64_t w = read_int(world, "width", 0);
-  const int64_t h = read_int(world, "height", 0);
-  if (w <= 0 || h <= 0 || w > MAX_MAP_SIDE || h > MAX_MAP_SIDE) return "map size out of bounds";
-  const ojson* tiles = read_arr(world, "tiles");
-  if (!tiles || static_cast<int64_t>(tiles->size()) != w * h) return "tiles do not cover the map";
-  for (const auto& t : *tiles) {
-    auto v = to_opt_int(t);
-    if (!v || *v < 0 || *v > 2) return "unknown tile code";
+std::string WorldTurnSim::_check_world(const GeneratedWorld& world) {
+  if (world.empty()) return "no map";
+  const int w = world.width;
+  const int h = world.height;
+  if (w > MAX_MAP_SIDE || h > MAX_MAP_SIDE) return "map size out of bounds";
+  if (!WorldMapGen::grid_ok(world.tiles, w, h)) return "tiles do not cover the map";
+  for (int t : world.tiles) {
+    if (t < WorldMapGen::TILE_PLAIN || t > WorldMapGen::TILE_OBSTACLE) return "unknown tile code";
   }
-  const ojson* biomes = read_arr(world, "biomes");
-  if (biomes && !biomes->empty() && biomes->size() != tiles->size()) return "biomes do not cover the map";
-  const ojson* objects = read_obj(world, "objects");
-  if (!objects) return "no objects";
-  for (const auto& [key, obj] : objects->items()) {
-    Cell cell{-1, -1};
-    const ojson* pos = obj.is_object() ? read_any(obj, "pos") : nullptr;
-    if (!pos || !read_cell(*pos, cell) || cell.c < 0 || cell.r < 0 || cell.c >= w || cell.r >= h ||
-        key != cell_key(cell)) {
-      return "object " + key + " is not on its cell";
+  if (!world.biomes.empty() && world.biomes.size() != world.tiles.size()) return "biomes do not cover the map";
+  for (const auto& e : world.objects) {
+    if (!e.obj.pos || !WorldMapGen::in_map(*e.obj.pos, w, h) || e.key != cell_key(*e.obj.pos)) {
+      return "object " + e.key + " is not on its cell";
     }
   }
-  const ojson* castles = read_arr(world, "castle_cells");
-  if (!castles || castles->size() < 2) return "fewer than two castles";
+  if (world.castle_cells.size() < 2) return "fewer than two castles";
   std::vector<Cell> seen;
-  for (const auto& c : *castles) {
-    Cell cell{-1, -1};
-    if (!read_cell(c, cell) || cell.c < 0 || cell.r < 0 || cell.c >= w || cell.r >= h) return "castle off the map";
-    if (to_int64((*tiles)[static_cast<size_t>(cell.r * w + cell.c)], 2) == 2) return "castle on an obstacle";
+  for (Cell cell : world.castle_cells) {
+    if (!WorldMapGen::in_map(cell, w, h)) return "castle off the map";
+    if (world.tiles[static_cast<size_t>(cell.r) * static_cast<size_t>(w) + static_cast<size_t>(cell.c)] ==
+        WorldMapGen::TILE_OBSTACLE) {
+      return "castle on an obstacle";
+    }
     if (std::find(seen.begin(), seen.end(), cell) != seen.end()) return "two castles on one cell";
     seen.push_back(cell);
   }
@@ -175,7 +152,7 @@ bool WorldTurnSim::_setup_on_world(const DataLoader& loader, const std::vector<s
                                    bool p_enable_tide, bool p_fast_mp, bool p_enable_ai, int64_t p_seed,
                                    const std::string& p_game_mode, const std::string& difficulty_id,
                                    const std::string& template_id, const std::string& size_preset,
-                                   const std::string& curated_id, const ojson& world,
+                                   const std::string& curated_id, const GeneratedWorld& world,
                                    const std::string& player_hero_id) {
   const std::string why = _check_world(world);
   if (!why.empty()) {
@@ -183,9 +160,8 @@ bool WorldTurnSim::_setup_on_world(const DataLoader& loader, const std::vector<s
     return false;
   }
   // Never more players than castles.
-  const ojson& castles = world["castle_cells"];
   std::vector<std::string> faction_ids = faction_ids_in;
-  if (faction_ids.size() > castles.size()) faction_ids.resize(castles.size());
+  if (faction_ids.size() > world.castle_cells.size()) faction_ids.resize(world.castle_cells.size());
   if (faction_ids.empty()) return false;
   for (const auto& f : faction_ids) {
     if (!loader.factions.has(f)) {
@@ -205,21 +181,16 @@ bool WorldTurnSim::_setup_on_world(const DataLoader& loader, const std::vector<s
   curated_map_id = curated_id;
   map_template = template_id;
   map_size_preset = size_preset;
-  map_width = static_cast<int>(read_int(world, "width", 0));
-  map_height = static_cast<int>(read_int(world, "height", 0));
+  map_width = world.width;
+  map_height = world.height;
   game_mode = (p_game_mode == "CONQUEST" || p_game_mode == "BLACK_BOX") ? p_game_mode : "BLACK_BOX";
   difficulty = profile.id;
   enable_tide = p_enable_tide;
   fast_multiplayer = p_fast_mp;
   enable_ai_turns = p_enable_ai;
-
-  for (const auto& t : world["tiles"]) map_tiles.push_back(static_cast<int>(to_int64(t, 0)));
-  if (const ojson* b = read_arr(world, "biomes")) {
-    for (const auto& v : *b) {
-      map_biomes.push_back(static_cast<int>(std::clamp<int64_t>(to_int64(v, 0), INT32_MIN, INT32_MAX)));
-    }
-  }
-  map_objects = world["objects"];
+  map_tiles = world.tiles;
+  map_biomes = world.biomes;
+  map_objects = world.objects;
 
   if (game_mode == "BLACK_BOX") _configure_sanctum_guard();
 
@@ -243,17 +214,16 @@ bool WorldTurnSim::_setup_on_world(const DataLoader& loader, const std::vector<s
     }
     const double mult = i == 0 ? profile.player_start_mult : profile.ai_econ_mult;
     ojson rec = _new_player_record(pid, faction, hero_def, mult);
-    Cell castle{2, 2};
-    read_cell(castles[i], castle);
-    rec["hero_pos"] = cell_json(castle);
+    const Cell castle = world.castle_cells[i];
+    rec["hero_pos"] = cell_to_json(castle);
     _apply_hero_world_perk_init(rec);
     players.push_back(std::move(rec));
     _refresh_weekly_recruit_pool(players.back());
-    if (i == 0) reveal_fog_disc(castle, 7);
+    if (i == 0) WorldMapGen::reveal_fog(fog_revealed, castle, 7, map_width, map_height);
     ojson hub_rec{{"id", pid},
                   {"owner_id", pid},
                   {"faction_id", faction},
-                  {"pos", cell_json(castle)},
+                  {"pos", cell_to_json(castle)},
                   {"daily_cap", hall_daily_cap(1)},
                   {"daily_pwr", 2},
                   {"daily_stl", 2},
@@ -263,32 +233,27 @@ bool WorldTurnSim::_setup_on_world(const DataLoader& loader, const std::vector<s
     hubs.push_back(std::move(hub_rec));
   }
 
-  if (const ojson* neutrals = read_arr(world, "neutral_castles")) {
-    for (const auto& n : *neutrals) {
-      if (!n.is_object()) continue;
-      const int64_t next_id = static_cast<int64_t>(hubs.size());
-      // Hub ids index the hub list; a world that numbers them otherwise is renumbered, castle included.
-      const int64_t given = read_int(n, "hub_id", next_id);
-      const std::string faction = read_str(n, "faction_id", "FRONTIER_SCALE");
-      Cell pos{0, 0};
-      if (const ojson* pv = read_any(n, "pos")) read_cell(*pv, pos);
-      if (given != next_id) {
-        auto it = map_objects.find(cell_key(pos));
-        if (it != map_objects.end() && it->is_object() && read_str(*it, "type") == "CASTLE") (*it)["hub_id"] = next_id;
-      }
-      ojson state = _default_town_state(faction);
-      state["dwelling_lv"] = START_DWELLING_LV;
-      hubs.push_back(ojson{{"id", next_id},
-                           {"owner_id", -1},
-                           {"faction_id", faction},
-                           {"pos", cell_json(pos)},
-                           {"daily_cap", hall_daily_cap(1)},
-                           {"daily_pwr", 1},
-                           {"daily_stl", 1},
-                           {"rare_type", primary_rare_of(loader, faction)},
-                           {"daily_rare", 1},
-                           {"town_state", std::move(state)}});
+  for (const NeutralCastle& n : world.neutral_castles) {
+    const int64_t next_id = static_cast<int64_t>(hubs.size());
+    const std::string faction = n.faction_id.empty() ? "FRONTIER_SCALE" : n.faction_id;
+    const Cell pos = WorldMapGen::in_map(n.pos, map_width, map_height) ? n.pos : Cell{0, 0};
+    // Hub ids index the hub list; a world that numbers them otherwise is renumbered, castle included.
+    if (n.hub_id != next_id) {
+      MapObject* castle = map_objects.at(pos);
+      if (castle && castle->type == "CASTLE") castle->hub_id = next_id;
     }
+    ojson state = _default_town_state(faction);
+    state["dwelling_lv"] = START_DWELLING_LV;
+    hubs.push_back(ojson{{"id", next_id},
+                         {"owner_id", -1},
+                         {"faction_id", faction},
+                         {"pos", cell_to_json(pos)},
+                         {"daily_cap", hall_daily_cap(1)},
+                         {"daily_pwr", 1},
+                         {"daily_stl", 1},
+                         {"rare_type", primary_rare_of(loader, faction)},
+                         {"daily_rare", 1},
+                         {"town_state", std::move(state)}});
   }
   neutral_nodes.clear();
   return true;

@@ -6,6 +6,7 @@
 
 #include "sim/campaign/campaign_math.h"
 #include "sim/campaign/world_turn_sim.h"
+#include "sim/world/world_map_gen.h"
 
 namespace qdr {
 
@@ -47,15 +48,6 @@ bool valid_position(const ojson& v, int64_t width, int64_t height) {
   int64_t x = to_int64(v[0], -1);
   int64_t y = to_int64(v[1], -1);
   return x >= 0 && y >= 0 && x < width && y < height;
-}
-
-const std::array<const char*, 4> VALID_TEMPLATE_IDS{"STANDARD_RING", "RICH_CORE", "DUAL_CONTINENT", "OUTER_FRONTIER"};
-
-std::string normalized_template(const std::string& id) {
-  for (const char* t : VALID_TEMPLATE_IDS) {
-    if (id == t) return id;
-  }
-  return "STANDARD_RING";
 }
 
 int clamp_to_int(int64_t v) {
@@ -128,7 +120,7 @@ ojson WorldTurnSim::to_save_json() const {
   out["collapse_total_days"] = collapse_total_days;
   out["collapse_days_left"] = collapse_days_left;
   out["collapse_schedule"] = ojson(collapse_schedule);
-  out["sanctum_cell"] = cell_json(sanctum_cell);
+  out["sanctum_cell"] = cell_to_json(sanctum_cell);
   out["pending_ai_sanctum_challenge_pid"] = pending_ai_sanctum_challenge_pid;
   out["pending_ai_assault"] = pending_ai_assault.is_object() ? pending_ai_assault : ojson::object();
   ojson alerts = ojson::array();
@@ -152,7 +144,7 @@ ojson WorldTurnSim::to_save_json() const {
   out["map_height"] = map_height;
   out["map_tiles"] = ojson(map_tiles);
   out["map_biomes"] = ojson(map_biomes);
-  out["map_objects"] = map_objects.is_object() ? map_objects : ojson::object();
+  out["map_objects"] = map_objects.to_json();
   out["fog_revealed"] = fog_revealed.is_object() ? fog_revealed : ojson::object();
   return out;
 }
@@ -298,7 +290,7 @@ bool WorldTurnSim::load_save_json(const ojson& p, std::string* error) {
   world_seed = read_int(p, "world_seed", 2026);
   campaign_id = read_str(p, "campaign_id", "");
   curated_map_id = read_str(p, "curated_map_id", "");
-  map_template = normalized_template(read_str(p, "map_template", "STANDARD_RING"));
+  map_template = WorldMapGen::normalize_template(read_str(p, "map_template", "STANDARD_RING"));
   map_size_preset = read_str(p, "map_size_preset", "STANDARD");
   map_width = clamp_to_int(read_int(p, "map_width", 22));
   map_height = clamp_to_int(read_int(p, "map_height", 18));
@@ -309,7 +301,7 @@ bool WorldTurnSim::load_save_json(const ojson& p, std::string* error) {
     for (const auto& v : *b) map_biomes.push_back(clamp_to_int(to_int64(v, 0)));
   }
   const ojson* objs = read_obj(p, "map_objects");
-  map_objects = objs ? *objs : ojson::object();
+  map_objects = objs ? MapObjects::from_json(*objs) : MapObjects();
   const ojson* fog = read_obj(p, "fog_revealed");
   fog_revealed = fog ? *fog : ojson::object();
   normalize_world_state();
@@ -342,18 +334,10 @@ double WorldTurnSim::snap_mp(double mp) {
   return std::round(mp * 100.0) / 100.0;
 }
 
-std::string WorldTurnSim::cell_key(int c, int r) {
-  char buf[32];
-  std::snprintf(buf, sizeof(buf), "%d,%d", c, r);
-  return buf;
-}
-
 bool WorldTurnSim::read_cell(const ojson& v, Cell& out) {
-  if (!v.is_array() || v.size() < 2 || !v[0].is_number() || !v[1].is_number()) return false;
-  auto c = to_opt_int(v[0]);
-  auto r = to_opt_int(v[1]);
-  if (!c || !r) return false;
-  out = Cell{clamp_to_int(*c), clamp_to_int(*r)};
+  auto cell = cell_from_json(v);
+  if (!cell) return false;
+  out = *cell;
   return true;
 }
 

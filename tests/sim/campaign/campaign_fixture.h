@@ -49,7 +49,7 @@ inline ojson small_world(int seats = 2) {
                                          {"cleared", false}});
   for (int i = 0; i < seats; ++i) {
     auto [c, r] = seats_at[static_cast<size_t>(i)];
-    objects[WorldTurnSim::cell_key(c, r)] =
+    objects[cell_key(Cell{c, r})] =
         object_at(c, r, ojson{{"type", "CASTLE"}, {"hub_id", i}, {"owner_id", i}, {"cleared", true}});
     castles.push_back(ojson::array({c, r}));
   }
@@ -71,11 +71,17 @@ inline std::vector<std::string> factions(int n) {
   return all;
 }
 
+inline ojson object_json(const WorldTurnSim& sim, const std::string& key) {
+  const MapObject* obj = sim.map_objects.find(key);
+  return obj ? obj->to_json() : ojson();
+}
+
 // A campaign set up on small_world with the given factions.
 inline bool setup_small(WorldTurnSim& sim, const std::vector<std::string>& fs, const std::string& difficulty = "NORMAL",
                         const std::string& mode = "BLACK_BOX", int64_t seed = 77, const std::string& hero = "") {
   return sim._setup_on_world(campaign_data(), fs, true, false, true, seed, mode, difficulty, "STANDARD_RING",
-                             "STANDARD", "", small_world(static_cast<int>(fs.size())), hero);
+                             "STANDARD", "", GeneratedWorld::from_json(small_world(static_cast<int>(fs.size()))),
+                             hero);
 }
 
 }  // namespace qdr::test

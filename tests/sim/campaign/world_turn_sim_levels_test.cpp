@@ -63,7 +63,7 @@ TEST(WorldTurnSimLevels, TreasureChest) {
   WorldTurnSim sim;
   ASSERT_TRUE(setup_small(sim, {"SOVEREIGN_INFRA", "SOVEREIGN_INFRA"}));
   const int64_t cap = read_int(sim.players[0], "cap", 0);
-  sim.map_objects["6,6"] = test::object_at(6, 6, ojson{{"type", "PICKUP_CHEST"}});
+  sim.map_objects.set("6,6", MapObject::from_json(test::object_at(6, 6, ojson{{"type", "PICKUP_CHEST"}})));
   ChestReward r = sim.resolve_treasure_chest(0, "5,5", false);
   EXPECT_EQ(r.cap, 1500);
   EXPECT_EQ(read_int(sim.players[0], "cap", 0), cap + 1500);

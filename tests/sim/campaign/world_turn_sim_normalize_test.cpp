@@ -62,8 +62,8 @@ TEST(WorldTurnSimNormalize, WorldStateMigration) {
   sim.players.push_back(ojson{{"town_ids", ojson::array()}});
   sim.hubs.push_back(ojson{{"id", 0.0}, {"daily_dat", 3}, {"rare_type", "SYN"}});
   sim.hubs.push_back(ojson{{"id", 1}, {"owner_id", 0}, {"rare_type", "ALG"}});
-  sim.map_objects["1,1"] = ojson{{"type", "MINE"}, {"res_type", "ALG"}, {"reward_rare", "SYN"}};
-  sim.map_objects["2,1"] = ojson{{"type", "VAULT"}, {"res_type", "SYN"}, {"reward_rare", "ALG"}};
+  sim.map_objects.set("1,1", MapObject::from_json(ojson{{"type", "MINE"}, {"res_type", "ALG"}, {"reward_rare", "SYN"}}));
+  sim.map_objects.set("2,1", MapObject::from_json(ojson{{"type", "VAULT"}, {"res_type", "SYN"}, {"reward_rare", "ALG"}}));
   sim.neutral_nodes.push_back(ojson{{"reward_rare", "SYN"}});
   sim.neutral_nodes.push_back(ojson("not a record"));
   sim.normalize_world_state();
@@ -76,10 +76,10 @@ TEST(WorldTurnSimNormalize, WorldStateMigration) {
   EXPECT_EQ(read_str(sim.hubs[0], "rare_type"), "DAT");
   EXPECT_EQ(read_int(sim.hubs[1], "daily_stl", 0), 2);
   EXPECT_EQ(read_str(sim.hubs[1], "rare_type"), "SIL");
-  EXPECT_EQ(read_str(sim.map_objects["1,1"], "res_type"), "SIL");
-  EXPECT_EQ(read_str(sim.map_objects["1,1"], "reward_rare"), "DAT");
-  EXPECT_EQ(read_str(sim.map_objects["2,1"], "res_type"), "SYN");  // only mines and resource pickups carry res_type
-  EXPECT_EQ(read_str(sim.map_objects["2,1"], "reward_rare"), "SIL");
+  EXPECT_EQ(sim.map_objects.find("1,1")->res_type, "SIL");
+  EXPECT_EQ(sim.map_objects.find("1,1")->reward_rare, "DAT");
+  EXPECT_EQ(sim.map_objects.find("2,1")->res_type, "SYN");  // only mines and resource pickups carry res_type
+  EXPECT_EQ(sim.map_objects.find("2,1")->reward_rare, "SIL");
   EXPECT_EQ(read_str(sim.neutral_nodes[0], "reward_rare"), "DAT");
   EXPECT_EQ(sim.neutral_nodes[1], ojson("not a record"));
 }

@@ -124,13 +124,13 @@ TEST(WorldTurnSimSetup, SanctumGuardByMode) {
   WorldTurnSim black_box;
   ASSERT_TRUE(setup_small(black_box, factions(2), "HARD", "SOMETHING"));
   EXPECT_EQ(black_box.game_mode, "BLACK_BOX");
-  EXPECT_EQ(black_box.map_objects["8,6"]["guard_army"],
+  EXPECT_EQ(test::object_json(black_box, "8,6")["guard_army"],
             ojson::array({ojson{{"unit_id", "NEU_T7_LEVIATHAN"}, {"count", 2}},
                           ojson{{"unit_id", "NEU_T6_WRAITH"}, {"count", 4}},
                           ojson{{"unit_id", "NEU_T5_WORM"}, {"count", 6}}}));
   WorldTurnSim conquest;
   ASSERT_TRUE(setup_small(conquest, factions(2), "HARD", "CONQUEST"));
-  EXPECT_EQ(conquest.map_objects["8,6"]["guard_army"].size(), 2u);
+  EXPECT_EQ(test::object_json(conquest, "8,6")["guard_army"].size(), 2u);
 }
 
 TEST(WorldTurnSimSetup, SameInputsSameCampaignButNewId) {
@@ -169,7 +169,7 @@ TEST(WorldTurnSimSetup, BadWorldLeavesTheRunningCampaignWhole) {
     mutate(w);
     return w;
   };
-  const std::vector<ojson> worlds{
+  const std::vector<ojson> world_records{
       ojson::object(),
       bad([](ojson& w) { w["tiles"].erase(0); }),
       bad([](ojson& w) { w["tiles"][5] = 7; }),
@@ -181,23 +181,24 @@ TEST(WorldTurnSimSetup, BadWorldLeavesTheRunningCampaignWhole) {
       bad([](ojson& w) { w["castle_cells"][1] = ojson::array({2, 2}); }),
       bad([](ojson& w) { w["width"] = 500; }),
   };
-  for (size_t i = 0; i < worlds.size(); ++i) {
+  for (size_t i = 0; i < world_records.size(); ++i) {
     ErrorLogCapture capture;
     EXPECT_FALSE(sim._setup_on_world(campaign_data(), factions(3), true, false, true, 1, "BLACK_BOX", "NORMAL",
-                                     "STANDARD_RING", "STANDARD", "", worlds[i], ""))
+                                     "STANDARD_RING", "STANDARD", "", GeneratedWorld::from_json(world_records[i]), ""))
         << i;
     EXPECT_EQ(dump_json(sim.to_save_json()), before) << i;
   }
   ErrorLogCapture capture;
   EXPECT_FALSE(sim._setup_on_world(campaign_data(), {"FRONTIER_SCALE", "NOT_A_FACTION"}, true, false, true, 1,
-                                   "BLACK_BOX", "NORMAL", "STANDARD_RING", "STANDARD", "", test::small_world(2), ""));
+                                   "BLACK_BOX", "NORMAL", "STANDARD_RING", "STANDARD", "",
+                                   GeneratedWorld::from_json(test::small_world(2)), ""));
   EXPECT_EQ(dump_json(sim.to_save_json()), before);
 }
 
 TEST(WorldTurnSimSetup, FactionsAreCutToTheCastles) {
   WorldTurnSim sim;
   ASSERT_TRUE(sim._setup_on_world(campaign_data(), factions(5), true, false, true, 1, "BLACK_BOX", "NORMAL",
-                                  "STANDARD_RING", "STANDARD", "", test::small_world(3), ""));
+                                  "STANDARD_RING", "STANDARD", "", GeneratedWorld::from_json(test::small_world(3)), ""));
   EXPECT_EQ(sim.players.size(), 3u);
   EXPECT_EQ(sim.hubs.size(), 4u);
 }
@@ -223,7 +224,7 @@ TEST(WorldTurnSimSave, RoundTripIsByteIdentical) {
   ASSERT_TRUE(loaded.load_save_json(parsed, &error)) << error;
   EXPECT_EQ(dump_json(loaded.to_save_json()), first);
   // Objects keep their insertion order, not text order.
-  EXPECT_EQ(loaded.map_objects.begin().key(), "8,6");
+  EXPECT_EQ(loaded.map_objects.begin()->key, "8,6");
 }
 
 TEST(WorldTurnSimSave, UnreadablePayloadLeavesTheCampaign) {
