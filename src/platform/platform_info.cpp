@@ -51,8 +51,11 @@ std::string DesktopPlatformInfo::os_version() const {
 std::string DesktopPlatformInfo::device_model() const { return {}; }
 
 std::string DesktopPlatformInfo::system_locale() const {
-  QString name = QLocale::system().name();
-  if (name == "C") name.clear();
+  // The interface languages follow LANGUAGE and LC_MESSAGES; name() follows the number format.
+  const QLocale sys = QLocale::system();
+  QString name = sys.uiLanguages().value(0).trimmed();
+  if (name.isEmpty()) name = sys.name();
+  if (name == "C" || name == "POSIX") name.clear();
   return name.toStdString();
 }
 

@@ -19,7 +19,7 @@ class PlatformInfo {
   virtual std::string os_version() const = 0;
   // The device's model name; "" when the platform has none (desktops).
   virtual std::string device_model() const = 0;
-  // The system's locale text as the system gives it ("en_US", "zh-Hant-HK"); "" when none.
+  // The system's interface language as the system gives it ("en-US", "zh-Hant-HK"); "" when none.
   virtual std::string system_locale() const = 0;
   virtual bool is_debug_build() const = 0;
   // False without a window system (the offscreen and minimal Qt platforms, no X or Wayland).
