@@ -96,6 +96,10 @@ void WorldMapGen::_shuffle_cells(std::vector<Cell>& cells, Rng& rng) {
   }
 }
 
+int WorldMapGen::_ridge_count(int seat_count, int width, int height) {
+  return std::max(2 * seat_count, static_cast<int>(width * height * 0.032));
+}
+
 std::vector<Cell> WorldMapGen::_compute_castle_anchors(int seat_count, int width, int height,
                                                        std::string_view /*template_id*/) {
   const int mx = width >= 60 ? 5 : width >= 40 ? 4 : width >= 26 ? 3 : 2;
@@ -515,7 +519,7 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
         else if (zone < n) origins[zone].push_back(c);
       }
     }
-    const int ridges = std::max(2 * n, static_cast<int>(width * height * 0.032));
+    const int ridges = _ridge_count(n, width, height);
     static constexpr Cell RIDGE_DIRS[4] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
     for (int i = 0; i < ridges; ++i) {
       std::vector<Cell>& list = origins[i % (n + 1)];

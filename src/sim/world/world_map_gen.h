@@ -158,6 +158,9 @@ class WorldMapGen {
   static void _place_portals(const std::vector<int>& biomes, MapObjects& objects, const std::vector<Cell>& castles,
                              int width, int height, const std::vector<Cell>& reachable, std::string_view template_id,
                              bool large, double home_radius = 5.5);
+  // The portal anchor pairs of a map, in placement order.
+  static std::vector<std::pair<Cell, Cell>> _portal_anchor_pairs(int width, int height, std::string_view template_id,
+                                                                 bool large);
   static void _add_travel_pair(MapObjects& objects, Cell a, Cell b, std::string_view type, std::string_view name_key);
   static int _min_castle_manhattan(Cell cell, const std::vector<Cell>& castles);
 
@@ -182,6 +185,7 @@ class WorldMapGen {
                                        bool horizontal_first = true);
   static void _simplify_road_blocks(std::vector<int>& tiles, int width, int height, const MapObjects& objects);
   static void _shuffle_cells(std::vector<Cell>& cells, Rng& rng);
+  static int _ridge_count(int seat_count, int width, int height);
 
   // ---- Valley seals and seal audit ----
   static bool _homes_intact(const std::vector<int>& tiles, const MapObjects& objects, const std::vector<Cell>& castles,

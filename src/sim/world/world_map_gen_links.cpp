@@ -104,13 +104,8 @@ void WorldMapGen::_place_ferry(const std::vector<int>& biomes, MapObjects& objec
   _add_travel_pair(objects, docks[0], docks[1], "FERRY", "UI_FERRY_DOCK");
 }
 
-void WorldMapGen::_place_portals(const std::vector<int>& biomes, MapObjects& objects,
-                                 const std::vector<Cell>& castles, int width, int height,
-                                 const std::vector<Cell>& reachable, std::string_view template_id, bool large,
-                                 double home_radius) {
-  if (!grid_ok(biomes, width, height)) return;
-  const int min_manhattan = large ? 7 : 6;
-  const double min_dist = home_radius + 1.5;
+std::vector<std::pair<Cell, Cell>> WorldMapGen::_portal_anchor_pairs(int width, int height,
+                                                                     std::string_view template_id, bool large) {
   auto at = [](double x, double y) { return Cell{static_cast<int>(x), static_cast<int>(y)}; };
   std::vector<std::pair<Cell, Cell>> pairs;
   pairs.push_back({at(width * 0.27, height * 0.28), at(width * 0.73, height * 0.7)});
@@ -118,6 +113,17 @@ void WorldMapGen::_place_portals(const std::vector<int>& biomes, MapObjects& obj
     pairs.push_back({at(width * 0.27, height * 0.72), at(width * 0.73, height * 0.28)});
   if (is_large_map(width, height)) pairs.push_back({at(width * 0.5, height * 0.18), at(width * 0.5, height * 0.82)});
   if (is_epic_map(width, height)) pairs.push_back({at(width * 0.18, height * 0.5), at(width * 0.82, height * 0.5)});
+  return pairs;
+}
+
+void WorldMapGen::_place_portals(const std::vector<int>& biomes, MapObjects& objects,
+                                 const std::vector<Cell>& castles, int width, int height,
+                                 const std::vector<Cell>& reachable, std::string_view template_id, bool large,
+                                 double home_radius) {
+  if (!grid_ok(biomes, width, height)) return;
+  const int min_manhattan = large ? 7 : 6;
+  const double min_dist = home_radius + 1.5;
+  const auto pairs = _portal_anchor_pairs(width, height, template_id, large);
 
   const int64_t bound0 = std::max(42, std::max(width, height));
   for (const auto& [a0, a1] : pairs) {
