@@ -22,8 +22,9 @@ struct QuendrelApi::Exchange {
   ExchangeOutcome outcome;
   std::coroutine_handle<> waiter;
 
+  // Holds a plain pointer: the frame keeps the exchange alive, and the awaiter stays trivially destructible.
   struct Awaiter {
-    std::shared_ptr<Exchange> ex;
+    Exchange* ex;
     bool await_ready() const noexcept { return ex->done; }
     void await_suspend(std::coroutine_handle<> h) noexcept { ex->waiter = h; }
     void await_resume() const noexcept {}
@@ -211,7 +212,7 @@ QCoro::Task<QuendrelApi::ExchangeOutcome> QuendrelApi::_exchange(std::string url
     _finish_exchange(e, std::move(out));
   });
 
-  co_await Exchange::Awaiter{ex};
+  co_await Exchange::Awaiter{ex.get()};
   co_return std::move(ex->outcome);
 }
 
