@@ -1,76 +1,57 @@
 #include "platform/backend/backend_host.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QLocale>
-#include <QSaveFile>
-#include <QStandardPaths>
-#include <QSysInfo>
+#include "platform/clock.h"
+#include "platform/file_ops.h"
+#include "platform/platform_info.h"
+#include "platform/user_paths.h"
 
 namespace qdr {
 
 namespace {
 
-std::string os_name_now() {
-#if defined(Q_OS_ANDROID)
-  return "Android";
-#elif defined(Q_OS_IOS)
-  return "iOS";
-#elif defined(Q_OS_MACOS)
-  return "macOS";
-#elif defined(Q_OS_WIN)
-  return "Windows";
-#elif defined(Q_OS_LINUX)
-  return "Linux";
-#else
-  return QSysInfo::kernelType().toStdString();
-#endif
+// The build's project settings; the sign-in client ids are empty on desktop builds.
+std::string build_setting(const std::string& key) {
+  if (key == "application/config/version") return "1.0.0";
+  if (key == "application/config/build_number") return "1";
+  return "";
 }
 
-std::string user_dir_now() {
-  QByteArray env = qgetenv("QDR_USER_DATA_DIR");
-  QString dir = env.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                              : QString::fromUtf8(env);
-  if (dir.isEmpty()) dir = QDir::homePath() + "/.quendrel";
-  QDir().mkpath(dir);
-  return dir.toStdString();
-}
+// Cached sign-in and similar small files are far below this.
+constexpr int64_t MAX_BACKEND_FILE_BYTES = 4 * 1024 * 1024;
 
 }  // namespace
 
 BackendHost default_backend_host() {
+  // Every entry asks the seams at call time, so a test double installed later is seen.
   BackendHost h;
-  h.unix_ms = [] { return static_cast<int64_t>(QDateTime::currentMSecsSinceEpoch()); };
-  h.os_name = [] { return os_name_now(); };
-  h.os_version = [] { return QSysInfo::productVersion().toStdString(); };
-  h.device_model = [] { return std::string("GenericDevice"); };
-  h.os_locale = [] { return QLocale::system().name().toStdString(); };
-  h.project_setting = [](const std::string& key) -> std::string {
-    if (key == "application/config/version") return "1.0.0";
-    if (key == "application/config/build_number") return "1";
-    return "";
-  };
-  h.user_data_dir = [] { return user_dir_now(); };
+  h.unix_ms = [] { return Clock::current().unix_ms(); };
+  h.os_name = [] { return PlatformInfo::current().os_name(); };
+  h.os_version = [] { return PlatformInfo::current().os_version(); };
+  h.device_model = [] { return PlatformInfo::current().device_model(); };
+  h.os_locale = [] { return PlatformInfo::current().system_locale(); };
+  h.project_setting = [](const std::string& key) { return build_setting(key); };
+  h.user_data_dir = [] { return UserPaths::current().data_dir(); };
   h.read_file = [](const std::string& path) -> std::optional<std::string> {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return f.readAll().toStdString();
+    std::string out;
+    if (!FileOps::current().read_file(path, out, MAX_BACKEND_FILE_BYTES)) return std::nullopt;
+    return out;
   };
   h.write_private_file = [](const std::string& path, const std::string& bytes) {
-    QSaveFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    // Set on the temporary file before any byte is written, so the data is never readable by others.
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-      f.cancelWriting();
+    // Temporary file first, owner-only from its creation, then one rename over the old file.
+    FileOps& fs = FileOps::current();
+    const std::string tmp = path + ".tmp";
+    WriteOptions opts;
+    opts.sync = true;
+    opts.owner_only = true;
+    if (!fs.write_file(tmp, bytes, opts) || !fs.rename_over(tmp, path)) {
+      if (fs.exists(tmp)) fs.remove_file(tmp);
       return false;
     }
-    return f.commit();
+    return true;
   };
   h.remove_file = [](const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    return !f.exists() || f.remove();
+    FileOps& fs = FileOps::current();
+    return !fs.exists(path) || fs.remove_file(path);
   };
   return h;
 }

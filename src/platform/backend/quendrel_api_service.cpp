@@ -11,6 +11,8 @@
 
 #include "platform/backend/backend_text.h"
 #include "platform/backend/gzip_codec.h"
+#include "platform/locale_mgr.h"
+#include "platform/service_nodes.h"
 
 namespace qdr {
 
@@ -47,6 +49,7 @@ std::vector<std::string> QuendrelApi::default_gateway_urls() {
 QuendrelApi::QuendrelApi(BackendHost host, QObject* parent) : QObject(parent), _host(std::move(host)) {
   qRegisterMetaType<qdr::GatewayResult>();
   qRegisterMetaType<qdr::ojson>();
+  service_nodes::add(NODE_NAME, this);
   _nam = new QNetworkAccessManager(this);
   _nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
   gateway_urls = default_gateway_urls();
@@ -56,6 +59,7 @@ QuendrelApi::QuendrelApi(BackendHost host, QObject* parent) : QObject(parent), _
 }
 
 QuendrelApi::~QuendrelApi() {
+  service_nodes::remove(NODE_NAME, this);
   _closing = true;
   // Resumed coroutines see the expired token and touch nothing of ours.
   _life.reset();
@@ -77,8 +81,13 @@ void QuendrelApi::start() {
     std::string b = trimmed(_host.project_setting("application/config/build_number"));
     if (!b.empty()) build_number = b;
   }
+  if (LocaleMgr* lm = LocaleMgr::instance()) locale = lm->get_api_locale();
   _load_cached_auth();
 }
+
+QString QuendrelApi::_locale_property() const { return QString::fromStdString(locale); }
+
+void QuendrelApi::_set_locale_property(const QString& code) { locale = code.toStdString(); }
 
 void QuendrelApi::close() {
   if (_closing) return;
@@ -310,6 +319,9 @@ std::string QuendrelApi::get_platform_tag() const {
 std::string QuendrelApi::_language() const {
   if (locale_code_provider) {
     std::string c = trimmed(locale_code_provider());
+    if (!c.empty()) return c;
+  } else if (LocaleMgr* lm = LocaleMgr::instance()) {
+    std::string c = trimmed(lm->current_code());
     if (!c.empty()) return c;
   }
   std::string l = trimmed(locale);

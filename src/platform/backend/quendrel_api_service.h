@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <qcoro/qcorotask.h>
 
@@ -26,6 +27,8 @@ namespace qdr {
 
 class QuendrelApi : public QObject {
   Q_OBJECT
+  // LocaleMgr sets the backend code of every chosen language through this property.
+  Q_PROPERTY(QString locale READ _locale_property WRITE _set_locale_property)
 
  public:
   static constexpr const char* SERVANT = "QuendrelServer";
@@ -43,6 +46,7 @@ class QuendrelApi : public QObject {
   static constexpr int PROVIDER_APPLE = 3;
   static constexpr int CODE_AUTH_CONFLICT = -409;
   static constexpr int CODE_INVALID_NAME = -400;
+  static constexpr const char* NODE_NAME = "QuendrelApi";
   static constexpr const char* AUTH_FILE = "quendrel_auth.json";
   static constexpr const char* DEFAULT_ARENA_SEASON = "2026-S1";
   static constexpr const char* DEFAULT_RULE_VERSION = "1.0.0";
@@ -132,7 +136,7 @@ class QuendrelApi : public QObject {
   // Settings of this client (tests and local play change them).
   int timeout_ms = static_cast<int>(TIMEOUT_SEC * 1000);
   bool allow_loopback_http = false;
-  // LocaleMgr's current code when the language service is present.
+  // The interface language for the backend; by default LocaleMgr's current code when that node exists.
   std::function<std::string()> locale_code_provider;
 
   const BackendHost& host() const { return _host; }
@@ -165,6 +169,8 @@ class QuendrelApi : public QObject {
   void _load_cached_auth();
   void _save_cached_auth();
   std::string _language() const;
+  QString _locale_property() const;
+  void _set_locale_property(const QString& code);
 
   BackendHost _host;
   QNetworkAccessManager* _nam = nullptr;

@@ -4,6 +4,11 @@
 #include <QSignalSpy>
 
 #include "backend_test_util.h"
+#include "data/error_log.h"
+#include "platform/fake_clock.h"
+#include "platform/fake_platform_info.h"
+#include "platform/faulty_file_ops.h"
+#include "platform/user_paths.h"
 
 namespace qdr::test {
 namespace {
@@ -86,6 +91,44 @@ TEST_F(AuthTest, BrokenCacheFilesChangeNothing) {
   fresh.start();
   EXPECT_EQ(fresh.user_id, 5);
   EXPECT_EQ(fresh.gateway_urls, QuendrelApi::default_gateway_urls());
+}
+
+TEST_F(AuthTest, CacheWritesAreAtomicAndFailuresQuiet) {
+  ASSERT_TRUE(await_task(api->sign_in()).ok);
+  const std::string before = *host.make().read_file(api->auth_file_path());
+  FaultyFileOps faulty;
+  ScopedSeam<FileOps> use(faulty);
+  ErrorLogCapture log;
+  server->store()["remote_settings"] = ojson::parse(R"([{"akey":"rule_version","value":"9.9.9"}])");
+  for (FileOp op : {FileOp::WRITE, FileOp::RENAME}) {
+    faulty.fail(op, "quendrel_auth");
+    ASSERT_TRUE(await_task(api->sign_in()).ok);
+    EXPECT_EQ(*host.make().read_file(api->auth_file_path()), before);
+    EXPECT_FALSE(faulty.exists(api->auth_file_path() + ".tmp"));
+  }
+  EXPECT_EQ(api->get_remote_setting("rule_version"), "9.9.9");  // memory moved on
+  EXPECT_TRUE(log.messages().empty());
+  ASSERT_TRUE(await_task(api->sign_in()).ok);
+  EXPECT_NE(*host.make().read_file(api->auth_file_path()), before);
+}
+
+TEST_F(AuthTest, TheDefaultHostReadsThePlatformSeams) {
+  FakeClock clock(1'800'000'000'000);
+  FakePlatformInfo device;
+  device.os = "Android";
+  device.version = "15";
+  device.model = "Tab S9";
+  FixedUserPaths paths(host.dir.path().toStdString());
+  ScopedSeam<Clock> use_clock(clock);
+  ScopedSeam<PlatformInfo> use_device(device);
+  ScopedSeam<UserPaths> use_paths(paths);
+  QuendrelApi client;
+  client.locale_code_provider = [] { return std::string("ko"); };
+  EXPECT_EQ(client.build_user_agent(), "QD/1.0.0 (Tab S9; Android 15; channel=play; lang=ko) B/1");
+  EXPECT_EQ(client.get_server_now_ms(), 1'800'000'000'000);
+  EXPECT_EQ(client.auth_file_path(), paths.file("quendrel_auth.json"));
+  client.setProperty("locale", QString("ja_JP"));
+  EXPECT_EQ(client.locale, "ja_JP");
 }
 
 TEST_F(AuthTest, ConcurrentAnonymousSignInsSendOneRequest) {
