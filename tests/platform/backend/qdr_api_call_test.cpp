@@ -1,6 +1,8 @@
 // `qdr api call` against an in-process fake backend.
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include "backend_test_util.h"
@@ -34,6 +36,13 @@ ToolRun run_qdr(const QStringList& args) {
   return r;
 }
 
+int run_qdr_exit_of_fake(const QString& exe) {
+  QProcess p;
+  p.start(exe, {"--port", "nope"});
+  if (!p.waitForFinished(5000)) return -1;
+  return p.exitCode();
+}
+
 TEST(QdrApiCall, PrintsTheResultOnOneLine) {
   ensure_qt_app();
   FakeBackendServer server;
@@ -60,6 +69,31 @@ TEST(QdrApiCall, PrintsTheResultOnOneLine) {
   EXPECT_EQ(run_qdr({"api", "call", "QuendrelServer", "x", req}).exit_code, 2);
   EXPECT_EQ(run_qdr({"api", "call", "--gateway", gw, "QuendrelServer", "x", dir.filePath("missing.json")}).exit_code,
             1);
+}
+
+TEST(FakeBackendTool, ServesOnLoopbackAndStopsWhenIdle) {
+  ensure_qt_app();
+  QString exe = QFileInfo(QDR_BINARY).dir().filePath("qdr-fake-backend");
+  ASSERT_TRUE(QFileInfo::exists(exe));
+  QProcess fake;
+  fake.start(exe, {"--port", "0", "--idle-sec", "2"});
+  ASSERT_TRUE(fake.waitForStarted(5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fake.canReadLine(); }, 5000));
+  std::string line = fake.readLine().toStdString();
+  ASSERT_EQ(line.rfind("listening port=", 0), 0u) << line;
+  size_t at = line.find("gateway2=");
+  ASSERT_NE(at, std::string::npos);
+  QString gw = QString::fromStdString(line.substr(at + 9)).trimmed();
+  QTemporaryDir dir;
+  QString req = dir.filePath("req.json");
+  ASSERT_TRUE(host_write(req));
+  ToolRun r = run_qdr({"api", "call", "--gateway", gw, "QuendrelServer", "listMyAsyncMatches", req});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, R"({"ok":true,"tars_ret":0,"code":0,"rsp":{"base":{"code":0},"matches":[]}})" "\n");
+  // Nothing more comes: it stops by itself.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fake.state() == QProcess::NotRunning; }, 8000));
+  EXPECT_EQ(fake.exitCode(), 0);
+  EXPECT_EQ(run_qdr_exit_of_fake(exe), 2);
 }
 
 }  // namespace
