@@ -40,6 +40,18 @@ TAG_WEIGHT = {
 }
 ULT_WEIGHT = 0.06  # an ultimate is a once-a-battle burst
 
+# Measured corrections to the price rule: AI-played duels of equal-value stacks of
+# one tier (every faction against every other, both sides) showed what the rule misjudges,
+# mostly how traits combine. Filled in by the tuning runs; 1.0 where the rule was right.
+# One factor per faction and tier ("OP_T6"), shared by the base and the upgraded unit so the
+# upgrade keeps the rule's price step. They live in scripts/price_calibration.json; the
+# environment variable QDR_CALIBRATION names another file (tuning runs).
+_calibration_file = os.environ.get("QDR_CALIBRATION") or os.path.join(ROOT, "scripts", "price_calibration.json")
+CALIBRATION = {}
+if os.path.exists(_calibration_file):
+    with open(_calibration_file) as _f:
+        CALIBRATION = json.load(_f)
+
 
 def price_of(u):
     """CAP price of one creature: its fighting value with a Lanchester-style square root,
@@ -55,7 +67,7 @@ def price_of(u):
     traits = sum(TAG_WEIGHT[t] for t in u["tags"])
     if u["concentration_skill"]:
         traits += ULT_WEIGHT
-    raw = 10.5 * core * mob * kind * (1 + traits)
+    raw = 10.5 * core * mob * kind * (1 + traits) * CALIBRATION.get(u["id"].rsplit("_", 1)[0], 1.0)
     step = 5 if raw < 400 else 10
     return int(step * round(raw / step))
 
@@ -85,11 +97,11 @@ FACTION_UNITS = {
          ("令牌无人机", "Token Drone", 8, 5, 2, 1, 3, 6, 11, [], None),
          ("爆发令牌机", "Burst Token Drone", 10, 6, 3, 2, 3, 7, 12, ["VERIFIABLE_CRIT"], None)),
         (2, "r",
-         ("提示枪手", "Prompt Lancer", 16, 7, 4, 2, 5, 5, 10, ["FAST_SHOT"], None),
-         ("思维链枪手", "Chain-of-Thought Lancer", 18, 8, 5, 2, 5, 5, 11, ["FAST_SHOT", "DOUBLE_SHOT"], None)),
+         ("提示枪手", "Prompt Lancer", 14, 7, 4, 2, 4, 5, 10, ["FAST_SHOT"], None),
+         ("思维链枪手", "Chain-of-Thought Lancer", 15, 8, 4, 2, 4, 5, 11, ["FAST_SHOT", "DOUBLE_SHOT"], None)),
         (3, "f",
-         ("榜单猎手", "Benchmark Hunter", 28, 10, 7, 4, 8, 7, 12, ["EXTRA_ACTION_ON_LUCK_ONCE"], None),
-         ("榜首猎手", "Leaderboard Hunter", 33, 12, 8, 5, 9, 8, 13, ["EXTRA_ACTION_ON_LUCK_ONCE", "VERIFIABLE_CRIT"], None)),
+         ("榜单猎手", "Benchmark Hunter", 35, 10, 7, 5, 10, 7, 12, ["EXTRA_ACTION_ON_LUCK_ONCE"], None),
+         ("榜首猎手", "Leaderboard Hunter", 41, 12, 8, 6, 11, 8, 13, ["EXTRA_ACTION_ON_LUCK_ONCE", "VERIFIABLE_CRIT"], None)),
         (4, "r",
          ("推理者", "Reasoner", 42, 13, 9, 8, 13, 5, 9, ["WAIT_OVERCLOCK_25_PIERCE_20"], ult("AGENT_EXEC_SURGE", 1)),
          ("深度推理者", "Deep Reasoner", 50, 15, 11, 9, 15, 5, 10, ["WAIT_OVERCLOCK_25_PIERCE_20", "NO_MELEE_PENALTY"], ult("AGENT_EXEC_SURGE", 1))),
@@ -121,8 +133,8 @@ FACTION_UNITS = {
          ("蒸馏者", "Distiller", 75, 15, 12, 12, 18, 7, 11, ["LIFE_DRAIN_28_NON_MECH"], ult("DISTILL_SIPHON", 1)),
          ("师生蒸馏者", "Teacher Distiller", 90, 17, 14, 14, 21, 8, 12, ["LIFE_DRAIN_28_NON_MECH", "POST_BATTLE_CAP_BONUS"], ult("DISTILL_SIPHON", 1))),
         (6, "r",
-         ("分叉巨像", "Fork Colossus", 120, 19, 16, 18, 28, 5, 10, ["PIERCE_LINE_2HEX"], ult("TECH_LOCKOUT_OR_REVIVE", 2)),
-         ("社区巨像", "Community Colossus", 145, 21, 18, 21, 32, 6, 11, ["PIERCE_LINE_2HEX", "IMMUNE_OVERHEAT"], ult("TECH_LOCKOUT_OR_REVIVE", 2))),
+         ("分叉巨像", "Fork Colossus", 150, 19, 16, 22, 35, 5, 10, ["PIERCE_LINE_2HEX"], ult("TECH_LOCKOUT_OR_REVIVE", 2)),
+         ("社区巨像", "Community Colossus", 180, 21, 18, 26, 40, 6, 11, ["PIERCE_LINE_2HEX", "IMMUNE_OVERHEAT"], ult("TECH_LOCKOUT_OR_REVIVE", 2))),
         (7, "f",
          ("开源凤凰", "Open Weight Phoenix", 230, 25, 21, 32, 50, 9, 12, ["RETALIATE_TWICE", "ON_DEATH_HEAL_ADJ_20"], ult("OPEN_WEIGHT_SHARE", 2)),
          ("永续凤凰", "Perpetual Phoenix", 275, 28, 24, 38, 56, 10, 13, ["RETALIATE_TWICE", "ON_DEATH_HEAL_ADJ_20", "LIFE_DRAIN_28_NON_MECH"], ult("OPEN_WEIGHT_SHARE", 2))),

@@ -144,7 +144,7 @@ TEST(Dataset, UpgradesAreUpgradesAndTiersClimb) {
       EXPECT_GT(read_int(u, "hp", 0) + read_int(u, "atk", 0) + read_int(u, "def", 0) + read_int(u, "dmg_max", 0),
                 read_int(b, "hp", 0) + read_int(b, "atk", 0) + read_int(b, "def", 0) + read_int(b, "dmg_max", 0));
       EXPECT_GT(read_int(u, "cost_cap", 0), read_int(b, "cost_cap", 0));
-      EXPECT_LE(read_int(u, "cost_cap", 0), read_int(b, "cost_cap", 0) * 3 / 2);
+      EXPECT_LE(read_int(u, "cost_cap", 0), read_int(b, "cost_cap", 0) * 3 / 2 + 5);  // prices step by 5
       for (const char* k : {"ranged", "flying", "mechanical"})
         EXPECT_EQ(read_bool(u, k, false), read_bool(b, k, false)) << k;
       auto btags = strings(read_arr(b, "tags"));
