@@ -12,6 +12,8 @@
 #include "data/data_loader.h"
 #include "data/data_validator.h"
 #include "data/error_log.h"
+#include "sim/battle/hex_combat_sim.h"
+#include "sim/battle/unit_tags.h"
 
 using namespace qdr;
 
@@ -240,6 +242,24 @@ TEST(Dataset, NumbersStayInSaneRanges) {
   EXPECT_GE(rarity["COMMON"], DataValidator::MIN_COMMON_RELICS);
   EXPECT_GE(rarity["RARE"], DataValidator::MIN_RARE_RELICS);
   EXPECT_GE(rarity["LEGENDARY"], DataValidator::MIN_LEGENDARY_RELICS);
+}
+
+TEST(DataValidator, VocabulariesMatchTheBattleRules) {
+  // Every battle tag the validator accepts is one the strikes know, and the other way round;
+  // the one extra tag is read by the campaign's distillation.
+  for (auto tag : DataValidator::unit_tags()) {
+    if (tag == "IMMUNE_DISTILL") continue;
+    EXPECT_NE(tag_bit_of(tag), 0u) << tag;
+  }
+  for (int t = 0; t < static_cast<int>(Tag::COUNT); ++t)
+    EXPECT_TRUE(DataValidator::known(DataValidator::unit_tags(), tag_name(static_cast<Tag>(t))));
+  for (const char* f : {"FRONTIER_SCALE", "OPEN_DIFFUSION", "SOVEREIGN_INFRA", "EMBODIED_WORLD", "SAFETY_GOVERNANCE",
+                        "NEUTRAL", ""}) {
+    auto mine = DataValidator::default_protocols(f);
+    auto rules = HexCombatSim::_default_hero_protocols(f);
+    ASSERT_EQ(mine.size(), rules.size()) << f;
+    for (size_t i = 0; i < mine.size(); ++i) EXPECT_EQ(mine[i], rules[i]) << f;
+  }
 }
 
 TEST(DataValidator, ReportsEachKindOfFault) {
