@@ -63,6 +63,7 @@ double WorldMapGen::_octile_h(Cell a, Cell b) {
 std::vector<Cell> WorldMapGen::find_path(const std::vector<int>& tiles, int width, int height, Cell start, Cell goal,
                                          bool ignore_terrain, const MapCellSet& avoid, const std::vector<int>& biomes,
                                          int own_zone, double non_road_cost, bool allow_blocked_goal) {
+  if (!grid_ok(tiles, width, height)) return {};
   CellMask mask;
   if (!avoid.empty()) mask = to_mask(avoid, width, height);
   return find_path_masked(tiles, width, height, start, goal, ignore_terrain, mask, biomes, own_zone, non_road_cost,
@@ -261,6 +262,7 @@ CellMask WorldMapGen::_flood(const std::vector<int>& tiles, int width, int heigh
 MapCellSet WorldMapGen::reachable_cells(const std::vector<int>& tiles, int width, int height, Cell start,
                                         const MapCellSet& blocked, const LinkMap& links) {
   MapCellSet out;
+  if (!grid_ok(tiles, width, height)) return out;
   CellMask mask = _flood(tiles, width, height, start, to_mask(blocked, width, height), links, {}, true);
   for (size_t i = 0; i < mask.size(); ++i) {
     if (mask[i]) out.insert(out.end(), Cell{static_cast<int>(i % width), static_cast<int>(i / width)});

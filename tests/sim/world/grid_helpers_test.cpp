@@ -72,6 +72,11 @@ TEST(GridHelpers, FindPathFailuresAndBlockedGoal) {
   EXPECT_TRUE(W::find_path(m.tiles, m.width, m.height, {-4, 1}, {0, 0}).empty());  // start off the map
   EXPECT_TRUE(W::find_path(m.tiles, m.width, m.height, {1, 1}, {4, 1}).empty());   // no way through
   EXPECT_TRUE(W::find_path({0, 0}, m.width, m.height, {0, 0}, {1, 0}).empty());    // tiles of the wrong size
+  // A made-up huge size with no tiles allocates nothing and finds nothing.
+  const MapCellSet some{{1, 1}};
+  EXPECT_TRUE(W::find_path({}, 1 << 30, 1 << 30, {0, 0}, {5, 5}, false, some).empty());
+  EXPECT_TRUE(W::reachable_cells({}, 1 << 30, 1 << 30, {0, 0}, some).empty());
+  EXPECT_TRUE(W::_gate_blockers(MapObjects{}, {}, 1 << 30, 1 << 30).empty());
 
   MapCellSet avoid{{2, 1}};
   auto with = W::find_path(m.tiles, m.width, m.height, {0, 1}, {2, 1}, false, avoid, {}, -1, 1.0, true);
