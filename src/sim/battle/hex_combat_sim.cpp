@@ -155,6 +155,8 @@ bool HexCombatSim::apply_arena_command(std::string_view command, const ojson& ar
     if (args.size() != 3 || !args[0].is_string()) return false;
     auto idx = command_whole_number(args[1]);
     if (!idx) return false;
+    // A peer may only cast what its own hero carries.
+    if (!_hero_knows_protocol(side, args[0].get_ref<const std::string&>())) return false;
     return act_cast_protocol(args[0].get_ref<const std::string&>(), static_cast<int>(*idx), command_cell(args[2]));
   }
   return false;

@@ -229,6 +229,8 @@ class HexCombatSim {
   std::vector<DamageHit> protocol_damage_hits(const ojson& protocol, int caster_side, int target_idx) const;
   bool _has_aura_immune_jailbreak(int side) const;
   void _apply_hard_cc(int stack_idx, std::string_view control, int64_t base_turns);
+  // Whether the side's hero carries the protocol (online casts must name one of the hero's own).
+  bool _hero_knows_protocol(int side, std::string_view protocol_id) const;
 
  // ---- Set-up internals ----
   void _spawn_army(int side, const ojson& army);
