@@ -3,8 +3,8 @@
 // user data directory. Static functions only; every call reads and writes its
 // files synchronously and keeps nothing between calls.
 //
-// A campaign travels here as its JSON (the saved fields of the campaign object
-// under their save keys); a failure is always a false or empty result.
+// The campaign is the one `WorldTurnSim`; the JSON forms take its save JSON
+// (`to_save_json`). A failure is always a false or empty result.
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +15,8 @@
 #include "data/json_util.h"
 
 namespace qdr {
+
+class WorldTurnSim;
 
 struct SlotPaths {
   std::string path;
@@ -43,16 +45,20 @@ class SaveService {
   static SlotPaths slot_paths(std::string_view slot_id);
   static bool is_world_slot_file(const std::string& path);
 
-  static bool save_world(const ojson& campaign, std::string_view slot_id = "auto_0", const ojson& encounter = ojson::object());
-  static bool save_autosave(const ojson& campaign);
-  static bool save_prebattle(const ojson& campaign, const ojson& encounter = ojson::object());
+  static bool save_world(const WorldTurnSim& sim, std::string_view slot_id = "auto_0",
+                         const ojson& encounter = ojson::object());
+  // save_world on the campaign's save JSON (`WorldTurnSim::to_save_json`).
+  static bool _save_world_json(const ojson& campaign, std::string_view slot_id = "auto_0",
+                               const ojson& encounter = ojson::object());
+  static bool save_autosave(const WorldTurnSim& sim);
+  static bool save_prebattle(const WorldTurnSim& sim, const ojson& encounter = ojson::object());
   static bool delete_slot(std::string_view slot_id);
-  static void capture_campaign_diagnostics(const ojson& campaign, std::string_view checkpoint = "progress");
+  static void capture_campaign_diagnostics(const WorldTurnSim& sim, std::string_view checkpoint = "progress");
 
   // The campaign diagnostics service installs this while it is switched on;
   // arguments: campaign, group key, rule version, checkpoint name.
   using DiagnosticsCapture =
-      std::function<void(const ojson&, const std::string&, const std::string&, const std::string&)>;
+      std::function<void(const WorldTurnSim&, const std::string&, const std::string&, const std::string&)>;
   static void set_diagnostics_capture(DiagnosticsCapture fn);
 
   static ojson _build_world_payload(const ojson& campaign);
@@ -81,14 +87,13 @@ class SaveService {
   static ojson get_world_save_summary(std::string_view slot_id = "");
   static bool has_world_save();
   static bool has_autosave();
-  // Fills `campaign` with the converted fields of the slot's readable payload
-  // (before the campaign's own normalisation). On failure `campaign` is untouched.
-  static bool load_world_state(ojson& campaign, std::string_view slot_id = "");
+  // Fills the campaign in place from a slot (the newest when the id is empty);
+  // on any failure the campaign is untouched.
+  static bool load_world(WorldTurnSim& sim, std::string_view slot_id = "");
 
   static ojson _read_world_payload(const std::string& path);
   // Validation of a parsed payload; `why` names the failed check.
   static bool _validate_world_payload(const ojson& payload, std::string& why);
-  static ojson _payload_to_campaign(const ojson& payload);
   static bool _is_integer(const ojson& v);
   static ojson _read_save_index();
   static bool _write_save_index(ojson& index);

@@ -11,6 +11,7 @@
 #include "platform/saves/save_io.h"
 #include "platform/saves/save_service.h"
 #include "platform/saves/save_service_internal.h"
+#include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
 
@@ -283,7 +284,7 @@ ojson SaveService::_read_world_slot(std::string_view slot_id) {
   return _read_world_payload(paths.bak);
 }
 
-bool SaveService::save_world(const ojson& campaign, std::string_view slot_id, const ojson& encounter) {
+bool SaveService::_save_world_json(const ojson& campaign, std::string_view slot_id, const ojson& encounter) {
   std::string id = canonical_slot_id(slot_id);
   ojson payload = _build_world_payload(campaign);
   if (id == PREBATTLE_SLOT_ID && encounter.is_object() && !encounter.empty()) payload["battle_encounter"] = encounter;
@@ -307,15 +308,20 @@ void SaveService::_rotate_autosave_if_new_day(const ojson& payload_now) {
   }
 }
 
-bool SaveService::save_autosave(const ojson& campaign) {
+bool SaveService::save_world(const WorldTurnSim& sim, std::string_view slot_id, const ojson& encounter) {
+  return _save_world_json(sim.to_save_json(), slot_id, encounter);
+}
+
+bool SaveService::save_autosave(const WorldTurnSim& sim) {
+  ojson campaign = sim.to_save_json();
   _rotate_autosave_if_new_day(_build_world_payload(campaign));
-  if (!save_world(campaign, "auto_0")) return false;
-  capture_campaign_diagnostics(campaign, "progress");
+  if (!_save_world_json(campaign, "auto_0")) return false;
+  capture_campaign_diagnostics(sim, "progress");
   return true;
 }
 
-bool SaveService::save_prebattle(const ojson& campaign, const ojson& encounter) {
-  return save_world(campaign, PREBATTLE_SLOT_ID, encounter);
+bool SaveService::save_prebattle(const WorldTurnSim& sim, const ojson& encounter) {
+  return save_world(sim, PREBATTLE_SLOT_ID, encounter);
 }
 
 bool SaveService::delete_slot(std::string_view slot_id) {
@@ -330,10 +336,10 @@ bool SaveService::delete_slot(std::string_view slot_id) {
 
 void SaveService::set_diagnostics_capture(DiagnosticsCapture fn) { diagnostics_capture() = std::move(fn); }
 
-void SaveService::capture_campaign_diagnostics(const ojson& campaign, std::string_view checkpoint) {
+void SaveService::capture_campaign_diagnostics(const WorldTurnSim& sim, std::string_view checkpoint) {
   auto& fn = diagnostics_capture();
   if (!fn) return;
-  fn(campaign, _campaign_group_key(_build_world_payload(campaign)), std::string(CURRENT_RULE_VERSION),
+  fn(sim, _campaign_group_key(_build_world_payload(sim.to_save_json())), std::string(CURRENT_RULE_VERSION),
      std::string(checkpoint));
 }
 

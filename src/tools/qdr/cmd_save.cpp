@@ -6,6 +6,8 @@
 #include "data/json_util.h"
 #include "platform/saves/save_io.h"
 #include "platform/user_paths.h"
+#include "data/data_loader.h"
+#include "sim/campaign/world_turn_sim.h"
 #include "platform/saves/save_service.h"
 #include "tools/qdr/qdr_command.h"
 
@@ -100,11 +102,21 @@ int cmd_write(const std::vector<std::string>& argv) {
   UserDirOption user_dir(args);
   ojson campaign;
   if (!read_campaign(args.positionals()[0], campaign)) return cli::EXIT_FAILED;
+  // The campaign object the game would hold, written through the game's own call.
+  qdr::DataLoader loader(args.data_dir());
+  loader.load_all();
+  qdr::WorldTurnSim sim;
+  sim.data = &loader;
+  std::string why;
+  if (!sim.load_save_json(campaign, &why)) {
+    std::fprintf(stderr, "qdr save: %s is not a campaign: %s\n", args.positionals()[0].c_str(), why.c_str());
+    return cli::EXIT_FAILED;
+  }
   std::string slot = args.get_or("slot", "auto_0");
   long long n = repeat ? *repeat : 1;
   long long failed = 0;
   for (long long i = 0; i < n; ++i)
-    if (!SaveService::save_world(campaign, slot)) ++failed;
+    if (!SaveService::save_world(sim, slot)) ++failed;
   std::printf("writes=%lld failed=%lld\n", n, failed);
   return failed == 0 ? cli::EXIT_OK : cli::EXIT_FAILED;
 }

@@ -17,11 +17,7 @@ using test::read_bytes;
 
 class SaveFailures : public test::SaveDirTest {
  protected:
-  static ojson campaign(int64_t day) {
-    ojson c = fixture_campaign();
-    c["game_day"] = day;
-    return c;
-  }
+  static WorldTurnSim campaign(int64_t day) { return test::fixture_sim(day); }
 };
 
 TEST_F(SaveFailures, FailedWriteKeepsSlotBackupAndIndex) {

@@ -137,13 +137,13 @@ class SaveFormatFiles : public test::SaveDirTest {};
 
 TEST_F(SaveFormatFiles, OversizedCampaignLeavesSlotAndIndex) {
   ErrorLogCapture log;
-  ojson c = fixture_campaign();
-  ASSERT_TRUE(SaveService::save_world(c, "manual_1"));
+  WorldTurnSim sim = test::fixture_sim();
+  ASSERT_TRUE(SaveService::save_world(sim, "manual_1"));
   SlotPaths paths = SaveService::slot_paths("manual_1");
   std::string before = read_bytes(paths.path);
   std::string index_before = read_bytes(path("quendrel_save_index.json"));
-  c["neutral_nodes"] = ojson::array({{{"blob", std::string(SaveService::MAX_DECOMPRESSED_BYTES, 'a')}}});
-  EXPECT_FALSE(SaveService::save_world(c, "manual_1"));
+  sim.neutral_nodes = {ojson{{"blob", std::string(SaveService::MAX_DECOMPRESSED_BYTES, 'a')}}};
+  EXPECT_FALSE(SaveService::save_world(sim, "manual_1"));
   EXPECT_EQ(read_bytes(paths.path), before);
   EXPECT_EQ(read_bytes(path("quendrel_save_index.json")), index_before);
 }
@@ -152,10 +152,8 @@ TEST_F(SaveFormatFiles, OversizedCampaignLeavesSlotAndIndex) {
 // same campaign or as unreadable (then the backup is used), never as another.
 TEST_F(SaveFormatFiles, EveryFlipAndTruncationIsSameOrBackup) {
   ErrorLogCapture quiet;
-  ojson older = fixture_campaign();
-  older["game_day"] = 2;
-  ASSERT_TRUE(SaveService::save_world(older, "manual_2"));
-  ASSERT_TRUE(SaveService::save_world(fixture_campaign(), "manual_2"));
+  ASSERT_TRUE(SaveService::save_world(test::fixture_sim(2), "manual_2"));
+  ASSERT_TRUE(SaveService::save_world(test::fixture_sim(3), "manual_2"));
   SlotPaths paths = SaveService::slot_paths("manual_2");
   const std::string good = read_bytes(paths.path);
   const ojson current = SaveService::_read_world_payload(paths.path);

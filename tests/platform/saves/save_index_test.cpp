@@ -81,11 +81,7 @@ TEST(SaveValidation, Cases) {
 
 class SaveIndex : public test::SaveDirTest {
  protected:
-  static ojson campaign(int64_t day) {
-    ojson c = fixture_campaign();
-    c["game_day"] = day;
-    return c;
-  }
+  static WorldTurnSim campaign(int64_t day) { return test::fixture_sim(day); }
   static ojson entry(const std::string& id) {
     for (const auto& e : SaveService::list_save_slots())
       if (e["slot_id"] == id) return e;
@@ -160,8 +156,8 @@ TEST_F(SaveIndex, CachedUntilSignatureChanges) {
   ojson e = entry("manual_1");
   EXPECT_FALSE(e["exists"].get<bool>());
   EXPECT_TRUE(e["corrupted"].get<bool>());
-  ojson state;
-  EXPECT_FALSE(SaveService::load_world_state(state, "manual_1"));
+  WorldTurnSim state;
+  EXPECT_FALSE(SaveService::load_world(state, "manual_1"));
 }
 
 TEST_F(SaveIndex, RebuiltFromFilesAlone) {
@@ -187,9 +183,9 @@ TEST_F(SaveIndex, DamagedFileFallsBackToBackup) {
   EXPECT_TRUE(e["exists"].get<bool>());
   EXPECT_FALSE(e["corrupted"].get<bool>());
   EXPECT_EQ(e["game_day"], 2);
-  ojson state;
-  ASSERT_TRUE(SaveService::load_world_state(state, "manual_1"));
-  EXPECT_EQ(state["game_day"], 2);
+  WorldTurnSim state;
+  ASSERT_TRUE(SaveService::load_world(state, "manual_1"));
+  EXPECT_EQ(state.game_day, 2);
 }
 
 TEST_F(SaveIndex, LatestSlot) {
@@ -198,11 +194,11 @@ TEST_F(SaveIndex, LatestSlot) {
   EXPECT_EQ(SaveService::get_latest_slot_id(), "auto_0");
   ASSERT_TRUE(SaveService::save_prebattle(campaign(3)));
   EXPECT_EQ(SaveService::get_latest_slot_id(), "battle_0");
-  ojson state;
-  ASSERT_TRUE(SaveService::load_world_state(state));
-  EXPECT_EQ(state["game_day"], 3);
+  WorldTurnSim state;
+  ASSERT_TRUE(SaveService::load_world(state));
+  EXPECT_EQ(state.game_day, 3);
   // equal times: the earlier slot in slot order wins
-  ojson p = SaveService::_build_world_payload(campaign(9));
+  ojson p = SaveService::_build_world_payload(campaign(9).to_save_json());
   p["saved_at"] = 5e9;
   ASSERT_TRUE(SaveService::_atomic_write_world(SaveService::slot_paths("manual_5"), p));
   ASSERT_TRUE(SaveService::_atomic_write_world(SaveService::slot_paths("manual_2"), p));
@@ -212,22 +208,32 @@ TEST_F(SaveIndex, LatestSlot) {
 TEST_F(SaveIndex, LoadConversions) {
   std::string legacy = read_bytes(std::string(QDR_SOURCE_DIR) + "/tests/fixtures/saves/legacy_v1.json");
   write_bytes(SaveService::slot_paths("manual_1").path, legacy);
-  ojson state = {{"untouched", true}};
-  ASSERT_TRUE(SaveService::load_world_state(state, "manual_1"));
-  EXPECT_FALSE(state.contains("untouched"));
-  EXPECT_EQ(state["map_width"], 22);
-  EXPECT_EQ(state["map_height"], 18);
-  EXPECT_EQ(state["map_tiles"].size(), 396u);
-  EXPECT_EQ(state["game_day"], 5);
-  EXPECT_TRUE(state["game_day"].is_number_integer());
-  EXPECT_EQ(state["difficulty"], "NORMAL");
-  EXPECT_EQ(state["map_template"], "STANDARD_RING");
-  EXPECT_EQ(state["pending_ai_assault"], (ojson{{"pid", 2}, {"kind", "TOWN"}, {"hub_id", 1}}));
-  EXPECT_EQ(state["fog_revealed"], ojson::object());
-  EXPECT_EQ(state["sanctum_cell"], ojson::array({-1, -1}));
-  EXPECT_EQ(state["world_seed"], 2026);
-  EXPECT_FALSE(state.contains("schema_version"));
-  EXPECT_FALSE(state.contains("saved_at"));
+  WorldTurnSim sim = test::fixture_sim(9);
+  sim.enable_ai_turns = false;  // never saved: survives the load
+  sim.interactive_defense = true;
+  ASSERT_TRUE(SaveService::load_world(sim, "manual_1"));
+  EXPECT_EQ(sim.map_width, 22);
+  EXPECT_EQ(sim.map_height, 18);
+  EXPECT_EQ(sim.map_tiles.size(), 396u);
+  EXPECT_EQ(sim.game_day, 5);
+  EXPECT_EQ(sim.difficulty, "NORMAL");
+  EXPECT_EQ(sim.map_template, "STANDARD_RING");
+  EXPECT_EQ(sim.pending_ai_assault, (ojson{{"pid", 2}, {"kind", "TOWN"}, {"hub_id", 1}}));
+  EXPECT_TRUE(sim.fog_revealed.empty());
+  EXPECT_EQ(sim.world_seed, 2026);
+  EXPECT_EQ(sim.campaign_id, "");
+  ASSERT_EQ(sim.players.size(), 1u);
+  EXPECT_EQ(sim.players[0]["faction_id"], "SOVEREIGN_INFRA");
+  EXPECT_FALSE(sim.enable_ai_turns);
+  EXPECT_TRUE(sim.interactive_defense);
+}
+
+TEST_F(SaveIndex, SavedCampaignLoadsBackTheSame) {
+  WorldTurnSim sim = test::fixture_sim(4);
+  ASSERT_TRUE(SaveService::save_world(sim, "manual_3"));
+  WorldTurnSim back;
+  ASSERT_TRUE(SaveService::load_world(back, "manual_3"));
+  EXPECT_EQ(back.to_save_json(), sim.to_save_json());
 }
 
 TEST_F(SaveIndex, HostileFilesAreUnreadable) {
@@ -249,11 +255,12 @@ TEST_F(SaveIndex, HostileFilesAreUnreadable) {
 
 TEST_F(SaveIndex, FailedLoadLeavesStateUntouched) {
   ErrorLogCapture quiet;
-  ojson state = {{"game_day", 42}};
-  EXPECT_FALSE(SaveService::load_world_state(state));
+  WorldTurnSim sim = test::fixture_sim(42);
+  const ojson before = sim.to_save_json();
+  EXPECT_FALSE(SaveService::load_world(sim));
   write_bytes(SaveService::slot_paths("auto_0").path, "{\"players\":[]}");
-  EXPECT_FALSE(SaveService::load_world_state(state, "auto_0"));
-  EXPECT_EQ(state, (ojson{{"game_day", 42}}));
+  EXPECT_FALSE(SaveService::load_world(sim, "auto_0"));
+  EXPECT_EQ(sim.to_save_json(), before);
   ojson e = entry("auto_0");
   EXPECT_TRUE(e["corrupted"].get<bool>());
 }

@@ -15,11 +15,8 @@ using test::write_bytes;
 
 class SaveSlots : public test::SaveDirTest {
  protected:
-  static ojson campaign(int64_t day, const std::string& id = "0123456789abcdef0123456789abcdef") {
-    ojson c = fixture_campaign();
-    c["game_day"] = day;
-    c["campaign_id"] = id;
-    return c;
+  static WorldTurnSim campaign(int64_t day, const std::string& id = "0123456789abcdef0123456789abcdef") {
+    return test::fixture_sim(day, id);
   }
   static int64_t day_in(const std::string& slot) {
     return read_int(SaveService::_read_world_slot(slot), "game_day", -1);
@@ -124,7 +121,7 @@ TEST_F(SaveSlots, DeleteSlot) {
 TEST_F(SaveSlots, DiagnosticsCaptureAfterAutosave) {
   std::vector<std::string> seen;
   SaveService::set_diagnostics_capture(
-      [&](const ojson&, const std::string& group, const std::string& rule, const std::string& checkpoint) {
+      [&](const WorldTurnSim&, const std::string& group, const std::string& rule, const std::string& checkpoint) {
         seen.push_back(group + "/" + rule + "/" + checkpoint);
       });
   ASSERT_TRUE(SaveService::save_autosave(campaign(1)));

@@ -11,6 +11,7 @@
 #include "data/json_util.h"
 #include "platform/saves/save_service.h"
 #include "platform/user_paths.h"
+#include "sim/campaign/world_turn_sim.h"
 
 namespace qdr::test {
 
@@ -33,6 +34,16 @@ inline ojson fixture_campaign() {
   ojson c = parse_json(read_bytes(std::string(QDR_SOURCE_DIR) + "/tests/fixtures/saves/campaign_small.json"), ok);
   EXPECT_TRUE(ok);
   return c;
+}
+
+// The fixture as the campaign object holds it (no game data).
+inline WorldTurnSim fixture_sim(int64_t day = 3, const std::string& campaign_id = "") {
+  WorldTurnSim sim;
+  std::string why;
+  EXPECT_TRUE(sim.load_save_json(fixture_campaign(), &why)) << why;
+  sim.game_day = day;
+  if (!campaign_id.empty()) sim.campaign_id = campaign_id;
+  return sim;
 }
 
 class SaveDirTest : public ::testing::Test {
