@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "platform/backend/backend_text.h"
+#include "platform/service_nodes.h"
 
 namespace qdr {
 
@@ -19,12 +20,14 @@ ojson SignInCredential::to_json() const {
 }
 
 NativeAuth::NativeAuth(BackendHost host, QObject* parent) : QObject(parent), _host(std::move(host)) {
+  service_nodes::add(NODE_NAME, this);
   _deadline = new QTimer(this);
   _deadline->setSingleShot(true);
   connect(_deadline, &QTimer::timeout, this, [this] { _waiters.wake_all(); });
 }
 
 NativeAuth::~NativeAuth() {
+  service_nodes::remove(NODE_NAME, this);
   _life.reset();
   _waiters.wake_all();
 }

@@ -53,6 +53,7 @@ class NativeAuth : public QObject {
   Q_OBJECT
 
  public:
+  static constexpr const char* NODE_NAME = "NativeAuth";
   static constexpr const char* PLUGIN_NAME = "QuendrelAuth";
   static constexpr const char* ERROR_CANCELLED = "cancelled";
   static constexpr int PROVIDER_GOOGLE = 2;

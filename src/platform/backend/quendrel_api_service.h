@@ -41,6 +41,7 @@ class QuendrelApi : public QObject {
   static constexpr qsizetype MAX_INFLATED_BYTES = 32 * 1024 * 1024;
   static constexpr int GZIP_BODY_OVER = 1024;
   static constexpr int GUID_LENGTH = 32;
+  static constexpr int64_t MAX_UNIX_MS = 7'258'118'400'000;  // 2200-01-01
   static constexpr int PROVIDER_ANONYMOUS = 1;
   static constexpr int PROVIDER_GOOGLE = 2;
   static constexpr int PROVIDER_APPLE = 3;

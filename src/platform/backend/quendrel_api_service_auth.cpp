@@ -87,9 +87,10 @@ void QuendrelApi::_apply_sign_in_reply(const ojson& rsp) {
   auth_provider = (provider == PROVIDER_GOOGLE || provider == PROVIDER_APPLE) ? static_cast<int>(provider)
                                                                               : PROVIDER_ANONYMOUS;
   email = is_linked() ? read_str(*profile, "email") : std::string();
-  if (auto st = opt_int(rsp, "serverTime")) {
+  // A server time outside years 1970..2200 is not a clock (and would overflow the offset).
+  if (auto st = opt_int(rsp, "serverTime"); st && *st > 0 && *st < MAX_UNIX_MS) {
     int64_t now = _host.unix_ms ? _host.unix_ms() : 0;
-    server_time_offset_ms = *st - now;
+    if (now >= 0 && now < MAX_UNIX_MS) server_time_offset_ms = *st - now;
   }
   if (const ojson* urls = read_arr(rsp, "hostUrls"); urls && !urls->empty()) {
     if (acceptable_gateway_list(*urls)) {

@@ -4,6 +4,7 @@
 
 #include "platform/backend/backend_text.h"
 #include "platform/backend/quendrel_api_service.h"
+#include "platform/service_nodes.h"
 
 namespace qdr {
 
@@ -13,16 +14,27 @@ ojson failure(const std::string& error) { return GatewayResult::failure(error).t
 
 }  // namespace
 
-UserFeedback::UserFeedback(QuendrelApi* api, QObject* parent) : QObject(parent), _api(api) {}
+UserFeedback::UserFeedback(QuendrelApi* api, QObject* parent) : QObject(parent), _own_api(api) {
+  service_nodes::add(NODE_NAME, this);
+}
 
-UserFeedback::~UserFeedback() { _life.reset(); }
+UserFeedback::~UserFeedback() {
+  service_nodes::remove(NODE_NAME, this);
+  _life.reset();
+}
+
+QuendrelApi* UserFeedback::_client() const {
+  if (_own_api) return _own_api.data();
+  return service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME);
+}
 
 ojson UserFeedback::build_user_base() const {
+  QuendrelApi* api = _client();
   ojson ub = ojson::object();
-  ub["userId"] = _api ? _api->user_id : 0;
-  ub["username"] = _api ? _api->display_name : "";
-  ub["guid"] = _api ? _api->guid : "";
-  ub["ua"] = _api ? _api->build_user_agent() : "";
+  ub["userId"] = api ? api->user_id : 0;
+  ub["username"] = api ? api->display_name : "";
+  ub["guid"] = api ? api->guid : "";
+  ub["ua"] = api ? api->build_user_agent() : "";
   return ub;
 }
 
@@ -43,11 +55,11 @@ ojson UserFeedback::_page(const ojson& rsp, ojson comments) {
 }
 
 QCoro::Task<ojson> UserFeedback::fetch_feedback_list(int64_t page_size, int64_t last_seen_id) {
-  if (!_api) co_return failure("shutdown");
-  const int64_t viewer = _api->user_id;
+  QPointer<QuendrelApi> api = _client();
+  if (!api) co_return failure("shutdown");
+  const int64_t viewer = api->user_id;
   if (viewer <= 0) co_return failure("account_unavailable");
   std::weak_ptr<char> life = _life;
-  QPointer<QuendrelApi> api = _api;
   ojson req = _request();
   req["contentId"] = 0;
   req["pageSize"] = page_size;
@@ -73,13 +85,13 @@ QCoro::Task<ojson> UserFeedback::fetch_feedback_list(int64_t page_size, int64_t 
 }
 
 QCoro::Task<ojson> UserFeedback::submit_feedback(std::string content, std::string email) {
-  if (!_api) co_return failure("shutdown");
+  QPointer<QuendrelApi> api = _client();
+  if (!api) co_return failure("shutdown");
   std::string text = trimmed(content);
   if (text.empty()) co_return failure("empty_content");
   std::string mail = trimmed(email);
   if (!mail.empty()) text += " (Email: " + mail + ")";
   std::weak_ptr<char> life = _life;
-  QPointer<QuendrelApi> api = _api;
   ojson req = _request();
   req["commentId"] = 0;
   req["contentId"] = 0;
@@ -90,9 +102,9 @@ QCoro::Task<ojson> UserFeedback::submit_feedback(std::string content, std::strin
 }
 
 QCoro::Task<ojson> UserFeedback::fetch_replies(int64_t feedback_id, int64_t page_size, int64_t before_id) {
-  if (!_api) co_return failure("shutdown");
+  QPointer<QuendrelApi> api = _client();
+  if (!api) co_return failure("shutdown");
   std::weak_ptr<char> life = _life;
-  QPointer<QuendrelApi> api = _api;
   ojson req = _request();
   req["contentId"] = feedback_id;
   req["pageSize"] = page_size;
@@ -111,11 +123,11 @@ QCoro::Task<ojson> UserFeedback::fetch_replies(int64_t feedback_id, int64_t page
 }
 
 QCoro::Task<ojson> UserFeedback::submit_reply(std::string content, int64_t parent_id) {
-  if (!_api) co_return failure("shutdown");
+  QPointer<QuendrelApi> api = _client();
+  if (!api) co_return failure("shutdown");
   std::string text = trimmed(content);
   if (text.empty() || parent_id <= 0) co_return failure("invalid_reply");
   std::weak_ptr<char> life = _life;
-  QPointer<QuendrelApi> api = _api;
   ojson req = _request();
   req["commentId"] = 0;
   req["contentId"] = parent_id;
@@ -126,9 +138,9 @@ QCoro::Task<ojson> UserFeedback::submit_reply(std::string content, int64_t paren
 }
 
 QCoro::Task<ojson> UserFeedback::mark_comment_as_read(int64_t comment_id) {
-  if (!_api) co_return failure("shutdown");
+  QPointer<QuendrelApi> api = _client();
+  if (!api) co_return failure("shutdown");
   std::weak_ptr<char> life = _life;
-  QPointer<QuendrelApi> api = _api;
   ojson req = _request();
   req["commentId"] = comment_id;
   req["readTime"] = api->get_server_now_ms() / 1000;
@@ -142,9 +154,9 @@ QCoro::Task<ojson> UserFeedback::get_unread_count() {
   out["ok"] = false;
   out["totalUnread"] = 0;
   out["itemsWithUnread"] = 0;
-  if (!_api) co_return out;
+  QPointer<QuendrelApi> api = _client();
+  if (!api) co_return out;
   std::weak_ptr<char> life = _life;
-  QPointer<QuendrelApi> api = _api;
   GatewayResult r = co_await api->call_tars("getUnreadCount", _request(), QuendrelApi::UTILITY_SERVANT);
   if (life.expired() || !r.ok) co_return out;
   out["ok"] = true;

@@ -20,11 +20,13 @@ class UserFeedback : public QObject {
   Q_OBJECT
 
  public:
+  static constexpr const char* NODE_NAME = "UserFeedback";
   static constexpr int BUSINESS_TYPE_QUENDREL = 12;
   // At most this many comments are taken from one page, whatever the server sends.
   static constexpr size_t MAX_PAGE_COMMENTS = 200;
 
-  explicit UserFeedback(QuendrelApi* api, QObject* parent = nullptr);
+  // Without a client of its own it uses the global "QuendrelApi" node of the moment.
+  explicit UserFeedback(QuendrelApi* api = nullptr, QObject* parent = nullptr);
   ~UserFeedback() override;
 
   QCoro::Task<ojson> fetch_feedback_list(int64_t page_size = 20, int64_t last_seen_id = 0);
@@ -38,10 +40,11 @@ class UserFeedback : public QObject {
   ojson build_user_base() const;
 
  private:
+  QuendrelApi* _client() const;
   ojson _request() const;
   static ojson _page(const ojson& rsp, ojson comments);
 
-  QPointer<QuendrelApi> _api;
+  QPointer<QuendrelApi> _own_api;
   std::shared_ptr<char> _life = std::make_shared<char>(0);
 };
 

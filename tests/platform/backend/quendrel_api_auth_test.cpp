@@ -197,6 +197,34 @@ TEST_F(AuthTest, ReplyFieldsAreTakenOnlyWhenSound) {
   EXPECT_EQ(api->active_gateway_index, 0);
 }
 
+TEST_F(AuthTest, HostileRepliesNeverBreakTheIdentity) {
+  ASSERT_TRUE(await_task(api->sign_in()).ok);
+  const int64_t uid = api->user_id;
+  const std::string guid = api->guid;
+  const int64_t offset = api->server_time_offset_ms;
+  const char* replies[] = {
+      R"({"base":{"code":0},"userBase":[1,2],"profile":"x","settings":[1,"a",null,{"akey":5},{"akey":""}]})",
+      R"({"base":{"code":0},"userBase":{"userId":"9","guid":12345},"profile":{"provider":"2","email":7}})",
+      R"({"base":{"code":0},"serverTime":-9223372036854775808,"hostUrls":[1,"https://x.example"]})",
+      R"({"base":{"code":0},"serverTime":9.9e300,"hostUrls":"https://x.example","settings":{"akey":"k"}})",
+      R"({"base":{"code":0},"hostUrls":["https://a.example/gw?x=1"],"userBase":{"userId":1e300}})",
+  };
+  for (const char* rsp : replies) {
+    SCOPED_TRACE(rsp);
+    bool ok = false;
+    server->add_fault(answer(parse_json(rsp, ok)));
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(await_task(api->sign_in()).ok);
+    EXPECT_EQ(api->guid, guid);
+    EXPECT_EQ(api->auth_provider, QuendrelApi::PROVIDER_ANONYMOUS);
+    EXPECT_EQ(api->server_time_offset_ms, offset);
+    EXPECT_EQ(api->gateway_urls.size(), 2u);
+    EXPECT_TRUE(api->remote_settings.empty());
+  }
+  // Only the last reply had a (saturated) number for the user id.
+  EXPECT_NE(api->user_id, uid);
+}
+
 TEST_F(AuthTest, FailedSignInChangesNothingButIsSignalled) {
   ASSERT_TRUE(await_task(api->sign_in()).ok);
   std::string guid = api->guid;

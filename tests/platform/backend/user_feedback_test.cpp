@@ -52,6 +52,9 @@ TEST_F(FeedbackTest, PostsTrimmedWithTheMailAndTheUtilityIdentity) {
   EXPECT_EQ(read_str(ub, "guid"), api->guid);
   EXPECT_EQ(read_str(ub, "ua"), api->build_user_agent());
   EXPECT_FALSE(ub.contains("platform"));
+  // Without a client of its own the service uses the global node.
+  UserFeedback via_node;
+  EXPECT_EQ(dump_json(via_node.build_user_base()), dump_json(ub));
 }
 
 TEST_F(FeedbackTest, NewCommentsAreNeverPostedTwiceButListingsFailOver) {
