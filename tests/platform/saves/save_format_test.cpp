@@ -182,3 +182,26 @@ TEST_F(SaveFormatFiles, EveryFlipAndTruncationIsSameOrBackup) {
 
 }  // namespace
 }  // namespace qdr
+
+namespace qdr {
+namespace {
+
+// A save written by an earlier build: the salt, header and payload form must
+// stay readable for every save already on players' devices.
+TEST_F(SaveFormatFiles, SavesOfEarlierBuildsStayReadable) {
+  std::string golden = std::string(QDR_SOURCE_DIR) + "/tests/fixtures/saves/golden_manual_1.json";
+  ojson payload = SaveService::_read_world_payload(golden);
+  ASSERT_FALSE(payload.empty());
+  EXPECT_EQ(payload["saved_at"], 1798682022.329904);
+  EXPECT_EQ(payload["campaign_id"], "0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(read_bytes(golden).substr(0, 71),
+            "QDRS1:badd6df79aba6767d67dc3c9c45a6602a32612d312d3df78570bcb165c72b9da\n");
+  test::write_bytes(SaveService::slot_paths("manual_1").path, read_bytes(golden));
+  WorldTurnSim sim;
+  ASSERT_TRUE(SaveService::load_world(sim, "manual_1"));
+  EXPECT_EQ(sim.game_day, 3);
+  EXPECT_EQ(sim.map_tiles.size(), 12u);
+}
+
+}  // namespace
+}  // namespace qdr
