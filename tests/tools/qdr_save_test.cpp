@@ -120,6 +120,9 @@ TEST_F(QdrSave, KilledWritesLeaveALoadableSlot) {
     if (kill(pid, SIGKILL) == 0) ++kills;
     int st = 0;
     waitpid(pid, &st, 0);
+    // Without the index cache the listing decodes and validates the slot itself.
+    fs::remove(_dir / "quendrel_save_index.json");
+    fs::remove(_dir / "quendrel_save_index.bak");
     auto s = run(qdr() + " save slots --user-dir " + dir() + " 2>&1");
     ASSERT_NE(s.out.find("slot_id=auto_0 exists=true day=3 campaign_group=0123456789abcdef0123456789abcdef"),
               std::string::npos)
