@@ -221,6 +221,15 @@ TEST(MapGen, SweepSampleHasNoAuditFailures) {
         EXPECT_EQ(w.width, p.width);
         // Every object is stored under its own cell.
         for (const auto& e : w.objects) EXPECT_EQ(e.key, cell_key(*e.obj.pos));
+        // Without an ocean fringe there is no mouth ferry (only the channel pair of DUAL_CONTINENT).
+        bool ocean = false;
+        for (int b : w.biomes) ocean = ocean || (b & W::OCEAN_BIOME_FLAG);
+        size_t ferries = 0;
+        for (const auto& e : w.objects) ferries += e.obj.type == "FERRY" ? 1 : 0;
+        EXPECT_LE(ferries, std::string(tpl) == "DUAL_CONTINENT" ? 4u : 2u);
+        if (!ocean && std::string(tpl) != "DUAL_CONTINENT") {
+          EXPECT_EQ(ferries, 0u);
+        }
         // Every link end names its partner.
         for (const auto& e : w.objects) {
           if (e.obj.type == "FERRY" || e.obj.type == "PORTAL") {
