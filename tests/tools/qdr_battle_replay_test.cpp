@@ -69,3 +69,19 @@ TEST(QdrBattleReplay, DumpAndErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QdrBattleReplay, SiegeAttacksAndObstacles) {
+  std::string cmd = std::string(QDR_BINARY) + " battle replay " + fixture("replay_siege_setup.json") + " " +
+                    fixture("replay_siege_commands.json") + " --data " + fixture("");
+  RunResult a = run(cmd);
+  RunResult b = run(cmd);
+  ASSERT_EQ(a.status, 0);
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_NE(a.out.find("i=4 side=0 command=attack result=ok"), std::string::npos);
+  EXPECT_NE(a.out.find("i=12 side=0 command=obstacle result=ok"), std::string::npos);
+  EXPECT_NE(a.out.find("finished=true winner=1 rounds=2 log_lines=11\n"), std::string::npos);
+}
+
+}  // namespace
