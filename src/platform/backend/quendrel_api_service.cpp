@@ -231,8 +231,9 @@ void QuendrelApi::_finish_exchange(const std::shared_ptr<Exchange>& ex, Exchange
   ex->outcome = std::move(outcome);
   _open.erase(std::remove(_open.begin(), _open.end(), ex), _open.end());
   if (QNetworkReply* reply = ex->reply.data()) {
-    reply->disconnect();
-    for (QObject* child : reply->children()) child->disconnect();
+    // Drop only our own connections (all made with the reply as context), then stop it.
+    QObject::disconnect(reply, nullptr, reply, nullptr);
+    for (QObject* child : reply->children()) QObject::disconnect(child, nullptr, reply, nullptr);
     if (reply->isRunning()) reply->abort();
     reply->deleteLater();
   }
