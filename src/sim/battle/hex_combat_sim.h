@@ -153,6 +153,8 @@ class HexCombatSim {
   // The nineteen items the digest hashes, as one JSON array.
   ojson arena_state_json() const;
   std::string arena_state_digest() const;
+  // The compact JSON text of arena_state_json(), written directly (what the digest hashes).
+  std::string _state_text() const;
   // Sudden-death factor of the current round (1.0 when off).
   double _sudden_death_factor() const;
   bool _valid_side(int side) const { return side == 0 || side == 1; }

@@ -74,6 +74,31 @@ TEST(BattleAITurn, WaitsOnceRatherThanStepIntoThreat) {
   EXPECT_TRUE(log_has_prefix(b, "R1:MOVE:0:")) << "after the wait it walks on";
 }
 
+TEST(BattleAITurn, LosingTradeStepsBackOnlyAfterWaitingOrWhenAlone) {
+  // Ten light creatures next to two heavy ones: the trade scores below 0, so no attack on the first turn.
+  for (int mode = 0; mode < 3; ++mode) {  // 0: first turn, 1: after its wait, 2: last of its side
+    HexCombatSim b;
+    setup(b, hero("FRONTIER_SCALE", 2, 5, NONE), army({{"FR_T1", 10}, {"FR_T1", 10}}),
+          hero("SAFETY_GOVERNANCE", 2, 5, NONE), army({{"SG_T6", 2}}));
+    b.stacks[0].pos = {5, 3};
+    b.stacks[2].pos = {6, 3};
+    if (mode == 1) b.stacks[0].waited_this_round = true;
+    if (mode == 2) b.stacks[1].alive = false;
+    make_active(b, 0);
+    b.normal_queue.clear();  // the heavy stack has acted: no threat anywhere
+    b.wait_queue.clear();
+    BattleAI::take_turn(b);
+    EXPECT_FALSE(log_has_prefix(b, "R1:ATK:0->")) << mode;
+    const Cell at = b.stacks[0].pos;
+    if (mode == 0) {
+      EXPECT_EQ(HexGrid::hex_distance(at, b.stacks[2].pos), 1) << "stays next to its enemy";
+    } else {
+      EXPECT_TRUE(log_has_prefix(b, "R1:MOVE:0:")) << mode;
+      EXPECT_GT(HexGrid::hex_distance(at, b.stacks[2].pos), 1) << "stepped back, mode " << mode;
+    }
+  }
+}
+
 TEST(BattleAITurn, CleanupCastsNothingButStillAttacks) {
   HexCombatSim b;
   setup(b, hero("FRONTIER_SCALE", 4, 8, ojson::array({"P_DIF_LIGHTNING"})), army({{"FR_T7", 6}, {"FR_T1", 30}}),
