@@ -478,3 +478,25 @@ TEST(BattleOnHit, TagEffectsOnSurvivorsAndKills) {
 
 }  // namespace
 }  // namespace qdr
+
+namespace qdr {
+namespace {
+
+TEST(BattleEnd, ReflectedBlowKillingBothLastStacksIsADraw) {
+  test::Loader L;
+  L.unit("U_GLASS", {.hp = 1, .atk = 5, .dmg_min = 10, .dmg_max = 10});
+  L.unit("U_MIRROR", {.hp = 5, .tags = {"REFLECT_MELEE_15"}});
+  HexCombatSim sim;
+  sim.setup_battle(L.data, 1, test::hero(), test::army({{"U_GLASS", 1}}), test::hero(), test::army({{"U_MIRROR", 1}}));
+  sim.stacks[1].pos = Cell{1, 0};
+  ASSERT_EQ(sim.active_stack_idx, 0);
+  ASSERT_TRUE(sim.act_attack(1));
+  EXPECT_FALSE(sim.stacks[0].alive);
+  EXPECT_FALSE(sim.stacks[1].alive);
+  EXPECT_TRUE(sim.finished);
+  EXPECT_EQ(sim.winner_side, 2);
+  EXPECT_EQ(sim.active_stack_idx, -1);
+}
+
+}  // namespace
+}  // namespace qdr
