@@ -181,11 +181,11 @@ FACTION_UNITS = {
          ("世界模型引擎", "World Model Engine", 80, 15, 14, 12, 19, 5, 10, ["NO_RANGE_PENALTY"], ult("TERRAIN_REWRITE", 1)),
          ("时空模型引擎", "Spatial Model Engine", 95, 17, 16, 14, 22, 5, 11, ["NO_RANGE_PENALTY", "DISPEL_1_BUFF_ON_HIT"], ult("TERRAIN_REWRITE", 1))),
         (6, "m",
-         ("人形先锋", "Humanoid Vanguard", 150, 21, 18, 20, 30, 7, 11, ["CLEAVE_ADJ_6HEX", "ADJ_MORALE_MINUS_1"], ult("KINETIC_OVERDRIVE", 2)),
-         ("人形统帅", "Humanoid Commander", 180, 23, 20, 23, 34, 7, 12, ["CLEAVE_ADJ_6HEX", "ADJ_MORALE_MINUS_1", "CHARGE_5PCT_PER_HEX"], ult("KINETIC_OVERDRIVE", 2))),
+         ("人形先锋", "Humanoid Vanguard", 150, 21, 18, 20, 30, 7, 11, ["CLEAVE_ADJ_6HEX", "ADJ_MORALE_MINUS_1", "IMMUNE_OVERHEAT"], ult("KINETIC_OVERDRIVE", 2)),
+         ("人形统帅", "Humanoid Commander", 180, 23, 20, 23, 34, 7, 12, ["CLEAVE_ADJ_6HEX", "ADJ_MORALE_MINUS_1", "IMMUNE_OVERHEAT", "CHARGE_5PCT_PER_HEX"], ult("KINETIC_OVERDRIVE", 2))),
         (7, "m",
-         ("改造泰坦", "Terraform Titan", 290, 27, 25, 36, 54, 7, 11, ["CHARGE_5PCT_PER_HEX", "IMMUNE_SOFT_DEBUFF"], ult("KINETIC_BULLDOZE", 2)),
-         ("火星殖民泰坦", "Mars Colony Titan", 345, 30, 28, 42, 60, 8, 12, ["CHARGE_5PCT_PER_HEX", "IMMUNE_SOFT_DEBUFF", "KNOCKBACK_LINE_2HEX"], ult("KINETIC_BULLDOZE", 2))),
+         ("改造泰坦", "Terraform Titan", 290, 27, 25, 36, 54, 7, 11, ["CHARGE_5PCT_PER_HEX", "IMMUNE_SOFT_DEBUFF", "IMMUNE_OVERHEAT"], ult("KINETIC_BULLDOZE", 2)),
+         ("火星殖民泰坦", "Mars Colony Titan", 345, 30, 28, 42, 60, 8, 12, ["CHARGE_5PCT_PER_HEX", "IMMUNE_SOFT_DEBUFF", "IMMUNE_OVERHEAT", "KNOCKBACK_LINE_2HEX"], ult("KINETIC_BULLDOZE", 2))),
     ],
     # Safety governance: marks, blinds, shields and resistances; it wins by denying the enemy's plan.
     "SAFETY_GOVERNANCE": [
