@@ -360,6 +360,8 @@ StrikeResult HexCombatSim::_resolve_single_strike(int ai, int di, bool ranged, i
   // No stack is appended during a strike, so these references stay valid.
   BattleStack& att = stacks[static_cast<size_t>(ai)];
   BattleStack& def = stacks[static_cast<size_t>(di)];
+  // Nothing strikes or is struck once dead (and nothing is drawn for it).
+  if (!att.alive || !def.alive) return res;
   const BattleHeroState* ha = _hero(att.side);
   const bool locked = att.has_status("TECH_LOCKED");
 
