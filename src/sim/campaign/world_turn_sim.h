@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "sim/hex_grid.h"
 #include "sim/world/generated_world.h"
 #include "sim/world/map_object.h"
+#include "sim/world/world_map_gen.h"
 
 namespace qdr {
 
@@ -75,6 +78,65 @@ struct ChestReward {
   int64_t cap = 0;
   int64_t xp = 0;
   bool leveled_up = false;
+  ojson to_json() const;
+};
+
+// A planned hero route: the walk, optionally one ferry or portal, and the walk after it.
+struct RoutePlan {
+  bool reachable = false;
+  double cost = 999999.0;
+  std::vector<Cell> path;
+  bool via_link = false;
+  Cell link_entry{-1, -1};
+  Cell link_exit{-1, -1};
+  std::vector<Cell> post_path;
+  std::string link_kind;  // "FERRY", "PORTAL" or ""
+  ojson to_json() const;
+};
+
+// What a walk did and what it stopped at.
+struct MoveResult {
+  int64_t moved = 0;
+  Cell stopped_at{-1, -1};
+  std::string encounter_key;
+  int64_t encounter_hero_pid = -1;
+  int64_t encounter_sanctum_pid = -1;
+  std::string captured_mine;
+  bool opened_town = false;
+  std::string chest_key;
+  std::string pickup_msg;
+  bool zoc_intercept = false;
+  std::optional<std::string> pickup_res_type;  // present after a resource pickup
+  std::optional<int64_t> pickup_res_amt;
+  ojson to_json() const;
+};
+
+struct AdventureProtocolQuote {
+  std::string reason;
+  Cell target{-1, -1};
+  double mp_cost = 0.0;
+  bool operator==(const AdventureProtocolQuote&) const = default;
+  ojson to_json() const;
+};
+
+struct WithdrawalQuote {
+  std::string reason = "no_owned_town";
+  int64_t hub_id = -1;
+  int64_t fee = 1500;
+  int64_t ransom = 0;
+  bool operator==(const WithdrawalQuote&) const = default;
+  ojson to_json() const;
+};
+
+struct CampaignScore {
+  int64_t score = 100;
+  int64_t days_taken = 2;
+  std::string difficulty;
+  std::string faction_id;
+  std::string game_mode;
+  int64_t player_count = 2;
+  std::string curated_map_id;
+  bool is_victory = false;
   ojson to_json() const;
 };
 
@@ -278,6 +340,73 @@ class WorldTurnSim {
 
   // ---- campaign result (world_turn_sim_result.cpp) ----
   void _evaluate_campaign_result();
+  CampaignScore compute_campaign_score(int64_t pid = 0);
+  // "PWR", "DAT" or "" by this week's event.
+  std::string _week_resource() const;
+
+  // ---- travel links, vision and guards (world_turn_sim_links.cpp) ----
+  std::string travel_link_type(int64_t pid) const;
+  Cell travel_destination(int64_t pid, std::string_view kind) const;
+  // "" when the crossing is allowed, else "BLOCKED", "GUARDED", "NO_MP" or "EXIT_OCCUPIED".
+  std::string travel_link_block_reason(int64_t pid, Cell target, std::string_view kind) const;
+  bool use_travel_link(int64_t pid, Cell target, std::string_view kind);
+  int hero_vision(int64_t pid, Cell cell) const;
+  ZocMap get_active_zoc_map() const;
+  std::string travel_guard_key(Cell cell) const;
+  std::string step_guard_encounter(Cell from, Cell to, const ZocMap& zoc) const;
+  void _record_travel_guard_approach(const std::string& key, Cell from, Cell to);
+  bool _travel_edge_open(int64_t pid, Cell from, Cell dest, const ZocMap& zoc) const;
+  // Reveals the human's fog around a cell (nothing for a rival: only the human has fog).
+  void _reveal_for(int64_t pid, Cell centre, int radius);
+
+  // ---- hero routes (world_turn_sim_routes.cpp) ----
+  using TravelCosts = std::map<Cell, double>;
+  static constexpr double UNREACHABLE_COST = 999999.0;
+  // Movement point comparisons allow this much.
+  static constexpr double MP_EPS = 0.001;
+  double _hero_nonroad_cost(int64_t pid) const;
+  double hero_step_cost(int64_t pid, Cell cell, Cell prev_cell = Cell{-1, -1}) const;
+  int64_t hero_mp_limit(int64_t pid) const;
+  double hero_mp(int64_t pid) const;
+  static std::string format_mp(double val);
+  std::vector<Cell> hero_path(int64_t pid, Cell goal) const;
+  std::vector<Cell> get_hero_reachable_cells(int64_t pid, double mp_budget = 4.0, bool fog_only = true) const;
+  TravelCosts _bounded_travel_costs(int64_t pid, double mp_budget, bool fog_only, const MapCellSet& blocked = {},
+                                    const MapCellSet& terminal = {}, const LinkMap& links = {}) const;
+  static void _relax_travel_cost(Cell cell, double cost, double budget, TravelCosts& costs, std::vector<Cell>& open);
+  RoutePlan find_route_with_links(int64_t pid, Cell start, Cell goal, const MapCellSet& avoid = {},
+                                  bool allow_blocked_goal = true) const;
+  double estimate_travel_cost_with_links(int64_t pid, Cell start, Cell goal) const;
+  double _path_travel_cost(int64_t pid, Cell start, const std::vector<Cell>& path) const;
+  RoutePlan hero_route_plan(int64_t pid, Cell goal) const;
+  bool is_travel_link_exit_blocked(int64_t pid, Cell exit) const;
+  static bool is_guarded_object(const MapObject& obj);
+  static bool has_blocking_neutral_guard(const MapObject& obj);
+  static Army get_object_guard_army(const MapObject& obj);
+  // Id of the first other player (in id order) whose living hero stands on the cell, else -1.
+  int64_t _other_hero_at(Cell cell, int64_t pid) const;
+
+  // ---- walking (world_turn_sim_walk.cpp) ----
+  MoveResult move_hero_along_path(int64_t pid, const std::vector<Cell>& path);
+  std::string _grant_compute_mill_reward(int64_t pid, MapObject& mill);
+
+  // ---- sanctum and collapse (world_turn_sim_collapse.cpp) ----
+  void trigger_sanctum_capture(int64_t pid);
+  int64_t compute_sanctum_collapse_days(int64_t holder_id);
+  void _settle_collapse_round();
+  ojson next_collapse_info() const;
+  bool _is_cell_outside_next_ring(Cell cell);
+  bool is_hub_in_outer_supply_zone(int64_t hub_id, int64_t owner_id);
+  Cell _find_nearest_safe_cell(int64_t pid, bool use_next_ring = true, const MapCellSet& avoid = {});
+  int64_t get_sanctum_garrison_pid();
+
+  // ---- map protocols, revival, withdrawal (world_turn_sim_map_protocols.cpp) ----
+  AdventureProtocolQuote quote_adventure_protocol(int64_t pid, const std::string& protocol_id, int64_t hub_id);
+  bool cast_adventure_protocol(int64_t pid, const std::string& protocol_id, int64_t hub_id);
+  int64_t hero_recovery_days_left(int64_t pid) const;
+  bool can_revive_hero(int64_t pid) const;
+  bool revive_hero(int64_t pid);
+  WithdrawalQuote quote_campaign_withdrawal(int64_t pid, const ojson& surviving_army, bool surrender);
 
   // ---- set-up (world_turn_sim_setup.cpp) ----
   bool setup_world(const DataLoader& loader, const std::vector<std::string>& faction_ids, bool p_enable_tide = true,

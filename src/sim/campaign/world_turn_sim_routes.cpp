@@ -1,0 +1,343 @@
+// Hero routes: step prices, the daily budget, reachable cells, link routes and
+// the human's route plan around guards, foreign towns and other heroes.
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "sim/campaign/campaign_math.h"
+#include "sim/campaign/hero_traits.h"
+#include "sim/campaign/world_turn_sim.h"
+
+namespace qdr {
+
+namespace {
+
+constexpr Cell NO_CELL{-1, -1};
+
+ojson cells_json(const std::vector<Cell>& cells) {
+  ojson out = ojson::array();
+  for (Cell c : cells) out.push_back(cell_to_json(c));
+  return out;
+}
+
+int chebyshev(Cell a, Cell b) {
+  return static_cast<int>(std::max(std::llabs(static_cast<long long>(a.c) - b.c),
+                                   std::llabs(static_cast<long long>(a.r) - b.r)));
+}
+
+bool is_link_type(const std::string& type) { return type == "FERRY" || type == "PORTAL"; }
+
+}  // namespace
+
+ojson RoutePlan::to_json() const {
+  ojson j = ojson::object();
+  j["reachable"] = reachable;
+  j["cost"] = cost;
+  j["path"] = cells_json(path);
+  j["via_link"] = via_link;
+  j["link_entry"] = cell_to_json(link_entry);
+  j["link_exit"] = cell_to_json(link_exit);
+  j["post_path"] = cells_json(post_path);
+  j["link_kind"] = link_kind;
+  return j;
+}
+
+double WorldTurnSim::_hero_nonroad_cost(int64_t pid) const {
+  const ojson* p = player(pid);
+  if (!p) return 1.0;
+  if (hero_traits::has_sub(*p, "SUB_PATH_NO_PENALTY")) return 0.75;
+  static constexpr double BY_LEVEL[4] = {1.0, 0.92, 0.85, 0.8};
+  return BY_LEVEL[std::clamp<int64_t>(hero_traits::skill_level(*p, "SK_PATHFIND"), 0, 3)];
+}
+
+double WorldTurnSim::hero_step_cost(int64_t pid, Cell cell, Cell prev_cell) const {
+  const bool diagonal = prev_cell.c >= 0 && std::abs(static_cast<long long>(prev_cell.c) - cell.c) == 1 &&
+                        std::abs(static_cast<long long>(prev_cell.r) - cell.r) == 1;
+  int tile = WorldMapGen::TILE_PLAIN;
+  int biome = -1;
+  if (in_map(cell) && WorldMapGen::grid_ok(map_tiles, map_width, map_height)) {
+    const size_t i = static_cast<size_t>(cell.r) * map_width + cell.c;
+    tile = map_tiles[i];
+    if (i < map_biomes.size()) biome = map_biomes[i];
+  }
+  const int own_zone = valid_player(pid) ? static_cast<int>(pid) : -1;
+  return WorldMapGen::terrain_step_cost(tile, diagonal, biome, own_zone, _hero_nonroad_cost(pid));
+}
+
+int64_t WorldTurnSim::hero_mp_limit(int64_t pid) const {
+  const ojson* p = player(pid);
+  if (!p) return 0;
+  int64_t limit = read_int(*p, "hero_max_mp", 12);
+  if (hero_traits::has_sub(*p, "SUB_LOG_EXTRA_STEP")) limit = campaign_math::sat_add(limit, 1);
+  return limit;
+}
+
+double WorldTurnSim::hero_mp(int64_t pid) const {
+  if (!has_living_hero(pid)) return 0.0;
+  return snap_mp(read_real(players[static_cast<size_t>(pid)], "hero_mp", 0.0));
+}
+
+std::string WorldTurnSim::format_mp(double val) {
+  const double v = snap_mp(val);
+  char buf[64];
+  const double whole = std::round(v);
+  if (std::abs(v - whole) < 0.005) {
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, whole, std::chars_format::fixed, 0);
+    return ec == std::errc() ? std::string(buf, end) : "0";
+  }
+  const double tenths = v * 10.0;
+  const int precision = std::abs(tenths - std::round(tenths)) < 0.01 ? 1 : 2;
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
+  return ec == std::errc() ? std::string(buf, end) : "0";
+}
+
+std::vector<Cell> WorldTurnSim::hero_path(int64_t pid, Cell goal) const {
+  if (!has_living_hero(pid)) return {};
+  return WorldMapGen::find_path(map_tiles, map_width, map_height, get_hero_cell(pid), goal, false, {}, map_biomes,
+                                static_cast<int>(pid), _hero_nonroad_cost(pid), true);
+}
+
+void WorldTurnSim::_relax_travel_cost(Cell cell, double cost, double budget, TravelCosts& costs,
+                                      std::vector<Cell>& open) {
+  if (cost > budget + MP_EPS) return;
+  auto it = costs.find(cell);
+  if (it != costs.end() && !(cost < it->second)) return;
+  costs[cell] = cost;
+  if (std::find(open.begin(), open.end(), cell) == open.end()) open.push_back(cell);
+}
+
+WorldTurnSim::TravelCosts WorldTurnSim::_bounded_travel_costs(int64_t pid, double mp_budget, bool fog_only,
+                                                              const MapCellSet& blocked, const MapCellSet& terminal,
+                                                              const LinkMap& links) const {
+  TravelCosts costs;
+  if (!valid_player(pid) || !WorldMapGen::grid_ok(map_tiles, map_width, map_height)) return costs;
+  const Cell start = get_hero_cell(pid);
+  if (!in_map(start)) return costs;
+  costs[start] = 0.0;
+  if (blocked.count(start)) return costs;
+  const double budget = std::isfinite(mp_budget) ? mp_budget : 0.0;
+  const int own_zone = static_cast<int>(pid);
+  const double nonroad = _hero_nonroad_cost(pid);
+  auto tile_at = [&](Cell c) { return map_tiles[static_cast<size_t>(c.r) * map_width + c.c]; };
+  const bool has_biomes = map_biomes.size() >= map_tiles.size();
+
+  std::vector<Cell> open{start};
+  while (!open.empty()) {
+    size_t best = 0;
+    for (size_t i = 1; i < open.size(); ++i) {
+      if (costs[open[i]] < costs[open[best]]) best = i;
+    }
+    const Cell cur = open[best];
+    open.erase(open.begin() + static_cast<std::ptrdiff_t>(best));
+    if (!(cur == start) && terminal.count(cur)) continue;
+    const double here = costs[cur];
+    for (Cell d : WorldMapGen::DIRS_8) {
+      const Cell nb{cur.c + d.c, cur.r + d.r};
+      if (!in_map(nb) || blocked.count(nb) || tile_at(nb) == WorldMapGen::TILE_OBSTACLE) continue;
+      if (fog_only && !fog_revealed.contains(cell_key(nb))) continue;
+      const bool diagonal = d.c != 0 && d.r != 0;
+      if (diagonal && !WorldMapGen::can_step_diagonal(map_tiles, map_width, map_height, cur, d)) continue;
+      const int biome = has_biomes ? map_biomes[static_cast<size_t>(nb.r) * map_width + nb.c] : -1;
+      const double step = WorldMapGen::terrain_step_cost(tile_at(nb), diagonal, biome, own_zone, nonroad);
+      _relax_travel_cost(nb, here + step, budget, costs, open);
+    }
+    if (auto it = links.find(cur); it != links.end() && in_map(it->second)) {
+      _relax_travel_cost(it->second, here + static_cast<double>(LINK_TRAVEL_COST), budget, costs, open);
+    }
+  }
+  return costs;
+}
+
+std::vector<Cell> WorldTurnSim::get_hero_reachable_cells(int64_t pid, double mp_budget, bool fog_only) const {
+  const TravelCosts costs = _bounded_travel_costs(pid, mp_budget, fog_only);
+  const Cell start = get_hero_cell(pid);
+  std::vector<std::pair<double, Cell>> list;
+  for (const auto& [cell, cost] : costs) {
+    if (!(cell == start)) list.emplace_back(cost, cell);
+  }
+  // Ties keep row-major order.
+  std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Cell> out;
+  out.reserve(list.size());
+  for (const auto& e : list) out.push_back(e.second);
+  return out;
+}
+
+double WorldTurnSim::_path_travel_cost(int64_t pid, Cell start, const std::vector<Cell>& path) const {
+  double total = 0.0;
+  Cell prev = start;
+  for (Cell c : path) {
+    total += hero_step_cost(pid, c, prev);
+    prev = c;
+  }
+  return total;
+}
+
+RoutePlan WorldTurnSim::find_route_with_links(int64_t pid, Cell start, Cell goal, const MapCellSet& avoid,
+                                              bool allow_blocked_goal) const {
+  RoutePlan best;
+  if (!valid_player(pid) || !WorldMapGen::grid_ok(map_tiles, map_width, map_height) || !in_map(start) ||
+      !in_map(goal)) {
+    return best;
+  }
+  const int own_zone = static_cast<int>(pid);
+  const double nonroad = _hero_nonroad_cost(pid);
+  const CellMask mask = avoid.empty() ? CellMask{} : WorldMapGen::to_mask(avoid, map_width, map_height);
+  auto search = [&](Cell from, Cell to) {
+    return WorldMapGen::find_path_masked(map_tiles, map_width, map_height, from, to, false, mask, map_biomes,
+                                         own_zone, nonroad, allow_blocked_goal);
+  };
+
+  std::vector<Cell> direct = search(start, goal);
+  if (!direct.empty() || start == goal) {
+    best.reachable = true;
+    best.cost = _path_travel_cost(pid, start, direct);
+    best.path = std::move(direct);
+  }
+
+  const ZocMap zoc = get_active_zoc_map();
+  const double link_cost = static_cast<double>(LINK_TRAVEL_COST);
+  for (const auto& e : map_objects) {
+    const MapObject& o = e.obj;
+    if (!is_link_type(o.type) || !o.pos) continue;
+    const std::optional<Cell>& dest = o.destination ? o.destination : o.target;
+    if (!dest) continue;
+    const Cell entry = *o.pos;
+    const Cell exit = *dest;
+    if (!in_map(entry) || !in_map(exit)) continue;
+    if (!_travel_edge_open(pid, entry, exit, zoc)) continue;
+    if (avoid.count(entry)) continue;
+    if (avoid.count(exit) && !(exit == goal && allow_blocked_goal)) continue;
+    const double lb1 = 0.75 * chebyshev(entry, start);
+    const double lb2 = 0.75 * chebyshev(exit, goal);
+    if (!(link_cost + lb1 + lb2 < best.cost)) continue;
+    std::vector<Cell> first = search(start, entry);
+    if (first.empty() && !(start == entry)) continue;
+    const double c1 = link_cost + _path_travel_cost(pid, start, first);
+    if (!(c1 + lb2 < best.cost)) continue;
+    std::vector<Cell> second = search(exit, goal);
+    if (second.empty() && !(exit == goal)) continue;
+    const double total = c1 + _path_travel_cost(pid, exit, second);
+    if (total < best.cost) {
+      best.reachable = true;
+      best.cost = total;
+      best.path = std::move(first);
+      best.post_path = std::move(second);
+      best.via_link = true;
+      best.link_entry = entry;
+      best.link_exit = exit;
+    }
+  }
+  return best;
+}
+
+double WorldTurnSim::estimate_travel_cost_with_links(int64_t pid, Cell start, Cell goal) const {
+  const RoutePlan plan = find_route_with_links(pid, start, goal);
+  if (plan.reachable) return plan.cost;
+  return static_cast<double>(std::llabs(static_cast<long long>(goal.c) - start.c) +
+                             std::llabs(static_cast<long long>(goal.r) - start.r));
+}
+
+RoutePlan WorldTurnSim::hero_route_plan(int64_t pid, Cell goal) const {
+  if (!has_living_hero(pid)) return RoutePlan{};
+  const Cell start = get_hero_cell(pid);
+  const ZocMap zoc = get_active_zoc_map();
+
+  MapCellSet avoid = WorldMapGen::_gate_blockers(map_objects, map_tiles, map_width, map_height);
+  for (const auto& e : map_objects) {
+    const MapObject& o = e.obj;
+    if (!o.pos || *o.pos == goal) continue;
+    const bool foreign_town = o.type == "CASTLE" && o.owner_id.value_or(-1) != pid;
+    if (foreign_town || has_blocking_neutral_guard(o)) avoid.insert(*o.pos);
+  }
+  for (int64_t other = 0; other < static_cast<int64_t>(players.size()); ++other) {
+    if (other == pid || !has_living_hero(other)) continue;
+    const Cell at = get_hero_cell(other);
+    if (!(at == goal)) avoid.insert(at);
+  }
+
+  std::string attack = travel_guard_key(goal);
+  if (attack.empty()) {
+    const MapObject* g = map_objects.at(goal);
+    if (g && g->type == "GATE_GUARD" && !g->is_cleared()) attack = cell_key(goal);
+  }
+  const std::string starting_guard = step_guard_encounter(start, start, zoc);
+
+  RoutePlan plan;
+  if (starting_guard.empty() || starting_guard == attack) {
+    if (attack.empty()) {
+      plan = find_route_with_links(pid, start, goal, avoid, false);
+    } else {
+      std::vector<Cell> approaches{goal};
+      for (Cell d : WorldMapGen::DIRS_4) {
+        const Cell nb{goal.c + d.c, goal.r + d.r};
+        auto it = zoc.find(nb);
+        if (it != zoc.end() && it->second == attack) approaches.push_back(nb);
+      }
+      for (Cell a : approaches) {
+        if (a == start) continue;
+        auto it = zoc.find(a);
+        if (it != zoc.end() && it->second != attack) continue;
+        avoid.erase(a);
+        RoutePlan r = find_route_with_links(pid, start, a, avoid, false);
+        // Once tried, the approach cell stays avoided for the later ones.
+        avoid.insert(a);
+        if (r.reachable && (!plan.reachable || r.cost < plan.cost)) plan = std::move(r);
+      }
+    }
+  }
+  if (!plan.reachable) plan = find_route_with_links(pid, start, goal, {}, true);
+  if (plan.via_link) {
+    const MapObject* entry = map_objects.at(plan.link_entry);
+    plan.link_kind = entry ? entry->type : "";
+  }
+  return plan;
+}
+
+bool WorldTurnSim::is_travel_link_exit_blocked(int64_t pid, Cell exit) const {
+  if (!in_map(exit) || !WorldMapGen::grid_ok(map_tiles, map_width, map_height)) return true;
+  if (map_tiles[static_cast<size_t>(exit.r) * map_width + exit.c] == WorldMapGen::TILE_OBSTACLE) return true;
+  return _other_hero_at(exit, pid) >= 0;
+}
+
+int64_t WorldTurnSim::_other_hero_at(Cell cell, int64_t pid) const {
+  for (int64_t other = 0; other < static_cast<int64_t>(players.size()); ++other) {
+    if (other == pid) continue;
+    const ojson& p = players[static_cast<size_t>(other)];
+    if (!read_bool(p, "alive", false) || !read_bool(p, "hero_alive", false)) continue;
+    if (get_hero_cell(other) == cell) return other;
+  }
+  return -1;
+}
+
+bool WorldTurnSim::is_guarded_object(const MapObject& obj) { return !obj.is_cleared() && obj.has_guard(); }
+
+bool WorldTurnSim::has_blocking_neutral_guard(const MapObject& obj) {
+  if (obj.is_cleared()) return false;
+  const std::string& t = obj.type;
+  if (t == "MINE" || t == "VAULT" || t == "OBELISK" || t == "WILD_BARRACKS" || t == "SANCTUM" || t == "GATE_GUARD") {
+    return true;
+  }
+  if (t.rfind("PICKUP_", 0) == 0) return is_guarded_object(obj);
+  return false;
+}
+
+Army WorldTurnSim::get_object_guard_army(const MapObject& obj) {
+  Army out;
+  if (obj.guard_army) {
+    for (const ArmyStack& st : *obj.guard_army) {
+      if (st.count > 0) out.push_back(st);
+    }
+  }
+  if (out.empty() && obj.guard_unit && !obj.guard_unit->empty() && obj.guard_count.value_or(0) > 0) {
+    ArmyStack st;
+    st.unit_id = *obj.guard_unit;
+    st.count = *obj.guard_count;
+    out.push_back(std::move(st));
+  }
+  return out;
+}
+
+}  // namespace qdr
