@@ -1,6 +1,8 @@
 #include <array>
 #include <cstdio>
+#include <regex>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -66,6 +68,83 @@ TEST(QdrCampaign, NormalizeRefusesBadInput) {
   RunResult r = run(QDR + " campaign normalize " + FIXTURES + "/data/factions.json 2>&1");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("unreadable campaign"), std::string::npos);
+}
+
+std::string without_campaign_id(const std::string& out) {
+  const size_t at = out.find("campaign_id=");
+  const size_t end = out.find(' ', at);
+  if (at == std::string::npos || end == std::string::npos) return out;
+  return out.substr(0, at) + out.substr(end);
+}
+
+TEST(QdrCampaign, NewPrintsTheCampaignAndRepeats) {
+  const std::string args = " campaign new --seed 7 --faction OPEN_DIFFUSION --players 3 --template RICH_CORE"
+                           " --size STANDARD --difficulty HARD --mode BLACK_BOX";
+  RunResult a = run(QDR + args);
+  RunResult b = run(QDR + args);
+  ASSERT_EQ(a.status, 0) << a.out;
+  EXPECT_NE(a.out, b.out);  // a fresh campaign id
+  EXPECT_EQ(without_campaign_id(a.out), without_campaign_id(b.out));
+  std::vector<std::string> lines;
+  for (size_t pos = 0; pos < a.out.size();) {
+    size_t nl = a.out.find('\n', pos);
+    lines.push_back(a.out.substr(pos, nl - pos));
+    pos = nl + 1;
+  }
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex(
+                  "campaign_id=[0-9a-f]{32} world_seed=7 size=STANDARD template=RICH_CORE day=1")))
+      << lines[0];
+  const std::regex player("player=(\\d) faction=([A-Z_]+) hero=[A-Z0-9_]+ cell=\\d+,\\d+ cap=(\\d+) pwr=(\\d+) "
+                          "stl=\\d+ army_value=\\d+");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(lines[1], m, player)) << lines[1];
+  EXPECT_EQ(m[2], "OPEN_DIFFUSION");
+  EXPECT_EQ(m[3], "4250");  // HARD: 5000 x 0.85
+  ASSERT_TRUE(std::regex_match(lines[2], m, player)) << lines[2];
+  EXPECT_EQ(m[2], "FRONTIER_SCALE");
+  EXPECT_EQ(m[3], "6000");
+  ASSERT_TRUE(std::regex_match(lines[3], m, player)) << lines[3];
+  EXPECT_EQ(m[2], "SOVEREIGN_INFRA");
+  EXPECT_TRUE(std::regex_match(lines[4], std::regex("town=0 owner=0 faction=OPEN_DIFFUSION cell=\\d+,\\d+")))
+      << lines[4];
+  EXPECT_TRUE(std::regex_match(lines.back(), std::regex("sanctum=\\d+,\\d+ guard=NEU_T7_LEVIATHAN:2,NEU_T6_WRAITH:4,"
+                                                        "NEU_T5_WORM:6")))
+      << lines.back();
+}
+
+TEST(QdrCampaign, NewOnACuratedMapAndDump) {
+  const std::string dump = ::testing::TempDir() + "qdr_campaign_dump.json";
+  RunResult r = run(QDR + " campaign new --seed 3 --faction EMBODIED_WORLD --players 5 --template STANDARD_RING"
+                          " --size EPIC --difficulty NORMAL --mode CONQUEST --curated QC_BROKEN_RING --dump " + dump);
+  ASSERT_EQ(r.status, 0) << r.out;
+  // The map allows three players; its five seats leave two neutral towns.
+  EXPECT_NE(r.out.find("player=2 "), std::string::npos);
+  EXPECT_EQ(r.out.find("player=3 "), std::string::npos);
+  EXPECT_NE(r.out.find("town=5 owner=-1"), std::string::npos);
+  EXPECT_NE(r.out.find("size=STANDARD template=OUTER_FRONTIER"), std::string::npos);
+  // CONQUEST keeps the map's own sanctum guard.
+  EXPECT_NE(r.out.find("sanctum=20,15 guard=NEU_T7_LEVIATHAN:1,NEU_T6_WRAITH:"), std::string::npos) << r.out;
+  RunResult n = run(QDR + " campaign normalize " + dump);
+  ASSERT_EQ(n.status, 0);
+  std::string written;
+  FILE* f = std::fopen(dump.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char buf[65536];
+  size_t got;
+  while ((got = std::fread(buf, 1, sizeof(buf), f)) > 0) written.append(buf, got);
+  std::fclose(f);
+  EXPECT_TRUE(n.out == written);  // the dump reads back byte for byte
+}
+
+TEST(QdrCampaign, NewRefusesBadArguments) {
+  const std::string base = QDR + " campaign new --seed 1 --template STANDARD_RING --size STANDARD --difficulty NORMAL";
+  EXPECT_EQ(run(base + " --faction NOBODY --players 2 --mode CONQUEST 2>/dev/null").status, 2);
+  EXPECT_EQ(run(base + " --faction OPEN_DIFFUSION --players 6 --mode CONQUEST 2>/dev/null").status, 2);
+  EXPECT_EQ(run(base + " --faction OPEN_DIFFUSION --players 2 --mode SANDBOX 2>/dev/null").status, 2);
+  EXPECT_EQ(run(base + " --faction OPEN_DIFFUSION --players x --mode CONQUEST 2>/dev/null").status, 2);
+  EXPECT_EQ(run(base + " --faction OPEN_DIFFUSION --players 2 --mode CONQUEST --curated NOPE 2>/dev/null").status, 1);
+  EXPECT_EQ(run(base + " --faction OPEN_DIFFUSION --players 2 --mode CONQUEST --hero H_NOBODY 2>/dev/null").status, 1);
 }
 
 }  // namespace

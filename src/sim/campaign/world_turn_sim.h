@@ -422,7 +422,7 @@ class WorldTurnSim {
                        const std::string& size_preset, const std::string& curated_id, const GeneratedWorld& world,
                        const std::string& player_hero_id);
   // "" when a generated or imported map can carry a campaign, else the reason.
-  static std::string _check_world(const GeneratedWorld& world);
+  static std::string _check_world(const GeneratedWorld& world, size_t faction_count);
   ojson _new_player_record(int64_t pid, const std::string& faction_id, const ojson& hero_def, double start_mult) const;
   static std::string normalize_size_preset(const std::string& preset);
   // Largest map side a campaign accepts.

@@ -119,7 +119,7 @@ ojson WorldTurnSim::_new_player_record(int64_t pid, const std::string& faction_i
   return p;
 }
 
-std::string WorldTurnSim::_check_world(const GeneratedWorld& world) {
+std::string WorldTurnSim::_check_world(const GeneratedWorld& world, size_t faction_count) {
   if (world.empty()) return "no map";
   const int w = world.width;
   const int h = world.height;
@@ -134,7 +134,8 @@ std::string WorldTurnSim::_check_world(const GeneratedWorld& world) {
       return "object " + e.key + " is not on its cell";
     }
   }
-  if (world.castle_cells.size() < 2) return "fewer than two castles";
+  // A single-seat campaign (the throwaway one) needs one castle; any other needs two.
+  if (world.castle_cells.size() < std::min<size_t>(2, std::max<size_t>(1, faction_count))) return "too few castles";
   std::vector<Cell> seen;
   for (Cell cell : world.castle_cells) {
     if (!WorldMapGen::in_map(cell, w, h)) return "castle off the map";
@@ -154,7 +155,7 @@ bool WorldTurnSim::_setup_on_world(const DataLoader& loader, const std::vector<s
                                    const std::string& template_id, const std::string& size_preset,
                                    const std::string& curated_id, const GeneratedWorld& world,
                                    const std::string& player_hero_id) {
-  const std::string why = _check_world(world);
+  const std::string why = _check_world(world, faction_ids_in.size());
   if (!why.empty()) {
     log_error("Campaign set-up refused the map: " + why);
     return false;
@@ -257,6 +258,41 @@ bool WorldTurnSim::_setup_on_world(const DataLoader& loader, const std::vector<s
   }
   neutral_nodes.clear();
   return true;
+}
+
+bool WorldTurnSim::setup_world(const DataLoader& loader, const std::vector<std::string>& faction_ids,
+                               bool p_enable_tide, bool p_fast_mp, bool p_enable_ai, int64_t p_seed,
+                               const std::string& p_game_mode, const std::string& p_difficulty,
+                               const std::string& p_map_template, const std::string& p_map_size,
+                               const ojson& p_curated_map, const std::string& player_hero_id) {
+  // 1. A named hero must be of the human's faction.
+  if (!player_hero_id.empty() && player_hero_id != "RANDOM") {
+    const ojson* hero = loader.heroes.find(player_hero_id);
+    if (faction_ids.empty() || !hero || read_str(*hero, "faction_id") != faction_ids[0]) return false;
+  }
+  // 2-5.
+  const std::string diff = is_difficulty_key(p_difficulty) ? p_difficulty : "NORMAL";
+  const bool curated = p_curated_map.is_object() && !p_curated_map.empty();
+  const ojson* tpl_v = curated ? read_any(p_curated_map, "template_id") : nullptr;
+  const std::string tpl =
+      WorldMapGen::normalize_template(tpl_v && tpl_v->is_string() ? tpl_v->get<std::string>() : p_map_template);
+  const ojson* size_v = curated ? read_any(p_curated_map, "size_preset") : nullptr;
+  const std::string size = normalize_size_preset(size_v && size_v->is_string() ? size_v->get<std::string>() : p_map_size);
+  const double guard_mult = profile_for(diff).guard_mult;
+  // 6. The map; nothing in the campaign has changed yet.
+  GeneratedWorld world;
+  if (curated) {
+    world = WorldMapGen::from_curated_map(p_curated_map, p_seed, faction_ids, guard_mult, diff);
+  } else {
+    const auto [w, h] = WorldMapGen::size_for_preset(size);
+    world = WorldMapGen::generate(p_seed, faction_ids, w, h, guard_mult, tpl, diff);
+  }
+  if (world.empty()) return false;
+  // The import seats at least two players; a curated campaign needs a faction for each.
+  if (curated && faction_ids.size() < 2) return false;
+  // 7-12.
+  return _setup_on_world(loader, faction_ids, p_enable_tide, p_fast_mp, p_enable_ai, p_seed, p_game_mode, diff, tpl,
+                         size, curated ? read_str(p_curated_map, "id") : std::string(), world, player_hero_id);
 }
 
 }  // namespace qdr

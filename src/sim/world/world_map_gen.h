@@ -216,6 +216,24 @@ class WorldMapGen {
                                        double guard_multiplier);
   static double _frontier_path_cost(const std::vector<int>& tiles, const std::vector<int>& biomes, int width,
                                     Cell start, const std::vector<Cell>& path, int seat);
+
+  // ---- Curated maps (world_map_gen_curated.cpp) ----
+  // A hand-made definition as a campaign world; empty (and an error logged) when the definition is unusable.
+  static GeneratedWorld from_curated_map(const ojson& def, int64_t seed, const std::vector<std::string>& faction_ids,
+                                         double guard_multiplier = 1.0, std::string_view difficulty = "NORMAL");
+  // "" when a curated definition can be imported, else what is wrong with it.
+  static std::string _curated_def_problem(const ojson& def);
+  static std::vector<int> _select_best_spaced_seats(const std::vector<Cell>& castle_cells, int seat_count);
+  static std::vector<std::vector<Cell>> curated_home_sites(const ojson& def, const MapObjects& objects,
+                                                           const std::vector<Cell>& castle_cells);
+  // Authoring: mends a definition's seals in place and returns the audit's messages.
+  static std::vector<std::string> repair_curated_seals(std::vector<int>& tiles, MapObjects& objects,
+                                                       const std::vector<Cell>& castles,
+                                                       std::vector<std::vector<Cell>>& home_sites, int width,
+                                                       int height, std::string_view template_id);
+  static void _rehome_cutoff_sites(const std::vector<int>& tiles, MapObjects& objects,
+                                   const std::vector<Cell>& castles, std::vector<std::vector<Cell>>& home_sites,
+                                   int width, int height);
 };
 
 }  // namespace qdr

@@ -186,13 +186,13 @@ TEST(WorldTurnSimSetup, BadWorldLeavesTheRunningCampaignWhole) {
     EXPECT_FALSE(sim._setup_on_world(campaign_data(), factions(3), true, false, true, 1, "BLACK_BOX", "NORMAL",
                                      "STANDARD_RING", "STANDARD", "", GeneratedWorld::from_json(world_records[i]), ""))
         << i;
-    EXPECT_EQ(dump_json(sim.to_save_json()), before) << i;
+    EXPECT_TRUE(dump_json(sim.to_save_json()) == before) << i;
   }
   ErrorLogCapture capture;
   EXPECT_FALSE(sim._setup_on_world(campaign_data(), {"FRONTIER_SCALE", "NOT_A_FACTION"}, true, false, true, 1,
                                    "BLACK_BOX", "NORMAL", "STANDARD_RING", "STANDARD", "",
                                    GeneratedWorld::from_json(test::small_world(2)), ""));
-  EXPECT_EQ(dump_json(sim.to_save_json()), before);
+  EXPECT_TRUE(dump_json(sim.to_save_json()) == before);
 }
 
 TEST(WorldTurnSimSetup, FactionsAreCutToTheCastles) {
@@ -222,7 +222,7 @@ TEST(WorldTurnSimSave, RoundTripIsByteIdentical) {
   WorldTurnSim loaded;
   std::string error;
   ASSERT_TRUE(loaded.load_save_json(parsed, &error)) << error;
-  EXPECT_EQ(dump_json(loaded.to_save_json()), first);
+  EXPECT_TRUE(dump_json(loaded.to_save_json()) == first);
   // Objects keep their insertion order, not text order.
   EXPECT_EQ(loaded.map_objects.begin()->key, "8,6");
 }
@@ -253,7 +253,7 @@ TEST(WorldTurnSimSave, UnreadablePayloadLeavesTheCampaign) {
     std::string error;
     EXPECT_FALSE(sim.load_save_json(payloads[i], &error)) << i;
     EXPECT_FALSE(error.empty()) << i;
-    EXPECT_EQ(dump_json(sim.to_save_json()), before) << i;
+    EXPECT_TRUE(dump_json(sim.to_save_json()) == before) << i;
   }
 }
 
