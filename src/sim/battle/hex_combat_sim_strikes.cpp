@@ -157,7 +157,8 @@ void HexCombatSim::_apply_damage(int stack_idx, int64_t dmg, bool /*magic*/) {
         s.top_hp = s.max_hp;
         s.pending_failover_counter = true;
       } else {
-        if (_valid_side(s.side))
+        // Clones count for nothing after the battle, so their death earns no experience.
+        if (_valid_side(s.side) && !s.is_clone)
           dead_units_log[static_cast<size_t>(s.side)].push_back(
               DeadUnitRecord{s.unit_id, s.tier, s.initial_count, s.tags});
         s.count = 0;

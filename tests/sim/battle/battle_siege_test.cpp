@@ -243,3 +243,29 @@ TEST_F(BattleSiege, SurvivorsAndLossSummary) {
 
 }  // namespace
 }  // namespace qdr
+
+namespace qdr {
+namespace {
+
+TEST(BattleDeaths, DeadCloneLeavesNoDeathRecord) {
+  test::Loader L;
+  L.unit("U_A", {});
+  HexCombatSim sim;
+  sim.setup_battle(L.data, 1, test::hero(), test::army({{"U_A", 4}}), test::hero(), test::army({{"U_A", 1}}));
+  BattleStack clone = sim.stacks[0];
+  clone.idx = static_cast<int>(sim.stacks.size());
+  clone.is_clone = true;
+  clone.max_hp = 1;
+  clone.top_hp = 1;
+  clone.pos = Cell{1, 0};
+  sim.stacks.push_back(clone);
+  sim._apply_damage(clone.idx, 100);
+  EXPECT_FALSE(sim.stacks[static_cast<size_t>(clone.idx)].alive);
+  EXPECT_TRUE(sim.dead_units_log[0].empty());
+  EXPECT_EQ(sim.last_combat_events.back().type, "DEFEAT");
+  sim._apply_damage(0, 100);
+  EXPECT_EQ(sim.dead_units_log[0].size(), 1u);
+}
+
+}  // namespace
+}  // namespace qdr
