@@ -351,7 +351,7 @@ Cell WorldTurnSim::get_hero_cell(int64_t pid) const {
 
 bool WorldTurnSim::has_living_hero(int64_t pid) const {
   const ojson* p = player(pid);
-  return p && read_bool(*p, "alive", true) && read_bool(*p, "hero_alive", true);
+  return p && read_bool(*p, "alive", true) && read_bool(*p, "hero_alive", false);
 }
 
 const ojson* WorldTurnSim::unit_def(std::string_view unit_id) const {

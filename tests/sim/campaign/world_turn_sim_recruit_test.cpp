@@ -77,6 +77,8 @@ TEST(WorldTurnSimRecruit, ReceivingArmy) {
   EXPECT_TRUE(sim.quote_town_recruitment(0, "FS_T1_UPG", 1, true, false, -1, true).ok);
   p["hero_alive"] = false;
   EXPECT_TRUE(sim.quote_town_recruitment(0, "FS_T1_UPG", 1).to_garrison);
+  p.erase("hero_alive");  // a record without the key has no living hero
+  EXPECT_FALSE(sim.has_living_hero(0));
 }
 
 TEST(WorldTurnSimRecruit, RushPurchases) {
