@@ -81,7 +81,7 @@ double WorldTurnSim::hero_mp(int64_t pid) const {
 
 std::string WorldTurnSim::format_mp(double val) {
   const double v = snap_mp(val);
-  char buf[64];
+  char buf[400];  // a huge value from a save still fits in fixed notation
   const double whole = std::round(v);
   if (std::abs(v - whole) < 0.005) {
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, whole, std::chars_format::fixed, 0);

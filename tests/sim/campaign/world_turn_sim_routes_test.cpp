@@ -53,7 +53,7 @@ TEST(WorldTurnSimRoutes, BudgetAndDisplay) {
     const char* text;
   };
   for (const Fmt& f : std::vector<Fmt>{{7.0, "7"}, {6.999, "7"}, {7.5, "7.5"}, {7.25, "7.25"}, {-3, "0"},
-                                       {0.004, "0"}, {12.1, "12.1"}, {0.3, "0.3"}, {999999.0, "999999"}}) {
+                                       {0.004, "0"}, {1e30, "1000000000000000019884624838656"}, {12.1, "12.1"}, {0.3, "0.3"}, {999999.0, "999999"}}) {
     EXPECT_EQ(WorldTurnSim::format_mp(f.v), f.text) << f.v;
   }
   WorldTurnSim sim = tiny_campaign();
