@@ -253,6 +253,49 @@ TEST(BattleAIProtocols, BarrierOnlyToShieldAShooter) {
   EXPECT_FALSE(BattleAI::_force_field_target(d, 0).valid);
 }
 
+TEST(BattleAISiege, AfterABreachWalksTheShortestField) {
+  HexCombatSim b;
+  setup(b, hero("FRONTIER_SCALE", 2, 5, NONE), army({{"FR_T1", 10}, {"FR_T3", 5}}),
+        hero("SAFETY_GOVERNANCE", 2, 5, NONE), army({{"SG_T1", 10}}));
+  b.add_castle_defenses(1);
+  b.siege_drone_ready = false;
+  b._damage_obstacle(Cell{7, 3}, 1000);  // the gate is down
+  b.stacks[0].pos = {1, 3};
+  b.stacks[2].pos = {10, 0};  // out of reach this turn
+  make_active(b, 0);
+  BattleAI::take_turn(b);
+  EXPECT_TRUE(log_has_prefix(b, "R1:MOVE:0:"));
+  EXPECT_EQ(b.stacks[0].pos, (Cell{7, 3})) << "into the breach, the only way to the defenders";
+}
+
+TEST(BattleAIProtocols, TeleportTargets) {
+  // An engaged own shooter goes to a free cell within 4 hexes away from the enemy.
+  HexCombatSim b;
+  setup(b, hero("FRONTIER_SCALE"), army({{"FR_T2", 10}}), hero("SAFETY_GOVERNANCE"), army({{"SG_T1", 10}}));
+  b.stacks[0].pos = {5, 3};
+  b.stacks[1].pos = {6, 3};
+  b.normal_queue.clear();
+  b.wait_queue.clear();
+  BattleAI::CastCandidate t = BattleAI::_teleport_target(b, b.stacks[0], 1);
+  ASSERT_TRUE(t.valid);
+  EXPECT_LE(HexGrid::hex_distance(t.cell, Cell{5, 3}), 4);
+  EXPECT_GT(HexGrid::hex_distance(t.cell, Cell{6, 3}), 2);
+
+  // A melee stack far from the enemy goes next to an unguarded enemy shooter it would beat.
+  HexCombatSim c;
+  setup(c, hero("FRONTIER_SCALE", 2, 5, ojson::array({"P_T_TELEPORT"})), army({{"FR_T1", 40}}),
+        hero("SAFETY_GOVERNANCE", 2, 5, NONE), army({{"SG_T2", 4}, {"SG_T1", 30}}));
+  c.stacks[0].pos = {0, 3};
+  c.stacks[1].pos = {9, 0};   // the shooter, alone
+  c.stacks[2].pos = {10, 6};  // far from it
+  t = BattleAI::_teleport_target(c, c.stacks[0], 1);
+  ASSERT_TRUE(t.valid);
+  EXPECT_EQ(HexGrid::hex_distance(t.cell, Cell{9, 0}), 1);
+  make_active(c, 0);
+  BattleAI::_try_cast_best_protocol(c, 0, 1);
+  EXPECT_EQ(c.stacks[0].pos, t.cell);
+}
+
 // Whole battles: every call ends exactly one stack turn, the same seed gives the same battle.
 TEST(BattleAIBattles, OneTurnPerCallAndRepeatable) {
   const char* const factions[] = {"FRONTIER_SCALE", "SAFETY_GOVERNANCE", "OPEN_DIFFUSION"};
