@@ -139,6 +139,33 @@ struct CampaignScore {
   bool is_victory = false;
   ojson to_json() const;
 };
+// A rival's troop exchange with a town: what marches on and what stays behind.
+struct AiReinforcement {
+  ojson army = ojson::array();
+  ojson garrison = ojson::array();
+};
+
+// Stacks a rival bought in each town today (hub id -> purchases).
+using AiRecruitsByTown = std::map<int64_t, int64_t>;
+
+// One destination a rival weighs for its hero; only the fields its kind uses are set.
+struct AiGoal {
+  Cell cell{-1, -1};
+  std::string kind;  // HOLD, RETREAT, HERO, DEFEND, OBJECT, CASTLE, GATHER; "" for no goal
+  double value = 0.0;
+  double loss = 0.0;
+  int64_t hub_id = -1;
+  int64_t target_pid = -1;
+  std::string guard_key;
+  bool requires_preview = false;
+  bool can_preview = false;
+  double score = 0.0;
+  std::optional<RoutePlan> route;
+  bool forecast_win = false;
+  bool portal = false;
+  int64_t gain = 0;
+  bool empty() const { return kind.empty(); }
+};
 
 class WorldTurnSim {
  public:
@@ -427,6 +454,38 @@ class WorldTurnSim {
   static std::string normalize_size_preset(const std::string& preset);
   // Largest map side a campaign accepts.
   static constexpr int64_t MAX_MAP_SIDE = 128;
+
+  // ---- rivals: economy (world_turn_sim_ai_economy.cpp) ----
+  struct AiBuildStep {
+    const char* kind;
+    int64_t level;
+  };
+  static constexpr std::array<AiBuildStep, 16> AI_BUILD_ORDER{{{"HALL", 2}, {"DWELLING", 3}, {"HALL", 3},
+                                                              {"DWELLING", 4}, {"FORT", 2}, {"ACADEMY", 2},
+                                                              {"DWELLING", 5}, {"UNIQUE", 1}, {"AUDIT_NODE", 1},
+                                                              {"HALL", 4}, {"DWELLING", 6}, {"FORT", 3},
+                                                              {"DWELLING", 7}, {"ACADEMY", 3}, {"ACADEMY", 4},
+                                                              {"ACADEMY", 5}}};
+  static constexpr int64_t AI_SAVE_WINDOW_CAP = 2000;
+  static int64_t _ai_building_level(const ojson& town_state, std::string_view kind);
+  void _ai_recruit_in_owned_towns(int64_t pid, int64_t build_reserve, AiRecruitsByTown& recruits_by_town);
+  AiReinforcement _ai_reinforce_from_town(const ojson& hero_army, const ojson& town_garrison) const;
+  void _ai_leave_garrison(int64_t pid);
+  double _ai_skill_value(const LevelUpChoice& choice, double ranged_share, bool caster) const;
+
+  // ---- rivals: goals and routes (world_turn_sim_ai_goals.cpp) ----
+  static constexpr double AI_DEFAULT_HUNT_RATIO = 1.35;
+  static constexpr int64_t AI_ROUTE_CANDIDATES = 6;
+  static constexpr int64_t AI_ROUTE_ATTEMPTS = 24;
+  static constexpr std::array<double, 5> AI_GUARD_LOSS_SHARE{0.08, 0.2, 0.45, 0.9, 1.0};
+  double _ai_effective_hunt_ratio() const;
+  // Cells the rival's routes keep away from; an empty zone map means the active one.
+  MapCellSet _ai_route_blockers(int64_t pid, const ZocMap& zoc = {}) const;
+  RoutePlan _ai_route_to_goal(int64_t pid, Cell start, Cell goal, const MapCellSet& blockers, const ZocMap& zoc,
+                              bool allow_blocked_goal = false, const std::string& guard_key = "") const;
+  // Where walking the route with the points stops.
+  Cell _ai_route_landing(int64_t pid, Cell start, const RoutePlan& route, double points, const ZocMap& zoc) const;
+  bool _ai_forecast_allowed(const ojson& result, bool high_value, int64_t start_power) const;
 
  private:
   int64_t _living_player_count() const;

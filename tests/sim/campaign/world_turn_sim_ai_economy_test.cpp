@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "campaign_fixture.h"
+
+namespace qdr {
+namespace {
+
+using test::factions;
+using test::setup_small;
+
+ojson stack(const std::string& id, int64_t n) { return ojson{{"unit_id", id}, {"count", n}}; }
+
+TEST(WorldTurnSimAiEconomy, ExchangeKeepsSevenMostValuableStacks) {
+  WorldTurnSim sim;
+  ASSERT_TRUE(setup_small(sim, factions(2)));
+  // Nine different units: values 100 .. 900 (all cost 100 CAP in the fixture unless listed).
+  ojson hero = ojson::array({stack("FS_T1_BASE", 1), stack("FS_T2_BASE", 2), stack("FS_T3_BASE", 3)});  // 100, 400, 900
+  ojson garrison = ojson::array({stack("OD_T1_BASE", 4), stack("OD_T2_BASE", 4), stack("OD_T3_BASE", 4),
+                                 stack("OD_T4_BASE", 1), stack("FS_T1_UPG", 1), stack("FS_T2_BASE", 1),
+                                 stack("FS_T6_UPG", 1)});
+  AiReinforcement r = sim._ai_reinforce_from_town(hero, garrison);
+  ASSERT_EQ(r.army.size(), 7u);
+  int64_t kept_min = INT64_MAX, left_max = 0;
+  for (const auto& s : r.army) kept_min = std::min(kept_min, sim._army_value(ojson::array({s})));
+  for (const auto& s : r.garrison) left_max = std::max(left_max, sim._army_value(ojson::array({s})));
+  EXPECT_EQ(r.garrison.size(), 2u);
+  EXPECT_GE(kept_min, left_max);
+  // Counts of one unit from both armies are summed into one stack.
+  bool summed = false;
+  for (const auto& s : r.army) summed = summed || (s["unit_id"] == "FS_T2_BASE" && s["count"] == 3);
+  EXPECT_TRUE(summed);
+  EXPECT_EQ(sim._army_value(r.army) + sim._army_value(r.garrison), sim._army_value(hero) + sim._army_value(garrison));
+}
+
+TEST(WorldTurnSimAiEconomy, ExchangeLeavesAPettyStackHome) {
+  WorldTurnSim sim;
+  ASSERT_TRUE(setup_small(sim, factions(2)));
+  // 100 of 2100 total is under 15 %: it stays. With only two stacks nothing stays.
+  AiReinforcement r = sim._ai_reinforce_from_town(ojson::array({stack("FS_T3_BASE", 4), stack("FS_T2_BASE", 2)}),
+                                                  ojson::array({stack("FS_T1_BASE", 1)}));
+  EXPECT_EQ(r.army, ojson::array({stack("FS_T3_BASE", 4), stack("FS_T2_BASE", 2)}));
+  EXPECT_EQ(r.garrison, ojson::array({stack("FS_T1_BASE", 1)}));
+  r = sim._ai_reinforce_from_town(ojson::array({stack("FS_T3_BASE", 4)}), ojson::array({stack("FS_T1_BASE", 1)}));
+  EXPECT_EQ(r.army.size(), 2u);
+  EXPECT_TRUE(r.garrison.empty());
+  // A cheapest stack above 15 % marches on.
+  r = sim._ai_reinforce_from_town(ojson::array({stack("FS_T1_BASE", 3), stack("FS_T2_BASE", 3), stack("FS_T3_BASE", 3)}),
+                                  ojson::array());
+  EXPECT_EQ(r.army.size(), 3u);
+}
+
+TEST(WorldTurnSimAiEconomy, LeaveGarrisonOnlyInTheTownUnderTheHero) {
+  WorldTurnSim sim;
+  ASSERT_TRUE(setup_small(sim, factions(2)));
+  ojson& p = sim.players[1];
+  p["hero_army"] = ojson::array({stack("OD_T3_BASE", 4), stack("OD_T2_BASE", 2)});
+  sim.hubs[1]["town_state"]["town_garrison"] = ojson::array({stack("OD_T1_BASE", 5)});
+  p["hero_pos"] = ojson::array({12, 9});  // next to its town at (13, 9)
+  sim._ai_leave_garrison(1);
+  EXPECT_EQ(sim.players[1]["hero_army"].size(), 2u);
+  p["hero_pos"] = ojson::array({13, 9});
+  sim._ai_leave_garrison(1);
+  EXPECT_EQ(sim.players[1]["hero_army"].size(), 3u);
+  EXPECT_TRUE(sim.hubs[1]["town_state"]["town_garrison"].empty());
+}
+
+TEST(WorldTurnSimAiEconomy, CasualRecruitingLimits) {
+  WorldTurnSim sim;
+  ASSERT_TRUE(setup_small(sim, factions(2), "CASUAL"));
+  ojson& p = sim.players[1];
+  ojson& pool = sim.hubs[1]["town_state"]["recruit_pool"];
+  pool = ojson{{"OD_T1_BASE", 10}, {"OD_T2_BASE", 10}};
+  p["hero_army"] = ojson::array();
+  p["cap"] = 1000;
+  AiRecruitsByTown by_town;
+  // Reserve 300: 700 spendable, above the 500 minimum; low tier first, at most 2 of a kind, one stack a day.
+  sim._ai_recruit_in_owned_towns(1, 300, by_town);
+  EXPECT_EQ(sim.players[1]["cap"], 800);
+  EXPECT_EQ(sim.hubs[1]["town_state"]["recruit_pool"]["OD_T1_BASE"], 8);
+  EXPECT_EQ(sim.hubs[1]["town_state"]["recruit_pool"]["OD_T2_BASE"], 10);
+  EXPECT_EQ(by_town[1], 1);
+  // The second pass of the day shares the map: no second stack.
+  sim._ai_recruit_in_owned_towns(1, 300, by_town);
+  EXPECT_EQ(sim.players[1]["cap"], 800);
+  // A new day, but only 499 above the reserve: nothing.
+  by_town.clear();
+  sim.players[1]["cap"] = 799;
+  sim._ai_recruit_in_owned_towns(1, 300, by_town);
+  EXPECT_EQ(sim.players[1]["cap"], 799);
+}
+
+TEST(WorldTurnSimAiEconomy, NormalRecruitsHighTiersFirstWithinReserve) {
+  WorldTurnSim sim;
+  ASSERT_TRUE(setup_small(sim, factions(2), "NORMAL"));
+  ojson& p = sim.players[1];
+  sim.hubs[1]["town_state"]["recruit_pool"] = ojson{{"OD_T1_BASE", 10}, {"OD_T2_BASE", 10}};
+  p["hero_army"] = ojson::array();
+  p["cap"] = 2000;
+  AiRecruitsByTown by_town;
+  // 1000 held back: 1000 spend on tier 2 first (5 x 175 = 875), the rest on tier 1 (1 x 100).
+  sim._ai_recruit_in_owned_towns(1, 1000, by_town);
+  EXPECT_EQ(sim.hubs[1]["town_state"]["recruit_pool"]["OD_T2_BASE"], 5);
+  EXPECT_EQ(sim.hubs[1]["town_state"]["recruit_pool"]["OD_T1_BASE"], 9);
+  EXPECT_EQ(sim.players[1]["cap"], 1025);
+  EXPECT_EQ(by_town[1], 2);
+}
+
+TEST(WorldTurnSimAiEconomy, SkillValues) {
+  WorldTurnSim sim;
+  struct Case {
+    int64_t day;
+    LevelUpChoice choice;
+    double share;
+    bool caster;
+    double value;
+  };
+  const Case cases[] = {
+      {21, {"SKILL", "SK_LOGISTICS", 1, ""}, 0.0, false, 85.0},
+      {22, {"SKILL", "SK_LOGISTICS", 3, ""}, 0.0, false, 71.0},
+      {15, {"SKILL", "SK_ESTATES", 2, ""}, 0.0, false, 43.0},
+      {1, {"SKILL", "SK_ARCHERY", 1, ""}, 0.5, false, 65.0},
+      {1, {"SKILL", "SK_OFFENSE", 0, ""}, 1.0, false, 27.0},
+      {1, {"SKILL", "SK_WISDOM", 1, ""}, 0.0, true, 66.0},
+      {1, {"SKILL", "SK_DIFF_M", 1, ""}, 0.0, false, 34.0},
+      {1, {"SUB", "SK_PATHFIND", 0, "SUB_PATH_NO_PENALTY"}, 0.0, false, 78.0},
+      {1, {"SUB", "SK_ARMORER", 0, "SUB_ARM_OTHER"}, 0.0, false, 69.0},
+      {1, {"SKILL", "SK_UNKNOWN", 1, ""}, 0.0, false, 25.0},
+  };
+  for (const auto& c : cases) {
+    sim.game_day = c.day;
+    EXPECT_DOUBLE_EQ(sim._ai_skill_value(c.choice, c.share, c.caster), c.value) << c.choice.skill_id << " day " << c.day;
+  }
+}
+
+}  // namespace
+}  // namespace qdr
