@@ -96,7 +96,7 @@ void WorldTurnSim::_settle_collapse_round() {
       ojson& p = players[i];
       if (!read_bool(p, "alive", true)) continue;
       const int64_t pid = static_cast<int64_t>(i);
-      const bool outside = collapse_stage >= 4 || !read_bool(p, "hero_alive", true) ||
+      const bool outside = collapse_stage >= 4 || !read_bool(p, "hero_alive", false) ||
                            is_cell_in_outer_supply_zone(get_hero_cell(pid));
       if (outside) {
         const int64_t days = campaign_math::sat_add(read_int(p, "outside_zone_days", 0), 1);
@@ -155,7 +155,7 @@ bool WorldTurnSim::is_hub_in_outer_supply_zone(int64_t hub_id, int64_t owner_id)
 int64_t WorldTurnSim::get_sanctum_garrison_pid() {
   if (!valid_player(sanctum_owner_id)) return -1;
   const ojson& p = players[static_cast<size_t>(sanctum_owner_id)];
-  if (!read_bool(p, "alive", true) || !read_bool(p, "hero_alive", true)) return -1;
+  if (!has_living_hero(sanctum_owner_id)) return -1;
   if (!(get_hero_cell(sanctum_owner_id) == get_sanctum_cell())) return -1;
   const ojson* army = read_arr(p, "hero_army");
   return army && !army->empty() ? sanctum_owner_id : -1;

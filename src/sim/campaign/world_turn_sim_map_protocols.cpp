@@ -121,7 +121,7 @@ int64_t WorldTurnSim::hero_recovery_days_left(int64_t pid) const {
 
 bool WorldTurnSim::can_revive_hero(int64_t pid) const {
   const ojson* p = player(pid);
-  if (!p || !read_bool(*p, "alive", true) || read_bool(*p, "hero_alive", true)) return false;
+  if (!p || !read_bool(*p, "alive", true) || read_bool(*p, "hero_alive", false)) return false;
   const ojson* towns = read_arr(*p, "town_ids");
   if (!towns || towns->empty()) return false;
   return hero_recovery_days_left(pid) == 0 && read_int(*p, "cap", 0) >= HERO_REVIVE_COST;
