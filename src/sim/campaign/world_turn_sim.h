@@ -472,6 +472,7 @@ class WorldTurnSim {
   AiReinforcement _ai_reinforce_from_town(const ojson& hero_army, const ojson& town_garrison) const;
   void _ai_leave_garrison(int64_t pid);
   double _ai_skill_value(const LevelUpChoice& choice, double ranged_share, bool caster) const;
+  void _ai_spend_level_ups(int64_t pid);
 
   // ---- rivals: goals and routes (world_turn_sim_ai_goals.cpp) ----
   static constexpr double AI_DEFAULT_HUNT_RATIO = 1.35;

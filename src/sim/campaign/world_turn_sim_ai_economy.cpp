@@ -181,4 +181,37 @@ double WorldTurnSim::_ai_skill_value(const LevelUpChoice& choice, double ranged_
   return base + 3.0 * static_cast<double>(next_lv - 1);
 }
 
+void WorldTurnSim::_ai_spend_level_ups(int64_t pid) {
+  for (int round = 0; round < 8; ++round) {
+    const ojson* p = player(pid);
+    if (!p || read_int(*p, "pending_level_ups", 0) <= 0) return;
+    const std::vector<LevelUpChoice> choices = get_level_up_choices(pid);
+    if (choices.empty()) return;
+    const int64_t power = _estimate_army_power(pid);
+    int64_t ranged = 0;
+    if (const ojson* army = read_arr(*p, "hero_army")) {
+      for (const auto& st : *army) {
+        if (!st.is_object()) continue;
+        const ojson* u = unit_def(read_str(st, "unit_id"));
+        if (u && read_bool(*u, "ranged", false)) {
+          ranged = sat_add(ranged, sat_mul(read_int(st, "count", 0), read_int(*u, "cost_cap", 100)));
+        }
+      }
+    }
+    const double share = static_cast<double>(ranged) / static_cast<double>(std::max<int64_t>(1, power));
+    const ojson hero = get_campaign_battle_hero(pid);
+    const bool caster = read_int(hero, "sp", 2) >= sat_add(read_int(hero, "atk", 2), 1);
+    size_t best = 0;
+    double best_value = _ai_skill_value(choices[0], share, caster);
+    for (size_t i = 1; i < choices.size(); ++i) {
+      const double v = _ai_skill_value(choices[i], share, caster);
+      if (v > best_value) {
+        best_value = v;
+        best = i;
+      }
+    }
+    if (!apply_level_up_choice(pid, choices[best])) return;
+  }
+}
+
 }  // namespace qdr

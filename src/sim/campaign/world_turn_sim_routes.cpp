@@ -2,6 +2,7 @@
 // the human's route plan around guards, foreign towns and other heroes.
 
 #include <algorithm>
+#include <limits>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -120,31 +121,69 @@ WorldTurnSim::TravelCosts WorldTurnSim::_bounded_travel_costs(int64_t pid, doubl
   const double budget = std::isfinite(mp_budget) ? mp_budget : 0.0;
   const int own_zone = static_cast<int>(pid);
   const double nonroad = _hero_nonroad_cost(pid);
-  auto tile_at = [&](Cell c) { return map_tiles[static_cast<size_t>(c.r) * map_width + c.c]; };
+  const int w = map_width;
+  const size_t n = static_cast<size_t>(map_width) * static_cast<size_t>(map_height);
   const bool has_biomes = map_biomes.size() >= map_tiles.size();
 
-  std::vector<Cell> open{start};
-  while (!open.empty()) {
-    size_t best = 0;
-    for (size_t i = 1; i < open.size(); ++i) {
-      if (costs[open[i]] < costs[open[best]]) best = i;
+  // Rivals ask for these many times a day: a binary heap over map-sized buffers kept between calls.
+  // Final costs do not depend on the order equal costs are popped in.
+  constexpr uint8_t BLOCKED = 1, TERMINAL = 2, FOGGED = 4;
+  thread_local std::vector<double> best;
+  thread_local std::vector<uint8_t> flags;
+  thread_local std::vector<std::pair<double, int>> heap;
+  best.assign(n, std::numeric_limits<double>::infinity());
+  flags.assign(n, 0);
+  heap.clear();
+  for (const Cell c : blocked) {
+    if (in_map(c)) flags[static_cast<size_t>(c.r) * w + c.c] |= BLOCKED;
+  }
+  for (const Cell c : terminal) {
+    if (in_map(c)) flags[static_cast<size_t>(c.r) * w + c.c] |= TERMINAL;
+  }
+  if (fog_only) {
+    for (size_t i = 0; i < n; ++i) flags[i] |= FOGGED;
+    for (const auto& [key, v] : fog_revealed.items()) {
+      Cell c{-1, -1};
+      if (parse_cell_key(key, c) && in_map(c)) flags[static_cast<size_t>(c.r) * w + c.c] &= static_cast<uint8_t>(~FOGGED);
     }
-    const Cell cur = open[best];
-    open.erase(open.begin() + static_cast<std::ptrdiff_t>(best));
-    if (!(cur == start) && terminal.count(cur)) continue;
-    const double here = costs[cur];
+  }
+  const auto later = [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first > b.first; };
+  const auto relax = [&](Cell c, double cost) {
+    if (cost > budget + MP_EPS) return;
+    const size_t i = static_cast<size_t>(c.r) * w + c.c;
+    if (!(cost < best[i])) return;
+    best[i] = cost;
+    heap.emplace_back(cost, static_cast<int>(i));
+    std::push_heap(heap.begin(), heap.end(), later);
+  };
+  const size_t start_i = static_cast<size_t>(start.r) * w + start.c;
+  best[start_i] = 0.0;
+  heap.emplace_back(0.0, static_cast<int>(start_i));
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    const auto [here, idx] = heap.back();
+    heap.pop_back();
+    const size_t ci = static_cast<size_t>(idx);
+    if (here > best[ci]) continue;  // stale entry
+    if (ci != start_i && (flags[ci] & TERMINAL)) continue;
+    const Cell cur{idx % w, idx / w};
     for (Cell d : WorldMapGen::DIRS_8) {
       const Cell nb{cur.c + d.c, cur.r + d.r};
-      if (!in_map(nb) || blocked.count(nb) || tile_at(nb) == WorldMapGen::TILE_OBSTACLE) continue;
-      if (fog_only && !fog_revealed.contains(cell_key(nb))) continue;
+      if (!in_map(nb)) continue;
+      const size_t ni = static_cast<size_t>(nb.r) * w + nb.c;
+      if ((flags[ni] & (BLOCKED | FOGGED)) || map_tiles[ni] == WorldMapGen::TILE_OBSTACLE) continue;
       const bool diagonal = d.c != 0 && d.r != 0;
       if (diagonal && !WorldMapGen::can_step_diagonal(map_tiles, map_width, map_height, cur, d)) continue;
-      const int biome = has_biomes ? map_biomes[static_cast<size_t>(nb.r) * map_width + nb.c] : -1;
-      const double step = WorldMapGen::terrain_step_cost(tile_at(nb), diagonal, biome, own_zone, nonroad);
-      _relax_travel_cost(nb, here + step, budget, costs, open);
+      const int biome = has_biomes ? map_biomes[ni] : -1;
+      relax(nb, here + WorldMapGen::terrain_step_cost(map_tiles[ni], diagonal, biome, own_zone, nonroad));
     }
     if (auto it = links.find(cur); it != links.end() && in_map(it->second)) {
-      _relax_travel_cost(it->second, here + static_cast<double>(LINK_TRAVEL_COST), budget, costs, open);
+      relax(it->second, here + static_cast<double>(LINK_TRAVEL_COST));
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (best[i] < std::numeric_limits<double>::infinity()) {
+      costs.emplace_hint(costs.end(), Cell{static_cast<int>(i % static_cast<size_t>(w)), static_cast<int>(i / static_cast<size_t>(w))}, best[i]);
     }
   }
   return costs;

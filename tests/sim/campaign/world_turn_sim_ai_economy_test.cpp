@@ -105,6 +105,25 @@ TEST(WorldTurnSimAiEconomy, NormalRecruitsHighTiersFirstWithinReserve) {
   EXPECT_EQ(by_town[1], 2);
 }
 
+TEST(WorldTurnSimAiEconomy, LevelUpsTakeTheBestCardAtMostEightTimes) {
+  WorldTurnSim sim;
+  ASSERT_TRUE(setup_small(sim, factions(2)));
+  sim.players[1]["pending_level_ups"] = 1;
+  const std::vector<LevelUpChoice> offered = sim.get_level_up_choices(1);
+  ASSERT_FALSE(offered.empty());
+  size_t best = 0;
+  for (size_t i = 1; i < offered.size(); ++i) {
+    if (sim._ai_skill_value(offered[i], 0.0, false) > sim._ai_skill_value(offered[best], 0.0, false)) best = i;
+  }
+  sim._ai_spend_level_ups(1);
+  EXPECT_EQ(sim.players[1]["pending_level_ups"], 0);
+  EXPECT_EQ(sim.players[1]["hero_skills"][offered[best].skill_id], 1);
+  // Ten pending level-ups: eight are spent in one go.
+  sim.players[1]["pending_level_ups"] = 10;
+  sim._ai_spend_level_ups(1);
+  EXPECT_EQ(sim.players[1]["pending_level_ups"], 2);
+}
+
 TEST(WorldTurnSimAiEconomy, SkillValues) {
   WorldTurnSim sim;
   struct Case {
