@@ -161,7 +161,7 @@ FACTION_UNITS = {
          ("气隙堡垒", "Air-Gap Bastion", 210, 20, 27, 21, 31, 5, 10, ["PLUGGABLE_MODE_ENHANCED", "MAGIC_RESIST_50", "ON_DEATH_HEAL_ADJ_20"], ult("AIRGAP_FORTRESS", 2))),
         (7, "m",
          ("吉瓦巨构", "Gigawatt Colossus", 320, 25, 30, 34, 50, 6, 10, ["RETALIATE_TWICE", "IMMUNE_OVERHEAT"], ult("SEISMIC_WAFER_SHOCK", 2)),
-         ("沙漠算力巨构", "Desert Compute Colossus", 380, 28, 34, 40, 56, 6, 11, ["RETALIATE_TWICE", "IMMUNE_OVERHEAT", "REFLECT_MELEE_15"], ult("SEISMIC_WAFER_SHOCK", 2))),
+         ("沙漠算力巨构", "Desert Compute Colossus", 380, 28, 34, 40, 56, 6, 11, ["RETALIATE_TWICE", "IMMUNE_OVERHEAT", "REFLECT_MELEE_15", "LIFE_DRAIN_28_NON_MECH"], ult("SEISMIC_WAFER_SHOCK", 2))),
     ],
     # Embodied world: robots that charge, leap, shove and tear through formations.
     "EMBODIED_WORLD": [
