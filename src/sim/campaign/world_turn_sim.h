@@ -167,6 +167,58 @@ struct AiGoal {
   bool empty() const { return kind.empty(); }
 };
 
+// What settling a battle did (shown by the root screen).
+struct BattleSummary {
+  bool won = false;
+  bool retreated = false;
+  bool surrendered = false;
+  int64_t distilled = 0;
+  int64_t bounty_cap = 0;
+  int64_t xp_gained = 0;
+  bool leveled_up = false;
+  bool obelisk_found = false;
+  std::vector<std::string> relics_dropped;
+  std::string campaign_result;
+  std::optional<int64_t> withdrawal_fee;  // only when a retreat or surrender was settled
+  ojson to_json() const;
+};
+
+// What winning against a map object gave.
+struct ObjectVictoryResult {
+  std::vector<std::string> relics_dropped;
+  bool obelisk_found = false;
+  int64_t reward_cap = 0;
+  std::optional<std::string> pickup_res_type;
+  std::optional<int64_t> pickup_res_amt;
+  std::optional<std::string> pickup_shrine_stat;
+  std::optional<std::string> pending_chest_key;
+  ojson to_json() const;
+};
+
+// Where a defending stack of a town came from.
+struct CastleDefenseSource {
+  std::string army_key;  // "hero_army", "town_garrison" or "neutral_guard"
+  int64_t index = 0;
+  int64_t hub_id = -1;
+};
+
+// The defence of a besieged town, taken when the battle begins and handed back when it ends.
+struct CastleDefenseInfo {
+  int64_t owner_id = -1;
+  bool hero_present = false;
+  int64_t fort_lv = 1;
+  ojson garrison = ojson::array();  // ArmyStack records, at most 7; slot n is entry n
+  std::vector<CastleDefenseSource> sources;
+  bool has_tower = false;
+  int64_t tower_hp = 0;
+  int64_t gate_hp = 150;
+  int64_t wall_hp = 220;
+  ojson to_json() const;
+};
+
+// Survivors of the defending side by battle slot; a missing slot has none.
+using SlotSurvivors = std::map<int64_t, int64_t>;
+
 class WorldTurnSim {
  public:
   // ---- constants ----
@@ -487,6 +539,69 @@ class WorldTurnSim {
   // Where walking the route with the points stops.
   Cell _ai_route_landing(int64_t pid, Cell start, const RoutePlan& route, double points, const ZocMap& zoc) const;
   bool _ai_forecast_allowed(const ojson& result, bool high_value, int64_t start_power) const;
+  // ---- battle settlement (world_turn_sim_settlement.cpp) ----
+  BattleSummary apply_battle_result(int64_t pid, int64_t hub_id, int64_t node_id, bool won, const ojson& surviving_army,
+                                    const ojson& enemy_dead = ojson::array(), int64_t bounty = 0,
+                                    bool retreated = false, bool surrender = false, int64_t surrender_recipient = -1);
+  ObjectVictoryResult resolve_map_object_victory(int64_t pid, const std::string& key);
+  CastleDefenseInfo get_castle_defense_info(int64_t hub_id);
+  static void _append_castle_defenders(ojson& stacks, std::vector<CastleDefenseSource>& sources, const ojson& army,
+                                       const std::string& army_key, int64_t hub_id);
+  void resolve_castle_defense(int64_t hub_id, const CastleDefenseInfo& info, const SlotSurvivors& survivors,
+                              bool captured);
+  int64_t estimate_castle_tower_damage(int64_t attacker_pid) const;
+  void resolve_ai_assault(bool player_won, const ojson& rival_survivors);
+  void resolve_sanctum_duel(int64_t attacker, int64_t defender, bool attacker_won, const ojson& attacker_survivors,
+                            const ojson& defender_survivors, int64_t withdrawn_pid = -1);
+  int64_t spend_distillation_budget(int64_t pid, int64_t tier, int64_t dead_count);
+  bool move_hero_to_hub(int64_t pid, int64_t hub_id);
+
+  // ---- hidden battles (world_turn_sim_hidden.cpp) ----
+  static constexpr int64_t AI_PREVIEWS_PER_TURN = 5;
+  static constexpr size_t AI_FORECAST_CACHE_SIZE = 32;
+  static constexpr int64_t AI_BATTLE_TURN_LIMIT = 180;
+  static constexpr int64_t AI_SIEGE_TURN_LIMIT = 300;
+  static constexpr int64_t AI_FORECAST_TURN_LIMIT = 120;
+  int64_t _ai_battle_seed(int64_t pid, const std::string& key) const;
+  // The cache key of a battle: world seed, attacker and the canonical text of everything else it depends on.
+  std::string _ai_battle_cache_key(int64_t pid, const ojson& signature, int64_t seed) const;
+  // An AiBattleResult record; empty when a forecast is refused by the day's ration.
+  ojson _ai_simulate_encounter(int64_t attacker_pid, const ojson& signature, int64_t seed, const ojson& atk_hero,
+                               const ojson& atk_army, const ojson& def_hero, const ojson& def_army,
+                               const std::vector<Cell>& obstacles, int64_t fort_lv, bool sanctum, bool forecast);
+  ojson _run_ai_sanctum_combat(int64_t attacker_pid, int64_t defender_pid = -1, const ojson& guard_army = ojson::array(),
+                               bool sanctum_barrier = true, bool forecast = false, const std::string& object_key = "",
+                               const ojson& forecast_army = ojson::array());
+  ojson _run_ai_siege_combat(int64_t attacker_pid, int64_t hub_id, const CastleDefenseInfo& info,
+                             bool forecast = false);
+  bool has_pending_ai_battle() const;
+  Cell _hub_cell(int64_t hub_id) const;
+  std::string _ai_castle_key(int64_t hub_id) const;
+  // A rival's battle experience (level-up spending belongs to the rival economy).
+  void _ai_award_battle_xp(int64_t pid, const ojson& defeated);
+
+  // ---- rival threat model (world_turn_sim_threat.cpp) ----
+  // Enemy id -> its travel-cost map; lives for one decision.
+  using ThreatCache = std::map<int64_t, TravelCosts>;
+  int64_t _hero_at_cell(Cell cell, int64_t exclude_pid = -1) const;
+  double _ai_hero_reach(int64_t pid) const;
+  int64_t _ai_threat_hero(int64_t pid, Cell cell, int64_t days = 1, int64_t ignore_pid = -1,
+                          std::optional<Cell> skip_cell = std::nullopt, ThreatCache* cache = nullptr) const;
+  int64_t _ai_enemy_power_near(int64_t pid, Cell cell, int64_t days = 1, int64_t ignore_pid = -1,
+                               std::optional<Cell> skip_cell = std::nullopt, ThreatCache* cache = nullptr) const;
+  TravelCosts _ai_threat_travel_costs(int64_t enemy_pid, int64_t pid) const;
+  static double _ai_fort_factor(int64_t fort_lv);
+  int64_t _ai_castle_power(int64_t hub_id);
+  int64_t _ai_town_garrison_power(int64_t pid, int64_t hub_id);
+
+  // ---- rival engagements (world_turn_sim_engage.cpp) ----
+  void _ai_kill_hero(int64_t pid);
+  void _ai_engage_hero(int64_t pid, int64_t target_pid);
+  void _ai_assault_castle(int64_t pid, const std::string& castle_key);
+  void auto_resolve_ai_assault();
+  void _ai_attempt_sanctum_challenge(int64_t pid);
+  // A pending sanctum challenge of the human fought at once when nobody defends interactively.
+  void _auto_resolve_sanctum_challenge();
 
  private:
   int64_t _living_player_count() const;
