@@ -95,6 +95,45 @@ TEST(WorldTurnSimEngage, RivalHeroBattles) {
   EXPECT_EQ(sim2.players[2]["hero_pos"], ojson::array({7, 9}));
 }
 
+// A draw between two rivals' heroes, planted in the forecast cache so the real battle reads it.
+TEST(WorldTurnSimEngage, DrawCountsAsTheAttackersLoss) {
+  WorldTurnSim sim;
+  ASSERT_TRUE(setup_small(sim, test::factions(3)));
+  place(sim, 1, Cell{6, 9}, STRONG);
+  place(sim, 2, Cell{7, 9}, WEAK);
+  const ojson sig = ojson::array({"", STRONG, WEAK, sim.get_campaign_battle_hero(1), sim.get_campaign_battle_hero(2),
+                                  false, sim.tide_active_days_left > 0, ojson::array()});
+  const ojson left = ojson::array({stack("SI_T1_BASE", 1)});
+  const ojson draw{{"won", false},
+                   {"finished", true},
+                   {"winner_side", 2},
+                   {"dead_units", ojson::array({ojson::array({stack("FS_T3_BASE", 30)}), ojson::array()})},
+                   {"atk_surviving", ojson::array()},
+                   {"def_surviving", left},
+                   {"def_slots", ojson::object()}};
+  sim._ai_battle_forecasts[sim._ai_battle_cache_key(1, sig, sim._ai_battle_seed(1, ""))] = draw;
+  sim._ai_engage_hero(1, 2);
+  EXPECT_FALSE(read_bool(sim.players[1], "hero_alive", true));
+  EXPECT_TRUE(read_bool(sim.players[2], "hero_alive", false));
+  EXPECT_EQ(sim.players[2]["hero_army"], left);
+  EXPECT_EQ(sim.players[2]["hero_pos"], ojson::array({7, 9}));
+  EXPECT_EQ(read_int(sim.players[1], "hero_xp", 0), 0);
+  EXPECT_EQ(read_int(sim.players[2], "hero_xp", 0), 0);
+
+  // An unfinished battle changes nothing.
+  WorldTurnSim u;
+  ASSERT_TRUE(setup_small(u, test::factions(3)));
+  place(u, 1, Cell{6, 9}, STRONG);
+  place(u, 2, Cell{7, 9}, WEAK);
+  ojson open = draw;
+  open["finished"] = false;
+  open["winner_side"] = -1;
+  u._ai_battle_forecasts[u._ai_battle_cache_key(1, sig, u._ai_battle_seed(1, ""))] = open;
+  const ojson before = u.to_save_json();
+  u._ai_engage_hero(1, 2);
+  EXPECT_EQ(u.to_save_json(), before);
+}
+
 TEST(WorldTurnSimEngage, NeutralTownSiege) {
   WorldTurnSim sim;
   ASSERT_TRUE(setup_small(sim, test::factions(2)));
