@@ -54,6 +54,20 @@ TEST(WorldTurnSimEngage, DefendedHumanTownWaitsForThePlayer) {
   EXPECT_FALSE(sim.players[1]["hero_army"].empty());
 }
 
+TEST(WorldTurnSimEngage, PendingSiegeOfATownLeftEmpty) {
+  WorldTurnSim sim;
+  ASSERT_TRUE(setup_small(sim, test::factions(2)));
+  place(sim, 0, Cell{6, 6}, WEAK);
+  place(sim, 1, Cell{3, 3}, STRONG);
+  (*sim.get_town_state(0, 0))["town_garrison"] = ojson::array();
+  // The defenders left before the automatic resolution: the empty side loses at once.
+  sim.pending_ai_assault = ojson{{"pid", 1}, {"kind", "CASTLE"}, {"hub_id", 0}};
+  sim.auto_resolve_ai_assault();
+  EXPECT_TRUE(sim.pending_ai_assault.empty());
+  EXPECT_EQ(read_int(sim.hubs[0], "owner_id", -1), 1);
+  EXPECT_EQ(sim.players[1]["hero_army"], STRONG);
+}
+
 TEST(WorldTurnSimEngage, HiddenAssaultOnTheHumanHero) {
   WorldTurnSim sim;
   ASSERT_TRUE(setup_small(sim, test::factions(2)));
