@@ -539,6 +539,7 @@ class WorldTurnSim {
   // Where walking the route with the points stops.
   Cell _ai_route_landing(int64_t pid, Cell start, const RoutePlan& route, double points, const ZocMap& zoc) const;
   bool _ai_forecast_allowed(const ojson& result, bool high_value, int64_t start_power) const;
+
   // ---- battle settlement (world_turn_sim_settlement.cpp) ----
   BattleSummary apply_battle_result(int64_t pid, int64_t hub_id, int64_t node_id, bool won, const ojson& surviving_army,
                                     const ojson& enemy_dead = ojson::array(), int64_t bounty = 0,
