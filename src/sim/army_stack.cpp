@@ -45,4 +45,15 @@ Army army_from_json(const ojson& j) {
   return army;
 }
 
+Army make_army(std::initializer_list<std::pair<const char*, int64_t>> stacks) {
+  Army a;
+  for (const auto& [unit, count] : stacks) {
+    ArmyStack s;
+    s.unit_id = unit;
+    s.count = count;
+    a.push_back(std::move(s));
+  }
+  return a;
+}
+
 }  // namespace qdr

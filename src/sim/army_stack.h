@@ -2,6 +2,8 @@
 // One stack of an army (hero army, garrison, guard): a unit id and a count.
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,5 +32,8 @@ using Army = std::vector<ArmyStack>;
 ojson army_to_json(const Army& army);
 // Entries that are not objects are skipped.
 Army army_from_json(const ojson& j);
+
+// A fixed army written in code: {unit id, count} pairs in order.
+Army make_army(std::initializer_list<std::pair<const char*, int64_t>> stacks);
 
 }  // namespace qdr

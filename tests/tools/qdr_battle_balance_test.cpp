@@ -10,18 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "run_command.h"
+
 namespace {
-std::string run(const std::string& cmd, int& status) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  int st = pclose(p);
-  status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
-}
+std::string run(const std::string& cmd, int& status) { return qdr_test::run_command(cmd, status); }
 
 std::string field(const std::string& line, const std::string& key) {
   size_t at = line.rfind(key + "=", 0) == 0 ? 0 : line.find(" " + key + "=");

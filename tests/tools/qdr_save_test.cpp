@@ -8,6 +8,8 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include "run_command.h"
 #include <signal.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -20,22 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-};
+using qdr_test::RunResult;
 
-RunResult run(const std::string& cmd) {
-  RunResult r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+RunResult run(const std::string& cmd) { return qdr_test::run_command(cmd); }
 
 std::string qdr() { return std::string(QDR_BINARY); }
 std::string fixture() { return std::string(QDR_SOURCE_DIR) + "/tests/fixtures/saves/campaign_small.json"; }

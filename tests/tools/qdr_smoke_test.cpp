@@ -5,23 +5,12 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-struct RunResult {
-  int status = -1;
-  std::string out;
-};
+#include "run_command.h"
 
-RunResult run(const std::string& cmd) {
-  RunResult r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+namespace {
+using qdr_test::RunResult;
+
+RunResult run(const std::string& cmd) { return qdr_test::run_command(cmd); }
 }  // namespace
 
 TEST(QdrTool, HelpListsDataCheck) {

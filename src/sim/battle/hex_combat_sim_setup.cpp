@@ -5,6 +5,8 @@
 
 #include "sim/battle/hex_combat_sim.h"
 
+#include "data/data_validator.h"
+
 namespace qdr {
 
 namespace {
@@ -42,14 +44,10 @@ constexpr PerkPackage SETUP_PACKAGES[] = {
 }  // namespace
 
 std::vector<std::string> HexCombatSim::_default_hero_protocols(std::string_view faction_id) {
-  if (faction_id == "FRONTIER_SCALE")
-    return {"P_DIF_LIGHTNING", "P_INF_SLOW", "P_DIF_HASTE", "P_INF_IMPLOSION", "P_ALG_BLESS"};
-  if (faction_id == "OPEN_DIFFUSION") return {"P_DIF_HASTE", "P_DIF_CHAIN_DIST", "P_INF_SHIELD", "P_DIF_PRUNE"};
-  if (faction_id == "SOVEREIGN_INFRA") return {"P_INF_STONE_SKIN", "P_INF_SHIELD", "P_INF_RESURRECT", "P_INF_SLOW"};
-  if (faction_id == "EMBODIED_WORLD") return {"P_DIF_LIGHTNING", "P_DIF_HASTE", "P_INF_STONE_SKIN", "P_ALG_PRAYER"};
-  if (faction_id == "SAFETY_GOVERNANCE")
-    return {"P_DIF_LIGHTNING", "P_RED_BLIND", "P_RED_INFERNO", "P_RED_BERSERK", "P_ALG_BLESS"};
-  return {"P_INF_SLOW", "P_DIF_HASTE", "P_ALG_BLESS"};
+  // One table serves the rules and the data check.
+  std::vector<std::string> out;
+  for (std::string_view id : DataValidator::default_protocols(faction_id)) out.emplace_back(id);
+  return out;
 }
 
 BattleHeroState HexCombatSim::_build_hero_state(const BattleHero& hero, int64_t& start_bars) {

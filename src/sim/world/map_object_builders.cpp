@@ -14,17 +14,6 @@ constexpr const char* WORM = "NEU_T5_WORM";
 constexpr const char* WRAITH = "NEU_T6_WRAITH";
 constexpr const char* LEVIATHAN = "NEU_T7_LEVIATHAN";
 
-Army army(std::initializer_list<std::pair<const char*, int64_t>> stacks) {
-  Army a;
-  for (const auto& [unit, count] : stacks) {
-    ArmyStack s;
-    s.unit_id = unit;
-    s.count = count;
-    a.push_back(std::move(s));
-  }
-  return a;
-}
-
 MapObject base(const char* type, Cell pos) {
   MapObject o;
   o.type = type;
@@ -96,14 +85,14 @@ MapObject neutral_castle(Cell pos, int64_t hub_id, std::string_view faction) {
   o.owner_id = -1;
   o.is_neutral = true;
   o.name_key = "UI_NEUTRAL_CASTLE";
-  guard(o, HALLUCINATION, army({{HALLUCINATION, 4}, {SYNTH, 8}, {THIEF, 14}}));
+  guard(o, HALLUCINATION, make_army({{HALLUCINATION, 4}, {SYNTH, 8}, {THIEF, 14}}));
   return o;
 }
 
 MapObject sanctum(Cell pos) {
   MapObject o = base("SANCTUM", pos);
   o.name_key = "VAULT_BLACKBOX_SANCTUM";
-  guard(o, LEVIATHAN, army({{LEVIATHAN, 1}, {WRAITH, 2}, {WORM, 3}}));
+  guard(o, LEVIATHAN, make_army({{LEVIATHAN, 1}, {WRAITH, 2}, {WORM, 3}}));
   reward(o, 6000, "SIL", 6, "LEGENDARY", 2);
   return o;
 }
@@ -113,15 +102,15 @@ MapObject central_item(Cell pos, int i) {
     MapObject o = base("OBELISK", pos);
     if (i == 0) {
       o.name_key = "VAULT_WEIGHT_COLD";
-      guard(o, WORM, army({{WORM, 3}, {HALLUCINATION, 5}}));
+      guard(o, WORM, make_army({{WORM, 3}, {HALLUCINATION, 5}}));
       reward(o, 2500, "DAT", 4, "RARE", 1);
     } else if (i == 1) {
       o.name_key = "VAULT_ENCRYPTED";
-      guard(o, HALLUCINATION, army({{WRAITH, 3}, {HALLUCINATION, 5}}));
+      guard(o, HALLUCINATION, make_army({{WRAITH, 3}, {HALLUCINATION, 5}}));
       reward(o, 3000, "RAR", 4, "RARE", 1);
     } else {
       o.name_key = "VAULT_ENCRYPTED";
-      guard(o, WRAITH, army({{WRAITH, 3}, {HALLUCINATION, 5}}));
+      guard(o, WRAITH, make_army({{WRAITH, 3}, {HALLUCINATION, 5}}));
       reward(o, 3500, "SIL", 4, "RARE", 1);
     }
     o.is_obelisk = true;
@@ -129,40 +118,40 @@ MapObject central_item(Cell pos, int i) {
   }
   if (i == 3 || i == 4) {
     MapObject o = i == 3 ? mine(pos, "CAP", 1000) : mine(pos, "SIL", 2);
-    guard(o, SYNTH, army({{SYNTH, 11}}));
+    guard(o, SYNTH, make_army({{SYNTH, 11}}));
     return o;
   }
   if (i == 5) {
     MapObject o = base("VAULT", pos);
     o.name_key = "VAULT_WEIGHT_COLD";
-    guard(o, WORM, army({{WORM, 4}, {HALLUCINATION, 4}}));
+    guard(o, WORM, make_army({{WORM, 4}, {HALLUCINATION, 4}}));
     reward(o, 3500, "DAT", 5, "RARE", 1);
     return o;
   }
   MapObject o = mine(pos, i == 6 ? "DAT" : "RAR", 2);
-  guard(o, HALLUCINATION, army({{HALLUCINATION, 6}}));
+  guard(o, HALLUCINATION, make_army({{HALLUCINATION, 6}}));
   return o;
 }
 
 MapObject home_item(Cell pos, int i, std::string_view faction) {
   if (i == 0) {
     MapObject o = mine(pos, "PWR", 2);
-    guard(o, CRAWLER, army({{CRAWLER, 28}, {THIEF, 4}}));
+    guard(o, CRAWLER, make_army({{CRAWLER, 28}, {THIEF, 4}}));
     return o;
   }
   if (i == 1) {
     MapObject o = mine(pos, "STL", 2);
-    guard(o, THIEF, army({{THIEF, 11}}));
+    guard(o, THIEF, make_army({{THIEF, 11}}));
     return o;
   }
   if (i == 2) {
     MapObject o = mine(pos, WorldMapGen::primary_rare(faction), 1);
-    guard(o, SYNTH, army({{SYNTH, 9}}));
+    guard(o, SYNTH, make_army({{SYNTH, 9}}));
     return o;
   }
   MapObject o = base("VAULT", pos);
   o.name_key = "VAULT_DATA_CACHE";
-  guard(o, CRAWLER, army({{CRAWLER, 20}, {THIEF, 10}}));
+  guard(o, CRAWLER, make_army({{CRAWLER, 20}, {THIEF, 10}}));
   reward(o, 1500, WorldMapGen::vault_rare(faction), 3, "COMMON", 1);
   return o;
 }
@@ -208,15 +197,15 @@ MapObject wild_barracks(Cell pos, int tier) {
   if (t == 0) {
     o.unit_id = SYNTH;
     o.weekly_count = 4;
-    guard(o, SYNTH, army({{SYNTH, 10}}));
+    guard(o, SYNTH, make_army({{SYNTH, 10}}));
   } else if (t == 1) {
     o.unit_id = HALLUCINATION;
     o.weekly_count = 3;
-    guard(o, HALLUCINATION, army({{HALLUCINATION, 6}, {THIEF, 10}}));
+    guard(o, HALLUCINATION, make_army({{HALLUCINATION, 6}, {THIEF, 10}}));
   } else {
     o.unit_id = WORM;
     o.weekly_count = 2;
-    guard(o, WORM, army({{WORM, 3}, {SYNTH, 8}}));
+    guard(o, WORM, make_army({{WORM, 3}, {SYNTH, 8}}));
   }
   return o;
 }
@@ -224,7 +213,7 @@ MapObject wild_barracks(Cell pos, int tier) {
 MapObject frontier_barracks(Cell pos, int64_t seat, double guard_multiplier) {
   MapObject o = wild_barracks(pos, 0);
   o.frontier_seat = seat;
-  o.guard_army = army({{SYNTH, WorldMapGen::scaled_count(10, guard_multiplier)}});
+  o.guard_army = make_army({{SYNTH, WorldMapGen::scaled_count(10, guard_multiplier)}});
   return o;
 }
 
@@ -260,7 +249,7 @@ MapObject frontier_mine(Cell pos, int i) {
   const std::string res = RES[((i % 6) + 6) % 6];
   const bool common = res == "PWR" || res == "STL";
   MapObject o = mine(pos, res, res == "CAP" ? 1000 : common ? 2 : 1);
-  guard(o, SYNTH, army({{SYNTH, common ? 9 : 11}}));
+  guard(o, SYNTH, make_army({{SYNTH, common ? 9 : 11}}));
   return o;
 }
 
@@ -268,7 +257,7 @@ MapObject frontier_vault(Cell pos, int i) {
   static const char* RARE[3] = {"SIL", "DAT", "RAR"};
   MapObject o = base("VAULT", pos);
   o.name_key = i % 2 == 0 ? "VAULT_WEIGHT_COLD" : "VAULT_ENCRYPTED";
-  guard(o, WORM, army({{WORM, 3}, {HALLUCINATION, 5}}));
+  guard(o, WORM, make_army({{WORM, 3}, {HALLUCINATION, 5}}));
   reward(o, 3000, RARE[((i % 3) + 3) % 3], 4, "RARE", 1);
   return o;
 }

@@ -45,17 +45,6 @@ std::vector<int> read_ints(const ojson* arr) {
   return out;
 }
 
-Army make_army(std::initializer_list<std::pair<const char*, int64_t>> stacks) {
-  Army a;
-  for (const auto& [unit, count] : stacks) {
-    ArmyStack s;
-    s.unit_id = unit;
-    s.count = count;
-    a.push_back(std::move(s));
-  }
-  return a;
-}
-
 bool is_whole(const ojson& v) {
   if (v.is_number_integer()) return true;
   if (!v.is_number_float()) return false;

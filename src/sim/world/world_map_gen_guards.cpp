@@ -18,17 +18,6 @@ constexpr const char* HALLUCINATION = "NEU_T4_HALLUCINATION";
 constexpr const char* WORM = "NEU_T5_WORM";
 constexpr const char* WRAITH = "NEU_T6_WRAITH";
 
-Army army(std::initializer_list<std::pair<const char*, int64_t>> stacks) {
-  Army a;
-  for (const auto& [unit, count] : stacks) {
-    ArmyStack s;
-    s.unit_id = unit;
-    s.count = count;
-    a.push_back(std::move(s));
-  }
-  return a;
-}
-
 std::string upper(std::string_view s) {
   std::string out(s);
   for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -52,11 +41,11 @@ Army WorldMapGen::build_gate_guard_base_army(std::string_view template_id, std::
   const bool even = ((index % 2) + 2) % 2 == 0;
   const bool rich = template_id == TEMPLATE_RICH_CORE;
   if (role == "BORDER") {
-    if (even) return rich ? army({{WORM, 9}, {SYNTH, 9}, {HALLUCINATION, 1}}) : army({{WORM, 9}, {SYNTH, 6}, {HALLUCINATION, 1}});
-    return rich ? army({{WRAITH, 4}, {SYNTH, 11}, {WORM, 1}}) : army({{WRAITH, 4}, {SYNTH, 8}, {WORM, 1}});
+    if (even) return rich ? make_army({{WORM, 9}, {SYNTH, 9}, {HALLUCINATION, 1}}) : make_army({{WORM, 9}, {SYNTH, 6}, {HALLUCINATION, 1}});
+    return rich ? make_army({{WRAITH, 4}, {SYNTH, 11}, {WORM, 1}}) : make_army({{WRAITH, 4}, {SYNTH, 8}, {WORM, 1}});
   }
-  if (even) return rich ? army({{SYNTH, 25}, {WORM, 2}, {HALLUCINATION, 2}}) : army({{SYNTH, 24}, {WORM, 2}, {HALLUCINATION, 1}});
-  return rich ? army({{HALLUCINATION, 13}, {SYNTH, 7}, {WORM, 1}}) : army({{HALLUCINATION, 12}, {SYNTH, 6}, {WORM, 1}});
+  if (even) return rich ? make_army({{SYNTH, 25}, {WORM, 2}, {HALLUCINATION, 2}}) : make_army({{SYNTH, 24}, {WORM, 2}, {HALLUCINATION, 1}});
+  return rich ? make_army({{HALLUCINATION, 13}, {SYNTH, 7}, {WORM, 1}}) : make_army({{HALLUCINATION, 12}, {SYNTH, 6}, {WORM, 1}});
 }
 
 void WorldMapGen::assign_land_gate_armies(MapObjects& objects, std::string_view template_id) {
@@ -76,8 +65,8 @@ void WorldMapGen::assign_land_gate_armies(MapObjects& objects, std::string_view 
 }
 
 Army WorldMapGen::_build_travel_guard_base_army(std::string_view template_id) {
-  if (template_id == TEMPLATE_RICH_CORE) return army({{SYNTH, 13}, {HALLUCINATION, 7}, {WORM, 3}});
-  return army({{SYNTH, 12}, {HALLUCINATION, 6}, {WORM, 3}});
+  if (template_id == TEMPLATE_RICH_CORE) return make_army({{SYNTH, 13}, {HALLUCINATION, 7}, {WORM, 3}});
+  return make_army({{SYNTH, 12}, {HALLUCINATION, 6}, {WORM, 3}});
 }
 
 double WorldMapGen::_effective_gate_mult(double multiplier, std::string_view /*difficulty*/) {
@@ -117,14 +106,14 @@ void WorldMapGen::apply_pickup_guards(MapObjects& objects, const std::vector<Cel
     const char* face = THIEF;
     if (frontier) {
       face = SYNTH;
-      base = chest ? army({{THIEF, 9}, {SYNTH, 4}}) : army({{THIEF, 8}, {SYNTH, 3}});
+      base = chest ? make_army({{THIEF, 9}, {SYNTH, 4}}) : make_army({{THIEF, 8}, {SYNTH, 3}});
     } else if (diff == "HARD") {
-      if (chest) base = army({{CRAWLER, 14}, {THIEF, 4}});
-      else if (res && rare) base = army({{CRAWLER, 12}, {THIEF, 3}});
+      if (chest) base = make_army({{CRAWLER, 14}, {THIEF, 4}});
+      else if (res && rare) base = make_army({{CRAWLER, 12}, {THIEF, 3}});
     } else if (diff == "SINGULARITY") {
-      if (chest) base = army({{CRAWLER, 18}, {THIEF, 6}});
-      else if (res && rare) base = army({{CRAWLER, 12}, {THIEF, 6}});
-      else if (shrine) base = army({{THIEF, 8}});
+      if (chest) base = make_army({{CRAWLER, 18}, {THIEF, 6}});
+      else if (res && rare) base = make_army({{CRAWLER, 12}, {THIEF, 6}});
+      else if (shrine) base = make_army({{THIEF, 8}});
     }
     if (base.empty()) continue;
     Army guard;
