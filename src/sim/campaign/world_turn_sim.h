@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -603,6 +604,20 @@ class WorldTurnSim {
   void _ai_attempt_sanctum_challenge(int64_t pid);
   // A pending sanctum challenge of the human fought at once when nobody defends interactively.
   void _auto_resolve_sanctum_challenge();
+
+  // ---- rivals: goal choice (world_turn_sim_ai_goals.cpp) ----
+  static constexpr int AI_MAX_DAILY_LEGS = 4;
+  std::optional<Cell> _ai_town_cell(int64_t hub_id) const;
+  bool _ai_cell_in_town(Cell cell) const;
+  ojson _ai_guard_army_json(const std::string& key) const;
+  AiGoal _ai_last_stand(int64_t pid, Cell start, const MapCellSet& blockers, double points);
+  // Blockers nullptr: computed; an empty zone map: the active one.
+  AiGoal _ai_pick_goal(int64_t pid, const MapCellSet* blockers = nullptr, const ZocMap& zoc = {},
+                       double movement_left = std::numeric_limits<double>::infinity());
+  AiGoal _ai_nearby_pickup(int64_t pid, const AiGoal& plan, const std::vector<AiGoal>& loot, const MapCellSet& avoid,
+                           const ZocMap& zoc, double points, ThreatCache* cache);
+  AiGoal _ai_gather_for_gate(int64_t pid, Cell start, Cell gate_cell, const std::string& gate_key,
+                             const MapCellSet& blockers, const ZocMap& zoc, double points, ThreatCache* cache);
 
  private:
   int64_t _living_player_count() const;

@@ -7,6 +7,7 @@
 #include "data/error_log.h"
 #include "sim/battle/battle_ai.h"
 #include "sim/battle/hex_combat_sim.h"
+#include "sim/campaign/ai_turn_timers.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
@@ -60,6 +61,7 @@ ojson WorldTurnSim::_ai_simulate_encounter(int64_t attacker_pid, const ojson& si
                                            const ojson& atk_hero, const ojson& atk_army, const ojson& def_hero,
                                            const ojson& def_army, const std::vector<Cell>& obstacles,
                                            int64_t fort_lv, bool sanctum, bool forecast) {
+  const AiTimerScope timer(forecast ? AiTimerKind::FORECAST : AiTimerKind::BATTLE);
   const std::string cache_key = _ai_battle_cache_key(attacker_pid, signature, seed);
   if (auto it = _ai_battle_forecasts.find(cache_key); it != _ai_battle_forecasts.end()) {
     ojson hit = it.value();
@@ -258,6 +260,7 @@ void WorldTurnSim::_ai_award_battle_xp(int64_t pid, const ojson& defeated) {
   const ojson* p = player(pid);
   if (pid <= 0 || !p || !read_bool(*p, "alive", true)) return;
   grant_hero_xp(pid, battle_victory_xp(pid, defeated));
+  _ai_spend_level_ups(pid);
 }
 
 }  // namespace qdr

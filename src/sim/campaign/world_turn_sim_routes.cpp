@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "sim/campaign/ai_turn_timers.h"
 #include "sim/campaign/campaign_math.h"
 #include "sim/campaign/hero_traits.h"
 #include "sim/campaign/world_turn_sim.h"
@@ -112,6 +113,7 @@ void WorldTurnSim::_relax_travel_cost(Cell cell, double cost, double budget, Tra
 WorldTurnSim::TravelCosts WorldTurnSim::_bounded_travel_costs(int64_t pid, double mp_budget, bool fog_only,
                                                               const MapCellSet& blocked, const MapCellSet& terminal,
                                                               const LinkMap& links) const {
+  const AiTimerScope timer(AiTimerKind::SEARCH);
   TravelCosts costs;
   if (!valid_player(pid) || !WorldMapGen::grid_ok(map_tiles, map_width, map_height)) return costs;
   const Cell start = get_hero_cell(pid);
@@ -216,6 +218,7 @@ double WorldTurnSim::_path_travel_cost(int64_t pid, Cell start, const std::vecto
 
 RoutePlan WorldTurnSim::find_route_with_links(int64_t pid, Cell start, Cell goal, const MapCellSet& avoid,
                                               bool allow_blocked_goal) const {
+  const AiTimerScope timer(AiTimerKind::SEARCH);
   RoutePlan best;
   if (!valid_player(pid) || !WorldMapGen::grid_ok(map_tiles, map_width, map_height) || !in_map(start) ||
       !in_map(goal)) {
