@@ -204,6 +204,7 @@ class HexCombatSim {
   static int64_t tower_damage_for_stack_hp(int64_t hp);
   bool is_siege_tower_active() const;
   void _fire_siege_tower_if_active();
+  void _fire_siege_tower_out_of_round();
   int64_t get_siege_drone_damage() const;
   bool act_siege_drone_strike(Cell cell);
   void add_sanctum_defenses(int defending_side = 1);

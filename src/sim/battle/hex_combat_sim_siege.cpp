@@ -80,8 +80,22 @@ void HexCombatSim::add_castle_defenses(int64_t fort_lv, bool across) {
     for (const auto& s : stacks)
       if (s.side == 0 && s.alive) largest = std::max(largest, s.initial_count * s.max_hp);
     siege_tower_dmg = tower_damage_for_stack_hp(largest);
-    _fire_siege_tower_if_active();
+    _fire_siege_tower_out_of_round();
   }
+}
+
+void HexCombatSim::_fire_siege_tower_out_of_round() {
+  const int64_t fired_before = siege_tower_fired_round;
+  _fire_siege_tower_if_active();
+  if (siege_tower_fired_round == fired_before) return;
+  // Round 1's actor was chosen before this shot: a finished battle has none, and a stack the shot
+  // destroyed hands the turn on instead of acting dead.
+  if (finished) {
+    active_stack_idx = -1;
+    return;
+  }
+  const BattleStack* a = get_active_stack();
+  if (a != nullptr && !a->alive) _advance();
 }
 
 bool HexCombatSim::is_siege_tower_active() const {

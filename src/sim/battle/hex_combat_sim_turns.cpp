@@ -315,7 +315,7 @@ void HexCombatSim::finish_tactics_phase() {
   }
   tactics_phase = false;
   tactics_side = -1;
-  if (siege_mode) _fire_siege_tower_if_active();
+  if (siege_mode) _fire_siege_tower_out_of_round();
 }
 
 bool HexCombatSim::act_retreat(int side) {

@@ -267,5 +267,39 @@ TEST(BattleDeaths, DeadCloneLeavesNoDeathRecord) {
   EXPECT_EQ(sim.dead_units_log[0].size(), 1u);
 }
 
+// The shots outside a round start (castle defences added, deployment finished) may fell the stack
+// whose turn it is or end the battle; a dead stack never keeps the turn.
+TEST(BattleSiegeShot, OutOfRoundShotNeverLeavesADeadStackActive) {
+  test::Loader L;
+  L.unit("U_FAST", {.initiative = 9});
+  L.unit("U_SLOW", {.initiative = 1});
+  L.unit("U_D", {});
+  const ojson tac = hero({{"skills", {{"SK_TACTICS", 1}}}});
+  for (bool deploy : {false, true}) {
+    SCOPED_TRACE(deploy);
+    HexCombatSim sim;
+    sim.setup_battle(L.data, 3, deploy ? tac : hero(), army({{"U_FAST", 2}, {"U_SLOW", 1}}), hero(),
+                     army({{"U_D", 1}}));
+    ASSERT_EQ(sim.active_stack_idx, 0);
+    sim.add_castle_defenses(2);
+    if (deploy) sim.finish_tactics_phase();
+    ASSERT_FALSE(sim.stacks[0].alive);  // 25 from the tower on 20 hit points
+    ASSERT_FALSE(sim.finished);
+    EXPECT_EQ(sim.active_stack_idx, 2);  // the defender, before the slow stack
+    EXPECT_EQ(sim.arena_next_side(), 1);
+    EXPECT_FALSE(sim.active_from_extra_or_wait);
+
+    // A shot that ends the battle leaves nobody active.
+    HexCombatSim end;
+    end.setup_battle(L.data, 3, deploy ? tac : hero(), army({{"U_FAST", 2}}), hero(), army({{"U_D", 1}}));
+    end.add_castle_defenses(2);
+    if (deploy) end.finish_tactics_phase();
+    EXPECT_TRUE(end.finished);
+    EXPECT_EQ(end.winner_side, 1);
+    EXPECT_EQ(end.active_stack_idx, -1);
+    EXPECT_EQ(end.arena_next_side(), -1);
+  }
+}
+
 }  // namespace
 }  // namespace qdr
