@@ -579,7 +579,7 @@ class WorldTurnSim {
   bool has_pending_ai_battle() const;
   Cell _hub_cell(int64_t hub_id) const;
   std::string _ai_castle_key(int64_t hub_id) const;
-  // A rival's battle experience (level-up spending belongs to the rival economy).
+  // A rival's battle experience, then its level-ups.
   void _ai_award_battle_xp(int64_t pid, const ojson& defeated);
 
   // ---- rival threat model (world_turn_sim_threat.cpp) ----
