@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/data_loader.h"
@@ -219,6 +220,120 @@ struct CastleDefenseInfo {
 
 // Survivors of the defending side by battle slot; a missing slot has none.
 using SlotSurvivors = std::map<int64_t, int64_t>;
+
+// ---- economy records ----
+enum class TideStage { QUIET, WARNING, OUTBREAK, ACTIVE, CLEARED };
+const char* tide_stage_name(TideStage stage);
+
+// A price in the four resources; also what airdrop quotes pay with.
+struct BuildingCost {
+  int64_t cap = 0;
+  int64_t pwr = 0;
+  int64_t stl = 0;
+  std::map<std::string, int64_t> rare;  // SIL, DAT, RAR; only the positive parts
+  bool operator==(const BuildingCost&) const = default;
+  ojson to_json() const;
+};
+
+struct DailyIncome {
+  int64_t CAP = 0, PWR = 0, STL = 0, SIL = 0, DAT = 0, RAR = 0;
+  int64_t* slot(std::string_view code);
+  bool operator==(const DailyIncome&) const = default;
+  ojson to_json() const;
+};
+
+struct AiTurnStep {
+  bool done = true;
+  std::optional<int64_t> pid;  // present when a rival acted
+  int64_t step = 0;
+  int64_t total = 0;
+  ojson to_json() const;
+};
+
+struct UnitUpgradeQuote {
+  bool ok = false;
+  int64_t cost = 0;
+  std::string new_id;
+  bool operator==(const UnitUpgradeQuote&) const = default;
+  ojson to_json() const;
+};
+
+struct SwapStack {
+  std::string unit_id;
+  int64_t count = 0;
+  bool operator==(const SwapStack&) const = default;
+};
+
+// An empty quote (slot -1) offers no swap.
+struct ArmySwapQuote {
+  int64_t slot = -1;
+  SwapStack incoming;
+  SwapStack outgoing;
+  bool empty() const { return slot < 0; }
+  bool operator==(const ArmySwapQuote&) const = default;
+  ojson to_json() const;
+};
+
+struct GarrisonAirdropQuote {
+  std::string reason = "unavailable";
+  int64_t fee = 0;
+  int64_t base_fee = 0;
+  bool operator==(const GarrisonAirdropQuote&) const = default;
+  ojson to_json() const;
+};
+
+struct AirdropSource {
+  int64_t hub = -1;
+  int64_t stock = 0;
+  int64_t price = 0;
+  double distance = 0.0;
+  bool operator==(const AirdropSource&) const = default;
+};
+
+struct AirdropCatalogEntry {
+  std::string unit_id;
+  int64_t stock = 0;
+  std::vector<AirdropSource> sources;
+  bool operator==(const AirdropCatalogEntry&) const = default;
+};
+
+// Units in the order they are first met.
+using AirdropCatalog = std::vector<AirdropCatalogEntry>;
+// Unit id and creatures, in the dialog's order.
+using AirdropCounts = std::vector<std::pair<std::string, int64_t>>;
+
+struct AirdropAllocation {
+  int64_t hub = -1;
+  std::string uid;
+  int64_t count = 0;
+  bool operator==(const AirdropAllocation&) const = default;
+};
+
+struct MapAirdropQuote {
+  bool ok = false;
+  std::string reason = "UI_TOWN_UNAVAILABLE";
+  int64_t base_cost = 0;
+  int64_t fee = 0;
+  int64_t total_cost = 0;
+  std::map<std::string, int64_t> rare_cost;
+  int64_t days = 1;
+  std::vector<AirdropAllocation> allocations;
+  bool waiting = false;
+  bool operator==(const MapAirdropQuote&) const = default;
+  ojson to_json() const;
+};
+
+struct FieldAirdropQuote {
+  bool ok = false;
+  int64_t base_cost = 0;
+  int64_t fee = 0;
+  int64_t total_cost = 0;
+  std::map<std::string, int64_t> rare_cost;
+  int64_t days = 1;
+  std::string reason = "unavailable";
+  bool operator==(const FieldAirdropQuote&) const = default;
+  ojson to_json() const;
+};
 
 class WorldTurnSim {
  public:
@@ -487,6 +602,88 @@ class WorldTurnSim {
   bool can_revive_hero(int64_t pid) const;
   bool revive_hero(int64_t pid);
   WithdrawalQuote quote_campaign_withdrawal(int64_t pid, const ojson& surviving_army, bool surrender);
+
+  // ---- heat and tide (world_turn_sim_heat.cpp) ----
+  TideStage tide_stage() const;
+  double tide_income_penalty(int64_t owner_id) const;
+  // The daily countdown (a step of begin_day_turn).
+  void _advance_tide();
+
+  // ---- laws (world_turn_sim_laws.cpp) ----
+  bool enact_law(int64_t pid, const std::string& law_id);
+
+  // ---- buildings (world_turn_sim_buildings.cpp) ----
+  static int64_t building_cap_cost(const ojson& record, std::string_view kind);
+  static BuildingCost building_cost(const ojson& record, std::string_view kind);
+  static bool can_afford_cost(const ojson& record, const BuildingCost& cost);
+  static void _deduct_cost(ojson& record, const BuildingCost& cost);
+  bool build_town_building(int64_t pid, const std::string& kind, bool enforce_daily_limit = true, int64_t hub_id = -1);
+  bool build_town_upgrade(int64_t pid, const std::string& kind, int64_t hub_id = -1);
+
+  // ---- market (world_turn_sim_market.cpp) ----
+  bool has_resource_market(int64_t pid, int64_t hub_id = -1);
+  bool exchange_resource(int64_t pid, const std::string& sell, const std::string& buy, int64_t amount,
+                         int64_t hub_id = -1);
+
+  // ---- army upgrades, transfers and swaps (world_turn_sim_army.cpp) ----
+  ojson _upgrade_army(int64_t pid, int64_t hub_id);
+  UnitUpgradeQuote quote_army_upgrade(int64_t pid, int64_t index, int64_t hub_id = -1);
+  UnitUpgradeQuote upgrade_army_unit(int64_t pid, int64_t index, int64_t hub_id = -1);
+  std::string get_garrison_transfer_block(int64_t pid, int64_t hub_id, bool from_garrison, int64_t index);
+  bool transfer_town_garrison_unit(int64_t pid, int64_t hub_id, bool from_garrison, int64_t index);
+  bool transfer_garrison_unit(int64_t pid, bool from_garrison, int64_t index);
+  bool split_army_stack(int64_t pid, int64_t index, int64_t split_count = 1);
+  bool merge_army_stacks(int64_t pid);
+  int64_t _airdrop_replacement(int64_t pid, const std::string& unit_id, int64_t count) const;
+  ArmySwapQuote quote_waiting_airdrop_swap(int64_t pid, int64_t order_index);
+  bool accept_waiting_airdrop_swap(int64_t pid, int64_t order_index, const ArmySwapQuote& confirmed);
+  ArmySwapQuote quote_garrison_swap(int64_t pid, int64_t hub_id, int64_t index);
+  bool accept_garrison_swap(int64_t pid, int64_t hub_id, int64_t index, const ArmySwapQuote& confirmed);
+
+  // ---- airdrops (world_turn_sim_airdrops.cpp) ----
+  int64_t _airdrop_fee(int64_t pid, int64_t fee) const;
+  int64_t _garrison_airdrop_fee(int64_t pid, int64_t value) const;
+  int64_t _field_delivery_fee(int64_t pid, int64_t base_cost) const;
+  bool launch_airdrop(int64_t pid, int64_t origin_hub, int64_t dest_hub, const std::string& unit_id, int64_t count,
+                      int64_t fee, int64_t transit_days = 1);
+  GarrisonAirdropQuote quote_garrison_airdrop(int64_t pid, int64_t hub_id, int64_t index);
+  bool launch_garrison_airdrop(int64_t pid, int64_t hub_id, int64_t index);
+  AirdropCatalog airdrop_catalog(int64_t pid);
+  MapAirdropQuote quote_map_airdrop(int64_t pid, const AirdropCounts& counts);
+  bool launch_map_airdrop(int64_t pid, const AirdropCounts& counts, const MapAirdropQuote& confirmed);
+  FieldAirdropQuote _quote_field_airdrop(int64_t pid, const std::string& unit_id, int64_t count, bool enforce_pool,
+                                         int64_t hub_id, bool check_slots);
+  FieldAirdropQuote quote_safe_zone_airdrop(int64_t pid, const std::string& unit_id, int64_t count,
+                                            bool enforce_pool = true, int64_t hub_id = -1);
+  bool launch_safe_zone_airdrop(int64_t pid, const std::string& unit_id, int64_t count, bool enforce_pool = true,
+                                int64_t hub_id = -1);
+  std::string _airdrop_arrival(const ojson& order);
+  // The daily advance of the orders (a step of begin_day_turn).
+  void _advance_airdrops();
+
+  // ---- neutral growth (world_turn_sim_growth.cpp) ----
+  static constexpr double NEUTRAL_WEEKLY_GROWTH = 0.1;
+  static constexpr std::array<const char*, 10> NEUTRAL_GROWTH_TYPES{
+      "MINE", "VAULT", "OBELISK", "WILD_BARRACKS", "GATE_GUARD", "FERRY", "PORTAL", "PICKUP_RES", "PICKUP_CHEST",
+      "PICKUP_SHRINE"};
+  void _grow_neutral_guards();
+  void _inject_wild_barracks_units(int64_t pid, const MapObject& barracks);
+
+  // ---- day and week cycle (world_turn_sim_days.cpp) ----
+  void begin_day_turn();
+  AiTurnStep step_next_ai_turn();
+  void finalize_day_turn();
+  int64_t complete_pending_day_settlement();
+  DailyIncome get_daily_income(int64_t pid);
+  int64_t count_alive_ai_players() const;
+  int64_t _count_alive_players() const;
+  void advance_day();
+  void _run_ai_turns();
+  // A rival's whole turn; its rules come with the rivals.
+  void _run_single_ai_turn(int64_t pid);
+  bool _human_battle_pending() const;
+  void _finish_day_settlement();
+  void _settle_week();
 
   // ---- set-up (world_turn_sim_setup.cpp) ----
   bool setup_world(const DataLoader& loader, const std::vector<std::string>& faction_ids, bool p_enable_tide = true,

@@ -1,4 +1,4 @@
-// The world-wide heat gauge.
+// The world-wide heat gauge and the tide it sets off.
 
 #include <algorithm>
 
@@ -15,6 +15,55 @@ void WorldTurnSim::record_entropy_event(int64_t high_dwellings, int64_t t7_units
                             1.0 * static_cast<double>(overclocks)) -
                        2.0 * static_cast<double>(safety_audits);
   singularity_heat = std::clamp(singularity_heat + delta, 0.0, 100.0);
+}
+
+const char* tide_stage_name(TideStage stage) {
+  switch (stage) {
+    case TideStage::QUIET: return "QUIET";
+    case TideStage::WARNING: return "WARNING";
+    case TideStage::OUTBREAK: return "OUTBREAK";
+    case TideStage::ACTIVE: return "ACTIVE";
+    case TideStage::CLEARED: return "CLEARED";
+  }
+  return "QUIET";
+}
+
+TideStage WorldTurnSim::tide_stage() const {
+  if (!enable_tide || !tide_critical_reached) return TideStage::QUIET;
+  if (tide_active_days_left == TIDE_DURATION_DAYS) return TideStage::OUTBREAK;
+  if (tide_active_days_left > 0) return TideStage::ACTIVE;
+  if (tide_cleared_day == game_day) return TideStage::CLEARED;
+  return TideStage::WARNING;
+}
+
+double WorldTurnSim::tide_income_penalty(int64_t owner_id) const {
+  const ojson* p = player(owner_id);
+  if (tide_active_days_left <= 0 || !p) return 0.0;
+  return 0.15 * (1.0 - std::clamp(read_real(*p, "tide_mitigation", 0.0), 0.0, 0.7));
+}
+
+void WorldTurnSim::_advance_tide() {
+  if (!enable_tide) return;
+  if (tide_active_days_left > 0) {
+    --tide_active_days_left;
+    if (tide_active_days_left == 0) tide_cleared_day = game_day + 1;
+  }
+  if (!tide_critical_reached && singularity_heat >= TIDE_TRIGGER_HEAT) {
+    tide_critical_reached = true;
+    days_until_next_tide = TIDE_WARNING_DAYS;
+  } else if (tide_critical_reached) {
+    --days_until_next_tide;
+    if (days_until_next_tide <= 0) {
+      tide_active_days_left = TIDE_DURATION_DAYS;
+      days_until_next_tide = TIDE_INTERVAL_DAYS;
+      // Older saves kept a tide site in the fourth neutral node.
+      if (neutral_nodes.size() >= 4 && neutral_nodes[3].is_object()) {
+        ojson& node = neutral_nodes[3];
+        node["cleared"] = false;
+        node["guard_count"] = std::min<int64_t>(3, read_int(node, "guard_count", 0) + 1);
+      }
+    }
+  }
 }
 
 }  // namespace qdr
