@@ -816,6 +816,28 @@ class WorldTurnSim {
   AiGoal _ai_gather_for_gate(int64_t pid, Cell start, Cell gate_cell, const std::string& gate_key,
                              const MapCellSet& blockers, const ZocMap& zoc, double points, ThreatCache* cache);
 
+  // ---- rivals: economy choices and the whole turn (world_turn_sim_ai_economy.cpp, world_turn_sim_ai_turn.cpp) ----
+  int64_t _ai_build_owned_towns(int64_t pid);
+  int64_t _ai_build_in_town(int64_t pid, int64_t hub_id);
+  int64_t _ai_market_hub(int64_t pid);
+  void _ai_buy_building_rares(int64_t pid, const BuildingCost& cost);
+  void _ai_choose_law(int64_t pid);
+  void _ai_upgrade_stationed_army(int64_t pid, int64_t build_reserve);
+  void _ai_send_reinforcements(int64_t pid, int64_t build_reserve, bool evacuation_only = false);
+  void _ai_send_ring_airdrop(int64_t pid, const std::vector<int64_t>& towns, int64_t power, int64_t budget);
+  int64_t _ai_airdrop_gain(int64_t pid, const std::string& unit_id, int64_t count) const;
+  void _ai_open_treasure_chest(int64_t pid, const std::string& key);
+  std::vector<int64_t> _ai_town_list(int64_t pid) const;
+  void _move_ai_hero_daily(int64_t pid);
+  double _move_ai_hero_leg(int64_t pid, double movement_left, bool last_leg);
+  bool _fight_ai_map_guard(int64_t pid, const std::string& guard_key, bool forecast = false);
+  void _ai_use_spare_movement(int64_t pid, double points);
+  double _ai_try_adjacent_freebie(int64_t pid, double points);
+  // A rival's finished battle for a map object: survivors and the object on a win, the hero on a loss.
+  bool _ai_settle_object_battle(int64_t pid, const std::string& key, const ojson& result, bool sanctum);
+  // Takes an unguarded pickup, station, watchtower or mill; returns the points left.
+  double _ai_take_free_object(int64_t pid, const std::string& key, double points);
+
  private:
   int64_t _living_player_count() const;
   RelicBonuses _relic_bonuses_of(const ojson& player_rec) const;

@@ -1,0 +1,239 @@
+// qdr campaign auto / bench: whole campaigns played by the rivals against a passive human, and the
+// time a rival's turn takes on the largest maps.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "data/data_loader.h"
+#include "sim/campaign/ai_turn_timers.h"
+#include "sim/campaign/world_turn_sim.h"
+#include "sim/world/world_map_gen.h"
+#include "tools/qdr/qdr_command.h"
+
+namespace {
+
+using qdr::ojson;
+
+constexpr const char* AUTO_USAGE =
+    "usage: qdr campaign auto --seed S --players N --size P --template T --difficulty D --mode M --days N "
+    "[--save-at DAY FILE] [--state FILE] [--data DIR]\n";
+constexpr long long MAX_DAYS = 10000;
+
+void print_day(const qdr::WorldTurnSim& sim, int64_t day) {
+  for (size_t i = 0; i < sim.players.size(); ++i) {
+    const ojson& p = sim.players[i];
+    const ojson* towns = qdr::read_arr(p, "town_ids");
+    const int64_t pid = static_cast<int64_t>(i);
+    const std::string hero = sim.has_living_hero(pid) ? qdr::cell_key(sim.get_hero_cell(pid)) : "dead";
+    std::printf("day=%lld player=%zu towns=%zu army_value=%lld cap=%lld hero=%s\n", static_cast<long long>(day), i,
+                towns ? towns->size() : 0, static_cast<long long>(sim._estimate_army_power(pid)),
+                static_cast<long long>(qdr::read_int(p, "cap", 0)), hero.c_str());
+  }
+}
+
+// One whole day with a human that ends it without acting; battles against it are fought at once.
+void play_day(qdr::WorldTurnSim& sim) {
+  if (!sim.pending_day_settlement) sim.begin_day_turn();
+  for (size_t guard = 0; guard <= sim.players.size() * 4 + 4; ++guard) {
+    if (!sim.pending_ai_assault.empty()) sim.auto_resolve_ai_assault();
+    if (sim.pending_ai_sanctum_challenge_pid > 0) sim._auto_resolve_sanctum_challenge();
+    if (sim.step_next_ai_turn().done && !sim._human_battle_pending()) break;
+  }
+  if (sim.pending_day_settlement) {
+    sim.complete_pending_day_settlement();
+  } else {
+    sim.finalize_day_turn();
+  }
+  if (sim.pending_day_settlement) {
+    // Nothing is left for the human to decide: settle and close the day.
+    if (!sim.pending_ai_assault.empty()) sim.auto_resolve_ai_assault();
+    if (sim.pending_ai_sanctum_challenge_pid > 0) sim._auto_resolve_sanctum_challenge();
+    sim.complete_pending_day_settlement();
+  }
+}
+
+bool setup_new(qdr::WorldTurnSim& sim, const qdr::DataLoader& loader, long long seed, long long players,
+               const std::string& size, const std::string& tmpl, const std::string& difficulty,
+               const std::string& mode) {
+  std::vector<std::string> factions(qdr::WorldMapGen::FACTION_ORDER.begin(), qdr::WorldMapGen::FACTION_ORDER.end());
+  factions.resize(static_cast<size_t>(std::clamp<long long>(players, 2, static_cast<long long>(factions.size()))));
+  return sim.setup_world(loader, factions, true, false, true, seed, mode, difficulty, tmpl, size);
+}
+
+int cmd_campaign_auto(const std::vector<std::string>& argv_in) {
+  // --save-at takes two values; take it out before the ordinary options are read.
+  std::vector<std::string> argv;
+  long long save_day = -1;
+  std::string save_file;
+  for (size_t i = 0; i < argv_in.size(); ++i) {
+    if (argv_in[i] == "--save-at") {
+      if (i + 2 >= argv_in.size()) {
+        std::fputs(AUTO_USAGE, stderr);
+        return qdr::cli::EXIT_USAGE;
+      }
+      char* end = nullptr;
+      save_day = std::strtoll(argv_in[i + 1].c_str(), &end, 10);
+      if (!end || *end != '\0' || save_day < 1) {
+        std::fputs(AUTO_USAGE, stderr);
+        return qdr::cli::EXIT_USAGE;
+      }
+      save_file = argv_in[i + 2];
+      i += 2;
+      continue;
+    }
+    argv.push_back(argv_in[i]);
+  }
+  qdr::cli::Args args(argv);
+  const auto state_path = args.get("state");
+  const auto days = args.get_int("days");
+  const auto seed = args.get_int("seed");
+  const auto players = args.get_int("players");
+  const std::string mode = args.get_or("mode", "BLACK_BOX");
+  const bool new_ok = state_path || (seed && players && *players >= 2 && *players <= 5 &&
+                                     (mode == "CONQUEST" || mode == "BLACK_BOX") && args.has("size") &&
+                                     args.has("template") && args.has("difficulty"));
+  if (!args.ok() || !args.positionals().empty() || !days || *days < 1 || *days > MAX_DAYS || !new_ok) {
+    std::fputs(AUTO_USAGE, stderr);
+    return qdr::cli::EXIT_USAGE;
+  }
+  qdr::DataLoader loader(args.data_dir());
+  if (!loader.load_all()) {
+    std::fprintf(stderr, "cannot load the game data from %s\n", args.data_dir().c_str());
+    return qdr::cli::EXIT_FAILED;
+  }
+  qdr::WorldTurnSim sim;
+  if (state_path) {
+    std::string text;
+    bool ok = false;
+    if (!qdr::cli::read_text_file(*state_path, text)) {
+      std::fprintf(stderr, "cannot read %s\n", state_path->c_str());
+      return qdr::cli::EXIT_FAILED;
+    }
+    const ojson payload = qdr::parse_json(text, ok);
+    std::string error;
+    if (!ok || !sim.load_save_json(payload, &error)) {
+      std::fprintf(stderr, "unreadable campaign %s: %s\n", state_path->c_str(), ok ? error.c_str() : "not JSON");
+      return qdr::cli::EXIT_FAILED;
+    }
+  } else if (!setup_new(sim, loader, *seed, *players, args.get_or("size", ""), args.get_or("template", ""),
+                        args.get_or("difficulty", ""), mode)) {
+    std::fprintf(stderr, "campaign set-up failed\n");
+    return qdr::cli::EXIT_FAILED;
+  }
+  sim.data = &loader;
+  sim.enable_ai_turns = true;
+  sim.interactive_defense = false;
+  for (long long n = 0; n < *days && sim.campaign_result == "ONGOING"; ++n) {
+    const int64_t day = sim.game_day;
+    play_day(sim);
+    print_day(sim, day);
+    if (save_day == day) {
+      const ojson payload = sim.to_save_json();
+      if (!qdr::cli::write_text_file(save_file, qdr::dump_json(payload) + "\n")) {
+        std::fprintf(stderr, "cannot write %s\n", save_file.c_str());
+        return qdr::cli::EXIT_FAILED;
+      }
+      // Go on from the saved state itself, so a run loaded from it prints the same days.
+      std::string error;
+      if (!sim.load_save_json(payload, &error)) {
+        std::fprintf(stderr, "saved state does not load back: %s\n", error.c_str());
+        return qdr::cli::EXIT_FAILED;
+      }
+      sim.data = &loader;
+      sim.enable_ai_turns = true;
+      sim.interactive_defense = false;
+    }
+  }
+  std::printf("result=%s day=%lld\n", sim.campaign_result.c_str(), static_cast<long long>(sim.game_day));
+  return qdr::cli::EXIT_OK;
+}
+
+QDR_COMMAND("campaign auto",
+            "campaign auto --seed S --players N --size P --template T --difficulty D --mode M --days N "
+            "[--save-at DAY FILE] [--state FILE]   play a whole campaign against a passive human",
+            cmd_campaign_auto);
+
+double percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const size_t i = std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5));
+  return v[i];
+}
+
+int cmd_campaign_bench(const std::vector<std::string>& argv) {
+  qdr::cli::Args args(argv);
+  const auto days = args.get_int("days");
+  if (!args.ok() || !args.positionals().empty() || (days && (*days < 1 || *days > 1000))) {
+    std::fputs("usage: qdr campaign bench [--days N] [--data DIR]\n", stderr);
+    return qdr::cli::EXIT_USAGE;
+  }
+  const long long total_days = days ? *days : 60;
+  qdr::DataLoader loader(args.data_dir());
+  if (!loader.load_all()) {
+    std::fprintf(stderr, "cannot load the game data from %s\n", args.data_dir().c_str());
+    return qdr::cli::EXIT_FAILED;
+  }
+  using clock = std::chrono::steady_clock;
+  std::vector<double> turn_ms, day_ms, forecast_ms, battle_ms, search_ms;
+  const std::vector<std::pair<long long, std::string>> runs{{11, "NORMAL"}, {23, "HARD"}, {37, "SINGULARITY"}};
+  for (const auto& [seed, difficulty] : runs) {
+    qdr::WorldTurnSim sim;
+    if (!setup_new(sim, loader, seed, 5, "EPIC", "STANDARD_RING", difficulty, "BLACK_BOX")) {
+      std::fprintf(stderr, "EPIC set-up failed (seed %lld)\n", seed);
+      return qdr::cli::EXIT_FAILED;
+    }
+    sim.data = &loader;
+    sim.interactive_defense = false;
+    for (long long d = 0; d < total_days && sim.campaign_result == "ONGOING"; ++d) {
+      if (!sim.pending_day_settlement) sim.begin_day_turn();
+      double day_total = 0.0;
+      for (size_t guard = 0; guard <= sim.players.size() * 4 + 4; ++guard) {
+        if (!sim.pending_ai_assault.empty()) sim.auto_resolve_ai_assault();
+        if (sim.pending_ai_sanctum_challenge_pid > 0) sim._auto_resolve_sanctum_challenge();
+        qdr::ai_turn_timers().reset();
+        const auto t0 = clock::now();
+        const qdr::AiTurnStep step = sim.step_next_ai_turn();
+        const double ms = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
+        if (step.pid) {
+          const auto& t = qdr::ai_turn_timers();
+          turn_ms.push_back(ms);
+          forecast_ms.push_back(static_cast<double>(t.ns[0]) / 1e6);
+          battle_ms.push_back(static_cast<double>(t.ns[1]) / 1e6);
+          search_ms.push_back(static_cast<double>(t.ns[2]) / 1e6);
+          day_total += ms;
+        }
+        if (step.done && !sim._human_battle_pending()) break;
+      }
+      day_ms.push_back(day_total);
+      if (sim.pending_day_settlement) {
+        sim.complete_pending_day_settlement();
+      } else {
+        sim.finalize_day_turn();
+      }
+      if (sim.pending_day_settlement) {
+        if (!sim.pending_ai_assault.empty()) sim.auto_resolve_ai_assault();
+        if (sim.pending_ai_sanctum_challenge_pid > 0) sim._auto_resolve_sanctum_challenge();
+        sim.complete_pending_day_settlement();
+      }
+    }
+  }
+  auto line = [](const char* what, const std::vector<double>& v) {
+    const double worst = v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+    std::printf("%s median_ms=%s p95_ms=%s worst_ms=%s samples=%zu\n", what, qdr::format_real(percentile(v, 0.5)).c_str(),
+                qdr::format_real(percentile(v, 0.95)).c_str(), qdr::format_real(worst).c_str(), v.size());
+  };
+  line("turn", turn_ms);
+  line("forecasts", forecast_ms);
+  line("battles", battle_ms);
+  line("searches", search_ms);
+  line("day", day_ms);
+  return qdr::cli::EXIT_OK;
+}
+
+QDR_COMMAND("campaign bench", "campaign bench [--days N]   time the rivals' turns on EPIC campaigns", cmd_campaign_bench);
+
+}  // namespace
