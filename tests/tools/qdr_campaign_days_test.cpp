@@ -6,28 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include "run_command.h"
+
 #include "../sim/campaign/campaign_fixture.h"
 #include "data/json_util.h"
 
 namespace qdr {
 namespace {
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-};
+using qdr_test::RunResult;
 
-RunResult run(const std::string& cmd) {
-  RunResult r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+RunResult run(const std::string& cmd) { return qdr_test::run_command(cmd); }
 
 const std::string QDR = QDR_BINARY;
 const std::string DATA = std::string(" --data ") + QDR_SOURCE_DIR + "/tests/fixtures/campaign/data";
