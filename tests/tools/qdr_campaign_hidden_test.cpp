@@ -7,7 +7,7 @@
 
 #include "run_command.h"
 
-#include "../sim/campaign/campaign_fixture.h"
+#include "campaign_tool_fixture.h"
 #include "data/json_util.h"
 
 namespace qdr {
@@ -17,17 +17,9 @@ using qdr_test::RunResult;
 
 RunResult run(const std::string& cmd) { return qdr_test::run_command(cmd); }
 
-const std::string QDR = QDR_BINARY;
-const std::string DATA = std::string(" --data ") + QDR_SOURCE_DIR + "/tests/fixtures/campaign/data";
-
-std::string write_state(const WorldTurnSim& sim, const std::string& name) {
-  const std::string path = ::testing::TempDir() + name;
-  FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) return path;
-  std::fputs(dump_json(sim.to_save_json()).c_str(), f);
-  std::fclose(f);
-  return path;
-}
+using campaign_tool::DATA;
+using campaign_tool::QDR;
+using campaign_tool::write_state;
 
 TEST(QdrCampaignHidden, SameBattleInTwoProcesses) {
   WorldTurnSim sim;
