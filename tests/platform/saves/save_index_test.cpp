@@ -140,13 +140,14 @@ TEST_F(SaveIndex, EntryFields) {
 TEST_F(SaveIndex, CachedUntilSignatureChanges) {
   ASSERT_TRUE(SaveService::save_world(campaign(2), "manual_1"));
   SlotPaths p = SaveService::slot_paths("manual_1");
-  QFileInfo before(QString::fromStdString(p.path));
+  // Read the time now: QFileInfo fetches it lazily, which would see the rewrite below.
+  const time_t saved_at = QFileInfo(QString::fromStdString(p.path)).lastModified().toSecsSinceEpoch();
   std::string original = read_bytes(p.path);
   // Same length, same second: the damaged file goes unnoticed by the listing.
   std::string same_len = original;
   same_len[same_len.size() / 2] = static_cast<char>(same_len[same_len.size() / 2] ^ 0xff);
   write_bytes(p.path, same_len);
-  struct utimbuf times{before.lastModified().toSecsSinceEpoch(), before.lastModified().toSecsSinceEpoch()};
+  struct utimbuf times{saved_at, saved_at};
   ASSERT_EQ(utime(p.path.c_str(), &times), 0);
   EXPECT_TRUE(entry("manual_1")["exists"].get<bool>());
   // Another second: decoded again and found damaged (no backup).
