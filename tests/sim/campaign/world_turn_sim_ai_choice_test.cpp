@@ -42,5 +42,57 @@ TEST(WorldTurnSimAiGoalChoice, TownlessRivalGoesForATown) {
   EXPECT_EQ(g.kind, "CASTLE");
 }
 
+TEST(WorldTurnSimAiGoalChoice, HoldsItsTownAgainstAStrongerRivalFromTheSecondWeek) {
+  for (const int64_t day : {7, 8}) {
+    WorldTurnSim sim;
+    ASSERT_TRUE(setup_small(sim, factions(3), "NORMAL", "CONQUEST"));
+    sim.game_day = day;
+    sim.players[0]["hero_pos"] = ojson::array({2, 2});
+    sim.players[0]["hero_army"] = ojson::array({stack("FS_T1_BASE", 1)});
+    // Rival 1 stands in its empty town (13, 9); rival 2's stronger hero is four cells away, not in a town.
+    sim.players[1]["hero_pos"] = ojson::array({13, 9});
+    sim.players[1]["hero_army"] = ojson::array({stack("OD_T4_BASE", 20)});
+    sim.hubs[1]["town_state"]["town_garrison"] = ojson::array();
+    sim.players[2]["hero_pos"] = ojson::array({13, 5});
+    sim.players[2]["hero_army"] = ojson::array({stack("OD_T4_BASE", 30)});
+    const AiGoal g = sim._ai_pick_goal(1);
+    // In the first week only the human's hero counts as a threat.
+    EXPECT_EQ(g.kind == "HOLD", day == 8) << "day " << day << " kind " << g.kind;
+    if (day == 8) EXPECT_EQ(g.hub_id, 1);
+  }
+}
+
+TEST(WorldTurnSimAiGoalChoice, GuardThatNeedsAForecastIsSkippedOnceTheDaysForecastsAreUsed) {
+  for (const bool used_up : {false, true}) {
+    WorldTurnSim sim;
+    ASSERT_TRUE(setup_small(sim, factions(2), "NORMAL", "CONQUEST"));
+    sim.game_day = 3;
+    sim.players[0]["hero_army"] = ojson::array({stack("FS_T1_BASE", 1)});
+    sim.players[1]["hero_pos"] = ojson::array({13, 9});
+    sim.players[1]["hero_army"] = ojson::array({stack("OD_T4_BASE", 4)});  // power 2000
+    // A mine two cells away whose guard (2200) is at threat level 3: only a forecast may clear it.
+    MapObject mine;
+    mine.type = "MINE";
+    mine.pos = Cell{11, 9};
+    mine.cleared = false;
+    ArmyStack crawlers;
+    crawlers.unit_id = "NEU_T1_CRAWLER";
+    crawlers.count = 55;
+    mine.guard_army = Army{crawlers};
+    sim.map_objects.set(Cell{11, 9}, mine);
+    ASSERT_EQ(sim.estimate_guard_threat(1, army_to_json(*mine.guard_army)), 3);
+    sim._ai_preview_day = sim.game_day;
+    sim._ai_preview_counts = ojson{{"1", used_up ? WorldTurnSim::AI_PREVIEWS_PER_TURN : 0}};
+    const AiGoal g = sim._ai_pick_goal(1);
+    const int64_t used = sim._ai_preview_counts.value("1", int64_t{0});
+    if (used_up) {
+      EXPECT_FALSE(g.cell == (Cell{11, 9})) << g.kind;
+      EXPECT_EQ(used, WorldTurnSim::AI_PREVIEWS_PER_TURN);
+    } else {
+      EXPECT_GE(used, 1) << "the mine's guard was not forecast";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qdr
