@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "campaign_fixture.h"
 
 namespace qdr {
@@ -148,6 +150,78 @@ TEST(WorldTurnSimAiEconomy, SkillValues) {
   for (const auto& c : cases) {
     sim.game_day = c.day;
     EXPECT_DOUBLE_EQ(sim._ai_skill_value(c.choice, c.share, c.caster), c.value) << c.choice.skill_id << " day " << c.day;
+  }
+}
+
+int64_t airdrop_orders(const WorldTurnSim& sim, int64_t pid) {
+  int64_t n = 0;
+  for (const auto& o : sim.airdrops) n += o.value("player_id", int64_t{-1}) == pid ? 1 : 0;
+  return n;
+}
+
+TEST(WorldTurnSimAiEconomy, ReinforcementAirdropOnlyToAFarHeroWithNoOrderUnderway) {
+  struct Case {
+    const char* name;
+    const char* difficulty;
+    bool in_town;
+    bool order_underway;
+    int64_t sent;
+  };
+  const Case cases[] = {{"far hero", "NORMAL", false, false, 1},
+                        {"hero in its town", "NORMAL", true, false, 0},
+                        {"order in transit", "NORMAL", false, true, 0},
+                        {"casual", "CASUAL", false, false, 0}};
+  for (const Case& c : cases) {
+    WorldTurnSim sim;
+    ASSERT_TRUE(setup_small(sim, factions(2), c.difficulty));
+    sim.players[0]["hero_alive"] = false;  // no threat anywhere
+    ojson& p = sim.players[1];
+    p["cap"] = 10000;
+    p["hero_army"] = ojson::array({stack("OD_T1_BASE", 5)});
+    p["hero_pos"] = c.in_town ? ojson::array({13, 9}) : ojson::array({1, 11});
+    sim.hubs[1]["town_state"]["town_garrison"] = ojson::array({stack("OD_T2_BASE", 20)});
+    if (!c.in_town) {
+      ASSERT_GE(std::hypot(12.0, 2.0), 0.8 * static_cast<double>(sim.hero_mp_limit(1))) << c.name;
+    }
+    if (c.order_underway) {
+      sim.airdrops.push_back(ojson{{"player_id", 1}, {"status", "IN_TRANSIT"}, {"unit_id", "OD_T1_BASE"}, {"count", 1},
+                                   {"origin_hub", 1}, {"dest_hub", 1}, {"days_left", 1}});
+    }
+    const int64_t before = airdrop_orders(sim, 1);
+    sim._ai_send_reinforcements(1, 0);
+    EXPECT_EQ(airdrop_orders(sim, 1) - before, c.sent) << c.name;
+    if (c.sent > 0) {
+      EXPECT_LT(sim.players[1]["cap"].get<int64_t>(), 10000) << c.name;
+      EXPECT_LT(sim._army_value(sim.hubs[1]["town_state"]["town_garrison"]), 20 * 175) << c.name;
+    }
+  }
+}
+
+TEST(WorldTurnSimAiEconomy, SavesForTheFirstWishWhenOnlyALittleCapIsMissing) {
+  struct Case {
+    int64_t short_by;
+    bool built;
+    bool saves;
+  };
+  // Short by more than 2000, the hall is passed over for the next wish instead.
+  for (const Case c : {Case{0, true, false}, Case{1000, false, true}, Case{2000, false, true}, Case{2001, false, false}}) {
+    WorldTurnSim sim;
+    ASSERT_TRUE(setup_small(sim, factions(2)));
+    sim.game_day = 3;
+    sim.players[0]["hero_alive"] = false;  // no threat, so no fort comes first
+    ojson& st = sim.hubs[1]["town_state"];
+    ASSERT_LT(st.value("hall_lv", int64_t{1}), 2);
+    const BuildingCost cost = WorldTurnSim::building_cost(sim.get_town_context(1, 1), "HALL");
+    ASSERT_GT(cost.cap, 2000);
+    ojson& p = sim.players[1];
+    p["cap"] = cost.cap - c.short_by;
+    p["pwr"] = 999;
+    p["stl"] = 999;
+    p["rare"] = ojson{{"SIL", 99}, {"DAT", 99}, {"RAR", 99}};
+    const int64_t reserve = sim._ai_build_in_town(1, 1);
+    EXPECT_EQ(sim.hubs[1]["town_state"].value("hall_lv", int64_t{1}) >= 2, c.built) << c.short_by;
+    EXPECT_EQ(reserve == cost.cap, c.saves) << c.short_by << " reserve " << reserve;
+    if (c.built) EXPECT_EQ(reserve, 0);
   }
 }
 
