@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "campaign_fixture.h"
 
@@ -222,6 +223,62 @@ TEST(WorldTurnSimAiEconomy, SavesForTheFirstWishWhenOnlyALittleCapIsMissing) {
     EXPECT_EQ(sim.hubs[1]["town_state"].value("hall_lv", int64_t{1}) >= 2, c.built) << c.short_by;
     EXPECT_EQ(reserve == cost.cap, c.saves) << c.short_by << " reserve " << reserve;
     if (c.built) EXPECT_EQ(reserve, 0);
+  }
+}
+
+TEST(WorldTurnSimAiEconomy, LawChoiceWaitsForTheBestScoredLaw) {
+  // Early on the growth law (2 points) and the CAP law (1 point) score alike; the first in the table wins.
+  struct Case {
+    int64_t points;
+    const char* enacted;
+  };
+  for (const Case c : {Case{1, ""}, Case{2, "LAW_FS_GROWTH"}}) {
+    WorldTurnSim sim;
+    ASSERT_TRUE(setup_small(sim, {"OPEN_DIFFUSION", "FRONTIER_SCALE"}));
+    sim.game_day = 3;
+    sim.players[1]["law_points"] = c.points;
+    sim.players[1]["enacted_laws"] = ojson::array();
+    sim._ai_choose_law(1);
+    const ojson& enacted = sim.players[1]["enacted_laws"];
+    if (*c.enacted == '\0') {
+      EXPECT_TRUE(enacted.empty()) << enacted.dump();
+      EXPECT_EQ(sim.players[1]["law_points"], c.points);
+    } else {
+      EXPECT_EQ(enacted, ojson::array({c.enacted}));
+    }
+  }
+}
+
+TEST(WorldTurnSimAiEconomy, BuysAtMostTwoMissingRaresAndNeverItsPrimaryOne) {
+  // Rival 1 plays OPEN_DIFFUSION, whose primary rare is DAT; it holds none of any rare.
+  struct Case {
+    const char* name;
+    std::map<std::string, int64_t> rare;
+    int64_t cap;
+    int64_t cap_spent;
+  };
+  // The cost asks 3000 CAP; buying needs that plus 1000 a missing unit plus 2500 in hand.
+  const Case cases[] = {{"two SIL", {{"SIL", 2}}, 20000, 2000},
+                        {"one SIL one RAR", {{"RAR", 1}, {"SIL", 1}}, 20000, 2000},
+                        {"just rich enough", {{"SIL", 1}}, 6500, 1000},
+                        {"too poor", {{"SIL", 1}}, 6499, 0},
+                        {"three in all", {{"RAR", 1}, {"SIL", 2}}, 20000, 0},
+                        {"primary missing", {{"DAT", 1}, {"SIL", 1}}, 20000, 0}};
+  for (const Case& c : cases) {
+    WorldTurnSim sim;
+    ASSERT_TRUE(setup_small(sim, factions(2)));
+    sim.hubs[1]["town_state"]["audit_node_built"] = true;
+    ojson& p = sim.players[1];
+    p["cap"] = c.cap;
+    p["rare"] = ojson{{"SIL", 0}, {"DAT", 0}, {"RAR", 0}};
+    BuildingCost cost;
+    cost.cap = 3000;
+    cost.rare = c.rare;
+    sim._ai_buy_building_rares(1, cost);
+    EXPECT_EQ(c.cap - sim.players[1]["cap"].get<int64_t>(), c.cap_spent) << c.name;
+    if (c.cap_spent > 0) {
+      for (const auto& [code, n] : c.rare) EXPECT_EQ(sim.players[1]["rare"][code], n) << c.name << " " << code;
+    }
   }
 }
 
