@@ -90,5 +90,25 @@ TEST(WorldTurnSimAiTurn, PendingAssaultOnTheHumanHaltsTheRemainingRivals) {
   EXPECT_EQ(sim.players[2]["cap"], third_cap);
 }
 
+TEST(WorldTurnSimAiTurn, MarchPicksUpAResourceWithoutAnAmountAs500) {
+  WorldTurnSim sim;
+  ASSERT_TRUE(setup_small(sim, factions(2), "NORMAL", "CONQUEST"));
+  set_up_march(sim);
+  const Cell from{13, 9};
+  const RoutePlan plan = sim.find_route_with_links(1, from, Cell{2, 2}, sim._ai_route_blockers(1), true);
+  ASSERT_TRUE(plan.reachable);
+  ASSERT_GT(plan.path.size(), 3u);
+  const Cell on_way = plan.path[2];
+  MapObject pickup;
+  pickup.type = "PICKUP_RES";
+  pickup.pos = on_way;
+  pickup.res_type = "CAP";
+  sim.map_objects.set(on_way, pickup);
+  const int64_t cap = sim.players[1]["cap"].get<int64_t>();
+  sim._move_ai_hero_daily(1);
+  EXPECT_FALSE(sim.map_objects.contains(on_way));
+  EXPECT_EQ(sim.players[1]["cap"].get<int64_t>(), cap + 500);
+}
+
 }  // namespace
 }  // namespace qdr
