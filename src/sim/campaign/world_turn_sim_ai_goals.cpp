@@ -258,6 +258,11 @@ AiGoal WorldTurnSim::_ai_pick_goal(int64_t pid, const MapCellSet* blockers_given
     }
   }
   // 3. Defence of threatened towns.
+  const std::optional<Cell> capital = _ai_town_cell(0);
+  // Before the aggression day the human's hero is spared near its capital, in defence as in the hunt.
+  auto spared = [&](int64_t other, Cell at) {
+    return other == 0 && capital_protected && capital && manhattan(at, *capital) <= 8;
+  };
   for (const int64_t hub_id : towns) {
     const std::optional<Cell> cell = _ai_town_cell(hub_id);
     if (!cell || *cell == start) continue;
@@ -267,7 +272,7 @@ AiGoal WorldTurnSim::_ai_pick_goal(int64_t pid, const MapCellSet* blockers_given
     const int64_t th = _ai_threat_hero(pid, *cell, 2, -1, std::nullopt, &cache);
     if (th >= 0 && dpower >= dthreat * hunt) {
       const Cell at = get_hero_cell(th);
-      if (!(at == sanctum) && !_ai_cell_in_town(at)) {
+      if (!(at == sanctum) && !_ai_cell_in_town(at) && !spared(th, at)) {
         AiGoal g;
         g.cell = at;
         g.kind = "HERO";
@@ -430,13 +435,12 @@ AiGoal WorldTurnSim::_ai_pick_goal(int64_t pid, const MapCellSet* blockers_given
     }
   }
   // 6. Heroes worth hunting.
-  const std::optional<Cell> capital = _ai_town_cell(0);
   for (int64_t other = 0; other < static_cast<int64_t>(players.size()); ++other) {
     const ojson& op = players[static_cast<size_t>(other)];
     if (other == pid || !read_bool(op, "alive", false) || !read_bool(op, "hero_alive", false)) continue;
     const Cell at = get_hero_cell(other);
     if (at == sanctum || _ai_cell_in_town(at)) continue;
-    if (other == 0 && capital_protected && capital && manhattan(at, *capital) <= 8) continue;
+    if (spared(other, at)) continue;
     if (!collapse_active) {
       const double sight = _ai_hero_reach(pid) * 2.0;
       bool seen = static_cast<double>(manhattan(at, start)) <= sight;

@@ -11,19 +11,26 @@ using test::setup_small;
 ojson stack(const std::string& id, int64_t n) { return ojson{{"unit_id", id}, {"count", n}}; }
 
 TEST(WorldTurnSimAiGoalChoice, HumanCapitalSparedBeforeTheAggressionDay) {
-  for (const int64_t day : {14, 15}) {
-    WorldTurnSim sim;
-    ASSERT_TRUE(setup_small(sim, factions(2), "NORMAL", "CONQUEST"));
-    sim.game_day = day;
-    // The human's hero is far from its capital at (2, 2); the rival stands next to it, far stronger.
-    sim.players[0]["hero_pos"] = ojson::array({14, 10});
-    sim.players[0]["hero_army"] = ojson::array({stack("FS_T1_BASE", 1)});
-    sim.hubs[0]["town_state"]["town_garrison"] = ojson::array();
-    sim.players[1]["hero_pos"] = ojson::array({4, 2});
-    sim.players[1]["hero_army"] = ojson::array({stack("OD_T4_BASE", 60)});
-    const AiGoal g = sim._ai_pick_goal(1);
-    const bool capital = g.kind == "CASTLE" && g.hub_id == 0;
-    EXPECT_EQ(capital, day >= 15) << "day " << day << " kind " << g.kind << " hub " << g.hub_id;
+  struct Case {
+    const char* difficulty;
+    int64_t aggression_day;
+  };
+  for (const Case c : {Case{"CASUAL", 22}, Case{"NORMAL", 15}, Case{"HARD", 8}, Case{"SINGULARITY", 5}}) {
+    for (const int64_t day : {c.aggression_day - 1, c.aggression_day}) {
+      WorldTurnSim sim;
+      ASSERT_TRUE(setup_small(sim, factions(2), c.difficulty, "CONQUEST"));
+      sim.game_day = day;
+      // The human's hero is far from its capital at (2, 2); the rival stands next to it, far stronger.
+      sim.players[0]["hero_pos"] = ojson::array({14, 10});
+      sim.players[0]["hero_army"] = ojson::array({stack("FS_T1_BASE", 1)});
+      sim.hubs[0]["town_state"]["town_garrison"] = ojson::array();
+      sim.players[1]["hero_pos"] = ojson::array({4, 2});
+      sim.players[1]["hero_army"] = ojson::array({stack("OD_T4_BASE", 60)});
+      const AiGoal g = sim._ai_pick_goal(1);
+      const bool capital = g.kind == "CASTLE" && g.hub_id == 0;
+      EXPECT_EQ(capital, day >= c.aggression_day)
+          << c.difficulty << " day " << day << " kind " << g.kind << " hub " << g.hub_id;
+    }
   }
 }
 
@@ -91,6 +98,37 @@ TEST(WorldTurnSimAiGoalChoice, GuardThatNeedsAForecastIsSkippedOnceTheDaysForeca
     } else {
       EXPECT_GE(used, 1) << "the mine's guard was not forecast";
     }
+  }
+}
+
+TEST(WorldTurnSimAiGoalChoice, HumanHeroNearItsCapitalSparedBeforeTheAggressionDay) {
+  struct Case {
+    int day;
+    int hero_col;  // the human's hero stands at (col, 6); its capital is at (2, 2)
+    bool towns_held;  // else the human's hero threatens the rival's empty towns
+    bool hunted;
+  };
+  const Case cases[] = {{14, 4, true, false}, {14, 4, false, false}, {14, 9, true, true}, {15, 4, true, true}};
+  for (const Case& c : cases) {
+    WorldTurnSim sim;
+    ASSERT_TRUE(setup_small(sim, factions(2), "NORMAL", "CONQUEST"));
+    sim.game_day = c.day;
+    // No town worth a siege: the neutral castle is the rival's, the capital too strong.
+    sim.capture_hub(2, 1);
+    sim.map_objects.find("10,5")->owner_id = 1;
+    sim.hubs[0]["town_state"]["town_garrison"] = ojson::array({stack("FS_T1_BASE", 250)});
+    for (const size_t hub : {1u, 2u}) {
+      sim.hubs[hub]["town_state"]["town_garrison"] =
+          c.towns_held ? ojson::array({stack("OD_T1_BASE", 5)}) : ojson::array();
+    }
+    sim.players[0]["hero_pos"] = ojson::array({c.hero_col, 6});
+    sim.players[0]["hero_army"] = ojson::array({stack("FS_T1_BASE", 1)});
+    sim.players[1]["hero_pos"] = ojson::array({c.hero_col + 3, 7});
+    sim.players[1]["hero_army"] = ojson::array({stack("OD_T4_BASE", 10)});
+    const AiGoal g = sim._ai_pick_goal(1);
+    const bool hunted = g.kind == "HERO" && g.target_pid == 0;
+    EXPECT_EQ(hunted, c.hunted) << "day " << c.day << " col " << c.hero_col << " held " << c.towns_held << " kind "
+                                << g.kind;
   }
 }
 
