@@ -195,8 +195,11 @@ int64_t WorldTurnSim::get_town_recruit_count(int64_t pid, int64_t hub_id) {
   const bool hero_inside = has_living_hero(pid) && !is_cell_in_outer_supply_zone(get_hero_cell(pid));
   int64_t n = 0;
   for (const ojson& u : get_town_recruit_units(pid, hub_id)) {
-    if (halted && hero_inside) continue;  // only safe-zone airdrops can deliver then
-    if (quote_town_recruitment(pid, read_str(u, "id"), 1, true, false, hub_id).ok) ++n;
+    const std::string id = read_str(u, "id");
+    // With the supply cut, only a safe-zone airdrop can bring units to the hero.
+    const bool ok = halted && hero_inside ? quote_safe_zone_airdrop(pid, id, 1, true, hub_id).ok
+                                          : quote_town_recruitment(pid, id, 1, true, false, hub_id).ok;
+    if (ok) ++n;
   }
   return n;
 }

@@ -126,6 +126,25 @@ TEST(WorldTurnSimTowns, RecruitUnitsAndCounts) {
   EXPECT_EQ(sim.get_town_recruit_count(1, 0), 0);
 }
 
+TEST(WorldTurnSimTowns, RecruitCountUnderACutSupplyCountsSafeZoneAirdrops) {
+  WorldTurnSim sim;
+  ASSERT_TRUE(setup_small(sim, factions(2)));
+  sim.trigger_sanctum_capture(0);
+  sim.collapse_stage = 2;
+  ASSERT_TRUE(sim.is_hub_in_outer_supply_zone(1, 1));
+  ASSERT_TRUE(sim.is_player_outer_supply_halted(1));
+  sim.players[1]["cap"] = 100000;
+  sim.hubs[1]["town_state"]["recruit_pool"] = ojson{{"OD_T1_BASE", 5}, {"OD_T2_BASE", 0}};
+  // The hero inside the safe ring: the airdrop can deliver tier 1 (tier 2's pool is empty).
+  sim.players[1]["hero_pos"] = ojson::array({9, 6});
+  ASSERT_FALSE(sim.is_cell_in_outer_supply_zone(Cell{9, 6}));
+  EXPECT_EQ(sim.get_town_recruit_count(1, 1), 1);
+  // Out in the cut-off zone nothing can be bought.
+  sim.players[1]["hero_pos"] = ojson::array({13, 9});
+  ASSERT_TRUE(sim.is_cell_in_outer_supply_zone(Cell{13, 9}));
+  EXPECT_EQ(sim.get_town_recruit_count(1, 1), 0);
+}
+
 TEST(WorldTurnSimTowns, CaptureHub) {
   WorldTurnSim sim;
   ASSERT_TRUE(setup_small(sim, factions(2)));
