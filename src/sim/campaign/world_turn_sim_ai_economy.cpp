@@ -494,10 +494,12 @@ void WorldTurnSim::_ai_send_reinforcements(int64_t pid, int64_t build_reserve, b
       const int64_t unit_value = std::max<int64_t>(1, u ? read_int(*u, "cost_cap", 100) : 100);
       int64_t count = std::min(read_int(stack, "count", 0), std::max<int64_t>(0, gvalue - reserve) / unit_value);
       auto fee_of = [&](int64_t n) { return _garrison_airdrop_fee(pid, sat_mul(n, unit_value)); };
+      // What the launch charges: the fee after the hero's airdrop perks.
+      auto paid_of = [&](int64_t n) { return _airdrop_fee(pid, fee_of(n)); };
       int64_t lo = 0, hi = std::max<int64_t>(0, count);
       while (lo < hi) {
         const int64_t mid = lo + (hi - lo + 1) / 2;
-        if (fee_of(mid) <= budget) {
+        if (paid_of(mid) <= budget) {
           lo = mid;
         } else {
           hi = mid - 1;
@@ -506,7 +508,7 @@ void WorldTurnSim::_ai_send_reinforcements(int64_t pid, int64_t build_reserve, b
       count = lo;
       if (count <= 0) continue;
       const int64_t fee = fee_of(count);
-      if (fee > budget) continue;
+      if (paid_of(count) > budget) continue;
       const int64_t gain = sat_mul(count, unit_value);
       const int64_t net = _ai_airdrop_gain(pid, uid, count);
       if (net > best_gain && static_cast<double>(net) >= (evacuates ? 0.1 : 0.18) * dpower &&

@@ -198,6 +198,38 @@ TEST(WorldTurnSimAiEconomy, ReinforcementAirdropOnlyToAFarHeroWithNoOrderUnderwa
   }
 }
 
+TEST(WorldTurnSimAiEconomy, ReinforcementCountFitsTheFeeAfterTheHerosPerks) {
+  // 20 units of 175 CAP in the garrison; the base fee of n units is max(150, round(35 n)).
+  struct Case {
+    const char* name;
+    const char* world_perk;
+    const char* sub;
+    int64_t spare;
+    int64_t sent;
+    int64_t paid;
+  };
+  const Case cases[] = {{"no perk", "", "", 200, 5, 175},
+                        {"fast airdrops pay 80 %", "", "SUB_LOG_AIRDROP_FAST", 200, 7, 196},
+                        {"free airdrops", "SPEC_T2_MIRROR_AND_AIRDROP_FREE", "", 150, 20, 0}};
+  for (const Case& c : cases) {
+    WorldTurnSim sim;
+    ASSERT_TRUE(setup_small(sim, factions(2)));
+    sim.players[0]["hero_alive"] = false;  // no threat anywhere
+    ojson& p = sim.players[1];
+    p["cap"] = 1500 + c.spare;
+    p["hero_world_perk"] = c.world_perk;
+    p["hero_sub_skills"] = *c.sub ? ojson::array({c.sub}) : ojson::array();
+    p["hero_army"] = ojson::array({stack("OD_T1_BASE", 5)});
+    p["hero_pos"] = ojson::array({1, 11});
+    sim.hubs[1]["town_state"]["town_garrison"] = ojson::array({stack("OD_T2_BASE", 20)});
+    sim._ai_send_reinforcements(1, 0);
+    ASSERT_EQ(airdrop_orders(sim, 1), 1) << c.name;
+    EXPECT_EQ(sim.airdrops.back()["count"], c.sent) << c.name;
+    EXPECT_EQ(sim.players[1]["cap"], 1500 + c.spare - c.paid) << c.name;
+    EXPECT_EQ(sim._army_value(sim.hubs[1]["town_state"]["town_garrison"]), (20 - c.sent) * 175) << c.name;
+  }
+}
+
 TEST(WorldTurnSimAiEconomy, SavesForTheFirstWishWhenOnlyALittleCapIsMissing) {
   struct Case {
     int64_t short_by;
