@@ -42,7 +42,7 @@ MapCellSet WorldTurnSim::_ai_route_blockers(int64_t pid, const ZocMap& zoc_given
       out.insert(*o.pos);
     } else if (is_link_kind(o.type) && !travel_guard_key(*o.pos).empty()) {
       out.insert(*o.pos);
-    } else if (has_blocking_neutral_guard(o) && o.owner_id.value_or(-1) != pid && o.has_guard()) {
+    } else if (has_blocking_neutral_guard(o) && o.owner_id.value_or(-1) != pid && !get_object_guard_army(o).empty()) {
       out.insert(*o.pos);
     }
   }
@@ -79,7 +79,7 @@ Cell WorldTurnSim::_ai_route_landing(int64_t pid, Cell start, const RoutePlan& r
         return false;
       }
       const MapObject* o = map_objects.at(step);
-      if (o && has_blocking_neutral_guard(*o) && o->has_guard()) return false;
+      if (o && has_blocking_neutral_guard(*o) && !get_object_guard_army(*o).empty()) return false;
       if (o && o->type == "CHARGE_STATION" && o->used_week.value_or(0) < week) {
         points += static_cast<double>(o->mp_bonus.value_or(4));
       }

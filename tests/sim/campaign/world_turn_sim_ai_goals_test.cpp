@@ -5,6 +5,7 @@
 namespace qdr {
 namespace {
 
+using test::guard_of;
 using test::line;
 using test::place_hero;
 using test::put;
@@ -78,6 +79,33 @@ TEST(WorldTurnSimAiGoals, BlockersAndTheGoalGuardsOwnZone) {
       EXPECT_EQ(zoc.at(c), "7,2");
     }
   }
+}
+
+TEST(WorldTurnSimAiGoals, GuardBlocksByItsLivingStacksIncludingTheOldSingleStackForm) {
+  WorldTurnSim sim = tiny_campaign(12, 8, 2);
+  place_hero(sim, 1, Cell{1, 1});
+  place_hero(sim, 0, Cell{1, 6});
+  // An older save's mine guard: no stack list, one stack as unit and count.
+  MapObject& old_form = put(sim, Cell{4, 1}, "MINE");
+  old_form.cleared = false;
+  old_form.guard_unit = "NEU_T1_CRAWLER";
+  old_form.guard_count = 12;
+  // A mine whose listed stacks are all gone guards nothing.
+  MapObject& emptied = put(sim, Cell{7, 3}, "MINE");
+  emptied.cleared = false;
+  emptied.guard_army = guard_of(0);
+  const ZocMap none;
+  const MapCellSet b = sim._ai_route_blockers(1, none);
+  EXPECT_TRUE(b.count(Cell{4, 1}));
+  EXPECT_FALSE(b.count(Cell{7, 3}));
+  RoutePlan along;
+  along.reachable = true;
+  along.path = line(Cell{1, 1}, Cell{10, 1});
+  EXPECT_EQ(sim._ai_route_landing(1, Cell{1, 1}, along, 50.0, none), (Cell{4, 1}));
+  RoutePlan across;
+  across.reachable = true;
+  across.path = line(Cell{1, 3}, Cell{10, 3});
+  EXPECT_EQ(sim._ai_route_landing(1, Cell{1, 3}, across, 50.0, none), (Cell{10, 3}));
 }
 
 TEST(WorldTurnSimAiGoals, ForecastAllowedByWhatSurvives) {
