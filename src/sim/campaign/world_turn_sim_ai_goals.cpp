@@ -400,7 +400,8 @@ AiGoal WorldTurnSim::_ai_pick_goal(int64_t pid, const MapCellSet* blockers_given
       g.hub_id = hub_id;
       g.target_pid = -1;
       g.can_preview = ratio >= 0.7 && ratio <= 1.35;
-      g.requires_preview = !desperate && dpower < defence * hunt * (townless ? std::min(hunt, 1.1) : 1.0);
+      // A townless rival settles for a smaller margin.
+      g.requires_preview = !desperate && dpower < defence * (townless ? std::min(hunt, 1.1) : hunt);
       if (g.requires_preview && !g.can_preview) continue;
       if (!townless && static_cast<double>(_ai_enemy_power_near(pid, cell, 2, -1, cell, &cache)) > dpower - defence * 0.6) {
         continue;

@@ -49,6 +49,30 @@ TEST(WorldTurnSimAiGoalChoice, TownlessRivalGoesForATown) {
   EXPECT_EQ(g.kind, "CASTLE");
 }
 
+TEST(WorldTurnSimAiGoalChoice, TownlessRivalNeedsOnlyTheSmallerMarginOverATown) {
+  WorldTurnSim sim;
+  ASSERT_TRUE(setup_small(sim, factions(2), "NORMAL", "CONQUEST"));
+  sim.game_day = 3;
+  sim.capture_hub(1, 0);
+  sim.players[1]["townless_days"] = 1;
+  sim.players[1]["hero_pos"] = ojson::array({8, 5});
+  sim.players[1]["hero_army"] = ojson::array({stack("OD_T4_BASE", 20)});  // power 10000
+  sim.players[0]["hero_pos"] = ojson::array({1, 11});
+  for (const size_t hub : {0u, 1u}) {
+    sim.hubs[hub]["town_state"]["town_garrison"] = ojson::array({stack("FS_T1_BASE", 500)});
+  }
+  // The neutral castle defends with 138 x 40 x 1.25 = 6900: too weak for a forecast (below 0.7 of the power),
+  // and 10000 clears 6900 x 1.1 though not 6900 x 1.35.
+  ArmyStack crawlers;
+  crawlers.unit_id = "NEU_T1_CRAWLER";
+  crawlers.count = 138;
+  sim.map_objects.find("10,5")->guard_army = Army{crawlers};
+  ASSERT_EQ(sim._ai_castle_power(2), 6900);
+  const AiGoal g = sim._ai_pick_goal(1);
+  EXPECT_EQ(g.kind, "CASTLE");
+  EXPECT_EQ(g.hub_id, 2);
+}
+
 TEST(WorldTurnSimAiGoalChoice, HoldsItsTownAgainstAStrongerRivalFromTheSecondWeek) {
   for (const int64_t day : {7, 8}) {
     WorldTurnSim sim;
