@@ -161,6 +161,58 @@ TEST(WorldTurnSimEngage, NeutralTownSiege) {
   EXPECT_TRUE(sim.ai_alerts.empty());
 }
 
+TEST(WorldTurnSimEngage, SiegeOfAnotherRivalsTown) {
+  // Rival 2's capital at (13, 2), its hero away, a garrison inside.
+  const ojson garrison = ojson::array({stack("FS_T1_BASE", 3), stack("FS_T2_BASE", 2)});
+  WorldTurnSim lost;
+  ASSERT_TRUE(setup_small(lost, test::factions(3)));
+  place(lost, 2, Cell{6, 9}, WEAK);
+  place(lost, 1, Cell{12, 2}, WEAK);
+  (*lost.get_town_state(2, 2))["town_garrison"] = garrison;
+  lost._ai_assault_castle(1, "13,2");
+  EXPECT_FALSE(read_bool(lost.players[1], "hero_alive", true));
+  EXPECT_EQ(read_int(lost.hubs[2], "owner_id", -1), 2);
+  EXPECT_EQ(lost.players[1]["hero_pos"], ojson::array({12, 2}));
+  EXPECT_FALSE((*lost.get_town_state(2, 2))["town_garrison"].empty());
+  EXPECT_EQ(read_int(lost.players[2], "hero_xp", 0), 0);  // its hero was not there
+
+  WorldTurnSim won;
+  ASSERT_TRUE(setup_small(won, test::factions(3)));
+  place(won, 2, Cell{6, 9}, WEAK);
+  place(won, 1, Cell{12, 2}, STRONG);
+  (*won.get_town_state(2, 2))["town_garrison"] = garrison;
+  won._ai_assault_castle(1, "13,2");
+  EXPECT_EQ(read_int(won.hubs[2], "owner_id", -1), 1);
+  EXPECT_EQ(won.players[1]["hero_pos"], ojson::array({13, 2}));
+  EXPECT_FALSE(won.players[1]["hero_army"].empty());
+  EXPECT_GT(read_int(won.players[1], "hero_xp", 0), 0);
+  EXPECT_TRUE(won.ai_alerts.empty());
+}
+
+// An automatic resolution that runs out of turns drops the assault and changes nothing else.
+TEST(WorldTurnSimEngage, UnfinishedAutomaticResolutionIsDropped) {
+  for (const std::string kind : {"HERO", "CASTLE"}) {
+    WorldTurnSim sim;
+    ASSERT_TRUE(setup_small(sim, test::factions(2)));
+    place(sim, 0, kind == "HERO" ? Cell{6, 6} : Cell{2, 2}, WEAK);
+    place(sim, 1, Cell{7, 6}, STRONG);
+    // The same battle forecast first, then its cached result turned into one that ran out of turns.
+    const ojson f = kind == "HERO" ? sim._run_ai_sanctum_combat(1, 0, ojson::array(), false, true)
+                                   : sim._run_ai_siege_combat(1, 0, sim.get_castle_defense_info(0), true);
+    ASSERT_TRUE(read_bool(f, "finished", false)) << kind;
+    ASSERT_EQ(sim._ai_battle_forecasts.size(), 1u) << kind;
+    ojson& cached = sim._ai_battle_forecasts.begin().value();
+    cached["finished"] = false;
+    cached["won"] = false;
+    cached["winner_side"] = -1;
+    const ojson before = sim.to_save_json();
+    sim.pending_ai_assault = ojson{{"pid", 1}, {"kind", kind}, {"hub_id", kind == "HERO" ? -1 : 0}};
+    sim.auto_resolve_ai_assault();
+    EXPECT_TRUE(sim.pending_ai_assault.empty()) << kind;
+    EXPECT_EQ(sim.to_save_json(), before) << kind;
+  }
+}
+
 TEST(WorldTurnSimEngage, SanctumChallenges) {
   WorldTurnSim sim;
   ASSERT_TRUE(setup_small(sim, test::factions(2)));
@@ -194,6 +246,24 @@ TEST(WorldTurnSimEngage, SanctumChallenges) {
   EXPECT_EQ(h.sanctum_owner_id, 1);
   EXPECT_FALSE(read_bool(h.players[0], "hero_alive", true));
   EXPECT_EQ(h.players[1]["hero_pos"], ojson::array({8, 6}));
+}
+
+// Another rival holds the sanctum, or only stands on it: a duel with the sanctum's defences, settled at once.
+TEST(WorldTurnSimEngage, SanctumDuelBetweenRivals) {
+  for (const bool holder : {true, false}) {
+    WorldTurnSim sim;
+    ASSERT_TRUE(setup_small(sim, test::factions(3)));
+    if (holder) sim.sanctum_owner_id = 2;
+    place(sim, 2, Cell{8, 6}, WEAK);
+    place(sim, 1, Cell{7, 6}, STRONG);
+    sim._ai_attempt_sanctum_challenge(1);
+    EXPECT_FALSE(sim.has_pending_ai_battle()) << holder;
+    EXPECT_EQ(sim.sanctum_owner_id, 1) << holder;
+    EXPECT_EQ(sim.map_objects.find("8,6")->owner_id, 1) << holder;
+    EXPECT_FALSE(read_bool(sim.players[2], "hero_alive", true)) << holder;
+    EXPECT_EQ(sim.players[1]["hero_pos"], ojson::array({8, 6})) << holder;
+    EXPECT_GT(read_int(sim.players[1], "hero_xp", 0), 0) << holder;
+  }
 }
 
 TEST(WorldTurnSimThreat, ReachAndPower) {

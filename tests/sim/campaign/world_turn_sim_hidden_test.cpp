@@ -2,6 +2,7 @@
 
 #include "campaign_fixture.h"
 #include "data/digest.h"
+#include "sim/battle/hex_combat_sim.h"
 
 namespace qdr {
 namespace {
@@ -175,6 +176,106 @@ TEST(WorldTurnSimHidden, SiegeGarrisonsAndSlots) {
   for (const auto& [k, v] : sim._ai_battle_forecasts.items()) neutral_key = k;
   EXPECT_NE(neutral_key.find("\"faction_id\":\"NEUTRAL\""), std::string::npos);
   EXPECT_EQ(neutral_key.find("\"atk\":0"), std::string::npos);
+}
+
+// Seven small stacks against seven of tougher units: too long for a forecast, short enough for a real battle.
+ojson seven(const std::string& unit, int64_t count) {
+  ojson a = ojson::array();
+  for (int i = 0; i < 7; ++i) a.push_back(stack(unit, count));
+  return a;
+}
+
+TEST(WorldTurnSimHidden, UnfinishedForecastIsNotCachedAndTheRealBattleRunsLonger) {
+  WorldTurnSim sim;
+  ASSERT_TRUE(setup_small(sim, test::factions(3)));
+  sim.players[1]["hero_army"] = seven("FS_T1_BASE", 5);
+  sim.players[2]["hero_army"] = seven("FS_T3_BASE", 5);
+  const ojson f = sim._run_ai_sanctum_combat(1, 2, ojson::array(), false, true);
+  ASSERT_FALSE(f.empty());
+  EXPECT_FALSE(read_bool(f, "finished", true));
+  EXPECT_FALSE(read_bool(f, "won", true));
+  EXPECT_EQ(read_int(f, "winner_side", 0), -1);
+  EXPECT_EQ(read_int(f, "turns", 0), 120);
+  EXPECT_TRUE(sim._ai_battle_forecasts.empty());
+  EXPECT_EQ(read_int(sim._ai_preview_counts, "1", 0), 1);
+  EXPECT_EQ(read_int(sim.players[1], "hero_xp", 0), 0);
+  const ojson r = sim._run_ai_sanctum_combat(1, 2, ojson::array(), false, false);
+  EXPECT_FALSE(read_bool(r, "cached", true));
+  EXPECT_TRUE(read_bool(r, "finished", false));
+  EXPECT_GT(read_int(r, "turns", 0), 120);
+  EXPECT_LE(read_int(r, "turns", 0), 180);
+
+  // A town with a fort: the forecast stops at 120, the real siege may run past 180.
+  WorldTurnSim town;
+  ASSERT_TRUE(setup_small(town, test::factions(2)));
+  town.players[1]["hero_army"] = seven("FS_T1_BASE", 5);
+  town.players[0]["hero_pos"] = ojson::array({6, 6});
+  ojson* state = town.get_town_state(0, 0);
+  ASSERT_NE(state, nullptr);
+  (*state)["town_garrison"] = seven("NEU_T7_LEVIATHAN", 5);
+  (*state)["fort_lv"] = 3;
+  const CastleDefenseInfo info = town.get_castle_defense_info(0);
+  const ojson sf = town._run_ai_siege_combat(1, 0, info, true);
+  EXPECT_FALSE(read_bool(sf, "finished", true));
+  EXPECT_EQ(read_int(sf, "turns", 0), 120);
+  EXPECT_TRUE(town._ai_battle_forecasts.empty());
+  const ojson sr = town._run_ai_siege_combat(1, 0, info, false);
+  EXPECT_TRUE(read_bool(sr, "finished", false));
+  EXPECT_GT(read_int(sr, "turns", 0), 180);
+  EXPECT_LE(read_int(sr, "turns", 0), 300);
+}
+
+// The signature the only cached forecast was stored under: the array after the leading numbers.
+ojson cached_signature(const WorldTurnSim& sim) {
+  const std::string key = sim._ai_battle_forecasts.items().begin().key();
+  bool ok = false;
+  return parse_json(key.substr(key.find('[')), ok);
+}
+
+TEST(WorldTurnSimHidden, BarrierAndFieldObstaclesByKindOfBattle) {
+  struct Case {
+    const char* what;
+    int64_t defender;
+    const char* type;  // object placed at `at`; nullptr for none
+    Cell at;
+    bool barrier_flag;
+    bool barrier;
+    int64_t biome;  // -2: no field obstacles
+  };
+  const Case cases[] = {
+      {"heroes on open ground", 2, nullptr, Cell{}, false, false, -2},
+      {"sanctum challenge", 2, nullptr, Cell{}, true, true, -2},
+      {"guard on the left biome", -1, "MINE", Cell{3, 10}, true, false, 0},
+      {"guard on the right biome", -1, "MINE", Cell{12, 10}, true, false, 1},
+      {"gate guard", -1, "GATE_GUARD", Cell{12, 4}, true, false, 1},
+      {"sanctum guard", -1, "SANCTUM", Cell{3, 4}, true, true, 0},
+  };
+  for (const Case& c : cases) {
+    WorldTurnSim sim;
+    ASSERT_TRUE(setup_small(sim, test::factions(3)));
+    strong_rival(sim, 1);
+    sim.players[2]["hero_army"] = ojson::array({stack("SI_T1_BASE", 1)});
+    std::string key;
+    if (c.type) {
+      key = put_guard(sim, c.at);
+      sim.map_objects.find(key)->type = c.type;
+    }
+    const ojson guard = ojson::array({stack("NEU_T1_CRAWLER", 1)});
+    const ojson r = sim._run_ai_sanctum_combat(1, c.defender, guard, c.barrier_flag, true, key);
+    ASSERT_TRUE(read_bool(r, "finished", false)) << c.what;
+    const ojson sig = cached_signature(sim);
+    ASSERT_EQ(sig.size(), 8u) << c.what;
+    EXPECT_EQ(sig[5], c.barrier) << c.what;
+    ojson cells = ojson::array();
+    if (c.biome != -2) {
+      for (Cell cell : HexCombatSim::generate_field_obstacles(sim._ai_battle_seed(1, key), c.biome,
+                                                              std::string(c.type) == "GATE_GUARD")) {
+        cells.push_back(cell_to_json(cell));
+      }
+      EXPECT_FALSE(cells.empty()) << c.what;
+    }
+    EXPECT_EQ(sig[7], cells) << c.what;
+  }
 }
 
 TEST(WorldTurnSimHidden, PendingBattleAndLookups) {
