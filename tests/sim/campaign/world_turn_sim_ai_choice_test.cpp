@@ -89,7 +89,9 @@ TEST(WorldTurnSimAiGoalChoice, HoldsItsTownAgainstAStrongerRivalFromTheSecondWee
     const AiGoal g = sim._ai_pick_goal(1);
     // In the first week only the human's hero counts as a threat.
     EXPECT_EQ(g.kind == "HOLD", day == 8) << "day " << day << " kind " << g.kind;
-    if (day == 8) EXPECT_EQ(g.hub_id, 1);
+    if (day == 8) {
+      EXPECT_EQ(g.hub_id, 1);
+    }
   }
 }
 

@@ -254,7 +254,9 @@ TEST(WorldTurnSimAiEconomy, SavesForTheFirstWishWhenOnlyALittleCapIsMissing) {
     const int64_t reserve = sim._ai_build_in_town(1, 1);
     EXPECT_EQ(sim.hubs[1]["town_state"].value("hall_lv", int64_t{1}) >= 2, c.built) << c.short_by;
     EXPECT_EQ(reserve == cost.cap, c.saves) << c.short_by << " reserve " << reserve;
-    if (c.built) EXPECT_EQ(reserve, 0);
+    if (c.built) {
+      EXPECT_EQ(reserve, 0);
+    }
   }
 }
 

@@ -72,7 +72,9 @@ TEST(WorldTurnSimDays, EveryDaysChangeEqualsTheForecast) {
       EXPECT_EQ(minus(stock_of(sim.players[p]), before[p]), forecast[p]) << "day " << sim.game_day << " player " << p;
       EXPECT_EQ(read_int(sim.players[p], "weekly_op_income", 0) - books[p], forecast[p].CAP);
     }
-    if (sim.week_event() == "POWER") EXPECT_GE(forecast[0].PWR, 2);  // one per town
+    if (sim.week_event() == "POWER") {
+      EXPECT_GE(forecast[0].PWR, 2);  // one per town
+    }
     sim.finalize_day_turn();
   }
   // The perk's extra law point is paid but not forecast.

@@ -151,7 +151,7 @@ TEST(WorldTurnSimEngage, DrawCountsAsTheAttackersLoss) {
 TEST(WorldTurnSimEngage, NeutralTownSiege) {
   WorldTurnSim sim;
   ASSERT_TRUE(setup_small(sim, test::factions(2)));
-  sim.map_objects.find("10,5")->guard_army = Army{ArmyStack{"NEU_T1_CRAWLER", 2}};
+  sim.map_objects.find("10,5")->guard_army = make_army({{"NEU_T1_CRAWLER", 2}});
   place(sim, 1, Cell{11, 5}, STRONG);
   sim._ai_assault_castle(1, "10,5");
   EXPECT_EQ(read_int(sim.hubs[2], "owner_id", -1), 1);

@@ -21,7 +21,7 @@ std::string put_guard(WorldTurnSim& sim, Cell at, int64_t crawlers = 1) {
   g.type = "MINE";
   g.pos = at;
   g.cleared = false;
-  g.guard_army = Army{ArmyStack{"NEU_T1_CRAWLER", crawlers}};
+  g.guard_army = make_army({{"NEU_T1_CRAWLER", crawlers}});
   sim.map_objects.set(at, g);
   return cell_key(at);
 }
@@ -170,7 +170,7 @@ TEST(WorldTurnSimHidden, SiegeGarrisonsAndSlots) {
   EXPECT_EQ(owned_key.rfind("77:1:", 0), 0u);
 
   MapObject* neutral = sim.map_objects.find("10,5");
-  neutral->guard_army = Army{ArmyStack{"NEU_T1_CRAWLER", 2}};
+  neutral->guard_army = make_army({{"NEU_T1_CRAWLER", 2}});
   sim._run_ai_siege_combat(1, 2, sim.get_castle_defense_info(2), true);
   std::string neutral_key;
   for (const auto& [k, v] : sim._ai_battle_forecasts.items()) neutral_key = k;
