@@ -162,14 +162,17 @@ TEST(WorldTurnSimEngage, NeutralTownSiege) {
 }
 
 TEST(WorldTurnSimEngage, SiegeOfAnotherRivalsTown) {
-  // Rival 2's capital at (13, 2), its hero away, a garrison inside.
+  // Rival 2's capital at (13, 2), its hero away, a garrison inside; rival 1 assaults it from next door.
   const ojson garrison = ojson::array({stack("FS_T1_BASE", 3), stack("FS_T2_BASE", 2)});
+  auto siege = [&](WorldTurnSim& sim, const ojson& attacker_army) {
+    ASSERT_TRUE(setup_small(sim, test::factions(3)));
+    place(sim, 2, Cell{6, 9}, WEAK);
+    place(sim, 1, Cell{12, 2}, attacker_army);
+    (*sim.get_town_state(2, 2))["town_garrison"] = garrison;
+    sim._ai_assault_castle(1, "13,2");
+  };
   WorldTurnSim lost;
-  ASSERT_TRUE(setup_small(lost, test::factions(3)));
-  place(lost, 2, Cell{6, 9}, WEAK);
-  place(lost, 1, Cell{12, 2}, WEAK);
-  (*lost.get_town_state(2, 2))["town_garrison"] = garrison;
-  lost._ai_assault_castle(1, "13,2");
+  siege(lost, WEAK);
   EXPECT_FALSE(read_bool(lost.players[1], "hero_alive", true));
   EXPECT_EQ(read_int(lost.hubs[2], "owner_id", -1), 2);
   EXPECT_EQ(lost.players[1]["hero_pos"], ojson::array({12, 2}));
@@ -177,11 +180,7 @@ TEST(WorldTurnSimEngage, SiegeOfAnotherRivalsTown) {
   EXPECT_EQ(read_int(lost.players[2], "hero_xp", 0), 0);  // its hero was not there
 
   WorldTurnSim won;
-  ASSERT_TRUE(setup_small(won, test::factions(3)));
-  place(won, 2, Cell{6, 9}, WEAK);
-  place(won, 1, Cell{12, 2}, STRONG);
-  (*won.get_town_state(2, 2))["town_garrison"] = garrison;
-  won._ai_assault_castle(1, "13,2");
+  siege(won, STRONG);
   EXPECT_EQ(read_int(won.hubs[2], "owner_id", -1), 1);
   EXPECT_EQ(won.players[1]["hero_pos"], ojson::array({13, 2}));
   EXPECT_FALSE(won.players[1]["hero_army"].empty());
