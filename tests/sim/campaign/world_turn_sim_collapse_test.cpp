@@ -268,6 +268,44 @@ TEST(WorldTurnSimProtocols, ReviveAndWithdraw) {
   EXPECT_EQ(sim.quote_campaign_withdrawal(0, army, true).reason, "no_owned_town");
 }
 
+TEST(WorldTurnSimResult, FirstRuleThatAppliesWins) {
+  struct Case {
+    const char* mode;
+    int players;
+    bool grail;
+    bool human_out;
+    bool rival_out;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"CONQUEST", 2, true, false, false, "VICTORY_GRAIL"},
+      {"BLACK_BOX", 2, true, false, false, "ONGOING"},  // a grail does not end the end game
+      {"CONQUEST", 2, true, true, false, "DEFEAT"},
+      {"CONQUEST", 2, true, true, true, "DRAW"},
+      {"CONQUEST", 3, true, false, true, "VICTORY_GRAIL"},
+      {"CONQUEST", 2, false, false, true, "VICTORY_ELIMINATION"},
+      {"BLACK_BOX", 2, false, false, true, "VICTORY_LAST_STANDING"},
+      {"CONQUEST", 1, false, false, false, "ONGOING"},  // no one to eliminate
+  };
+  for (const Case& c : cases) {
+    WorldTurnSim sim = tiny_campaign(12, 8, c.players);
+    sim.game_mode = c.mode;
+    sim.hubs = {ojson{{"id", 0}, {"owner_id", 0}, {"town_state", ojson{{"grail_built", c.grail}}}}};
+    sim.players[0]["town_ids"] = ojson::array({0});
+    if (c.human_out) sim.players[0]["alive"] = false;
+    if (c.rival_out) {
+      for (size_t i = 1; i < sim.players.size(); ++i) sim.players[i]["alive"] = false;
+    }
+    sim.campaign_result = "ONGOING";
+    sim._evaluate_campaign_result();
+    EXPECT_EQ(sim.campaign_result, c.want) << c.mode << " players " << c.players << " grail " << c.grail;
+  }
+  WorldTurnSim empty;
+  empty.campaign_result = "DEFEAT";
+  empty._evaluate_campaign_result();
+  EXPECT_EQ(empty.campaign_result, "DEFEAT");
+}
+
 TEST(WorldTurnSimResult, Score) {
   WorldTurnSim sim = tiny_campaign(12, 8, 4);
   sim.map_size_preset = "STANDARD";
