@@ -189,7 +189,7 @@ MapAirdropQuote WorldTurnSim::quote_map_airdrop(int64_t pid, const AirdropCounts
     q.reason = "UI_TOWN_OUTER_HALTED";
     return q;
   }
-  const AirdropCatalog cat = airdrop_catalog(pid);
+  AirdropCatalog cat = airdrop_catalog(pid);
   if (cat.empty()) {
     q.reason = "UI_TOWN_SOLD_OUT";
     return q;
@@ -209,7 +209,7 @@ MapAirdropQuote WorldTurnSim::quote_map_airdrop(int64_t pid, const AirdropCounts
     if (!_add_units_to_army(projected, uid, count)) q.waiting = true;
     add_unit_rares(*unit_def(uid), count, q.rare_cost);
     int64_t left = count;
-    for (const AirdropSource& s : it->sources) {
+    for (AirdropSource& s : it->sources) {
       if (left <= 0) break;
       const int64_t take = std::min(left, s.stock);
       if (take <= 0) continue;
@@ -217,6 +217,9 @@ MapAirdropQuote WorldTurnSim::quote_map_airdrop(int64_t pid, const AirdropCounts
       q.base_cost = sat_add(q.base_cost, sat_mul(take, s.price));
       if (s.distance > limit && !fast) q.days = 2;
       left -= take;
+      // A unit named twice in the counts draws on what is left, never past the pools.
+      s.stock -= take;
+      it->stock -= take;
     }
   }
   q.fee = _field_delivery_fee(pid, q.base_cost);

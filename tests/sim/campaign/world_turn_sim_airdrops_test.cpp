@@ -162,6 +162,11 @@ TEST(WorldTurnSimAirdrops, MapAirdropAllocatesNearestFirstAndRefusesAStaleQuote)
   EXPECT_EQ(q.days, 1);
   EXPECT_EQ(sim.quote_map_airdrop(0, {{"FS_T1_UPG", 18}}).reason, "UI_TOWN_SOLD_OUT");
   EXPECT_EQ(sim.quote_map_airdrop(0, {{"FS_T7_UPG", 1}}).reason, "UI_TOWN_SOLD_OUT");
+  // A unit named twice shares one stock: 12 + 6 exceed the 17 on offer, 12 + 5 take the rest of the far town.
+  EXPECT_EQ(sim.quote_map_airdrop(0, {{"FS_T1_UPG", 12}, {"FS_T1_UPG", 6}}).reason, "UI_TOWN_SOLD_OUT");
+  const MapAirdropQuote twice = sim.quote_map_airdrop(0, {{"FS_T1_UPG", 12}, {"FS_T1_UPG", 5}});
+  ASSERT_EQ(twice.allocations.size(), 3u);
+  EXPECT_EQ(twice.allocations[2], (AirdropAllocation{2, "FS_T1_UPG", 5}));
 
   // The far town is beyond a day's march: two days.
   sim.players[0]["hero_max_mp"] = 5;
