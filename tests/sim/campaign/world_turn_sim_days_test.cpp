@@ -97,6 +97,37 @@ TEST(WorldTurnSimDays, TownIncomeTerms) {
   EXPECT_EQ(inc.STL, 5);
 }
 
+TEST(WorldTurnSimDays, WeekBonusOnlyInPowerAndDataWeeks) {
+  WorldTurnSim probe;
+  ASSERT_TRUE(setup_small(probe, factions(2)));
+  struct Case {
+    int64_t week;
+    int64_t pwr, dat;
+  };
+  const Case cases[] = {{1, 0, 0},
+                        {first_week_with(probe, "POWER"), 2, 0},
+                        {first_week_with(probe, "MECH"), 0, 0},
+                        {first_week_with(probe, "DATA"), 0, 2}};
+  for (const Case& c : cases) {
+    ASSERT_GT(c.week, 0);
+    WorldTurnSim sim;
+    ASSERT_TRUE(setup_small(sim, factions(2)));
+    sim.capture_hub(2, 0);  // two towns: one bonus each
+    for (int64_t h : {0, 2}) {
+      sim.hubs[static_cast<size_t>(h)]["daily_pwr"] = 0;
+      sim.hubs[static_cast<size_t>(h)]["daily_rare"] = 0;
+    }
+    sim.players[0]["hero_world_perk"] = "";
+    sim.game_day = (c.week - 1) * 7 + 1;
+    const DailyIncome forecast = sim.get_daily_income(0);
+    EXPECT_EQ(forecast.PWR, c.pwr) << "week " << c.week;
+    EXPECT_EQ(forecast.DAT, c.dat) << "week " << c.week;
+    const DailyIncome before = stock_of(sim.players[0]);
+    sim.begin_day_turn();
+    EXPECT_EQ(minus(stock_of(sim.players[0]), before), forecast) << "week " << c.week;
+  }
+}
+
 TEST(WorldTurnSimDays, TideStagesAndPenalty) {
   WorldTurnSim sim;
   ASSERT_TRUE(setup_small(sim, factions(2)));
