@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "sim/campaign/campaign_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
+
+using campaign_math::sat_add;
+using campaign_math::sat_sub;
 
 void WorldTurnSim::record_entropy_event(int64_t high_dwellings, int64_t t7_units, int64_t overclocks,
                                         int64_t safety_audits) {
@@ -46,13 +50,14 @@ void WorldTurnSim::_advance_tide() {
   if (!enable_tide) return;
   if (tide_active_days_left > 0) {
     --tide_active_days_left;
-    if (tide_active_days_left == 0) tide_cleared_day = game_day + 1;
+    if (tide_active_days_left == 0) tide_cleared_day = sat_add(game_day, 1);
   }
   if (!tide_critical_reached && singularity_heat >= TIDE_TRIGGER_HEAT) {
     tide_critical_reached = true;
     days_until_next_tide = TIDE_WARNING_DAYS;
   } else if (tide_critical_reached) {
-    --days_until_next_tide;
+    // Saturating: a wrapped count from a damaged save would hold the tide off for ever.
+    days_until_next_tide = sat_sub(days_until_next_tide, 1);
     if (days_until_next_tide <= 0) {
       tide_active_days_left = TIDE_DURATION_DAYS;
       days_until_next_tide = TIDE_INTERVAL_DAYS;
@@ -60,7 +65,7 @@ void WorldTurnSim::_advance_tide() {
       if (neutral_nodes.size() >= 4 && neutral_nodes[3].is_object()) {
         ojson& node = neutral_nodes[3];
         node["cleared"] = false;
-        node["guard_count"] = std::min<int64_t>(3, read_int(node, "guard_count", 0) + 1);
+        node["guard_count"] = std::min<int64_t>(3, sat_add(read_int(node, "guard_count", 0), 1));
       }
     }
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "campaign_fixture.h"
 
 namespace qdr {
@@ -56,6 +58,27 @@ TEST(WorldTurnSimHeat, OutbreakCutsTheNextSevenPaydays) {
     sim.finalize_day_turn();
   }
   EXPECT_EQ(paid, "FRRRRRRRFF");
+}
+
+TEST(WorldTurnSimHeat, CountdownSurvivesExtremeSavedValues) {
+  constexpr int64_t MAX = std::numeric_limits<int64_t>::max();
+  WorldTurnSim sim;
+  ASSERT_TRUE(setup_small(sim, factions(2)));
+  sim.tide_critical_reached = true;
+  sim.days_until_next_tide = std::numeric_limits<int64_t>::min();
+  sim.neutral_nodes.assign(4, ojson{{"cleared", true}, {"guard_count", 1}});
+  sim.neutral_nodes[3]["guard_count"] = MAX;
+  sim._advance_tide();
+  EXPECT_EQ(sim.tide_active_days_left, WorldTurnSim::TIDE_DURATION_DAYS);
+  EXPECT_EQ(sim.days_until_next_tide, WorldTurnSim::TIDE_INTERVAL_DAYS);
+  EXPECT_EQ(read_int(sim.neutral_nodes[3], "guard_count", 0), 3);
+  EXPECT_FALSE(read_bool(sim.neutral_nodes[3], "cleared", true));
+  EXPECT_TRUE(read_bool(sim.neutral_nodes[2], "cleared", false));
+
+  sim.game_day = MAX;
+  sim.tide_active_days_left = 1;
+  sim._advance_tide();
+  EXPECT_EQ(sim.tide_cleared_day, MAX);
 }
 
 }  // namespace
