@@ -62,7 +62,8 @@ double WorldTurnSim::hero_step_cost(int64_t pid, Cell cell, Cell prev_cell) cons
   if (in_map(cell) && WorldMapGen::grid_ok(map_tiles, map_width, map_height)) {
     const size_t i = static_cast<size_t>(cell.r) * map_width + cell.c;
     tile = map_tiles[i];
-    if (i < map_biomes.size()) biome = map_biomes[i];
+    // A biome array shorter than the grid counts as none, as in the path search.
+    if (map_biomes.size() >= map_tiles.size()) biome = map_biomes[i];
   }
   const int own_zone = valid_player(pid) ? static_cast<int>(pid) : -1;
   return WorldMapGen::terrain_step_cost(tile, diagonal, biome, own_zone, _hero_nonroad_cost(pid));

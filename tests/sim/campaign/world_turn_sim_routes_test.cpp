@@ -41,6 +41,11 @@ TEST(WorldTurnSimRoutes, StepCostsBySkill) {
   p["hero_sub_skills"] = ojson::array();
   EXPECT_DOUBLE_EQ(sim.hero_step_cost(0, Cell{2, 2}, Cell{1, 2}), 1.2);
   EXPECT_DOUBLE_EQ(sim.hero_step_cost(0, Cell{2, 2}, Cell{1, 1}), 1.68);
+  // A biome array shorter than the grid counts as none, so the walk prices a step as the search did.
+  std::vector<int> full = sim.map_biomes;
+  sim.map_biomes.resize(full.size() - 1);
+  EXPECT_DOUBLE_EQ(sim.hero_step_cost(0, Cell{2, 2}, Cell{1, 2}), 1.0);
+  sim.map_biomes = full;
   p["hero_skills"] = ojson{{"SK_PATHFIND", 2}};
   EXPECT_DOUBLE_EQ(sim.hero_step_cost(0, Cell{2, 2}, Cell{1, 2}), 0.85);
   sim.map_tiles[2 * 12 + 2] = WorldMapGen::TILE_ROAD;
