@@ -143,9 +143,7 @@ BattleSummary WorldTurnSim::apply_battle_result(int64_t pid, int64_t hub_id, int
         std::snprintf(buf, sizeof buf, "OP_T%d_BASE", static_cast<int>(tier));
         std::string unit_id = buf;
         if (!unit_def(unit_id)) unit_id = "OP_T1_BASE";
-        // Units that find no room in the army are not distilled, so the budget is kept for later.
-        ojson& rec = players[static_cast<size_t>(pid)];
-        if (!can_add_army_stack(rec.contains("hero_army") ? rec["hero_army"] : ojson::array(), unit_id)) continue;
+        // The budget is spent and the units counted even when the army has no room for them; those are dropped.
         const int64_t granted = spend_distillation_budget(pid, tier, read_int(dead, "count", 0));
         if (granted <= 0) continue;
         _add_units_to_hero_army(players[static_cast<size_t>(pid)], unit_id, granted);
@@ -278,8 +276,13 @@ ObjectVictoryResult WorldTurnSim::resolve_map_object_victory(int64_t pid, const 
     remove = true;
   } else if (type == "PICKUP_CHEST") {
     if (obj.guard_army) obj.guard_army->clear();
-    // A rival's own chest choice belongs to the rival economy; the chest stays on the map until then.
-    if (pid == 0) res.pending_chest_key = key;
+    if (pid == 0) {
+      res.pending_chest_key = key;
+    } else {
+      // The rival chooses at once; the chest is erased, so the key is copied first.
+      const std::string chest_key = key;
+      _ai_open_treasure_chest(pid, chest_key);
+    }
   } else if (type == "SANCTUM") {
     obj.owner_id = pid;
     const int64_t reward = obj.reward_cap.value_or(2500);

@@ -125,7 +125,7 @@ TEST(WorldTurnSimSettlement, Distillation) {
     EXPECT_EQ(army_count(sim.players[0]["hero_army"], "OP_T1_BASE"), c.granted);
   }
 
-  // A full army without that unit takes nothing and keeps the budget.
+  // A full army without that unit: the budget is spent and the units counted, but none fit.
   WorldTurnSim sim;
   ASSERT_TRUE(setup_small(sim, {"OPEN_DIFFUSION", "FRONTIER_SCALE"}));
   sim.players[0]["distill_budget"] = 120;
@@ -134,8 +134,8 @@ TEST(WorldTurnSimSettlement, Distillation) {
     full.push_back(stack(u, 1));
   BattleSummary s = sim.apply_battle_result(0, -1, -1, true, full,
                                             ojson::array({ojson{{"unit_id", "NEU_T1_CRAWLER"}, {"count", 4}}}));
-  EXPECT_EQ(s.distilled, 0);
-  EXPECT_EQ(read_int(sim.players[0], "distill_budget", -1), 120);
+  EXPECT_EQ(s.distilled, 4);
+  EXPECT_EQ(read_int(sim.players[0], "distill_budget", -1), 112);
   EXPECT_EQ(sim.players[0]["hero_army"], full);
 
   // Other factions never distil.
@@ -219,6 +219,14 @@ TEST(WorldTurnSimSettlement, ObjectRewards) {
   EXPECT_EQ(r.pending_chest_key, "5,5");
   ASSERT_TRUE(sim.map_objects.contains("5,5"));
   EXPECT_FALSE(sim.map_objects.find("5,5")->has_guard());
+
+  // A rival makes its chest choice at once: a rich rival takes the experience and the chest is gone.
+  sim.players[1]["cap"] = 100000;
+  const int64_t rival_xp = read_int(sim.players[1], "hero_xp", 0);
+  r = sim.resolve_map_object_victory(1, "5,5");
+  EXPECT_FALSE(r.pending_chest_key.has_value());
+  EXPECT_FALSE(sim.map_objects.contains("5,5"));
+  EXPECT_GT(read_int(sim.players[1], "hero_xp", 0), rival_xp);
 
   // Unknown object or player: the empty result, nothing changed.
   const ojson before = sim.to_save_json();
