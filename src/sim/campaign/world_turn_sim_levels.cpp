@@ -59,7 +59,8 @@ bool WorldTurnSim::grant_hero_xp(int64_t pid, int64_t amount) {
   ojson& rec = *p;
   int64_t xp = sat_add(read_int(rec, "hero_xp", 0), amount);
   rec["hero_xp"] = xp;
-  int64_t level = read_int(rec, "hero_level", 1);
+  // Levels start at 1; a corrupted save below that would index the stat rotation out of range or climb for ages.
+  int64_t level = std::max<int64_t>(1, read_int(rec, "hero_level", 1));
   int64_t pending = read_int(rec, "pending_level_ups", 0);
   bool gained = false;
   while (level < I64_MAX) {

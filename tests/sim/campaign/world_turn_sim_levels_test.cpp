@@ -44,6 +44,23 @@ TEST(WorldTurnSimLevels, GrantingExperience) {
   EXPECT_EQ(read_int(sim.players[0], "hero_xp", 0), std::numeric_limits<int64_t>::max());
 }
 
+TEST(WorldTurnSimLevels, CorruptedLevelCountsAsLevelOne) {
+  // A save with a level below 1 grants from level 1: no out-of-range stat, no climb through billions of levels.
+  WorldTurnSim sim;
+  ASSERT_TRUE(setup_small(sim, {"SOVEREIGN_INFRA", "SOVEREIGN_INFRA"}));
+  for (int64_t bad : {int64_t{-2}, std::numeric_limits<int64_t>::min()}) {
+    ojson& p = sim.players[0];
+    p["hero_level"] = bad;
+    p["hero_xp"] = 0;
+    p["pending_level_ups"] = 0;
+    p["hero_bonus_stats"] = ojson{{"atk", 0}, {"def", 0}, {"sp", 0}, {"knw", 0}};
+    ASSERT_TRUE(sim.grant_hero_xp(0, 600)) << bad;
+    EXPECT_EQ(read_int(p, "hero_level", 0), 2) << bad;
+    EXPECT_EQ(read_int(p, "pending_level_ups", 0), 1) << bad;
+    EXPECT_EQ(p["hero_bonus_stats"], (ojson{{"atk", 0}, {"def", 0}, {"sp", 1}, {"knw", 0}})) << bad;
+  }
+}
+
 TEST(WorldTurnSimLevels, BattleExperience) {
   WorldTurnSim sim;
   ASSERT_TRUE(setup_small(sim, {"SOVEREIGN_INFRA", "EMBODIED_WORLD"}));
