@@ -27,7 +27,7 @@ TEST(QdrCampaignHidden, SameBattleInTwoProcesses) {
   sim.players[1]["hero_army"] = ojson::array({ojson{{"unit_id", "FS_T2_BASE"}, {"count", 6}}});
   sim.players[2]["hero_pos"] = ojson::array({7, 9});
   sim.players[2]["hero_army"] = ojson::array({ojson{{"unit_id", "SI_T1_BASE"}, {"count", 12}}});
-  sim.map_objects.find("10,5")->guard_army = Army{ArmyStack{"NEU_T2_THIEF", 4}};
+  sim.map_objects.find("10,5")->guard_army = make_army({{"NEU_T2_THIEF", 4}});
   const std::string state = write_state(sim, "qdr_hidden_state.json");
   for (const char* key : {"10,5", "7,9", "8,6"}) {
     for (const char* mode : {"", " --forecast"}) {

@@ -143,7 +143,9 @@ BattleSummary WorldTurnSim::apply_battle_result(int64_t pid, int64_t hub_id, int
         std::snprintf(buf, sizeof buf, "OP_T%d_BASE", static_cast<int>(tier));
         std::string unit_id = buf;
         if (!unit_def(unit_id)) unit_id = "OP_T1_BASE";
-        // The budget is spent and the units counted even when the army has no room for them; those are dropped.
+        // Units that find no room in the army are not distilled, so the budget is kept for later.
+        ojson& rec = players[static_cast<size_t>(pid)];
+        if (!can_add_army_stack(rec.contains("hero_army") ? rec["hero_army"] : ojson::array(), unit_id)) continue;
         const int64_t granted = spend_distillation_budget(pid, tier, read_int(dead, "count", 0));
         if (granted <= 0) continue;
         _add_units_to_hero_army(players[static_cast<size_t>(pid)], unit_id, granted);

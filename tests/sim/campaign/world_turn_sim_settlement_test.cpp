@@ -125,7 +125,7 @@ TEST(WorldTurnSimSettlement, Distillation) {
     EXPECT_EQ(army_count(sim.players[0]["hero_army"], "OP_T1_BASE"), c.granted);
   }
 
-  // A full army without that unit: the budget is spent and the units counted, but none fit.
+  // A full army without that unit takes nothing and keeps the budget: nothing is counted that did not arrive.
   WorldTurnSim sim;
   ASSERT_TRUE(setup_small(sim, {"OPEN_DIFFUSION", "FRONTIER_SCALE"}));
   sim.players[0]["distill_budget"] = 120;
@@ -134,8 +134,8 @@ TEST(WorldTurnSimSettlement, Distillation) {
     full.push_back(stack(u, 1));
   BattleSummary s = sim.apply_battle_result(0, -1, -1, true, full,
                                             ojson::array({ojson{{"unit_id", "NEU_T1_CRAWLER"}, {"count", 4}}}));
-  EXPECT_EQ(s.distilled, 4);
-  EXPECT_EQ(read_int(sim.players[0], "distill_budget", -1), 112);
+  EXPECT_EQ(s.distilled, 0);
+  EXPECT_EQ(read_int(sim.players[0], "distill_budget", -1), 120);
   EXPECT_EQ(sim.players[0]["hero_army"], full);
 
   // Other factions never distil.
@@ -214,7 +214,7 @@ TEST(WorldTurnSimSettlement, ObjectRewards) {
   // The human's chest waits for its dialog; its guard is gone.
   MapObject* chest = sim.map_objects.find("5,5");
   ASSERT_NE(chest, nullptr);
-  chest->guard_army = Army{ArmyStack{"NEU_T1_CRAWLER", 3}};
+  chest->guard_army = make_army({{"NEU_T1_CRAWLER", 3}});
   r = sim.resolve_map_object_victory(0, "5,5");
   EXPECT_EQ(r.pending_chest_key, "5,5");
   ASSERT_TRUE(sim.map_objects.contains("5,5"));
@@ -294,7 +294,7 @@ TEST(WorldTurnSimSettlement, NeutralSiege) {
   ASSERT_TRUE(setup_small(sim, test::factions(2)));
   MapObject* castle = sim.map_objects.find("10,5");
   ASSERT_NE(castle, nullptr);
-  castle->guard_army = Army{ArmyStack{"NEU_T1_CRAWLER", 0}, ArmyStack{"NEU_T2_THIEF", 6}, ArmyStack{"NEU_T3_SYNTH", 4}};
+  castle->guard_army = make_army({{"NEU_T1_CRAWLER", 0}, {"NEU_T2_THIEF", 6}, {"NEU_T3_SYNTH", 4}});
   const CastleDefenseInfo info = sim.get_castle_defense_info(2);
   EXPECT_EQ(info.owner_id, -1);
   EXPECT_EQ(info.fort_lv, 1);
