@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <string>
@@ -221,10 +222,12 @@ int cmd_campaign_bench(const std::vector<std::string>& argv) {
       }
     }
   }
-  auto line = [](const char* what, const std::vector<double>& v) {
+  // Microseconds are all a reader needs; more digits only show summing noise.
+  auto ms_text = [](double ms) { return qdr::format_real(std::round(ms * 1000.0) / 1000.0); };
+  auto line = [&](const char* what, const std::vector<double>& v) {
     const double worst = v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
-    std::printf("%s median_ms=%s p95_ms=%s worst_ms=%s samples=%zu\n", what, qdr::format_real(percentile(v, 0.5)).c_str(),
-                qdr::format_real(percentile(v, 0.95)).c_str(), qdr::format_real(worst).c_str(), v.size());
+    std::printf("%s median_ms=%s p95_ms=%s worst_ms=%s samples=%zu\n", what, ms_text(percentile(v, 0.5)).c_str(),
+                ms_text(percentile(v, 0.95)).c_str(), ms_text(worst).c_str(), v.size());
   };
   line("turn", turn_ms);
   line("forecasts", forecast_ms);
