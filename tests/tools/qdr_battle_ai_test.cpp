@@ -59,7 +59,7 @@ TEST(QdrBattleSim, BadArguments) {
 
 TEST(QdrBattleFuzz, ShortRunsAgree) {
   const std::regex summary("commands=400 applied=(\\d+) refused=(\\d+) mismatches=0\n");
-  for (const std::string data : {" --data " + fixture(""), std::string()}) {  // fixture, then the shipped data
+  for (const std::string& data : {" --data " + fixture(""), std::string()}) {  // fixture, then the shipped data
     RunResult r = run(qdr("battle fuzz --seed 5 --commands 400" + data));
     ASSERT_EQ(r.status, 0) << r.out;
     std::smatch m;

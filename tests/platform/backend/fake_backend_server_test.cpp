@@ -13,7 +13,7 @@ std::string exchange_raw(quint16 port, const QByteArray& bytes) {
   if (!QTest::qWaitFor([&] { return sock.state() == QAbstractSocket::ConnectedState; }, 5000)) return "no connection";
   sock.write(bytes);
   QByteArray got;
-  QTest::qWaitFor(
+  (void)QTest::qWaitFor(
       [&] {
         got += sock.readAll();
         return sock.state() == QAbstractSocket::UnconnectedState;
