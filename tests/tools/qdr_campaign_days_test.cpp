@@ -1,12 +1,7 @@
-#include <array>
-#include <cstdio>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
-
-#include "run_command.h"
 
 #include "campaign_tool_fixture.h"
 #include "data/json_util.h"
@@ -14,12 +9,10 @@
 namespace qdr {
 namespace {
 
-using qdr_test::RunResult;
-
-RunResult run(const std::string& cmd) { return qdr_test::run_command(cmd); }
-
 using campaign_tool::DATA;
 using campaign_tool::QDR;
+using campaign_tool::RunResult;
+using campaign_tool::run;
 using campaign_tool::write_state;
 
 std::vector<std::string> lines_of(const std::string& text) {

@@ -1,11 +1,6 @@
-#include <array>
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
-
-#include "run_command.h"
 
 #include "campaign_tool_fixture.h"
 #include "data/json_util.h"
@@ -13,12 +8,10 @@
 namespace qdr {
 namespace {
 
-using qdr_test::RunResult;
-
-RunResult run(const std::string& cmd) { return qdr_test::run_command(cmd); }
-
 using campaign_tool::DATA;
 using campaign_tool::QDR;
+using campaign_tool::RunResult;
+using campaign_tool::run;
 using campaign_tool::write_state;
 
 TEST(QdrCampaignHidden, SameBattleInTwoProcesses) {

@@ -32,6 +32,20 @@ ojson short_result(bool won, const ojson& atk, const ojson& def) {
   return ojson{{"won", won}, {"atk_surviving", army_or_empty(atk)}, {"def_surviving", army_or_empty(def)}};
 }
 
+// Battle experience of a real, finished hidden battle: the attacker when it won, else the defending rival
+// (`defender_pid` -1 when the defender earns none).
+void award_hidden_battle_xp(WorldTurnSim& sim, const ojson& res, int64_t attacker_pid, int64_t defender_pid) {
+  if (res.empty() || !read_bool(res, "finished", true)) return;
+  const int64_t winner = read_int(res, "winner_side", -1);
+  const ojson* dead = read_arr(res, "dead_units");
+  if (!dead || dead->size() != 2) return;
+  if (winner == 0) {
+    sim._ai_award_battle_xp(attacker_pid, (*dead)[1]);
+  } else if (winner == 1 && defender_pid > 0) {
+    sim._ai_award_battle_xp(defender_pid, (*dead)[0]);
+  }
+}
+
 }  // namespace
 
 int64_t WorldTurnSim::_ai_battle_seed(int64_t pid, const std::string& key) const {
@@ -188,17 +202,7 @@ ojson WorldTurnSim::_run_ai_sanctum_combat(int64_t attacker_pid, int64_t defende
       {object_key, atk_army, def_army, atk_hero, def_hero, barrier, tide_active_days_left > 0, cells_json(obstacles)});
   ojson res = _ai_simulate_encounter(attacker_pid, signature, seed, atk_hero, atk_army, def_hero, def_army, obstacles,
                                      0, barrier, forecast);
-  if (!forecast && !res.empty() && read_bool(res, "finished", true)) {
-    const int64_t winner = read_int(res, "winner_side", -1);
-    const ojson* dead = read_arr(res, "dead_units");
-    if (dead && dead->size() == 2) {
-      if (winner == 0) {
-        _ai_award_battle_xp(attacker_pid, (*dead)[1]);
-      } else if (winner == 1 && defender_is_player && defender_pid > 0) {
-        _ai_award_battle_xp(defender_pid, (*dead)[0]);
-      }
-    }
-  }
+  if (!forecast) award_hidden_battle_xp(*this, res, attacker_pid, defender_is_player ? defender_pid : -1);
   return res;
 }
 
@@ -223,17 +227,7 @@ ojson WorldTurnSim::_run_ai_siege_combat(int64_t attacker_pid, int64_t hub_id, c
       ojson::array({key, atk_army, def_army, atk_hero, def_hero, fort_lv, tide_active_days_left > 0});
   ojson res = _ai_simulate_encounter(attacker_pid, signature, seed, atk_hero, atk_army, def_hero, def_army, {},
                                      fort_lv, false, forecast);
-  if (!forecast && !res.empty() && read_bool(res, "finished", true)) {
-    const int64_t winner = read_int(res, "winner_side", -1);
-    const ojson* dead = read_arr(res, "dead_units");
-    if (dead && dead->size() == 2) {
-      if (winner == 0) {
-        _ai_award_battle_xp(attacker_pid, (*dead)[1]);
-      } else if (winner == 1 && info.owner_id > 0 && info.hero_present) {
-        _ai_award_battle_xp(info.owner_id, (*dead)[0]);
-      }
-    }
-  }
+  if (!forecast) award_hidden_battle_xp(*this, res, attacker_pid, info.hero_present ? info.owner_id : -1);
   return res;
 }
 

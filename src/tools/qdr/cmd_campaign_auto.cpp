@@ -36,13 +36,19 @@ void print_day(const qdr::WorldTurnSim& sim, int64_t day) {
   }
 }
 
-// One whole day with a human that ends it without acting; battles against it are fought at once.
-void play_day(qdr::WorldTurnSim& sim) {
+// Battles against the passive human are fought at once.
+void settle_human_battles(qdr::WorldTurnSim& sim) {
+  if (!sim.pending_ai_assault.empty()) sim.auto_resolve_ai_assault();
+  if (sim.pending_ai_sanctum_challenge_pid > 0) sim._auto_resolve_sanctum_challenge();
+}
+
+// One whole day with a human that ends it without acting; `step` runs one rival's turn (the bench times it).
+template <class Step>
+void play_day(qdr::WorldTurnSim& sim, Step&& step) {
   if (!sim.pending_day_settlement) sim.begin_day_turn();
   for (size_t guard = 0; guard <= sim.players.size() * 4 + 4; ++guard) {
-    if (!sim.pending_ai_assault.empty()) sim.auto_resolve_ai_assault();
-    if (sim.pending_ai_sanctum_challenge_pid > 0) sim._auto_resolve_sanctum_challenge();
-    if (sim.step_next_ai_turn().done && !sim._human_battle_pending()) break;
+    settle_human_battles(sim);
+    if (step().done && !sim._human_battle_pending()) break;
   }
   if (sim.pending_day_settlement) {
     sim.complete_pending_day_settlement();
@@ -51,10 +57,13 @@ void play_day(qdr::WorldTurnSim& sim) {
   }
   if (sim.pending_day_settlement) {
     // Nothing is left for the human to decide: settle and close the day.
-    if (!sim.pending_ai_assault.empty()) sim.auto_resolve_ai_assault();
-    if (sim.pending_ai_sanctum_challenge_pid > 0) sim._auto_resolve_sanctum_challenge();
+    settle_human_battles(sim);
     sim.complete_pending_day_settlement();
   }
+}
+
+void play_day(qdr::WorldTurnSim& sim) {
+  play_day(sim, [&sim] { return sim.step_next_ai_turn(); });
 }
 
 bool setup_new(qdr::WorldTurnSim& sim, const qdr::DataLoader& loader, long long seed, long long players,
@@ -190,11 +199,8 @@ int cmd_campaign_bench(const std::vector<std::string>& argv) {
     sim.data = &loader;
     sim.interactive_defense = false;
     for (long long d = 0; d < total_days && sim.campaign_result == "ONGOING"; ++d) {
-      if (!sim.pending_day_settlement) sim.begin_day_turn();
       double day_total = 0.0;
-      for (size_t guard = 0; guard <= sim.players.size() * 4 + 4; ++guard) {
-        if (!sim.pending_ai_assault.empty()) sim.auto_resolve_ai_assault();
-        if (sim.pending_ai_sanctum_challenge_pid > 0) sim._auto_resolve_sanctum_challenge();
+      play_day(sim, [&] {
         qdr::ai_turn_timers().reset();
         const auto t0 = clock::now();
         const qdr::AiTurnStep step = sim.step_next_ai_turn();
@@ -207,19 +213,9 @@ int cmd_campaign_bench(const std::vector<std::string>& argv) {
           search_ms.push_back(static_cast<double>(t.ns[2]) / 1e6);
           day_total += ms;
         }
-        if (step.done && !sim._human_battle_pending()) break;
-      }
+        return step;
+      });
       day_ms.push_back(day_total);
-      if (sim.pending_day_settlement) {
-        sim.complete_pending_day_settlement();
-      } else {
-        sim.finalize_day_turn();
-      }
-      if (sim.pending_day_settlement) {
-        if (!sim.pending_ai_assault.empty()) sim.auto_resolve_ai_assault();
-        if (sim.pending_ai_sanctum_challenge_pid > 0) sim._auto_resolve_sanctum_challenge();
-        sim.complete_pending_day_settlement();
-      }
     }
   }
   // Microseconds are all a reader needs; more digits only show summing noise.

@@ -18,6 +18,9 @@ inline const DataLoader& campaign_data() {
   return *loader;
 }
 
+// One army stack record.
+inline ojson stack(const std::string& unit, int64_t count) { return ojson{{"unit_id", unit}, {"count", count}}; }
+
 inline ojson object_at(int c, int r, ojson fields) {
   fields["pos"] = ojson::array({c, r});
   return fields;

@@ -11,7 +11,7 @@ namespace {
 using test::factions;
 using test::setup_small;
 
-ojson stack(const std::string& id, int64_t n) { return ojson{{"unit_id", id}, {"count", n}}; }
+using test::stack;
 
 TEST(WorldTurnSimAiEconomy, ExchangeKeepsSevenMostValuableStacks) {
   WorldTurnSim sim;

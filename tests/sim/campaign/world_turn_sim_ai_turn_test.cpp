@@ -16,7 +16,7 @@ using test::put;
 using test::setup_small;
 using test::tiny_campaign;
 
-ojson stack(const std::string& id, int64_t n) { return ojson{{"unit_id", id}, {"count", n}}; }
+using test::stack;
 
 TEST(WorldTurnSimAiTurn, FallenHeroWithoutTheFeePlaysAnEconomyDay) {
   WorldTurnSim sim;

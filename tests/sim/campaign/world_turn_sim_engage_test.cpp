@@ -7,7 +7,7 @@ namespace {
 
 using test::setup_small;
 
-ojson stack(const std::string& unit, int64_t count) { return ojson{{"unit_id", unit}, {"count", count}}; }
+using test::stack;
 
 const ojson STRONG = ojson::array({stack("FS_T3_BASE", 30), stack("FS_T2_BASE", 30)});
 const ojson WEAK = ojson::array({stack("SI_T1_BASE", 1)});

@@ -9,7 +9,7 @@ namespace {
 
 using test::setup_small;
 
-ojson stack(const std::string& unit, int64_t count) { return ojson{{"unit_id", unit}, {"count", count}}; }
+using test::stack;
 
 // A rival strong enough to beat a lone crawler quickly, and guard objects to forecast against.
 void strong_rival(WorldTurnSim& sim, int64_t pid = 1) {

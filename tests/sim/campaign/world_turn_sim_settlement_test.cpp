@@ -7,7 +7,7 @@ namespace {
 
 using test::setup_small;
 
-ojson stack(const std::string& unit, int64_t count) { return ojson{{"unit_id", unit}, {"count", count}}; }
+using test::stack;
 
 int64_t army_count(const ojson& army, const std::string& unit) {
   int64_t n = 0;
