@@ -87,20 +87,29 @@ const ojson* read_obj(const ojson& obj, std::string_view key) {
 }
 
 ojson parse_json(std::string_view text, bool& ok) {
+  std::string why;
+  return parse_json(text, ok, why);
+}
+
+ojson parse_json(std::string_view text, bool& ok, std::string& why) {
   // The callback sees every nesting step, so depth is bounded while parsing.
-  int depth = 0;
+  // Only the too deep value is dropped, so the parse still runs to the end and tells bad text apart.
   bool too_deep = false;
   ojson::parser_callback_t cb = [&](int d, ojson::parse_event_t ev, ojson&) {
-    if (ev == ojson::parse_event_t::object_start || ev == ojson::parse_event_t::array_start) {
-      if (d + 1 > MAX_JSON_DEPTH) too_deep = true;
+    if ((ev == ojson::parse_event_t::object_start || ev == ojson::parse_event_t::array_start) &&
+        d + 1 > MAX_JSON_DEPTH) {
+      too_deep = true;
+      return false;
     }
-    (void)depth;
-    return !too_deep;
+    return true;
   };
   ojson v = ojson::parse(text.begin(), text.end(), cb, false);
   ok = !v.is_discarded() && !too_deep;
-  if (!ok) return ojson();
-  return v;
+  why.clear();
+  if (ok) return v;
+  // Text that parses to the end is valid JSON that only the depth bound refused.
+  why = too_deep && !v.is_discarded() ? "nested too deeply" : "not valid JSON";
+  return ojson();
 }
 
 int json_depth(const ojson& v) {

@@ -37,6 +37,8 @@ const ojson* read_any(const ojson& obj, std::string_view key);
 
 // Parses without exceptions; `ok` is false for bad text or nesting deeper than MAX_JSON_DEPTH.
 ojson parse_json(std::string_view text, bool& ok);
+// Same; on failure `why` tells "nested too deeply" (valid JSON over the bound) from "not valid JSON".
+ojson parse_json(std::string_view text, bool& ok, std::string& why);
 int json_depth(const ojson& v);
 
 // Compact dump that replaces invalid UTF-8 instead of throwing.

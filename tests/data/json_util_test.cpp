@@ -44,6 +44,20 @@ TEST(JsonUtil, ParseRejectsBadTextAndDeepNesting) {
   fine += std::string(MAX_JSON_DEPTH, ']');
   parse_json(fine, ok);
   EXPECT_TRUE(ok);
+  // The reason tells valid but too deep text from broken text, also deep inside a record.
+  std::string why;
+  parse_json(deep, ok, why);
+  EXPECT_EQ(why, "nested too deeply");
+  parse_json("{\"a\": 1, \"b\": " + deep + ", \"c\": 2}", ok, why);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(why, "nested too deeply");
+  parse_json("{\"b\": " + deep + ", \"c\": }", ok, why);
+  EXPECT_EQ(why, "not valid JSON");
+  parse_json(std::string(MAX_JSON_DEPTH + 1, '['), ok, why);
+  EXPECT_EQ(why, "not valid JSON");
+  parse_json(fine, ok, why);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(why, "");
 }
 
 TEST(JsonUtil, FormattingIsLocaleFreeAndKeepsOrder) {

@@ -78,8 +78,8 @@ TEST_F(QdrSave, SlotsAndWrite) {
   std::vector<std::string> all;
   while (std::getline(lines, line)) all.push_back(line);
   ASSERT_EQ(all.size(), 11u);
-  EXPECT_EQ(all[0], "slot_id=battle_0 exists=false day=0 campaign_group= stat_sig=0:0|0:0");
-  EXPECT_EQ(all[7].rfind("slot_id=manual_2 exists=true day=3 campaign_group=0123456789abcdef0123456789abcdef stat_sig=", 0),
+  EXPECT_EQ(all[0], "slot_id=battle_0 exists=false corrupted=false day=0 campaign_group= stat_sig=0:0|0:0");
+  EXPECT_EQ(all[7].rfind("slot_id=manual_2 exists=true corrupted=false day=3 campaign_group=0123456789abcdef0123456789abcdef stat_sig=", 0),
             0u)
       << all[7];
   EXPECT_NE(all[7].find("|"), std::string::npos);
@@ -113,7 +113,7 @@ TEST_F(QdrSave, KilledWritesLeaveALoadableSlot) {
     fs::remove(_dir / "quendrel_save_index.json");
     fs::remove(_dir / "quendrel_save_index.bak");
     auto s = run(qdr() + " save slots --user-dir " + dir() + " 2>&1");
-    ASSERT_NE(s.out.find("slot_id=auto_0 exists=true day=3 campaign_group=0123456789abcdef0123456789abcdef"),
+    ASSERT_NE(s.out.find("slot_id=auto_0 exists=true corrupted=false day=3 campaign_group=0123456789abcdef0123456789abcdef"),
               std::string::npos)
         << "round " << round << "\n" << s.out;
   }

@@ -39,11 +39,9 @@ ojson SaveService::_read_world_payload(const std::string& path) {
     return ojson::object();
   }
   bool ok = false;
-  ojson payload = parse_json(text, ok);
   std::string why;
-  if (!ok) why = "not valid JSON";
-  else if (!_validate_world_payload(payload, why)) {}
-  else return payload;
+  ojson payload = parse_json(text, ok, why);
+  if (ok && _validate_world_payload(payload, why)) return payload;
   log_error("Unreadable save " + path + ": " + why);
   return ojson::object();
 }

@@ -226,7 +226,10 @@ std::string SaveService::_decode_world_bytes(std::string_view bytes) {
     if (_compute_signature(*text) != stored) return {};
     return *text;
   }
-  // Older saves: a plain JSON object, white space allowed before it.
+  // Older saves: a plain JSON object, white space allowed before it. Editors
+  // put a byte-order mark before hand-edited text; it is no part of the JSON.
+  constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+  if (bytes.substr(0, UTF8_BOM.size()) == UTF8_BOM) bytes.remove_prefix(UTF8_BOM.size());
   size_t first = bytes.find_first_not_of(" \t\r\n\f\v");
   if (first != std::string_view::npos && bytes[first] == '{') return std::string(bytes);
   return {};

@@ -163,7 +163,10 @@ bool WorldTurnSim::_setup_on_world(const DataLoader& loader, const std::vector<s
   // Never more players than castles.
   std::vector<std::string> faction_ids = faction_ids_in;
   if (faction_ids.size() > world.castle_cells.size()) faction_ids.resize(world.castle_cells.size());
-  if (faction_ids.empty()) return false;
+  if (faction_ids.empty()) {
+    log_error("Campaign set-up: no factions");
+    return false;
+  }
   for (const auto& f : faction_ids) {
     if (!loader.factions.has(f)) {
       log_error("Campaign set-up: unknown faction " + f);
@@ -268,7 +271,15 @@ bool WorldTurnSim::setup_world(const DataLoader& loader, const std::vector<std::
   // 1. A named hero must be of the human's faction.
   if (!player_hero_id.empty() && player_hero_id != "RANDOM") {
     const ojson* hero = loader.heroes.find(player_hero_id);
-    if (faction_ids.empty() || !hero || read_str(*hero, "faction_id") != faction_ids[0]) return false;
+    if (!hero) {
+      log_error("Campaign set-up: unknown hero " + player_hero_id);
+      return false;
+    }
+    if (faction_ids.empty() || read_str(*hero, "faction_id") != faction_ids[0]) {
+      log_error("Campaign set-up: hero " + player_hero_id + " is of faction " + read_str(*hero, "faction_id") +
+                ", not " + (faction_ids.empty() ? std::string("(none)") : faction_ids[0]));
+      return false;
+    }
   }
   // 2-5.
   const std::string diff = is_difficulty_key(p_difficulty) ? p_difficulty : "NORMAL";
@@ -287,9 +298,19 @@ bool WorldTurnSim::setup_world(const DataLoader& loader, const std::vector<std::
     const auto [w, h] = WorldMapGen::size_for_preset(size);
     world = WorldMapGen::generate(p_seed, faction_ids, w, h, guard_mult, tpl, diff);
   }
-  if (world.empty()) return false;
+  if (world.empty()) {
+    // A curated map logs its own refusal.
+    if (!curated) {
+      log_error("Campaign set-up: map generation failed after " + std::to_string(WorldMapGen::GENERATION_ATTEMPTS) +
+                " attempts (template " + tpl + ", size " + size + ", seed " + std::to_string(p_seed) + ")");
+    }
+    return false;
+  }
   // The import seats at least two players; a curated campaign needs a faction for each.
-  if (curated && faction_ids.size() < 2) return false;
+  if (curated && faction_ids.size() < 2) {
+    log_error("Campaign set-up: a curated map needs at least two factions");
+    return false;
+  }
   // 7-12.
   return _setup_on_world(loader, faction_ids, p_enable_tide, p_fast_mp, p_enable_ai, p_seed, p_game_mode, diff, tpl,
                          size, curated ? read_str(p_curated_map, "id") : std::string(), world, player_hero_id);

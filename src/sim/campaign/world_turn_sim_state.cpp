@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "sim/campaign/campaign_math.h"
+#include "sim/campaign/save_bounds.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "sim/world/world_map_gen.h"
 
@@ -213,7 +214,7 @@ std::string WorldTurnSim::validate_save_json(const ojson& p) {
     }
     ++index;
   }
-  return "";
+  return SaveBounds::check(p);
 }
 
 bool WorldTurnSim::load_save_json(const ojson& p, std::string* error) {

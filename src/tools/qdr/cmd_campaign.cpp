@@ -5,8 +5,10 @@
 #include <string>
 
 #include "data/data_loader.h"
+#include "data/error_log.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "sim/world/world_map_gen.h"
+#include "tools/qdr/qdr_choice.h"
 #include "tools/qdr/qdr_command.h"
 
 namespace {
@@ -38,13 +40,16 @@ int cmd_campaign_new(const std::vector<std::string>& argv) {
   qdr::cli::Args args(argv);
   auto seed = args.get_int("seed");
   auto players = args.get_int("players");
-  const std::string faction = args.get_or("faction", "");
-  const std::string mode = args.get_or("mode", "");
   const auto& order = qdr::WorldMapGen::FACTION_ORDER;
-  const bool faction_ok = std::find(order.begin(), order.end(), faction) != order.end();
-  if (!args.ok() || !args.positionals().empty() || !seed || !players || *players < 2 || *players > 5 || !faction_ok ||
-      (mode != "CONQUEST" && mode != "BLACK_BOX") || !args.has("template") || !args.has("size") ||
-      !args.has("difficulty")) {
+  std::string faction, mode, tpl, size, difficulty;
+  if (!qdr::cli::read_choice(args, "faction", {order.begin(), order.end()}, "campaign new", faction) ||
+      !qdr::cli::read_choice(args, "mode", {"CONQUEST", "BLACK_BOX"}, "campaign new", mode) ||
+      !qdr::cli::read_choice(args, "template", qdr::cli::template_names(), "campaign new", tpl) ||
+      !qdr::cli::read_choice(args, "size", qdr::cli::size_names(), "campaign new", size) ||
+      !qdr::cli::read_choice(args, "difficulty", qdr::cli::difficulty_names(), "campaign new", difficulty))
+    return qdr::cli::EXIT_USAGE;
+  if (!args.ok() || !args.positionals().empty() || !seed || !players || *players < 2 || *players > 5 ||
+      faction.empty() || mode.empty() || tpl.empty() || size.empty() || difficulty.empty()) {
     std::fputs(NEW_USAGE, stderr);
     return qdr::cli::EXIT_USAGE;
   }
@@ -70,10 +75,18 @@ int cmd_campaign_new(const std::vector<std::string>& argv) {
   }
   factions.resize(static_cast<size_t>(std::clamp<int64_t>(*players, 2, max_players)));
   qdr::WorldTurnSim sim;
-  if (!sim.setup_world(loader, factions, true, false, true, *seed, mode, args.get_or("difficulty", "NORMAL"),
-                       args.get_or("template", "STANDARD_RING"), args.get_or("size", "STANDARD"), curated,
-                       args.get_or("hero", ""))) {
-    std::fprintf(stderr, "campaign set-up failed\n");
+  // Set-up logs why it refused; those reasons go on the failure line.
+  std::string reasons;
+  const qdr::ErrorSink previous = qdr::set_error_sink(
+      [&](const std::string& msg) {
+        const std::string_view prefix = "Campaign set-up: ";
+        reasons += (reasons.empty() ? "" : "; ") + (msg.rfind(prefix, 0) == 0 ? msg.substr(prefix.size()) : msg);
+      });
+  const bool set_up = sim.setup_world(loader, factions, true, false, true, *seed, mode, difficulty, tpl, size, curated,
+                                      args.get_or("hero", ""));
+  qdr::set_error_sink(previous);
+  if (!set_up) {
+    std::fprintf(stderr, "campaign set-up failed: %s\n", reasons.empty() ? "no reason given" : reasons.c_str());
     return qdr::cli::EXIT_FAILED;
   }
   std::printf("campaign_id=%s world_seed=%lld size=%s template=%s day=%lld\n", sim.campaign_id.c_str(),
@@ -139,9 +152,10 @@ int cmd_campaign_normalize(const std::vector<std::string>& argv) {
     return qdr::cli::EXIT_FAILED;
   }
   bool ok = false;
-  ojson payload = qdr::parse_json(text, ok);
+  std::string why;
+  ojson payload = qdr::parse_json(text, ok, why);
   if (!ok) {
-    std::fprintf(stderr, "%s is not JSON\n", path.c_str());
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), why.c_str());
     return qdr::cli::EXIT_FAILED;
   }
   // Normalisation reads no game data.

@@ -1,6 +1,7 @@
 // qdr campaign days: end campaign days headless and print every player's stock after each.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -32,6 +33,9 @@ long long guard_total(const qdr::WorldTurnSim& sim) {
   return n;
 }
 
+// Three decimals at most, as every real in qdr output: heat sums tenths, whose binary remainders are noise.
+std::string heat_text(double heat) { return qdr::format_real(std::round(heat * 1000.0) / 1000.0); }
+
 int cmd_campaign_days(const std::vector<std::string>& argv) {
   qdr::cli::Args args(argv, {"no-ai"});
   const auto state_path = args.get("state");
@@ -46,9 +50,10 @@ int cmd_campaign_days(const std::vector<std::string>& argv) {
     return qdr::cli::EXIT_FAILED;
   }
   bool ok = false;
-  const ojson payload = qdr::parse_json(text, ok);
+  std::string why;
+  const ojson payload = qdr::parse_json(text, ok, why);
   if (!ok) {
-    std::fprintf(stderr, "%s is not JSON\n", state_path->c_str());
+    std::fprintf(stderr, "%s: %s\n", state_path->c_str(), why.c_str());
     return qdr::cli::EXIT_FAILED;
   }
   qdr::DataLoader loader(args.data_dir());
@@ -68,7 +73,7 @@ int cmd_campaign_days(const std::vector<std::string>& argv) {
       std::printf("day=%lld player=%zu cap=%lld pwr=%lld stl=%lld sil=%lld dat=%lld rar=%lld heat=%s tide=%s\n",
                   static_cast<long long>(day), i, static_cast<long long>(qdr::read_int(p, "cap", 0)),
                   static_cast<long long>(qdr::read_int(p, "pwr", 0)), static_cast<long long>(qdr::read_int(p, "stl", 0)),
-                  rare_of(p, "SIL"), rare_of(p, "DAT"), rare_of(p, "RAR"), qdr::format_real(sim.singularity_heat).c_str(),
+                  rare_of(p, "SIL"), rare_of(p, "DAT"), rare_of(p, "RAR"), heat_text(sim.singularity_heat).c_str(),
                   qdr::tide_stage_name(sim.tide_stage()));
     }
   };

@@ -10,6 +10,7 @@
 
 #include "data/json_util.h"
 #include "sim/world/world_map_gen.h"
+#include "tools/qdr/qdr_choice.h"
 #include "tools/qdr/qdr_command.h"
 
 namespace {
@@ -21,21 +22,6 @@ constexpr const char* OBJECT_TYPES[] = {"CASTLE",      "SANCTUM",      "OBELISK"
                                         "VAULT",       "WILD_BARRACKS", "GATE_GUARD",   "FERRY",
                                         "PORTAL",      "PICKUP_RES",   "PICKUP_CHEST",  "PICKUP_SHRINE",
                                         "CHARGE_STATION", "WATCHTOWER", "COMPUTE_MILL"};
-constexpr const char* DIFFICULTIES[] = {"CASUAL", "NORMAL", "HARD", "SINGULARITY"};
-
-bool valid_template(const std::string& t) {
-  for (auto v : WorldMapGen::VALID_TEMPLATES) {
-    if (v == t) return true;
-  }
-  return false;
-}
-
-bool valid_preset(const std::string& p) {
-  for (const auto& s : WorldMapGen::SIZE_PRESETS) {
-    if (s.name == p) return true;
-  }
-  return false;
-}
 
 std::vector<std::string> split_list(const std::string& text) {
   std::vector<std::string> out;
@@ -98,14 +84,14 @@ int usage_gen() {
 int cmd_map_gen(const std::vector<std::string>& argv) {
   cli::Args args(argv, {"ascii"});
   auto seed = args.get_int("seed");
-  const std::string tpl = args.get_or("template", "");
-  const std::string size = args.get_or("size", "");
+  std::string tpl, size, diff;
+  if (!cli::read_choice(args, "template", cli::template_names(), "map gen", tpl) ||
+      !cli::read_choice(args, "size", cli::size_names(), "map gen", size) ||
+      !cli::read_choice(args, "difficulty", cli::difficulty_names(), "map gen", diff))
+    return cli::EXIT_USAGE;
   const std::string factions_text = args.get_or("factions", "");
-  std::string diff = args.get_or("difficulty", "");
-  for (char& ch : diff) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  if (!args.ok() || !seed || !valid_template(tpl) || !valid_preset(size) || factions_text.empty() ||
-      !args.positionals().empty() ||
-      std::find(std::begin(DIFFICULTIES), std::end(DIFFICULTIES), diff) == std::end(DIFFICULTIES))
+  if (!args.ok() || !seed || tpl.empty() || size.empty() || diff.empty() || factions_text.empty() ||
+      !args.positionals().empty())
     return usage_gen();
   std::vector<std::string> factions = split_list(factions_text);
   if (factions.size() < 2 || std::any_of(factions.begin(), factions.end(), [](const auto& f) { return f.empty(); }))

@@ -24,9 +24,10 @@ bool read_campaign(const std::string& path, ojson& out) {
     return false;
   }
   bool ok = false;
-  out = qdr::parse_json(text, ok);
+  std::string why;
+  out = qdr::parse_json(text, ok, why);
   if (!ok || !out.is_object()) {
-    std::fprintf(stderr, "qdr save: %s is not a JSON object\n", path.c_str());
+    std::fprintf(stderr, "qdr save: %s: %s\n", path.c_str(), ok ? "not a JSON object" : why.c_str());
     return false;
   }
   return true;
@@ -84,8 +85,9 @@ int cmd_slots(const std::vector<std::string>& argv) {
   }
   UserDirOption user_dir(args);
   for (const auto& e : SaveService::list_save_slots()) {
-    std::printf("slot_id=%s exists=%s day=%lld campaign_group=%s stat_sig=%s\n",
+    std::printf("slot_id=%s exists=%s corrupted=%s day=%lld campaign_group=%s stat_sig=%s\n",
                 qdr::read_str(e, "slot_id").c_str(), qdr::read_bool(e, "exists", false) ? "true" : "false",
+                qdr::read_bool(e, "corrupted", false) ? "true" : "false",
                 static_cast<long long>(qdr::read_int(e, "game_day", 0)), qdr::read_str(e, "campaign_group").c_str(),
                 qdr::read_str(e, "stat_sig").c_str());
   }
@@ -113,10 +115,12 @@ int cmd_write(const std::vector<std::string>& argv) {
     return cli::EXIT_FAILED;
   }
   std::string slot = args.get_or("slot", "auto_0");
+  // The game writes auto_0 only as its autosave, which first moves the older autosaves down.
+  const bool autosave = SaveService::slot_paths(slot).path == SaveService::slot_paths("auto_0").path;
   long long n = repeat ? *repeat : 1;
   long long failed = 0;
   for (long long i = 0; i < n; ++i)
-    if (!SaveService::save_world(sim, slot)) ++failed;
+    if (!(autosave ? SaveService::save_autosave(sim) : SaveService::save_world(sim, slot))) ++failed;
   std::printf("writes=%lld failed=%lld\n", n, failed);
   return failed == 0 ? cli::EXIT_OK : cli::EXIT_FAILED;
 }
@@ -125,6 +129,8 @@ QDR_COMMAND("save encode", "save encode CAMPAIGN.json FILE   write a campaign as
 QDR_COMMAND("save decode", "save decode FILE   print the campaign JSON of a readable save", cmd_decode);
 QDR_COMMAND("save slots", "save slots --user-dir DIR   one line per world save slot", cmd_slots);
 QDR_COMMAND("save write",
-            "save write --user-dir DIR --slot ID CAMPAIGN.json [--repeat N]   write a slot as the game does", cmd_write);
+            "save write --user-dir DIR --slot ID CAMPAIGN.json [--repeat N]   write a slot as the game does "
+            "(auto_0 as an autosave: the five autosaves rotate on a new day or campaign)",
+            cmd_write);
 
 }  // namespace

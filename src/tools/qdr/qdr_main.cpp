@@ -117,6 +117,18 @@ int main(int argc, char** argv) {
       return it->second.fn(rest);
     }
   }
-  std::fprintf(stderr, "qdr: unknown command '%s' (see qdr help)\n", args[0].c_str());
+  // A group word alone ("qdr save") lists the group's commands; with an unknown
+  // subcommand the same list goes to stderr after the error.
+  const std::string group = args[0] + " ";
+  std::string listing;
+  for (const auto& [name, info] : reg)
+    if (name.rfind(group, 0) == 0) listing += "  " + info.usage + "\n";
+  if (!listing.empty() && args.size() == 1) {
+    std::printf("usage: qdr %s<command> [options]\n%s", group.c_str(), listing.c_str());
+    return qdr::cli::EXIT_OK;
+  }
+  std::string shown = args[0];
+  if (!listing.empty()) shown += " " + args[1];
+  std::fprintf(stderr, "qdr: unknown command '%s' (see qdr help)\n%s", shown.c_str(), listing.c_str());
   return qdr::cli::EXIT_USAGE;
 }

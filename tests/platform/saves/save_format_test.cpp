@@ -114,6 +114,11 @@ TEST(SaveFormat, UnreadableForms) {
 TEST(SaveFormat, LegacyPlainJson) {
   EXPECT_EQ(SaveService::_decode_world_bytes(" \n\t{\"a\":1}"), " \n\t{\"a\":1}");
   EXPECT_EQ(SaveService::_decode_world_bytes("[1]"), "");
+  // A byte-order mark from a text editor is dropped; only one, and only at the start.
+  EXPECT_EQ(SaveService::_decode_world_bytes("\xEF\xBB\xBF {\"a\":1}"), " {\"a\":1}");
+  EXPECT_EQ(SaveService::_decode_world_bytes("\xEF\xBB\xBF\xEF\xBB\xBF{\"a\":1}"), "");
+  EXPECT_EQ(SaveService::_decode_world_bytes(" \xEF\xBB\xBF{\"a\":1}"), "");
+  EXPECT_EQ(SaveService::_decode_world_bytes("\xEF\xBB\xBF"), "");
 }
 
 TEST(SaveFormat, InflateStopsAtLimit) {
@@ -146,6 +151,30 @@ TEST_F(SaveFormatFiles, OversizedCampaignLeavesSlotAndIndex) {
   EXPECT_FALSE(SaveService::save_world(sim, "manual_1"));
   EXPECT_EQ(read_bytes(paths.path), before);
   EXPECT_EQ(read_bytes(path("quendrel_save_index.json")), index_before);
+}
+
+TEST_F(SaveFormatFiles, HandEditedPlainJsonWithAByteOrderMarkLoads) {
+  const std::string text = dump_json(SaveService::_build_world_payload(fixture_campaign()));
+  write_bytes(SaveService::slot_paths("manual_3").path, "\xEF\xBB\xBF" + text + "\r\n");
+  WorldTurnSim sim;
+  ASSERT_TRUE(SaveService::load_world(sim, "manual_3"));
+  EXPECT_EQ(sim.game_day, 3);
+  EXPECT_TRUE(read_bool(SaveService::list_save_slots()[8], "exists", false));
+}
+
+TEST_F(SaveFormatFiles, TooDeepNestingIsReportedAsSuch) {
+  ojson c = fixture_campaign();
+  ojson deep = ojson::array();
+  for (int i = 0; i < MAX_JSON_DEPTH + 2; ++i) deep = ojson::array({deep});
+  c["neutral_nodes"] = ojson::array({{{"notes", deep}}});
+  const SlotPaths paths = SaveService::slot_paths("manual_4");
+  write_bytes(paths.path, SaveService::_encode_world_bytes(SaveService::_build_world_payload(c)));
+  ErrorLogCapture log;
+  EXPECT_TRUE(SaveService::_read_world_payload(paths.path).empty());
+  EXPECT_TRUE(log.contains("Unreadable save " + paths.path + ": nested too deeply"));
+  write_bytes(paths.path, "{\"game_day\": ");
+  EXPECT_TRUE(SaveService::_read_world_payload(paths.path).empty());
+  EXPECT_TRUE(log.contains("Unreadable save " + paths.path + ": not valid JSON"));
 }
 
 // Every single flipped byte and every truncation of a small save reads as the
