@@ -47,6 +47,19 @@ TEST(QdrCampaignDays, DaysLinesWeekLinesAndTheWrittenState) {
   EXPECT_EQ(r.out.rfind("day=9 player=0 ", 0), 0u) << r.out;
 }
 
+// Heat is printed rounded to thousandths like every real qdr prints, not with the binary remainder of its sums.
+TEST(QdrCampaignDays, HeatWithoutBinaryNoise) {
+  WorldTurnSim sim;
+  ASSERT_TRUE(test::setup_small(sim, test::factions(2)));
+  sim.singularity_heat = 0.1 + 0.2;  // 0.30000000000000004
+  const std::string state = write_state(sim, "qdr_days_heat.json");
+  RunResult r = run(QDR + " campaign days --state " + state + " --days 1 --no-ai" + DATA);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto lines = lines_of(r.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines[0].find(" heat=0.3 tide="), std::string::npos) << lines[0];
+}
+
 TEST(QdrCampaignDays, BadArguments) {
   WorldTurnSim sim;
   ASSERT_TRUE(test::setup_small(sim, test::factions(2)));
@@ -56,6 +69,15 @@ TEST(QdrCampaignDays, BadArguments) {
   EXPECT_EQ(run(QDR + " campaign days --state " + state + " --days x 2>/dev/null").status, 2);
   EXPECT_EQ(run(QDR + " campaign days --days 3 2>/dev/null").status, 2);
   EXPECT_EQ(run(QDR + " campaign days --state /nonexistent --days 3 2>/dev/null").status, 1);
+  // A state nested deeper than the reader allows is named so, not called broken JSON.
+  const std::string deep = ::testing::TempDir() + "qdr_days_deep.json";
+  FILE* f = std::fopen(deep.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(("{\"a\":" + std::string(MAX_JSON_DEPTH + 1, '[') + std::string(MAX_JSON_DEPTH + 1, ']') + "}").c_str(), f);
+  std::fclose(f);
+  RunResult r = run(QDR + " campaign days --state " + deep + " --days 1 2>&1");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, deep + ": nested too deeply\n");
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -124,6 +127,61 @@ TEST(QdrCampaign, NewOnACuratedMapAndDump) {
   while ((got = std::fread(buf, 1, sizeof(buf), f)) > 0) written.append(buf, got);
   std::fclose(f);
   EXPECT_TRUE(n.out == written);  // the dump reads back byte for byte
+}
+
+// A copy of the shipped data whose factions or curated maps a test may then change.
+std::string data_copy(const std::string& name) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const auto& e : fs::directory_iterator(QDR_DATA_DIR))
+    if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename());
+  return dir.string();
+}
+
+qdr::ojson read_json(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  bool ok = false;
+  return qdr::parse_json(ss.str(), ok);
+}
+
+void write_json(const std::string& path, const qdr::ojson& v) { std::ofstream(path, std::ios::binary) << qdr::dump_json(v); }
+
+// Set-up failures say why on stderr, after "campaign set-up failed: ", and exit 1.
+TEST(QdrCampaign, NewSaysWhySetUpFailed) {
+  const std::string base = QDR + " campaign new --seed 1 --players 2 --template STANDARD_RING --size STANDARD"
+                                 " --difficulty NORMAL --mode CONQUEST";
+  const std::string no_sg = data_copy("qdr_data_no_sg");
+  qdr::ojson factions = read_json(no_sg + "/factions.json");
+  qdr::ojson kept = qdr::ojson::array();
+  for (const auto& f : factions["factions"])
+    if (f["id"] != "SAFETY_GOVERNANCE") kept.push_back(f);
+  factions["factions"] = kept;
+  write_json(no_sg + "/factions.json", factions);
+  const std::string broken = data_copy("qdr_data_broken_map");
+  qdr::ojson pack = read_json(broken + "/curated_maps.json");
+  pack["maps"][0]["tiles"] = qdr::ojson::array({0, 1});
+  const std::string map_id = pack["maps"][0]["id"];
+  write_json(broken + "/curated_maps.json", pack);
+  struct Case {
+    std::string args;
+    std::string reason;
+  } cases[] = {
+      {" --faction OPEN_DIFFUSION --hero H_FR_GO_BREAKER",
+       "hero H_FR_GO_BREAKER is of faction FRONTIER_SCALE, not OPEN_DIFFUSION"},
+      {" --faction OPEN_DIFFUSION --hero H_NOBODY", "unknown hero H_NOBODY"},
+      {" --faction SAFETY_GOVERNANCE --data " + no_sg, "unknown faction SAFETY_GOVERNANCE"},
+      {" --faction OPEN_DIFFUSION --curated " + map_id + " --data " + broken,
+       "Curated map " + map_id + " refused: tiles do not cover the map"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = run(base + c.args + " 2>&1");
+    EXPECT_EQ(r.status, 1) << c.args << "\n" << r.out;
+    EXPECT_EQ(r.out, "campaign set-up failed: " + c.reason + "\n") << c.args;
+  }
 }
 
 TEST(QdrCampaign, NewRefusesBadArguments) {

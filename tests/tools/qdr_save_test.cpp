@@ -86,6 +86,52 @@ TEST_F(QdrSave, SlotsAndWrite) {
   EXPECT_EQ(run(qdr() + " save write --user-dir " + dir() + " " + fixture() + " 2>/dev/null").status, 2);
 }
 
+std::vector<std::string> slot_lines(const std::string& dir) {
+  std::istringstream in(run(qdr() + " save slots --user-dir " + dir + " 2>/dev/null").out);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+TEST_F(QdrSave, SlotsShowDamagedSlotsAsCorrupted) {
+  ASSERT_EQ(run(qdr() + " save write --user-dir " + dir() + " --slot manual_1 " + fixture()).status, 0);
+  std::ofstream(dir() + "/quendrel_manual_1.json", std::ios::binary | std::ios::trunc) << "QDRS1:damaged";
+  auto lines = slot_lines(dir());
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[6].rfind("slot_id=manual_1 exists=false corrupted=true day=0 campaign_group= stat_sig=", 0), 0u)
+      << lines[6];
+  EXPECT_EQ(lines[7].rfind("slot_id=manual_2 exists=false corrupted=false ", 0), 0u) << lines[7];
+}
+
+// auto_0 is written as the game's autosave: a new day first moves the older autosaves down.
+TEST_F(QdrSave, WriteAuto0RotatesTheAutosaves) {
+  auto day = [&](int d) {
+    std::ifstream in(fixture());
+    std::stringstream ss;
+    ss << in.rdbuf();
+    qdr::ojson c = parse(ss.str());
+    c["game_day"] = d;
+    const std::string path = dir() + "/day" + std::to_string(d) + ".json";
+    std::ofstream(path) << qdr::dump_json(c);
+    return path;
+  };
+  const std::string write = qdr() + " save write --user-dir " + dir() + " --slot auto_0 ";
+  ASSERT_EQ(run(write + day(3)).status, 0);
+  ASSERT_EQ(run(write + day(3) + " --repeat 2").out, "writes=2 failed=0\n");  // same day: no rotation
+  EXPECT_EQ(slot_lines(dir())[2].rfind("slot_id=auto_1 exists=false ", 0), 0u);
+  ASSERT_EQ(run(write + day(4)).status, 0);
+  ASSERT_EQ(run(write + day(5)).status, 0);
+  auto lines = slot_lines(dir());
+  EXPECT_EQ(lines[1].rfind("slot_id=auto_0 exists=true corrupted=false day=5 ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("slot_id=auto_1 exists=true corrupted=false day=4 ", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3].rfind("slot_id=auto_2 exists=true corrupted=false day=3 ", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[4].rfind("slot_id=auto_3 exists=false ", 0), 0u) << lines[4];
+  // Other slots are written alone, as the game writes them.
+  ASSERT_EQ(run(qdr() + " save write --user-dir " + dir() + " --slot manual_1 " + day(6)).status, 0);
+  EXPECT_EQ(slot_lines(dir())[2].rfind("slot_id=auto_1 exists=true corrupted=false day=4 ", 0), 0u);
+  EXPECT_NE(run(qdr() + " help").out.find("auto_0 as an autosave"), std::string::npos);
+}
+
 // Killed at random moments while writing one slot over and over, the slot
 // always still holds a whole save.
 TEST_F(QdrSave, KilledWritesLeaveALoadableSlot) {

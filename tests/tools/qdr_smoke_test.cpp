@@ -20,6 +20,42 @@ TEST(QdrTool, HelpListsDataCheck) {
   EXPECT_EQ(run(std::string(QDR_BINARY) + " no-such-command 2>/dev/null").status, 2);
 }
 
+TEST(QdrTool, HelpListsEverySubcommand) {
+  const std::string help = run(std::string(QDR_BINARY) + " help").out;
+  for (const char* name :
+       {"api call", "battle sim", "battle fuzz", "battle bench", "battle balance", "battle replay", "campaign new",
+        "campaign normalize", "campaign auto", "campaign bench", "campaign days", "campaign hidden", "campaign route",
+        "campaign walk", "data check", "map gen", "map sweep", "map bench", "save encode", "save decode", "save slots",
+        "save write"})
+    EXPECT_NE(help.find(std::string("\n  ") + name + " "), std::string::npos) << name;
+}
+
+// A group word alone lists the group's commands, each as `qdr help` shows it.
+TEST(QdrTool, GroupWordListsItsCommands) {
+  const std::string help = run(std::string(QDR_BINARY) + " help").out;
+  for (const char* word : {"api", "battle", "campaign", "data", "map", "save"}) {
+    const std::string group = word;
+    auto r = run(std::string(QDR_BINARY) + " " + group);
+    EXPECT_EQ(r.status, 0) << group;
+    EXPECT_EQ(r.out.rfind("usage: qdr " + group + " <command> [options]\n", 0), 0u) << r.out;
+    size_t lines = 0;
+    for (size_t pos = r.out.find('\n') + 1; pos < r.out.size(); ++lines) {
+      const size_t nl = r.out.find('\n', pos);
+      const std::string line = r.out.substr(pos, nl - pos);
+      EXPECT_EQ(line.rfind("  " + group + " ", 0), 0u) << line;
+      EXPECT_NE(help.find("\n" + line + "\n"), std::string::npos) << line;
+      pos = nl + 1;
+    }
+    EXPECT_GE(lines, 1u) << group;
+  }
+  EXPECT_NE(run(std::string(QDR_BINARY) + " save").out.find("\n  save slots --user-dir DIR"), std::string::npos);
+  EXPECT_NE(run(std::string(QDR_BINARY) + " battle").out.find("\n  battle replay SETUP.json"), std::string::npos);
+  // An unknown subcommand of a group is an error that still shows the group.
+  auto bad = run(std::string(QDR_BINARY) + " save nope 2>&1");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out.rfind("qdr: unknown command 'save nope' (see qdr help)\n  save decode FILE", 0), 0u) << bad.out;
+}
+
 TEST(QdrTool, DataCheckOnFixtureAndMissingDir) {
   // The tiny fixture loads but is no playable set: the sizes line, then its problems, exit 1.
   auto r = run(std::string(QDR_BINARY) + " data check " + QDR_SOURCE_DIR + "/tests/fixtures/data_min");
