@@ -87,7 +87,8 @@ std::string SaveBounds::check(const ojson& campaign) {
     walk(campaign, b.path, "", [&](const ojson& v, const std::string& where) {
       const double d = v.get<double>();
       if (d >= b.min && d <= b.max) return true;
-      why = where + " is " + (v.is_number_float() ? format_real(d) : dump_json(v)) + (d > b.max ? ", above " + bound_text(b.max) : ", below " + bound_text(b.min));
+      why = where + " is " + (v.is_number_float() ? format_real(d) : dump_json(v)) +
+            (d > b.max ? ", above " + bound_text(b.max) : ", below " + bound_text(b.min));
       return false;
     });
     if (!why.empty()) return why;
