@@ -195,6 +195,24 @@ ojson CampaignDiagnostics::_read_report(const std::string& path) {
   return ok && report.is_object() ? report : ojson();
 }
 
+CampaignDiagnostics::LastWritten CampaignDiagnostics::_last_written;
+
+ojson CampaignDiagnostics::_read_report_cached(const std::string& path, std::string& text) {
+  text.clear();
+  LastWritten last = std::move(_last_written);
+  _last_written = LastWritten{};
+  FileOps& fs = FileOps::current();
+  if (!fs.is_regular_file(path) || !fs.read_file(path, text, MAX_REPORT_BYTES)) {
+    text.clear();
+    return ojson();
+  }
+  // The file still holds exactly the report written last: its parsed form is at hand.
+  if (last.path == path && text == last.text) return std::move(last.report);
+  bool ok = false;
+  ojson report = parse_json(text, ok);
+  return ok && report.is_object() ? report : ojson();
+}
+
 void CampaignDiagnostics::capture(WorldTurnSim& sim, const std::string& campaign_key, const std::string& rule_version,
                                   const std::string& checkpoint) {
   (void)_capture(sim, campaign_key, rule_version, checkpoint);
@@ -217,7 +235,8 @@ CampaignDiagnostics::CaptureResult CampaignDiagnostics::_capture(WorldTurnSim& s
   const std::string name = res.report_id + ".json";
   const std::string path = join_path(dir, name);
 
-  ojson report = _read_report(path);
+  std::string file_text;
+  ojson report = _read_report_cached(path, file_text);
   const ojson* snaps = report.is_object() ? read_arr(report, "snapshots") : nullptr;
   bool usable = snaps != nullptr;
   if (usable && !snaps->empty()) {
@@ -245,6 +264,7 @@ CampaignDiagnostics::CaptureResult CampaignDiagnostics::_capture(WorldTurnSim& s
       if (dump_json(last) == dump_json(snap)) {
         res.status = CaptureStatus::UNCHANGED;
         res.snapshots = static_cast<int64_t>(list.size());
+        if (!file_text.empty()) _last_written = LastWritten{path, std::move(file_text), std::move(report)};
         return res;
       }
       list.back() = std::move(snap);
@@ -259,7 +279,12 @@ CampaignDiagnostics::CaptureResult CampaignDiagnostics::_capture(WorldTurnSim& s
   if (!sim.campaign_id.empty()) report["campaign_id"] = sim.campaign_id;
   report["updated_at"] = Clock::current().unix_time();
 
-  if (!replace_file_via_temp(path, dump_json(report))) return res;
+  std::string text = dump_json(report);
+  if (!replace_file_via_temp(path, text)) {
+    _last_written = LastWritten{};
+    return res;
+  }
+  _last_written = LastWritten{path, std::move(text), std::move(report)};
   res.status = CaptureStatus::WRITTEN;
   _prune(dir, name);
   return res;

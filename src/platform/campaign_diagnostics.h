@@ -48,12 +48,23 @@ class CampaignDiagnostics {
   static ojson _build_snapshot(WorldTurnSim& sim, const std::string& rule_version, const std::string& checkpoint);
   static ojson _seat_record(WorldTurnSim& sim, int64_t seat);
   static ojson _read_report(const std::string& path);
+  // The same (with the file's bytes in `text`), without parsing again when the file holds
+  // exactly the last report written: a full report is several hundred KiB, and captures run
+  // inside the autosave's frame.
+  static ojson _read_report_cached(const std::string& path, std::string& text);
   static void _prune(const std::string& dir, const std::string& keep_name);
   // A file name the pruning may remove: 64 lower-case hexadecimal characters and ".json".
   static bool _is_report_name(std::string_view name);
   static std::string _history_dir();
   // Connects the save service's autosave capture while the switch is on.
   static void _sync_save_hook();
+
+  struct LastWritten {
+    std::string path;
+    std::string text;
+    ojson report;
+  };
+  static LastWritten _last_written;
 
   static bool _settings_loaded;
   static bool _enabled;

@@ -327,6 +327,9 @@ TEST_F(CampaignTraceTest, StartKeepsTheLastSixtyFourValidEntries) {
   on.reset();
   write_bytes(path(CampaignTrace::OUTBOX_FILE), "{\"not\": \"a list\"}");
   EXPECT_TRUE(make_trace(false)->_outbox.empty());
+  // An oversized file counts as unreadable.
+  write_bytes(path(CampaignTrace::OUTBOX_FILE), dump_json(list) + std::string(CampaignTrace::MAX_OUTBOX_BYTES, ' '));
+  EXPECT_TRUE(make_trace(false)->_outbox.empty());
 }
 
 TEST_F(CampaignTraceTest, FailedWritesChangeNothingAndAreRetried) {
