@@ -136,6 +136,15 @@ TEST_F(CampaignDiagnosticsTest, RepeatedPairsWriteOnceOrReplace) {
   ASSERT_EQ(r["snapshots"].size(), 1u);
   EXPECT_EQ(r["snapshots"][0]["seats"][0]["wallet"]["CAP"], 999);
   EXPECT_EQ(capture(sim, ID_A, "end_day").snapshots, 2);
+
+  // A report changed on disk since the last write is read again, not taken from memory.
+  ojson edited = report(ID_A);
+  edited["snapshots"].erase(0);
+  edited["note"] = "edited";
+  write_bytes(report_path(ID_A), dump_json(edited));
+  sim.game_day = 5;
+  EXPECT_EQ(capture(sim, ID_A).snapshots, 2);
+  EXPECT_EQ(read_str(report(ID_A), "note"), "edited");
 }
 
 TEST_F(CampaignDiagnosticsTest, CampaignStateOverridesTheCheckpointName) {
