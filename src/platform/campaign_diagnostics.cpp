@@ -280,7 +280,8 @@ CampaignDiagnostics::CaptureResult CampaignDiagnostics::_capture(WorldTurnSim& s
   report["updated_at"] = Clock::current().unix_time();
 
   std::string text = dump_json(report);
-  if (!replace_file_via_temp(path, text)) {
+  // Not synced: a report is a convenience, and a disk flush would stall the autosave's frame.
+  if (!replace_file_via_temp(path, text, false)) {
     _last_written = LastWritten{};
     return res;
   }

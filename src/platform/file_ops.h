@@ -76,9 +76,10 @@ class DiskFileOps : public FileOps {
   static DiskFileOps& instance();
 };
 
-// Writes `bytes` to path + ".tmp" (synced), then renames it over `path` in one step, so the old
-// file stays whole when anything fails (the temporary file is then removed); false on failure.
-bool replace_file_via_temp(const std::string& path, std::string_view bytes);
+// Writes `bytes` to path + ".tmp" (synced to disk unless `sync` is false), then renames it over
+// `path` in one step, so the old file stays whole when anything fails (the temporary file is
+// then removed); false on failure.
+bool replace_file_via_temp(const std::string& path, std::string_view bytes, bool sync = true);
 
 // Joins a folder and a relative name with one slash.
 std::string join_path(std::string_view dir, std::string_view name);
