@@ -42,9 +42,8 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 void sync_parent_dir(const std::string& path) {
-  std::string dir = from_path(to_path(path).parent_path());
-  if (dir.empty()) dir = ".";
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string dir = from_path(to_path(path).parent_path());
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
@@ -57,6 +56,23 @@ FileOps& FileOps::current() {
 }
 
 FileOps* FileOps::install(FileOps* ops) { return ops_slot().exchange(ops); }
+
+bool replace_file_via_temp(const std::string& path, std::string_view bytes, bool sync) {
+  if (path.empty()) return false;
+  FileOps& fs = FileOps::current();
+  const std::string tmp = path + ".tmp";
+  WriteOptions opts;
+  opts.sync = sync;
+  if (fs.write_file(tmp, bytes, opts) && fs.rename_over(tmp, path)) return true;
+  if (fs.exists(tmp)) fs.remove_file(tmp);
+  return false;
+}
+
+bool FileOps::is_regular_file(const std::string& path) {
+  if (path.empty()) return false;
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 DiskFileOps& DiskFileOps::instance() {
   static DiskFileOps ops;
