@@ -100,6 +100,7 @@ void AudioMgr::start() {
     d.mix.bind(_backend.get(), AudioMixer::DECK_LAYER + 2 * i);
     _backend->set_volume_db(d.voice, AudioMixer::SILENT_DB);
   }
+  _backend->pump();  // an offline backend's time starts here
   if (!_backend->offline()) {
     _frame_clock.start();
     _frame_timer.start();

@@ -175,7 +175,7 @@ void melody(StereoBuffer& b, const Grid& g, int bar0, const Chord& c0, const Cho
 }
 
 int64_t track_frames(const Track& t, int rate) {
-  if (std::string(t.stem) == "bgm_world") return WORLD_FRAMES;
+  if (std::string(t.stem) == "bgm_world") return WORLD_FRAMES * rate / 48000;
   return std::llround(t.bars * 240.0 / t.bpm * rate);
 }
 
