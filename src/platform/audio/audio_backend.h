@@ -88,7 +88,7 @@ class RecordingAudioBackend : public AudioBackend {
   void clear_calls();
   // Peak of |sample| per ENVELOPE_MS block since the start.
   std::vector<float> envelope() const;
-  // Keeps the first `frames` rendered frames as interleaved samples.
+  // Keeps the next `frames` rendered frames as interleaved samples (replacing an earlier capture).
   void capture(int64_t frames);
   std::vector<float> captured() const;
 

@@ -13,8 +13,8 @@ namespace qdr {
 struct SoundData {
   enum class Format { OGG, MP3, WAV };
 
-  // Longest sound accepted: ten minutes at 48 kHz (larger files are a logged miss).
-  static constexpr int64_t MAX_FRAMES = 48000LL * 600;
+  // Longest sound accepted: five minutes at 48 kHz, 55 MB decoded (longer files are a logged miss).
+  static constexpr int64_t MAX_FRAMES = 48000LL * 300;
   static constexpr int MIN_RATE = 4000;
   static constexpr int MAX_RATE = 192000;
 

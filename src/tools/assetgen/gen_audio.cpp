@@ -236,7 +236,7 @@ StereoBuffer render_main(const Track& t, int rate) {
              (bar / 2) % 4 == 2 ? 1 : 0);
     }
   }
-  b.normalize(0.8f);
+  b.normalize(0.75f);
   return b;
 }
 
@@ -311,7 +311,7 @@ StereoBuffer render_layer(const Track& t, const char* layer, int rate) {
       noise(b, rng, start + 2 * g.beat, 2 * g.beat, 0.05, 0.3, 0.0, 2 * g.beat * 0.9);
     }
   }
-  b.normalize(0.75f);
+  b.normalize(name == "layer_glass" ? 0.55f : 0.7f);
   return b;
 }
 

@@ -275,6 +275,22 @@ TEST(AudioMgrTest, EdgeCases) {
          EXPECT_NEAR(last_nonzero / static_cast<double>(RATE), 0.06, 0.002);
          EXPECT_NEAR(crossings / 2.0 / 0.06, 520.0, 25.0);
        }},
+      {"tones by kind: each its length, appended to one stream up to its 0.25 s buffer",
+       [](AudioFixture& f) {
+         f.start();
+         const std::pair<const char*, int> kinds[] = {{"ui_click", 882},  {"attack_ranged", 2425}, {"crit", 3087},
+                                                      {"unit_die", 3969}, {"skill_maneuver", 3307}, {"ult_cast", 4410},
+                                                      {"relic", 4851},    {"recruit", 2205},        {"defeat", 3087}};
+         for (const auto& [kind, frames] : kinds) {
+           f.mgr->play_sfx(kind);
+           EXPECT_EQ(f.rec->calls("tone_push").back().value, frames) << kind;
+           f.step(0.3);  // drained
+         }
+         f.mgr->play_sfx("ult");
+         f.mgr->play_sfx("win");  // only what still fits
+         EXPECT_EQ(f.rec->calls("tone_push").back().value, AudioMixer::TONE_BUFFER_FRAMES - 4410);
+         EXPECT_EQ(AudioMgr::SFX_FILE_MAP().size(), 31u);
+       }},
       {"a positive trim plays at the plain level, a negative one lower",
        [](AudioFixture& f) {
          f.effect("sfx_crit_hit");
