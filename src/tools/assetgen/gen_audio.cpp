@@ -113,9 +113,10 @@ void bells(StereoBuffer& b, const Grid& g, int bar, const Chord& c, double amp) 
   const auto t = chord_tones(c);
   for (int i = 0; i < 4; ++i) {
     ToneSpec s;
-    s.f0 = s.f1 = midi_hz(t[order[(i + bar) % 4]] + 24);
-    s.fm_ratio = 3.5;
-    s.fm_index = 2.2;
+    // Kept below a quarter of the layer's rate so the bell's sidebands do not fold over.
+    s.f0 = s.f1 = midi_hz(t[order[(i + bar) % 4]] + 12);
+    s.fm_ratio = 2.0;
+    s.fm_index = 1.8;
     s.amp = amp;
     s.attack = 0.002;
     s.decay = 0.7;
@@ -666,6 +667,11 @@ void generate_effects(AssetWriter& w) {
     Rng rng(++seed);
     e.fx(b, rng);
     b.normalize(0.85f);
+    // Buzzy effects (square waves) would be far louder than the rest at the same peak.
+    double energy = 0.0;
+    for (float v : b.l) energy += static_cast<double>(v) * v;
+    const double rms = std::sqrt(energy / std::max<double>(1.0, static_cast<double>(b.frames())));
+    if (rms > 0.22) b.normalize(static_cast<float>(0.85 * 0.22 / rms));
     // A short fade keeps the last sample from clicking.
     const int64_t fade = std::min<int64_t>(b.frames(), SFX_RATE / 100);
     for (int64_t i = 0; i < fade; ++i) {
