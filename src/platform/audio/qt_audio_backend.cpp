@@ -84,7 +84,8 @@ std::unique_ptr<QtAudioBackend> QtAudioBackend::open() {
   backend->_feed = std::make_unique<Feed>(*backend, int16);
   backend->_feed->open(QIODevice::ReadOnly);
   backend->_sink = std::make_unique<QAudioSink>(device, format);
-  backend->_sink->setBufferSize(static_cast<qsizetype>(OUTPUT_RATE / 20) * (int16 ? 4 : 8));
+  // A tenth of a second rides out short stalls of the thread that feeds it.
+  backend->_sink->setBufferSize(static_cast<qsizetype>(OUTPUT_RATE / 10) * (int16 ? 4 : 8));
   backend->_sink->start(backend->_feed.get());
   if (backend->_sink->error() != QAudio::NoError) {
     log_error("Audio: the output device failed to start, sound is off");
