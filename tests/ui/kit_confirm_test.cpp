@@ -344,3 +344,27 @@ TEST(KitConfirm, WritesDialogPictures) {
 
 }  // namespace
 }  // namespace qdr
+
+namespace qdr {
+namespace {
+
+TEST(KitConfirm, UnitCardStaysAboveDialogsOpenedUnderIt) {
+  ScreensHarness h(1280, 720);
+  h.show();
+  auto* card = new QWidget;
+  OverlayStack::of(h.root())->add(card, OverlayStack::UNIT_CARD_NAME, OverlayStack::Z_UNIT_CARD);
+  ConfirmOverlay* d = open_dialog(h, ConfirmOptions{});
+  const QObjectList kids = h.root()->children();
+  EXPECT_GT(kids.indexOf(card), kids.indexOf(d));
+  EXPECT_EQ(OverlayStack::of(h.root())->overlays().back(), card);
+}
+
+TEST(KitConfirm, ForcedPhoneOnlyInDebugBuilds) {
+  qputenv(PlatformInfo::ENV_FORCE_MOBILE, "1");
+  EXPECT_EQ(DesktopPlatformInfo::instance().is_mobile(), DesktopPlatformInfo::instance().is_debug_build());
+  qunsetenv(PlatformInfo::ENV_FORCE_MOBILE);
+  EXPECT_FALSE(DesktopPlatformInfo::instance().is_mobile());
+}
+
+}  // namespace
+}  // namespace qdr
