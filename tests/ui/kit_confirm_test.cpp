@@ -368,3 +368,35 @@ TEST(KitConfirm, ForcedPhoneOnlyInDebugBuilds) {
 
 }  // namespace
 }  // namespace qdr
+
+namespace qdr {
+namespace {
+
+TEST(KitConfirm, BodyContentSitsAboveTheTextAndGoesWithTheDialog) {
+  ScreensHarness h(1280, 720);
+  h.show();
+  ConfirmOptions o;
+  o.body = "Pick a slot.";
+  auto* content = new QPushButton("Slot 1");
+  QPointer<QWidget> guard(content);
+  o.body_content = content;
+  ConfirmOverlay* d = open_dialog(h, o);
+  QWidget* slot = d->findChild<QWidget*>("BodyContentSlot");
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(content->parentWidget(), slot);
+  auto* body = d->findChild<QLabel*>("ConfirmBody");
+  ASSERT_NE(body, nullptr);
+  EXPECT_LT(content->geometry().top(), body->geometry().top());
+  h.key(Qt::Key_Escape);
+  h.frames(2);
+  EXPECT_TRUE(guard.isNull());
+  // Without a host the options' control is not leaked.
+  ConfirmOptions lost;
+  QPointer<QWidget> orphan(new QLabel("x"));
+  lost.body_content = orphan;
+  EXPECT_EQ(CyberTheme::show_confirm(nullptr, lost), nullptr);
+  EXPECT_TRUE(orphan.isNull());
+}
+
+}  // namespace
+}  // namespace qdr
