@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <ctime>
 #include <memory>
 
 #include "ui/kit/confirm_overlay.h"
@@ -54,16 +55,27 @@ int bench_kit_frame(const std::vector<std::string>& args) {
   QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
   // Warm the caches as a screen does when it is bound.
   for (int i = 0; i < 3; ++i) root->render(&img);
-  std::vector<double> ms;
+  // Wall time is the figure; the process's CPU time beside it tells a busy machine's
+  // preemption from the frame's own cost.
+  auto cpu_ms = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+  };
+  std::vector<double> ms, cpu;
   ms.reserve(static_cast<size_t>(frames));
+  cpu.reserve(static_cast<size_t>(frames));
   QElapsedTimer t;
   for (int i = 0; i < frames; ++i) {
+    const double c0 = cpu_ms();
     t.start();
     root->render(&img);
     fd.step(1.0 / 60.0);
     ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    cpu.push_back(cpu_ms() - c0);
   }
   uibench::print_scenario("kit-frame", ms);
+  uibench::print_scenario("kit-frame-cpu", cpu);
   return 0;
 }
 
