@@ -114,8 +114,6 @@ TEST(KitConfirm, CancelPathsRunOnCancelOnceAndReplacedDialogsNone) {
   ScreensHarness h(1280, 720);
   h.show();
   int cancels = 0, confirms = 0, old_calls = 0;
-  std::vector<QString> sounds;
-  CyberTheme::set_sfx_sink([&](const QString& k) { sounds.push_back(k); });
   ConfirmOptions o;
   o.title = "Leave?";
   o.on_cancel = [&] { ++cancels; };
@@ -123,11 +121,12 @@ TEST(KitConfirm, CancelPathsRunOnCancelOnceAndReplacedDialogsNone) {
 
   // Escape, twice: the second press finds no dialog.
   open_dialog(h, o);
-  EXPECT_EQ(sounds, (std::vector<QString>{"ui_click"})) << "the opening sound";
+  EXPECT_EQ(h.sounds(), (std::vector<QString>{"ui_click"})) << "the opening sound";
   h.key(Qt::Key_Escape);
   h.key(Qt::Key_Escape);
   h.frames(1);
   EXPECT_EQ(cancels, 1);
+  EXPECT_EQ(h.sounds(), (std::vector<QString>{"ui_click", "ui_click"})) << "Escape clicks too";
   EXPECT_EQ(current(h), nullptr);
 
   // A press on the card does nothing; one on the dimmed area cancels.
@@ -156,8 +155,10 @@ TEST(KitConfirm, CancelPathsRunOnCancelOnceAndReplacedDialogsNone) {
   h.frames(1);
   EXPECT_EQ(current(h), fresh);
   EXPECT_EQ(h.root()->findChildren<ConfirmOverlay*>().size(), 1);
+  h.clear_sounds();
   h.click(fresh->confirm_button());
   EXPECT_EQ(confirms, 1);
+  EXPECT_TRUE(h.sounds().empty()) << "confirm plays no sound of its own";
   EXPECT_EQ(old_calls, 0);
 
   // A dialog opened from on_confirm replaces the closing one.
@@ -175,7 +176,6 @@ TEST(KitConfirm, CancelPathsRunOnCancelOnceAndReplacedDialogsNone) {
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->title_label()->text(), "Second");
   EXPECT_EQ(h.root()->findChildren<ConfirmOverlay*>().size(), 1);
-  CyberTheme::set_sfx_sink(nullptr);
 }
 
 TEST(KitConfirm, KeyboardRingReleasesRepeatsAndFocusReturn) {

@@ -16,11 +16,13 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QPointingDevice;
 
 namespace qdr {
 
+class DataLoader;
 class FrameDriver;
 class InputRouter;
 
@@ -60,6 +62,12 @@ class ScreensHarness {
   void key_repeat(int key);
   QPointingDevice* touch_device();
 
+  // The packaged game data, loaded once for the test binary.
+  static const DataLoader& game_data();
+  // Interface sounds played (CyberTheme::play_sfx) while this harness lives, in order.
+  const std::vector<QString>& sounds() const { return *_sounds; }
+  void clear_sounds() { _sounds->clear(); }
+
   // Grabs the root to <shots dir>/<name>.png; returns the file path ("" when it failed).
   QString save_png(const QString& name) const;
   static QString shots_dir();
@@ -69,6 +77,7 @@ class ScreensHarness {
   std::unique_ptr<FrameDriver> _driver;
   std::unique_ptr<QWidget> _root;
   QPointingDevice* _touch = nullptr;
+  std::shared_ptr<std::vector<QString>> _sounds = std::make_shared<std::vector<QString>>();
 };
 
 }  // namespace qdr
