@@ -80,8 +80,6 @@ void blur_alpha(QImage& img, int radius) {
   }
 }
 
-QString color_key(const QColor& c) { return QString::number(c.rgba(), 16); }
-
 struct Fnv64 {
   uint64_t h = 14695981039346656037ull;
   void add(uint64_t v) {
@@ -140,26 +138,6 @@ QMargins StyleBox::overflow() const {
     m.setBottom(std::max(m.bottom(), s + shadow_offset.y()));
   }
   return m;
-}
-
-QString StyleBox::cache_key() const {
-  QString k;
-  k.reserve(160);
-  k += kind == Kind::Flat ? QStringLiteral("F") : QStringLiteral("T");
-  if (kind == Kind::Texture) {
-    k += QString::number(texture.cacheKey());
-    k += QStringLiteral("/%1,%2,%3,%4").arg(slice.left()).arg(slice.top()).arg(slice.right()).arg(slice.bottom());
-    return k;
-  }
-  k += color_key(bg) + '/' + color_key(border) + '/';
-  for (int v : {border_left, border_top, border_right, border_bottom, radius_tl, radius_tr, radius_br, radius_bl,
-                static_cast<int>(chamfer), static_cast<int>(draw_center), expand, shadow_size, shadow_offset.x(),
-                shadow_offset.y()}) {
-    k += QString::number(v);
-    k += ',';
-  }
-  k += color_key(shadow_color);
-  return k;
 }
 
 void StyleBox::paint_uncached(QPainter& p, const QRect& r0) const {
