@@ -152,7 +152,8 @@ void StyleBox::paint_uncached(QPainter& p, const QRect& r0) const {
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
   const QPainterPath outer = shape(r);
-  if (shadow_size > 0 && shadow_color.alpha() > 0) {
+  // Huge boxes go without their soft shadow rather than allocate a huge picture for it.
+  if (shadow_size > 0 && shadow_color.alpha() > 0 && r.width() <= 4096 && r.height() <= 4096) {
     const int pad = shadow_size * 2;
     QImage sh(static_cast<int>(std::ceil(r.width())) + 2 * pad, static_cast<int>(std::ceil(r.height())) + 2 * pad,
               QImage::Format_ARGB32_Premultiplied);
