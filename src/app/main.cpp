@@ -9,7 +9,7 @@
 #include "platform/backend/user_feedback_service.h"
 #include "platform/locale_mgr.h"
 #include "platform/thermal_guard.h"
-#include "ui/main_app.h"
+#include "ui/shell/main_app.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
