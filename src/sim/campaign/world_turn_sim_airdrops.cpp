@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/hero_traits.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
 
-using campaign_math::round_i64;
-using campaign_math::sat_add;
-using campaign_math::sat_mul;
-using campaign_math::sat_sub;
+using whole_math::round_i64;
+using whole_math::sat_add;
+using whole_math::sat_mul;
+using whole_math::sat_sub;
 
 namespace {
 
@@ -157,8 +157,10 @@ AirdropCatalog WorldTurnSim::airdrop_catalog(int64_t pid) {
     const double dc = static_cast<double>(town.c - hero.c);
     const double dr = static_cast<double>(town.r - hero.r);
     const double distance = std::sqrt(dc * dc + dr * dr);
-    for (const auto& [uid, v] : pool.items()) {
-      const int64_t count = to_int64(v, 0);
+    for (const auto& item : pool.items()) {
+      // Named copies, not bindings: clang 14 cannot capture a structured binding in a lambda.
+      const std::string& uid = item.key();
+      const int64_t count = to_int64(item.value(), 0);
       const ojson* u = unit_def(uid);
       if (count <= 0 || !u || read_int(*u, "tier", 1) > read_int(ctx, "dwelling_lv", 1)) continue;
       auto it = std::find_if(cat.begin(), cat.end(), [&](const AirdropCatalogEntry& e) { return e.unit_id == uid; });
@@ -200,7 +202,10 @@ MapAirdropQuote WorldTurnSim::quote_map_airdrop(int64_t pid, const AirdropCounts
   ojson projected = army ? *army : ojson::array();
   const bool fast = hero_traits::has_sub(*player(pid), "SUB_LOG_AIRDROP_FAST");
   const double limit = static_cast<double>(hero_mp_limit(pid));
-  for (const auto& [uid, count] : counts) {
+  for (const auto& entry : counts) {
+    // As above: no structured binding where a lambda captures it.
+    const std::string& uid = entry.first;
+    const int64_t count = entry.second;
     auto it = std::find_if(cat.begin(), cat.end(), [&](const AirdropCatalogEntry& e) { return e.unit_id == uid; });
     if (it == cat.end() || count <= 0 || count > it->stock) {
       q.reason = "UI_TOWN_SOLD_OUT";

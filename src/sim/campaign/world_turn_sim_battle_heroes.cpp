@@ -4,7 +4,7 @@
 #include <set>
 
 #include "sim/battle/hex_combat_sim.h"
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
@@ -73,8 +73,8 @@ void WorldTurnSim::_apply_player_hero_combat_bonuses(ojson& hero, const ojson& p
   const ojson* bonus = read_obj(p, "hero_bonus_stats");
   auto stat = [&](const char* key, int64_t relic_bonus) {
     int64_t v = base ? read_int(*base, key, 2) : 2;
-    v = campaign_math::sat_add(v, bonus ? read_int(*bonus, key, 0) : 0);
-    return campaign_math::sat_add(v, relic_bonus);
+    v = whole_math::sat_add(v, bonus ? read_int(*bonus, key, 0) : 0);
+    return whole_math::sat_add(v, relic_bonus);
   };
   hero["stats"] = ojson{{"atk", stat("atk", relic.atk)},
                         {"def", stat("def", relic.def)},

@@ -4,16 +4,16 @@
 #include <cmath>
 #include <map>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/hero_traits.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
 
-using campaign_math::round_i64;
-using campaign_math::sat_add;
-using campaign_math::sat_mul;
-using campaign_math::sat_sub;
+using whole_math::round_i64;
+using whole_math::sat_add;
+using whole_math::sat_mul;
+using whole_math::sat_sub;
 
 namespace {
 

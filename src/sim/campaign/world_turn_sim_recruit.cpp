@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <limits>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
 
-using campaign_math::round_i64;
-using campaign_math::sat_add;
-using campaign_math::sat_mul;
-using campaign_math::sat_sub;
+using whole_math::round_i64;
+using whole_math::sat_add;
+using whole_math::sat_mul;
+using whole_math::sat_sub;
 
 ojson RecruitQuote::to_json() const {
   return ojson{{"ok", ok},           {"reason", reason},   {"total_cost", total_cost}, {"rare_cost", rare_cost},

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
@@ -46,7 +46,7 @@ ojson CampaignScore::to_json() const {
 }
 
 CampaignScore WorldTurnSim::compute_campaign_score(int64_t pid) {
-  using namespace campaign_math;
+  using namespace whole_math;
   static const ojson EMPTY = ojson::object();
   const ojson& p = valid_player(pid) ? players[static_cast<size_t>(pid)] : EMPTY;
   CampaignScore s;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
@@ -14,7 +14,7 @@ int64_t WorldTurnSim::sovereign_level() const {
   if (difficulty == "SINGULARITY") base = 16;
   if (map_size_preset == "EPIC") base += 4;
   if (map_size_preset == "LARGE") base += 2;
-  return base + std::clamp<int64_t>(campaign_math::sat_sub(game_day, 1) / 7, 0, 4);
+  return base + std::clamp<int64_t>(whole_math::sat_sub(game_day, 1) / 7, 0, 4);
 }
 
 ojson WorldTurnSim::sovereign_hero() const {

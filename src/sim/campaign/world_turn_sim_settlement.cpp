@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "sim/world/world_map_gen.h"
 
 namespace qdr {
 
-using campaign_math::round_i64;
-using campaign_math::sat_add;
-using campaign_math::sat_mul;
+using whole_math::round_i64;
+using whole_math::sat_add;
+using whole_math::sat_mul;
 
 namespace {
 
@@ -99,7 +99,7 @@ BattleSummary WorldTurnSim::apply_battle_result(int64_t pid, int64_t hub_id, int
     const WithdrawalQuote q = quote_campaign_withdrawal(pid, surviving_army, surrender);
     if (!q.reason.empty()) return sum;
     ojson& p = players[static_cast<size_t>(pid)];
-    p["cap"] = campaign_math::sat_sub(read_int(p, "cap", 0), q.fee);
+    p["cap"] = whole_math::sat_sub(read_int(p, "cap", 0), q.fee);
     add_to(p, "weekly_op_expense", q.fee);
     if (surrender && surrender_recipient != pid && valid_player(surrender_recipient)) {
       ojson& r = players[static_cast<size_t>(surrender_recipient)];

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "sim/world/world_map_gen.h"
 
 namespace qdr {
 
-using campaign_math::sat_add;
-using campaign_math::sat_mul;
+using whole_math::sat_add;
+using whole_math::sat_mul;
 
 namespace {
 
@@ -314,7 +314,7 @@ bool WorldTurnSim::load_save_json(const ojson& p, std::string* error) {
 int64_t WorldTurnSim::current_week() const { return (std::max<int64_t>(1, game_day) - 1) / 7 + 1; }
 
 int64_t WorldTurnSim::week_day() const {
-  int64_t d = campaign_math::sat_sub(game_day, 1) % 7;
+  int64_t d = whole_math::sat_sub(game_day, 1) % 7;
   if (d < 0) d += 7;
   return d + 1;
 }

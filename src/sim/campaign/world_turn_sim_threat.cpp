@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "sim/world/world_map_gen.h"
 
@@ -94,7 +94,7 @@ double WorldTurnSim::_ai_fort_factor(int64_t fort_lv) {
 
 int64_t WorldTurnSim::_ai_castle_power(int64_t hub_id) {
   const CastleDefenseInfo info = get_castle_defense_info(hub_id);
-  return campaign_math::round_i64(static_cast<double>(_army_value(info.garrison)) * _ai_fort_factor(info.fort_lv));
+  return whole_math::round_i64(static_cast<double>(_army_value(info.garrison)) * _ai_fort_factor(info.fort_lv));
 }
 
 int64_t WorldTurnSim::_ai_town_garrison_power(int64_t pid, int64_t hub_id) {
@@ -105,7 +105,7 @@ int64_t WorldTurnSim::_ai_town_garrison_power(int64_t pid, int64_t hub_id) {
   if (!state) return 0;
   const ojson* gar = read_arr(*state, "town_garrison");
   const int64_t value = gar ? _army_value(*gar) : 0;
-  return campaign_math::round_i64(static_cast<double>(value) * _ai_fort_factor(read_int(*state, "fort_lv", 1)));
+  return whole_math::round_i64(static_cast<double>(value) * _ai_fort_factor(read_int(*state, "fort_lv", 1)));
 }
 
 }  // namespace qdr

@@ -8,6 +8,7 @@
 #include "sim/campaign/world_turn_sim.h"
 #include "sim/world/world_map_gen.h"
 #include "tools/qdr/qdr_command.h"
+#include "tools/qdr/qdr_load.h"
 
 namespace {
 
@@ -133,24 +134,9 @@ int cmd_campaign_normalize(const std::vector<std::string>& argv) {
     return qdr::cli::EXIT_USAGE;
   }
   const std::string& path = args.positionals()[0];
-  std::string text;
-  if (!qdr::cli::read_text_file(path, text)) {
-    std::fprintf(stderr, "cannot read %s\n", path.c_str());
-    return qdr::cli::EXIT_FAILED;
-  }
-  bool ok = false;
-  ojson payload = qdr::parse_json(text, ok);
-  if (!ok) {
-    std::fprintf(stderr, "%s is not JSON\n", path.c_str());
-    return qdr::cli::EXIT_FAILED;
-  }
   // Normalisation reads no game data.
   qdr::WorldTurnSim sim;
-  std::string error;
-  if (!sim.load_save_json(payload, &error)) {
-    std::fprintf(stderr, "unreadable campaign: %s\n", error.c_str());
-    return qdr::cli::EXIT_FAILED;
-  }
+  if (!qdr::cli::load_campaign_state(path, sim, nullptr)) return qdr::cli::EXIT_FAILED;
   std::printf("%s\n", qdr::dump_json(sim.to_save_json()).c_str());
   return qdr::cli::EXIT_OK;
 }

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "data/data_loader.h"
+#include "sim/campaign/day_flow.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "tools/qdr/qdr_command.h"
+#include "tools/qdr/qdr_load.h"
 
 namespace {
 
@@ -15,6 +17,8 @@ using qdr::ojson;
 constexpr const char* DAYS_USAGE = "usage: qdr campaign days --state FILE --days N [--no-ai] [--out FILE] [--data DIR]\n";
 // Enough for any campaign; a bound keeps a mistyped count from running for hours.
 constexpr long long MAX_DAYS = 10000;
+// Rival steps asked for in one day.
+constexpr size_t DAY_STEPS = 16;
 
 long long rare_of(const ojson& p, const char* code) {
   const ojson* r = qdr::read_obj(p, "rare");
@@ -40,26 +44,10 @@ int cmd_campaign_days(const std::vector<std::string>& argv) {
     std::fputs(DAYS_USAGE, stderr);
     return qdr::cli::EXIT_USAGE;
   }
-  std::string text;
-  if (!qdr::cli::read_text_file(*state_path, text)) {
-    std::fprintf(stderr, "cannot read %s\n", state_path->c_str());
-    return qdr::cli::EXIT_FAILED;
-  }
-  bool ok = false;
-  const ojson payload = qdr::parse_json(text, ok);
-  if (!ok) {
-    std::fprintf(stderr, "%s is not JSON\n", state_path->c_str());
-    return qdr::cli::EXIT_FAILED;
-  }
   qdr::DataLoader loader(args.data_dir());
   loader.load_all();
   qdr::WorldTurnSim sim;
-  std::string error;
-  if (!sim.load_save_json(payload, &error)) {
-    std::fprintf(stderr, "unreadable campaign: %s\n", error.c_str());
-    return qdr::cli::EXIT_FAILED;
-  }
-  sim.data = &loader;
+  if (!qdr::cli::load_campaign_state(*state_path, sim, &loader)) return qdr::cli::EXIT_FAILED;
   sim.enable_ai_turns = !args.has("no-ai");
 
   auto print_players = [&](int64_t day) {
@@ -85,23 +73,19 @@ int cmd_campaign_days(const std::vector<std::string>& argv) {
         cap_before.push_back(static_cast<long long>(qdr::read_int(p, "cap", 0)));
       }
     };
-    if (sim.pending_day_settlement) {
+    qdr::day_flow::DayStepper flow(sim, DAY_STEPS);
+    if (!flow.open()) {
       // A loaded campaign may hold its day; resume it as the root screen does.
       snapshot();
-      const int64_t rival = sim.complete_pending_day_settlement();
+      const int64_t rival = flow.close();
       if (rival >= 0) {
         std::printf("day=%lld held=%lld\n", static_cast<long long>(day), static_cast<long long>(rival));
         break;
       }
     } else {
-      sim.begin_day_turn();
-      if (sim.enable_ai_turns) {
-        for (int i = 0; i < 16; ++i) {
-          if (sim.step_next_ai_turn().done) break;
-        }
-      }
+      if (sim.enable_ai_turns) flow.run_rivals();
       snapshot();
-      sim.finalize_day_turn();
+      flow.close();
     }
     print_players(day);
     if (sim.pending_day_settlement) {
