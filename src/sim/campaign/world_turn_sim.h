@@ -18,6 +18,7 @@
 #include "data/data_loader.h"
 #include "data/json_util.h"
 #include "sim/campaign/campaign_records.h"
+#include "sim/campaign/player_record.h"
 #include "sim/world/generated_world.h"
 #include "sim/world/map_object.h"
 #include "sim/world/world_grid.h"
@@ -104,6 +105,7 @@ class WorldTurnSim {
   std::vector<int> map_tiles;
   std::vector<int> map_biomes;
   MapObjects map_objects;
+  // CellKey -> true. The rules only add to it; a holder that replaces it whole loads or sets up again.
   ojson fog_revealed = ojson::object();
   // The rivals' battle forecast budget and cache; not saved.
   int64_t _ai_preview_day = -1;
@@ -131,6 +133,13 @@ class WorldTurnSim {
   }
   ojson* hub(int64_t hub_id) { return valid_hub(hub_id) ? &hubs[static_cast<size_t>(hub_id)] : nullptr; }
   const ojson* hub(int64_t hub_id) const { return valid_hub(hub_id) ? &hubs[static_cast<size_t>(hub_id)] : nullptr; }
+
+  // Reads for the screens: every key with its one default, an absent record answering the defaults.
+  PlayerView player_view(int64_t pid) const { return PlayerView(player(pid), pid); }
+  HubView hub_view(int64_t hub_id) const { return HubView(hub(hub_id), hub_id); }
+  // The human's fog, one byte a cell (index row x width + column, 1 = revealed), kept from `fog_revealed`.
+  const CellMask& fog_mask() const;
+  bool is_revealed(Cell cell) const;
 
   int64_t current_week() const;
   int64_t week_day() const;
@@ -165,16 +174,29 @@ class WorldTurnSim {
   static int64_t hall_daily_cap(int64_t hall_lv);
   static ojson _make_town_state(const ojson& source, const std::string& faction_id);
   static ojson _default_town_state(const std::string& faction_id);
-  // The owned hub's own TownState (change it in place), made on first use; nullptr when absent.
+  // The owned hub's own TownState for a rule to change in place, stored on first use by an older save;
+  // nullptr when the player does not own the hub.
   ojson* get_town_state(int64_t pid, int64_t hub_id);
-  ojson get_town_context(int64_t pid, int64_t hub_id);
-  bool town_can_build_today(int64_t pid, int64_t hub_id);
+  // The same state to read (a copy; null when not owned). An older save is left as it was.
+  ojson town_state(int64_t pid, int64_t hub_id) const;
+  ojson get_town_context(int64_t pid, int64_t hub_id) const;
+  bool town_can_build_today(int64_t pid, int64_t hub_id) const;
   std::vector<int64_t> get_ordered_town_ids(int64_t pid) const;
-  std::vector<int64_t> get_unbuilt_towns(int64_t pid);
-  int64_t get_max_town_dwelling_lv(int64_t pid);
-  std::vector<ojson> get_town_recruit_units(int64_t pid, int64_t hub_id);
-  int64_t get_town_recruit_count(int64_t pid, int64_t hub_id);
+  std::vector<int64_t> get_unbuilt_towns(int64_t pid) const;
+  int64_t get_max_town_dwelling_lv(int64_t pid) const;
+  std::vector<ojson> get_town_recruit_units(int64_t pid, int64_t hub_id) const;
+  int64_t get_town_recruit_count(int64_t pid, int64_t hub_id) const;
   void _refresh_town_recruit_pool(int64_t pid, int64_t hub_id, int64_t only_tier = 0, bool new_week = false);
+  // One growth step of a town's pool, on a state of the hub held anywhere.
+  void _grow_town_pool(int64_t pid, int64_t hub_id, ojson& state, int64_t only_tier, bool new_week) const;
+  // The hub when the player owns it.
+  const ojson* _owned_hub(int64_t pid, int64_t hub_id) const;
+  // The TownState a hub without one gets on first use.
+  ojson _new_town_state(int64_t pid, int64_t hub_id) const;
+  // The stored state, or for an older save's hub the one its first use will store, made in `scratch`.
+  const ojson* _town_state_or(int64_t pid, int64_t hub_id, ojson& scratch) const;
+  // The player record with the town's state over it: what a town's prices and pools are worked out on.
+  ojson _town_context_of(int64_t pid, int64_t hub_id, const ojson& state) const;
   // The starting pool of a new player record (set-up only).
   void _refresh_weekly_recruit_pool(ojson& player_rec) const;
   void capture_hub(int64_t hub_id, int64_t new_owner_id);
@@ -182,7 +204,7 @@ class WorldTurnSim {
   // ---- recruitment (world_turn_sim_recruit.cpp) ----
   static int64_t recruit_cap_per_unit(const ojson& record, const ojson& unit, bool rush = false);
   RecruitQuote quote_town_recruitment(int64_t pid, const std::string& unit_id, int64_t count, bool enforce_pool = true,
-                                      bool rush = false, int64_t hub_id = -1, bool to_garrison = false);
+                                      bool rush = false, int64_t hub_id = -1, bool to_garrison = false) const;
   bool recruit_unit(int64_t pid, const std::string& unit_id, int64_t count, bool enforce_pool = false, bool rush = false,
                     int64_t hub_id = -1, bool to_garrison = false);
   ojson _default_starter_army(const std::string& faction_id, int64_t pid = 0, int64_t max_tier = 3) const;
@@ -201,14 +223,17 @@ class WorldTurnSim {
   bool apply_level_up_choice(int64_t pid, const LevelUpChoice& choice);
 
   // ---- campaign battle heroes (world_turn_sim_battle_heroes.cpp) ----
-  ojson get_campaign_battle_hero(int64_t pid);
+  ojson get_campaign_battle_hero(int64_t pid) const;
   static ojson battle_force(const std::string& name_key, const std::string& faction_id, const ojson& army,
                             bool garrison_only = false);
   void _apply_player_hero_combat_bonuses(ojson& hero, const ojson& player_rec) const;
   int64_t sovereign_level() const;
   ojson sovereign_hero() const;
   void _configure_sanctum_guard();
-  Cell get_sanctum_cell();
+  // Where the sanctum stands (the map's centre without one); a query, so an older save is left as it was.
+  Cell get_sanctum_cell() const;
+  // The same for the rules, which remember the cell in the campaign once it is found.
+  Cell _sanctum_cell();
   int64_t _estimate_army_power(int64_t pid) const;
   int64_t estimate_guard_threat(int64_t pid, const ojson& guard_army) const;
 
@@ -217,14 +242,14 @@ class WorldTurnSim {
 
   // ---- collapse zone queries (world_turn_sim_collapse.cpp) ----
   int64_t collapse_phase() const;
-  double outer_supply_safe_radius();
-  bool is_cell_in_outer_supply_zone(Cell cell);
-  bool is_player_in_outer_supply_zone(int64_t pid);
-  bool is_player_outer_supply_halted(int64_t pid);
+  double outer_supply_safe_radius() const;
+  bool is_cell_in_outer_supply_zone(Cell cell) const;
+  bool is_player_in_outer_supply_zone(int64_t pid) const;
+  bool is_player_outer_supply_halted(int64_t pid) const;
 
   // ---- campaign result (world_turn_sim_result.cpp) ----
   void _evaluate_campaign_result();
-  CampaignScore compute_campaign_score(int64_t pid = 0);
+  CampaignScore compute_campaign_score(int64_t pid = 0) const;
   // "PWR", "DAT" or "" by this week's event.
   std::string _week_resource() const;
 
@@ -276,21 +301,21 @@ class WorldTurnSim {
 
   // ---- sanctum and collapse (world_turn_sim_collapse.cpp) ----
   void trigger_sanctum_capture(int64_t pid);
-  int64_t compute_sanctum_collapse_days(int64_t holder_id);
+  int64_t compute_sanctum_collapse_days(int64_t holder_id) const;
   void _settle_collapse_round();
   ojson next_collapse_info() const;
-  bool _is_cell_outside_next_ring(Cell cell);
-  bool is_hub_in_outer_supply_zone(int64_t hub_id, int64_t owner_id);
-  Cell _find_nearest_safe_cell(int64_t pid, bool use_next_ring = true, const MapCellSet& avoid = {});
-  int64_t get_sanctum_garrison_pid();
+  bool _is_cell_outside_next_ring(Cell cell) const;
+  bool is_hub_in_outer_supply_zone(int64_t hub_id, int64_t owner_id) const;
+  Cell _find_nearest_safe_cell(int64_t pid, bool use_next_ring = true, const MapCellSet& avoid = {}) const;
+  int64_t get_sanctum_garrison_pid() const;
 
   // ---- map protocols, revival, withdrawal (world_turn_sim_map_protocols.cpp) ----
-  AdventureProtocolQuote quote_adventure_protocol(int64_t pid, const std::string& protocol_id, int64_t hub_id);
+  AdventureProtocolQuote quote_adventure_protocol(int64_t pid, const std::string& protocol_id, int64_t hub_id) const;
   bool cast_adventure_protocol(int64_t pid, const std::string& protocol_id, int64_t hub_id);
   int64_t hero_recovery_days_left(int64_t pid) const;
   bool can_revive_hero(int64_t pid) const;
   bool revive_hero(int64_t pid);
-  WithdrawalQuote quote_campaign_withdrawal(int64_t pid, const ojson& surviving_army, bool surrender);
+  WithdrawalQuote quote_campaign_withdrawal(int64_t pid, const ojson& surviving_army, bool surrender) const;
 
   // ---- heat and tide (world_turn_sim_heat.cpp) ----
   TideStage tide_stage() const;
@@ -310,23 +335,23 @@ class WorldTurnSim {
   bool build_town_upgrade(int64_t pid, const std::string& kind, int64_t hub_id = -1);
 
   // ---- market (world_turn_sim_market.cpp) ----
-  bool has_resource_market(int64_t pid, int64_t hub_id = -1);
+  bool has_resource_market(int64_t pid, int64_t hub_id = -1) const;
   bool exchange_resource(int64_t pid, const std::string& sell, const std::string& buy, int64_t amount,
                          int64_t hub_id = -1);
 
   // ---- army upgrades, transfers and swaps (world_turn_sim_army.cpp) ----
-  ojson _upgrade_army(int64_t pid, int64_t hub_id);
-  UnitUpgradeQuote quote_army_upgrade(int64_t pid, int64_t index, int64_t hub_id = -1);
+  ojson _upgrade_army(int64_t pid, int64_t hub_id) const;
+  UnitUpgradeQuote quote_army_upgrade(int64_t pid, int64_t index, int64_t hub_id = -1) const;
   UnitUpgradeQuote upgrade_army_unit(int64_t pid, int64_t index, int64_t hub_id = -1);
-  std::string get_garrison_transfer_block(int64_t pid, int64_t hub_id, bool from_garrison, int64_t index);
+  std::string get_garrison_transfer_block(int64_t pid, int64_t hub_id, bool from_garrison, int64_t index) const;
   bool transfer_town_garrison_unit(int64_t pid, int64_t hub_id, bool from_garrison, int64_t index);
   bool transfer_garrison_unit(int64_t pid, bool from_garrison, int64_t index);
   bool split_army_stack(int64_t pid, int64_t index, int64_t split_count = 1);
   bool merge_army_stacks(int64_t pid);
   int64_t _airdrop_replacement(int64_t pid, const std::string& unit_id, int64_t count) const;
-  ArmySwapQuote quote_waiting_airdrop_swap(int64_t pid, int64_t order_index);
+  ArmySwapQuote quote_waiting_airdrop_swap(int64_t pid, int64_t order_index) const;
   bool accept_waiting_airdrop_swap(int64_t pid, int64_t order_index, const ArmySwapQuote& confirmed);
-  ArmySwapQuote quote_garrison_swap(int64_t pid, int64_t hub_id, int64_t index);
+  ArmySwapQuote quote_garrison_swap(int64_t pid, int64_t hub_id, int64_t index) const;
   bool accept_garrison_swap(int64_t pid, int64_t hub_id, int64_t index, const ArmySwapQuote& confirmed);
 
   // ---- airdrops (world_turn_sim_airdrops.cpp) ----
@@ -335,18 +360,18 @@ class WorldTurnSim {
   int64_t _field_delivery_fee(int64_t pid, int64_t base_cost) const;
   bool launch_airdrop(int64_t pid, int64_t origin_hub, int64_t dest_hub, const std::string& unit_id, int64_t count,
                       int64_t fee, int64_t transit_days = 1);
-  GarrisonAirdropQuote quote_garrison_airdrop(int64_t pid, int64_t hub_id, int64_t index);
+  GarrisonAirdropQuote quote_garrison_airdrop(int64_t pid, int64_t hub_id, int64_t index) const;
   bool launch_garrison_airdrop(int64_t pid, int64_t hub_id, int64_t index);
-  AirdropCatalog airdrop_catalog(int64_t pid);
-  MapAirdropQuote quote_map_airdrop(int64_t pid, const AirdropCounts& counts);
+  AirdropCatalog airdrop_catalog(int64_t pid) const;
+  MapAirdropQuote quote_map_airdrop(int64_t pid, const AirdropCounts& counts) const;
   bool launch_map_airdrop(int64_t pid, const AirdropCounts& counts, const MapAirdropQuote& confirmed);
   FieldAirdropQuote _quote_field_airdrop(int64_t pid, const std::string& unit_id, int64_t count, bool enforce_pool,
-                                         int64_t hub_id, bool check_slots);
+                                         int64_t hub_id, bool check_slots) const;
   FieldAirdropQuote quote_safe_zone_airdrop(int64_t pid, const std::string& unit_id, int64_t count,
-                                            bool enforce_pool = true, int64_t hub_id = -1);
+                                            bool enforce_pool = true, int64_t hub_id = -1) const;
   bool launch_safe_zone_airdrop(int64_t pid, const std::string& unit_id, int64_t count, bool enforce_pool = true,
                                 int64_t hub_id = -1);
-  std::string _airdrop_arrival(const ojson& order);
+  std::string _airdrop_arrival(const ojson& order) const;
   // The daily advance of the orders (a step of begin_day_turn).
   void _advance_airdrops();
 
@@ -363,7 +388,7 @@ class WorldTurnSim {
   AiTurnStep step_next_ai_turn();
   void finalize_day_turn();
   int64_t complete_pending_day_settlement();
-  DailyIncome get_daily_income(int64_t pid);
+  DailyIncome get_daily_income(int64_t pid) const;
   int64_t count_alive_ai_players() const;
   int64_t _count_alive_players() const;
   void advance_day();
@@ -432,7 +457,7 @@ class WorldTurnSim {
                                     const ojson& enemy_dead = ojson::array(), int64_t bounty = 0,
                                     bool retreated = false, bool surrender = false, int64_t surrender_recipient = -1);
   ObjectVictoryResult resolve_map_object_victory(int64_t pid, const std::string& key);
-  CastleDefenseInfo get_castle_defense_info(int64_t hub_id);
+  CastleDefenseInfo get_castle_defense_info(int64_t hub_id) const;
   static void _append_castle_defenders(ojson& stacks, std::vector<CastleDefenseSource>& sources, const ojson& army,
                                        const std::string& army_key, int64_t hub_id);
   void resolve_castle_defense(int64_t hub_id, const CastleDefenseInfo& info, const SlotSurvivors& survivors,
@@ -479,8 +504,8 @@ class WorldTurnSim {
                                std::optional<Cell> skip_cell = std::nullopt, ThreatCache* cache = nullptr) const;
   TravelCosts _ai_threat_travel_costs(int64_t enemy_pid, int64_t pid) const;
   static double _ai_fort_factor(int64_t fort_lv);
-  int64_t _ai_castle_power(int64_t hub_id);
-  int64_t _ai_town_garrison_power(int64_t pid, int64_t hub_id);
+  int64_t _ai_castle_power(int64_t hub_id) const;
+  int64_t _ai_town_garrison_power(int64_t pid, int64_t hub_id) const;
 
   // ---- rival engagements (world_turn_sim_engage.cpp) ----
   void _ai_kill_hero(int64_t pid);
@@ -528,6 +553,16 @@ class WorldTurnSim {
   double _ai_take_free_object(int64_t pid, const std::string& key, double points);
 
  private:
+  // False without game data, and says once that a rule was skipped for it.
+  bool _has_data(const char* rule) const;
+  mutable bool _logged_no_data = false;  // not saved
+  // The fog mask and what it was built from; rebuilt when the map size or the number of revealed keys moved
+  // under it, and dropped on load and set-up.
+  mutable CellMask _fog_mask;
+  mutable size_t _fog_mask_keys = 0;
+  mutable int _fog_mask_w = -1;
+  mutable int _fog_mask_h = -1;
+  void _drop_fog_mask() const { _fog_mask_w = -1; }
   int64_t _living_player_count() const;
   RelicBonuses _relic_bonuses_of(const ojson& player_rec) const;
 };

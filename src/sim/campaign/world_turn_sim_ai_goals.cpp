@@ -138,7 +138,7 @@ ojson WorldTurnSim::_ai_guard_army_json(const std::string& key) const {
 AiGoal WorldTurnSim::_ai_last_stand(int64_t pid, Cell start, const MapCellSet& blockers, double points) {
   AiGoal best;
   int64_t best_def = 0;
-  const Cell sanctum = get_sanctum_cell();
+  const Cell sanctum = _sanctum_cell();
   for (int64_t other = 0; other < static_cast<int64_t>(players.size()); ++other) {
     const ojson& p = players[static_cast<size_t>(other)];
     if (other == pid || !read_bool(p, "alive", false) || !read_bool(p, "hero_alive", false)) continue;
@@ -189,7 +189,7 @@ AiGoal WorldTurnSim::_ai_pick_goal(int64_t pid, const MapCellSet* blockers_given
   const bool desperate = townless && townless_days >= 4;
   ThreatCache cache;
   const int64_t danger_here = _ai_enemy_power_near(pid, start, 1, -1, std::nullopt, &cache);
-  const Cell sanctum = get_sanctum_cell();
+  const Cell sanctum = _sanctum_cell();
   const ojson* hero_army_p = read_arr(p, "hero_army");
   const ojson hero_army = hero_army_p ? *hero_army_p : ojson::array();
   auto bad_zone = [&](Cell c) {

@@ -152,7 +152,7 @@ double WorldTurnSim::_move_ai_hero_leg(int64_t pid, double movement_left, bool l
   const Cell start = get_hero_cell(pid);
   const ZocMap zoc = get_active_zoc_map();
   const MapCellSet blockers = _ai_route_blockers(pid, zoc);
-  const Cell sanctum = get_sanctum_cell();
+  const Cell sanctum = _sanctum_cell();
   const std::string sanctum_key = cell_key(sanctum);
   const DifficultyProfile& prof = difficulty_profile();
   const double mp_limit = static_cast<double>(hero_mp_limit(pid));
@@ -379,7 +379,7 @@ double WorldTurnSim::_ai_try_adjacent_freebie(int64_t pid, double points) {
   static constexpr std::array<Cell, 8> OFFSETS{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}};
   const Cell here = get_hero_cell(pid);
   const ZocMap zoc = get_active_zoc_map();
-  const Cell sanctum = get_sanctum_cell();
+  const Cell sanctum = _sanctum_cell();
   const int64_t week = current_week();
   const int64_t power = _estimate_army_power(pid);
   auto obstacle = [&](Cell c) {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "sim/whole_math.h"
-#include "sim/campaign/hero_traits.h"
+#include "sim/campaign/player_record.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
@@ -96,9 +96,10 @@ bool WorldTurnSim::launch_airdrop(int64_t pid, int64_t origin_hub, int64_t dest_
   return true;
 }
 
-GarrisonAirdropQuote WorldTurnSim::quote_garrison_airdrop(int64_t pid, int64_t hub_id, int64_t index) {
+GarrisonAirdropQuote WorldTurnSim::quote_garrison_airdrop(int64_t pid, int64_t hub_id, int64_t index) const {
+  ojson scratch;
   GarrisonAirdropQuote q;
-  ojson* st = valid_player(pid) ? get_town_state(pid, hub_id) : nullptr;
+  const ojson* st = valid_player(pid) ? _town_state_or(pid, hub_id, scratch) : nullptr;
   const ojson* garrison = st ? read_arr(*st, "town_garrison") : nullptr;
   if (!garrison || index < 0 || index >= static_cast<int64_t>(garrison->size())) return q;
   const ojson stack = (*garrison)[static_cast<size_t>(index)];
@@ -137,7 +138,8 @@ bool WorldTurnSim::launch_garrison_airdrop(int64_t pid, int64_t hub_id, int64_t 
   return true;
 }
 
-AirdropCatalog WorldTurnSim::airdrop_catalog(int64_t pid) {
+AirdropCatalog WorldTurnSim::airdrop_catalog(int64_t pid) const {
+  ojson scratch;
   AirdropCatalog cat;
   if (!data || !valid_player(pid)) return cat;
   const Cell hero = get_hero_cell(pid);
@@ -148,10 +150,11 @@ AirdropCatalog WorldTurnSim::airdrop_catalog(int64_t pid) {
     }
   }
   for (int64_t h : towns) {
-    if (!get_town_state(pid, h)) continue;
-    const ojson ctx = get_town_context(pid, h);
-    const ojson pool = read_obj(*get_town_state(pid, h), "recruit_pool") ? (*get_town_state(pid, h))["recruit_pool"]
-                                                                          : ojson::object();
+    const ojson* state = _town_state_or(pid, h, scratch);
+    if (!state) continue;
+    const ojson ctx = _town_context_of(pid, h, *state);
+    const ojson* pool_rec = read_obj(*state, "recruit_pool");
+    const ojson pool = pool_rec ? *pool_rec : ojson::object();
     Cell town{-1, -1};
     if (const ojson* pos = read_any(*hub(h), "pos")) read_cell(*pos, town);
     const double dc = static_cast<double>(town.c - hero.c);
@@ -180,7 +183,7 @@ AirdropCatalog WorldTurnSim::airdrop_catalog(int64_t pid) {
   return cat;
 }
 
-MapAirdropQuote WorldTurnSim::quote_map_airdrop(int64_t pid, const AirdropCounts& counts) {
+MapAirdropQuote WorldTurnSim::quote_map_airdrop(int64_t pid, const AirdropCounts& counts) const {
   MapAirdropQuote q;
   if (!valid_player(pid) || !data) return q;
   if (!has_living_hero(pid)) {
@@ -256,7 +259,8 @@ bool WorldTurnSim::launch_map_airdrop(int64_t pid, const AirdropCounts& counts, 
 }
 
 FieldAirdropQuote WorldTurnSim::_quote_field_airdrop(int64_t pid, const std::string& unit_id, int64_t count,
-                                                     bool enforce_pool, int64_t hub_id, bool check_slots) {
+                                                     bool enforce_pool, int64_t hub_id, bool check_slots) const {
+  ojson scratch;
   FieldAirdropQuote q;
   const ojson* u = unit_def(unit_id);
   if (!collapse_active || collapse_stage >= 4 || count <= 0 || !data || !u) return q;
@@ -272,7 +276,7 @@ FieldAirdropQuote WorldTurnSim::_quote_field_airdrop(int64_t pid, const std::str
     const ojson* towns = read_arr(*player(pid), "town_ids");
     hub_id = (towns && !towns->empty()) ? to_int64((*towns)[0], -1) : -1;
   }
-  if (!get_town_state(pid, hub_id)) {
+  if (!_town_state_or(pid, hub_id, scratch)) {
     q.reason = "invalid_town";
     return q;
   }
@@ -282,7 +286,7 @@ FieldAirdropQuote WorldTurnSim::_quote_field_airdrop(int64_t pid, const std::str
       q.reason = "tier_locked";
       return q;
     }
-    const ojson* pool = read_obj(*get_town_state(pid, hub_id), "recruit_pool");
+    const ojson* pool = read_obj(*_town_state_or(pid, hub_id, scratch), "recruit_pool");
     if ((pool ? read_int(*pool, unit_id, 0) : 0) < count) {
       q.reason = "pool_empty";
       return q;
@@ -314,7 +318,7 @@ FieldAirdropQuote WorldTurnSim::_quote_field_airdrop(int64_t pid, const std::str
 }
 
 FieldAirdropQuote WorldTurnSim::quote_safe_zone_airdrop(int64_t pid, const std::string& unit_id, int64_t count,
-                                                        bool enforce_pool, int64_t hub_id) {
+                                                        bool enforce_pool, int64_t hub_id) const {
   return _quote_field_airdrop(pid, unit_id, count, enforce_pool, hub_id, true);
 }
 
@@ -338,7 +342,7 @@ bool WorldTurnSim::launch_safe_zone_airdrop(int64_t pid, const std::string& unit
   return true;
 }
 
-std::string WorldTurnSim::_airdrop_arrival(const ojson& order) {
+std::string WorldTurnSim::_airdrop_arrival(const ojson& order) const {
   const int64_t pid = read_int(order, "player_id", -1);
   const int64_t dest = read_int(order, "dest_hub", -1);
   const int64_t origin = read_int(order, "origin_hub", -1);

@@ -63,10 +63,11 @@ ojson ArmySwapQuote::to_json() const {
   return ojson{{"slot", slot}, {"incoming", stack_json(incoming)}, {"outgoing", stack_json(outgoing)}};
 }
 
-ojson WorldTurnSim::_upgrade_army(int64_t pid, int64_t hub_id) {
+ojson WorldTurnSim::_upgrade_army(int64_t pid, int64_t hub_id) const {
+  ojson scratch;
   if (!valid_player(pid)) return ojson::array();
   if (hub_id >= 0) {
-    const ojson* st = get_town_state(pid, hub_id);
+    const ojson* st = _town_state_or(pid, hub_id, scratch);
     const ojson* g = st ? read_arr(*st, "town_garrison") : nullptr;
     return g ? *g : ojson::array();
   }
@@ -74,7 +75,7 @@ ojson WorldTurnSim::_upgrade_army(int64_t pid, int64_t hub_id) {
   return army ? *army : ojson::array();
 }
 
-UnitUpgradeQuote WorldTurnSim::quote_army_upgrade(int64_t pid, int64_t index, int64_t hub_id) {
+UnitUpgradeQuote WorldTurnSim::quote_army_upgrade(int64_t pid, int64_t index, int64_t hub_id) const {
   UnitUpgradeQuote q;
   if (!data || !valid_player(pid)) return q;
   const ojson army = _upgrade_army(pid, hub_id);
@@ -122,9 +123,10 @@ UnitUpgradeQuote WorldTurnSim::upgrade_army_unit(int64_t pid, int64_t index, int
   return q;
 }
 
-std::string WorldTurnSim::get_garrison_transfer_block(int64_t pid, int64_t hub_id, bool from_garrison, int64_t index) {
+std::string WorldTurnSim::get_garrison_transfer_block(int64_t pid, int64_t hub_id, bool from_garrison, int64_t index) const {
   if (!valid_player(pid)) return "unavailable";
-  ojson* st = get_town_state(pid, hub_id);
+  ojson scratch;
+  const ojson* st = _town_state_or(pid, hub_id, scratch);
   if (!st) return "unavailable";
   const ojson* garrison = read_arr(*st, "town_garrison");
   const ojson* hero = read_arr(*player(pid), "hero_army");
@@ -236,7 +238,7 @@ int64_t WorldTurnSim::_airdrop_replacement(int64_t pid, const std::string& unit_
   return slot;
 }
 
-ArmySwapQuote WorldTurnSim::quote_waiting_airdrop_swap(int64_t pid, int64_t order_index) {
+ArmySwapQuote WorldTurnSim::quote_waiting_airdrop_swap(int64_t pid, int64_t order_index) const {
   ArmySwapQuote q;
   if (!has_living_hero(pid) || order_index < 0 || order_index >= static_cast<int64_t>(airdrops.size())) return q;
   const ojson& order = airdrops[static_cast<size_t>(order_index)];
@@ -262,10 +264,11 @@ bool WorldTurnSim::accept_waiting_airdrop_swap(int64_t pid, int64_t order_index,
   return true;
 }
 
-ArmySwapQuote WorldTurnSim::quote_garrison_swap(int64_t pid, int64_t hub_id, int64_t index) {
+ArmySwapQuote WorldTurnSim::quote_garrison_swap(int64_t pid, int64_t hub_id, int64_t index) const {
+  ojson scratch;
   ArmySwapQuote q;
   if (get_garrison_transfer_block(pid, hub_id, true, index) != "hero_full") return q;
-  const ojson& st = (*get_town_state(pid, hub_id))["town_garrison"][static_cast<size_t>(index)];
+  const ojson& st = (*_town_state_or(pid, hub_id, scratch))["town_garrison"][static_cast<size_t>(index)];
   const SwapStack incoming = swap_stack_of(st);
   const int64_t slot = _airdrop_replacement(pid, incoming.unit_id, incoming.count);
   if (slot < 0) return q;

@@ -20,7 +20,8 @@ const std::array<std::vector<const char*>, 4> ACADEMY_PROTOCOLS{{
 
 }  // namespace
 
-ojson WorldTurnSim::get_campaign_battle_hero(int64_t pid) {
+ojson WorldTurnSim::get_campaign_battle_hero(int64_t pid) const {
+  ojson scratch;
   const ojson* p = player(pid);
   if (!p) return ojson{{"id", "H_NONE"}};
   const std::string faction = read_str(*p, "faction_id");
@@ -38,7 +39,7 @@ ojson WorldTurnSim::get_campaign_battle_hero(int64_t pid) {
 
   int64_t best = 1;
   for (int64_t h : get_ordered_town_ids(pid)) {
-    if (ojson* state = get_town_state(pid, h)) best = std::max(best, read_int(*state, "academy_lv", 1));
+    if (const ojson* state = _town_state_or(pid, h, scratch)) best = std::max(best, read_int(*state, "academy_lv", 1));
   }
   if (best >= 2) {
     ojson protocols = ojson::array();

@@ -11,7 +11,7 @@ namespace qdr {
 
 int64_t WorldTurnSim::collapse_phase() const { return collapse_active ? collapse_stage : 0; }
 
-double WorldTurnSim::outer_supply_safe_radius() {
+double WorldTurnSim::outer_supply_safe_radius() const {
   if (!collapse_active) return 999.0;
   for (const auto& e : collapse_schedule) {
     if (read_int(e, "stage", 0) == collapse_stage) return read_real(e, "radius", -1.0);
@@ -24,7 +24,7 @@ double WorldTurnSim::outer_supply_safe_radius() {
   return -1.0;
 }
 
-bool WorldTurnSim::is_cell_in_outer_supply_zone(Cell cell) {
+bool WorldTurnSim::is_cell_in_outer_supply_zone(Cell cell) const {
   if (!collapse_active) return false;
   const double radius = outer_supply_safe_radius();
   if (radius < 0.0) return true;
@@ -34,7 +34,7 @@ bool WorldTurnSim::is_cell_in_outer_supply_zone(Cell cell) {
   return std::sqrt(dx * dx + dy * dy) > radius;
 }
 
-bool WorldTurnSim::is_player_in_outer_supply_zone(int64_t pid) {
+bool WorldTurnSim::is_player_in_outer_supply_zone(int64_t pid) const {
   if (!collapse_active || !valid_player(pid)) return false;
   for (const auto& e : map_objects) {
     const MapObject& obj = e.obj;
@@ -44,7 +44,7 @@ bool WorldTurnSim::is_player_in_outer_supply_zone(int64_t pid) {
   return true;
 }
 
-bool WorldTurnSim::is_player_outer_supply_halted(int64_t pid) {
+bool WorldTurnSim::is_player_outer_supply_halted(int64_t pid) const {
   return collapse_phase() >= 2 && is_player_in_outer_supply_zone(pid);
 }
 
@@ -56,7 +56,7 @@ ojson stage_entry(int64_t stage, int64_t day, double radius) {
 
 }  // namespace
 
-int64_t WorldTurnSim::compute_sanctum_collapse_days(int64_t holder_id) {
+int64_t WorldTurnSim::compute_sanctum_collapse_days(int64_t holder_id) const {
   int64_t k = MIN_COLLAPSE_DAYS;
   const Cell sanctum = get_sanctum_cell();
   for (int64_t pid = 0; pid < static_cast<int64_t>(players.size()); ++pid) {
@@ -130,7 +130,7 @@ ojson WorldTurnSim::next_collapse_info() const {
   return ojson::object();
 }
 
-bool WorldTurnSim::_is_cell_outside_next_ring(Cell cell) {
+bool WorldTurnSim::_is_cell_outside_next_ring(Cell cell) const {
   const ojson next = next_collapse_info();
   if (next.empty()) return false;
   const double radius = read_real(next, "radius", -1.0);
@@ -141,7 +141,7 @@ bool WorldTurnSim::_is_cell_outside_next_ring(Cell cell) {
   return std::sqrt(dx * dx + dy * dy) > radius;
 }
 
-bool WorldTurnSim::is_hub_in_outer_supply_zone(int64_t hub_id, int64_t owner_id) {
+bool WorldTurnSim::is_hub_in_outer_supply_zone(int64_t hub_id, int64_t owner_id) const {
   if (!collapse_active) return false;
   for (const auto& e : map_objects) {
     const MapObject& o = e.obj;
@@ -152,7 +152,7 @@ bool WorldTurnSim::is_hub_in_outer_supply_zone(int64_t hub_id, int64_t owner_id)
   return is_player_in_outer_supply_zone(owner_id);
 }
 
-int64_t WorldTurnSim::get_sanctum_garrison_pid() {
+int64_t WorldTurnSim::get_sanctum_garrison_pid() const {
   if (!valid_player(sanctum_owner_id)) return -1;
   const ojson& p = players[static_cast<size_t>(sanctum_owner_id)];
   if (!has_living_hero(sanctum_owner_id)) return -1;
@@ -161,7 +161,7 @@ int64_t WorldTurnSim::get_sanctum_garrison_pid() {
   return army && !army->empty() ? sanctum_owner_id : -1;
 }
 
-Cell WorldTurnSim::_find_nearest_safe_cell(int64_t pid, bool use_next_ring, const MapCellSet& avoid) {
+Cell WorldTurnSim::_find_nearest_safe_cell(int64_t pid, bool use_next_ring, const MapCellSet& avoid) const {
   const Cell sanctum = get_sanctum_cell();
   if (!valid_player(pid) || !WorldGrid::grid_ok(map_tiles, map_width, map_height)) return sanctum;
   const Cell start = get_hero_cell(pid);

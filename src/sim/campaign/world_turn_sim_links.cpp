@@ -1,6 +1,6 @@
 // Ferries and portals, the hero's sight, and the guards a step meets.
 
-#include "sim/campaign/hero_traits.h"
+#include "sim/campaign/player_record.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {

@@ -30,7 +30,7 @@ ojson WithdrawalQuote::to_json() const {
 }
 
 AdventureProtocolQuote WorldTurnSim::quote_adventure_protocol(int64_t pid, const std::string& protocol_id,
-                                                              int64_t hub_id) {
+                                                              int64_t hub_id) const {
   AdventureProtocolQuote q;
   if (!has_living_hero(pid)) {
     q.reason = "hero_fallen";
@@ -146,7 +146,7 @@ bool WorldTurnSim::revive_hero(int64_t pid) {
   return true;
 }
 
-WithdrawalQuote WorldTurnSim::quote_campaign_withdrawal(int64_t pid, const ojson& surviving_army, bool surrender) {
+WithdrawalQuote WorldTurnSim::quote_campaign_withdrawal(int64_t pid, const ojson& surviving_army, bool surrender) const {
   WithdrawalQuote q;
   q.fee = HERO_REVIVE_COST;
   if (!has_living_hero(pid)) return q;

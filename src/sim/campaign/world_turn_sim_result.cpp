@@ -45,7 +45,7 @@ ojson CampaignScore::to_json() const {
                {"curated_map_id", curated_map_id}, {"is_victory", is_victory}};
 }
 
-CampaignScore WorldTurnSim::compute_campaign_score(int64_t pid) {
+CampaignScore WorldTurnSim::compute_campaign_score(int64_t pid) const {
   using namespace whole_math;
   static const ojson EMPTY = ojson::object();
   const ojson& p = valid_player(pid) ? players[static_cast<size_t>(pid)] : EMPTY;

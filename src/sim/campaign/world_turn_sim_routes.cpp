@@ -9,7 +9,7 @@
 
 #include "sim/campaign/ai_turn_timers.h"
 #include "sim/whole_math.h"
-#include "sim/campaign/hero_traits.h"
+#include "sim/campaign/player_record.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
@@ -144,10 +144,9 @@ WorldTurnSim::TravelCosts WorldTurnSim::_bounded_travel_costs(int64_t pid, doubl
     if (in_map(c)) flags[static_cast<size_t>(c.r) * w + c.c] |= TERMINAL;
   }
   if (fog_only) {
-    for (size_t i = 0; i < n; ++i) flags[i] |= FOGGED;
-    for (const auto& [key, v] : fog_revealed.items()) {
-      Cell c{-1, -1};
-      if (parse_cell_key(key, c) && in_map(c)) flags[static_cast<size_t>(c.r) * w + c.c] &= static_cast<uint8_t>(~FOGGED);
+    const CellMask& fog = fog_mask();
+    for (size_t i = 0; i < n; ++i) {
+      if (!fog[i]) flags[i] |= FOGGED;
     }
   }
   const auto later = [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first > b.first; };

@@ -98,7 +98,7 @@ MoveResult WorldTurnSim::move_hero_along_path(int64_t pid, const std::vector<Cel
   Cell cur = res.stopped_at;
   const ZocMap zoc = get_active_zoc_map();
   const int64_t week = current_week();
-  const Cell sanctum = get_sanctum_cell();
+  const Cell sanctum = _sanctum_cell();
 
   auto step_onto = [&](Cell cell, double cost) {
     rem -= cost;

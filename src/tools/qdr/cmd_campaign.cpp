@@ -6,7 +6,7 @@
 
 #include "data/data_loader.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "sim/world/world_map_gen.h"
+#include "sim/world/world_grid.h"
 #include "tools/qdr/qdr_command.h"
 #include "tools/qdr/qdr_load.h"
 
@@ -41,7 +41,7 @@ int cmd_campaign_new(const std::vector<std::string>& argv) {
   auto players = args.get_int("players");
   const std::string faction = args.get_or("faction", "");
   const std::string mode = args.get_or("mode", "");
-  const auto& order = qdr::WorldMapGen::FACTION_ORDER;
+  const auto& order = qdr::WorldGrid::FACTION_ORDER;
   const bool faction_ok = std::find(order.begin(), order.end(), faction) != order.end();
   if (!args.ok() || !args.positionals().empty() || !seed || !players || *players < 2 || *players > 5 || !faction_ok ||
       (mode != "CONQUEST" && mode != "BLACK_BOX") || !args.has("template") || !args.has("size") ||

@@ -13,7 +13,7 @@
 #include "sim/campaign/ai_turn_timers.h"
 #include "sim/campaign/day_flow.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "sim/world/world_map_gen.h"
+#include "sim/world/world_grid.h"
 #include "tools/qdr/qdr_command.h"
 #include "tools/qdr/qdr_load.h"
 
@@ -28,13 +28,12 @@ constexpr long long MAX_DAYS = 10000;
 
 void print_day(const qdr::WorldTurnSim& sim, int64_t day) {
   for (size_t i = 0; i < sim.players.size(); ++i) {
-    const ojson& p = sim.players[i];
-    const ojson* towns = qdr::read_arr(p, "town_ids");
     const int64_t pid = static_cast<int64_t>(i);
+    const qdr::PlayerView p = sim.player_view(pid);
     const std::string hero = sim.has_living_hero(pid) ? qdr::cell_key(sim.get_hero_cell(pid)) : "dead";
     std::printf("day=%lld player=%zu towns=%zu army_value=%lld cap=%lld hero=%s\n", static_cast<long long>(day), i,
-                towns ? towns->size() : 0, static_cast<long long>(sim._estimate_army_power(pid)),
-                static_cast<long long>(qdr::read_int(p, "cap", 0)), hero.c_str());
+                p.town_ids().size(), static_cast<long long>(sim._estimate_army_power(pid)),
+                static_cast<long long>(p.cap()), hero.c_str());
   }
 }
 
@@ -57,7 +56,7 @@ void play_day(qdr::WorldTurnSim& sim) {
 bool setup_new(qdr::WorldTurnSim& sim, const qdr::DataLoader& loader, long long seed, long long players,
                const std::string& size, const std::string& tmpl, const std::string& difficulty,
                const std::string& mode) {
-  std::vector<std::string> factions(qdr::WorldMapGen::FACTION_ORDER.begin(), qdr::WorldMapGen::FACTION_ORDER.end());
+  std::vector<std::string> factions(qdr::WorldGrid::FACTION_ORDER.begin(), qdr::WorldGrid::FACTION_ORDER.end());
   factions.resize(static_cast<size_t>(std::clamp<long long>(players, 2, static_cast<long long>(factions.size()))));
   return sim.setup_world(loader, factions, true, false, true, seed, mode, difficulty, tmpl, size);
 }

@@ -20,11 +20,6 @@ constexpr long long MAX_DAYS = 10000;
 // Rival steps asked for in one day.
 constexpr size_t DAY_STEPS = 16;
 
-long long rare_of(const ojson& p, const char* code) {
-  const ojson* r = qdr::read_obj(p, "rare");
-  return r ? static_cast<long long>(qdr::read_int(*r, code, 0)) : 0;
-}
-
 long long guard_total(const qdr::WorldTurnSim& sim) {
   long long n = 0;
   for (const auto& e : sim.map_objects) {
@@ -52,12 +47,12 @@ int cmd_campaign_days(const std::vector<std::string>& argv) {
 
   auto print_players = [&](int64_t day) {
     for (size_t i = 0; i < sim.players.size(); ++i) {
-      const ojson& p = sim.players[i];
+      const qdr::PlayerView p = sim.player_view(static_cast<int64_t>(i));
       std::printf("day=%lld player=%zu cap=%lld pwr=%lld stl=%lld sil=%lld dat=%lld rar=%lld heat=%s tide=%s\n",
-                  static_cast<long long>(day), i, static_cast<long long>(qdr::read_int(p, "cap", 0)),
-                  static_cast<long long>(qdr::read_int(p, "pwr", 0)), static_cast<long long>(qdr::read_int(p, "stl", 0)),
-                  rare_of(p, "SIL"), rare_of(p, "DAT"), rare_of(p, "RAR"), qdr::format_real(sim.singularity_heat).c_str(),
-                  qdr::tide_stage_name(sim.tide_stage()));
+                  static_cast<long long>(day), i, static_cast<long long>(p.cap()), static_cast<long long>(p.pwr()),
+                  static_cast<long long>(p.stl()), static_cast<long long>(p.rare("SIL")),
+                  static_cast<long long>(p.rare("DAT")), static_cast<long long>(p.rare("RAR")),
+                  qdr::format_real(sim.singularity_heat).c_str(), qdr::tide_stage_name(sim.tide_stage()));
     }
   };
   for (long long n = 0; n < *days; ++n) {
@@ -67,10 +62,11 @@ int cmd_campaign_days(const std::vector<std::string>& argv) {
       income.clear();
       expense.clear();
       cap_before.clear();
-      for (const auto& p : sim.players) {
-        income.push_back(static_cast<long long>(qdr::read_int(p, "weekly_op_income", 0)));
-        expense.push_back(static_cast<long long>(qdr::read_int(p, "weekly_op_expense", 0)));
-        cap_before.push_back(static_cast<long long>(qdr::read_int(p, "cap", 0)));
+      for (size_t i = 0; i < sim.players.size(); ++i) {
+        const qdr::PlayerView p = sim.player_view(static_cast<int64_t>(i));
+        income.push_back(static_cast<long long>(p.weekly_op_income()));
+        expense.push_back(static_cast<long long>(p.weekly_op_expense()));
+        cap_before.push_back(static_cast<long long>(p.cap()));
       }
     };
     qdr::day_flow::DayStepper flow(sim, DAY_STEPS);
@@ -98,10 +94,10 @@ int cmd_campaign_days(const std::vector<std::string>& argv) {
     if (day % 7 == 0) {
       const long long week = (day - 1) / 7 + 1;
       for (size_t i = 0; i < sim.players.size(); ++i) {
-        const long long cap_now = static_cast<long long>(qdr::read_int(sim.players[i], "cap", 0));
+        const qdr::PlayerView p = sim.player_view(static_cast<int64_t>(i));
+        const long long cap_now = static_cast<long long>(p.cap());
         std::printf("week=%lld player=%zu income=%lld expense=%lld settled_cap=%lld alive=%s\n", week, i, income[i],
-                    expense[i], cap_now - cap_before[i],
-                    qdr::read_bool(sim.players[i], "alive", true) ? "true" : "false");
+                    expense[i], cap_now - cap_before[i], p.alive() ? "true" : "false");
       }
       std::printf("week=%lld guards=%lld result=%s\n", week, guard_total(sim), sim.campaign_result.c_str());
     }
