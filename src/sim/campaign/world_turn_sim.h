@@ -160,15 +160,7 @@ class WorldTurnSim {
   // Sum of count x cost_cap (100 for a unit without one or unknown); 0 without data.
   int64_t _army_value(const ojson& army) const;
 
-  // ---- normalisation and relics (world_turn_sim_normalize.cpp) ----
-  ojson& normalize_player_dict(ojson& player_rec) const;
-  void normalize_world_state();
-  ojson _initial_rare_stock(const std::string& faction_id) const;
-  RelicBonuses get_hero_relic_bonuses(int64_t pid) const;
-  std::vector<std::string> _grant_vault_relics(ojson& player_rec, const std::string& rarity, int64_t count) const;
-
-  // ---- hero world perks (world_turn_sim_perks.cpp) ----
-  void _apply_hero_world_perk_init(ojson& player_rec) const;
+  // ======== Actions and queries the screens call (through const references for the queries) ========
 
   // ---- towns (world_turn_sim_towns.cpp) ----
   static int64_t hall_daily_cap(int64_t hall_lv);
@@ -237,9 +229,6 @@ class WorldTurnSim {
   int64_t _estimate_army_power(int64_t pid) const;
   int64_t estimate_guard_threat(int64_t pid, const ojson& guard_army) const;
 
-  // ---- heat (world_turn_sim_heat.cpp) ----
-  void record_entropy_event(int64_t high_dwellings, int64_t t7_units, int64_t overclocks, int64_t safety_audits = 0);
-
   // ---- collapse zone queries (world_turn_sim_collapse.cpp) ----
   int64_t collapse_phase() const;
   double outer_supply_safe_radius() const;
@@ -299,16 +288,6 @@ class WorldTurnSim {
   MoveResult move_hero_along_path(int64_t pid, const std::vector<Cell>& path);
   std::string _grant_compute_mill_reward(int64_t pid, MapObject& mill);
 
-  // ---- sanctum and collapse (world_turn_sim_collapse.cpp) ----
-  void trigger_sanctum_capture(int64_t pid);
-  int64_t compute_sanctum_collapse_days(int64_t holder_id) const;
-  void _settle_collapse_round();
-  ojson next_collapse_info() const;
-  bool _is_cell_outside_next_ring(Cell cell) const;
-  bool is_hub_in_outer_supply_zone(int64_t hub_id, int64_t owner_id) const;
-  Cell _find_nearest_safe_cell(int64_t pid, bool use_next_ring = true, const MapCellSet& avoid = {}) const;
-  int64_t get_sanctum_garrison_pid() const;
-
   // ---- map protocols, revival, withdrawal (world_turn_sim_map_protocols.cpp) ----
   AdventureProtocolQuote quote_adventure_protocol(int64_t pid, const std::string& protocol_id, int64_t hub_id) const;
   bool cast_adventure_protocol(int64_t pid, const std::string& protocol_id, int64_t hub_id);
@@ -316,12 +295,6 @@ class WorldTurnSim {
   bool can_revive_hero(int64_t pid) const;
   bool revive_hero(int64_t pid);
   WithdrawalQuote quote_campaign_withdrawal(int64_t pid, const ojson& surviving_army, bool surrender) const;
-
-  // ---- heat and tide (world_turn_sim_heat.cpp) ----
-  TideStage tide_stage() const;
-  double tide_income_penalty(int64_t owner_id) const;
-  // The daily countdown (a step of begin_day_turn).
-  void _advance_tide();
 
   // ---- laws (world_turn_sim_laws.cpp) ----
   bool enact_law(int64_t pid, const std::string& law_id);
@@ -375,13 +348,24 @@ class WorldTurnSim {
   // The daily advance of the orders (a step of begin_day_turn).
   void _advance_airdrops();
 
-  // ---- neutral growth (world_turn_sim_growth.cpp) ----
-  static constexpr double NEUTRAL_WEEKLY_GROWTH = 0.1;
-  static constexpr std::array<const char*, 10> NEUTRAL_GROWTH_TYPES{
-      "MINE", "VAULT", "OBELISK", "WILD_BARRACKS", "GATE_GUARD", "FERRY", "PORTAL", "PICKUP_RES", "PICKUP_CHEST",
-      "PICKUP_SHRINE"};
-  void _grow_neutral_guards();
-  void _inject_wild_barracks_units(int64_t pid, const MapObject& barracks);
+  // ---- battle settlement (world_turn_sim_settlement.cpp) ----
+  BattleSummary apply_battle_result(int64_t pid, int64_t hub_id, int64_t node_id, bool won, const ojson& surviving_army,
+                                    const ojson& enemy_dead = ojson::array(), int64_t bounty = 0,
+                                    bool retreated = false, bool surrender = false, int64_t surrender_recipient = -1);
+  ObjectVictoryResult resolve_map_object_victory(int64_t pid, const std::string& key);
+  CastleDefenseInfo get_castle_defense_info(int64_t hub_id) const;
+  static void _append_castle_defenders(ojson& stacks, std::vector<CastleDefenseSource>& sources, const ojson& army,
+                                       const std::string& army_key, int64_t hub_id);
+  void resolve_castle_defense(int64_t hub_id, const CastleDefenseInfo& info, const SlotSurvivors& survivors,
+                              bool captured);
+  int64_t estimate_castle_tower_damage(int64_t attacker_pid) const;
+  void resolve_ai_assault(bool player_won, const ojson& rival_survivors);
+  void resolve_sanctum_duel(int64_t attacker, int64_t defender, bool attacker_won, const ojson& attacker_survivors,
+                            const ojson& defender_survivors, int64_t withdrawn_pid = -1);
+  int64_t spend_distillation_budget(int64_t pid, int64_t tier, int64_t dead_count);
+  bool move_hero_to_hub(int64_t pid, int64_t hub_id);
+
+  // ======== The day cycle (see day_flow.h for the order the callers keep) ========
 
   // ---- day and week cycle (world_turn_sim_days.cpp) ----
   void begin_day_turn();
@@ -398,6 +382,35 @@ class WorldTurnSim {
   bool _human_battle_pending() const;
   void _finish_day_settlement();
   void _settle_week();
+
+  // ---- heat and tide (world_turn_sim_heat.cpp) ----
+  TideStage tide_stage() const;
+  double tide_income_penalty(int64_t owner_id) const;
+  // The daily countdown (a step of begin_day_turn).
+  void _advance_tide();
+
+  // ---- heat (world_turn_sim_heat.cpp) ----
+  void record_entropy_event(int64_t high_dwellings, int64_t t7_units, int64_t overclocks, int64_t safety_audits = 0);
+
+  // ---- neutral growth (world_turn_sim_growth.cpp) ----
+  static constexpr double NEUTRAL_WEEKLY_GROWTH = 0.1;
+  static constexpr std::array<const char*, 10> NEUTRAL_GROWTH_TYPES{
+      "MINE", "VAULT", "OBELISK", "WILD_BARRACKS", "GATE_GUARD", "FERRY", "PORTAL", "PICKUP_RES", "PICKUP_CHEST",
+      "PICKUP_SHRINE"};
+  void _grow_neutral_guards();
+  void _inject_wild_barracks_units(int64_t pid, const MapObject& barracks);
+
+  // ======== Rules used by rules ========
+
+  // ---- normalisation and relics (world_turn_sim_normalize.cpp) ----
+  ojson& normalize_player_dict(ojson& player_rec) const;
+  void normalize_world_state();
+  ojson _initial_rare_stock(const std::string& faction_id) const;
+  RelicBonuses get_hero_relic_bonuses(int64_t pid) const;
+  std::vector<std::string> _grant_vault_relics(ojson& player_rec, const std::string& rarity, int64_t count) const;
+
+  // ---- hero world perks (world_turn_sim_perks.cpp) ----
+  void _apply_hero_world_perk_init(ojson& player_rec) const;
 
   // ---- set-up (world_turn_sim_setup.cpp) ----
   bool setup_world(const DataLoader& loader, const std::vector<std::string>& faction_ids, bool p_enable_tide = true,
@@ -418,6 +431,42 @@ class WorldTurnSim {
   static std::string normalize_size_preset(const std::string& preset);
   // Largest map side a campaign accepts.
   static constexpr int64_t MAX_MAP_SIDE = 128;
+
+  // ---- sanctum and collapse (world_turn_sim_collapse.cpp) ----
+  void trigger_sanctum_capture(int64_t pid);
+  int64_t compute_sanctum_collapse_days(int64_t holder_id) const;
+  void _settle_collapse_round();
+  ojson next_collapse_info() const;
+  bool _is_cell_outside_next_ring(Cell cell) const;
+  bool is_hub_in_outer_supply_zone(int64_t hub_id, int64_t owner_id) const;
+  Cell _find_nearest_safe_cell(int64_t pid, bool use_next_ring = true, const MapCellSet& avoid = {}) const;
+  int64_t get_sanctum_garrison_pid() const;
+
+  // ---- hidden battles (world_turn_sim_hidden.cpp) ----
+  static constexpr int64_t AI_PREVIEWS_PER_TURN = 5;
+  static constexpr size_t AI_FORECAST_CACHE_SIZE = 32;
+  static constexpr int64_t AI_BATTLE_TURN_LIMIT = 180;
+  static constexpr int64_t AI_SIEGE_TURN_LIMIT = 300;
+  static constexpr int64_t AI_FORECAST_TURN_LIMIT = 120;
+  int64_t _ai_battle_seed(int64_t pid, const std::string& key) const;
+  // The cache key of a battle: world seed, attacker and the canonical text of everything else it depends on.
+  std::string _ai_battle_cache_key(int64_t pid, const ojson& signature, int64_t seed) const;
+  // An AiBattleResult record; empty when a forecast is refused by the day's ration.
+  ojson _ai_simulate_encounter(int64_t attacker_pid, const ojson& signature, int64_t seed, const ojson& atk_hero,
+                               const ojson& atk_army, const ojson& def_hero, const ojson& def_army,
+                               const std::vector<Cell>& obstacles, int64_t fort_lv, bool sanctum, bool forecast);
+  ojson _run_ai_sanctum_combat(int64_t attacker_pid, int64_t defender_pid = -1, const ojson& guard_army = ojson::array(),
+                               bool sanctum_barrier = true, bool forecast = false, const std::string& object_key = "",
+                               const ojson& forecast_army = ojson::array());
+  ojson _run_ai_siege_combat(int64_t attacker_pid, int64_t hub_id, const CastleDefenseInfo& info,
+                             bool forecast = false);
+  bool has_pending_ai_battle() const;
+  Cell _hub_cell(int64_t hub_id) const;
+  std::string _ai_castle_key(int64_t hub_id) const;
+  // A rival's battle experience, then its level-ups.
+  void _ai_award_battle_xp(int64_t pid, const ojson& defeated);
+
+  // ======== The rivals ========
 
   // ---- rivals: economy (world_turn_sim_ai_economy.cpp) ----
   struct AiBuildStep {
@@ -451,47 +500,6 @@ class WorldTurnSim {
   // Where walking the route with the points stops.
   Cell _ai_route_landing(int64_t pid, Cell start, const RoutePlan& route, double points, const ZocMap& zoc) const;
   bool _ai_forecast_allowed(const ojson& result, bool high_value, int64_t start_power) const;
-
-  // ---- battle settlement (world_turn_sim_settlement.cpp) ----
-  BattleSummary apply_battle_result(int64_t pid, int64_t hub_id, int64_t node_id, bool won, const ojson& surviving_army,
-                                    const ojson& enemy_dead = ojson::array(), int64_t bounty = 0,
-                                    bool retreated = false, bool surrender = false, int64_t surrender_recipient = -1);
-  ObjectVictoryResult resolve_map_object_victory(int64_t pid, const std::string& key);
-  CastleDefenseInfo get_castle_defense_info(int64_t hub_id) const;
-  static void _append_castle_defenders(ojson& stacks, std::vector<CastleDefenseSource>& sources, const ojson& army,
-                                       const std::string& army_key, int64_t hub_id);
-  void resolve_castle_defense(int64_t hub_id, const CastleDefenseInfo& info, const SlotSurvivors& survivors,
-                              bool captured);
-  int64_t estimate_castle_tower_damage(int64_t attacker_pid) const;
-  void resolve_ai_assault(bool player_won, const ojson& rival_survivors);
-  void resolve_sanctum_duel(int64_t attacker, int64_t defender, bool attacker_won, const ojson& attacker_survivors,
-                            const ojson& defender_survivors, int64_t withdrawn_pid = -1);
-  int64_t spend_distillation_budget(int64_t pid, int64_t tier, int64_t dead_count);
-  bool move_hero_to_hub(int64_t pid, int64_t hub_id);
-
-  // ---- hidden battles (world_turn_sim_hidden.cpp) ----
-  static constexpr int64_t AI_PREVIEWS_PER_TURN = 5;
-  static constexpr size_t AI_FORECAST_CACHE_SIZE = 32;
-  static constexpr int64_t AI_BATTLE_TURN_LIMIT = 180;
-  static constexpr int64_t AI_SIEGE_TURN_LIMIT = 300;
-  static constexpr int64_t AI_FORECAST_TURN_LIMIT = 120;
-  int64_t _ai_battle_seed(int64_t pid, const std::string& key) const;
-  // The cache key of a battle: world seed, attacker and the canonical text of everything else it depends on.
-  std::string _ai_battle_cache_key(int64_t pid, const ojson& signature, int64_t seed) const;
-  // An AiBattleResult record; empty when a forecast is refused by the day's ration.
-  ojson _ai_simulate_encounter(int64_t attacker_pid, const ojson& signature, int64_t seed, const ojson& atk_hero,
-                               const ojson& atk_army, const ojson& def_hero, const ojson& def_army,
-                               const std::vector<Cell>& obstacles, int64_t fort_lv, bool sanctum, bool forecast);
-  ojson _run_ai_sanctum_combat(int64_t attacker_pid, int64_t defender_pid = -1, const ojson& guard_army = ojson::array(),
-                               bool sanctum_barrier = true, bool forecast = false, const std::string& object_key = "",
-                               const ojson& forecast_army = ojson::array());
-  ojson _run_ai_siege_combat(int64_t attacker_pid, int64_t hub_id, const CastleDefenseInfo& info,
-                             bool forecast = false);
-  bool has_pending_ai_battle() const;
-  Cell _hub_cell(int64_t hub_id) const;
-  std::string _ai_castle_key(int64_t hub_id) const;
-  // A rival's battle experience, then its level-ups.
-  void _ai_award_battle_xp(int64_t pid, const ojson& defeated);
 
   // ---- rival threat model (world_turn_sim_threat.cpp) ----
   // Enemy id -> its travel-cost map; lives for one decision.

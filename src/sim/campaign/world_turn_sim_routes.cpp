@@ -16,8 +16,6 @@ namespace qdr {
 
 namespace {
 
-constexpr Cell NO_CELL{-1, -1};
-
 ojson cells_json(const std::vector<Cell>& cells) {
   ojson out = ojson::array();
   for (Cell c : cells) out.push_back(cell_to_json(c));
