@@ -3,7 +3,7 @@
 set -euo pipefail
 PKGS=(build-essential cmake ninja-build pkg-config git
       qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev qcoro-qt6-dev
-      nlohmann-json3-dev libssl-dev zlib1g-dev libvorbis-dev libogg-dev clang
+      nlohmann-json3-dev libssl-dev zlib1g-dev libvorbis-dev libogg-dev clang python3
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       libgl-dev fonts-noto-core fonts-noto-cjk xvfb xauth)
 missing=()

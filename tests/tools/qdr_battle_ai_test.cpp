@@ -43,6 +43,10 @@ TEST(QdrBattleSim, SameArgumentsSameBytes) {
   // A siege and a turn limit are honoured.
   RunResult siege = run(cmd + " --siege 2 --max-turns 5");
   EXPECT_NE(siege.out.find("turns=5 "), std::string::npos) << siege.out;
+  // A fort level of 0 or less is an open field, not a level-1 siege.
+  EXPECT_EQ(run(cmd + " --siege 0").out, a.out);
+  EXPECT_EQ(run(cmd + " --siege -3").out, a.out);
+  EXPECT_NE(run(cmd + " --siege 1").out, a.out);
 }
 
 TEST(QdrBattleSim, BadArguments) {

@@ -17,6 +17,7 @@ TEST(QdrTool, HelpListsDataCheck) {
   auto r = run(std::string(QDR_BINARY) + " help");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("data check"), std::string::npos);
+  EXPECT_NE(r.out.find("campaign_id is random by design"), std::string::npos);
   EXPECT_EQ(run(std::string(QDR_BINARY) + " no-such-command 2>/dev/null").status, 2);
 }
 

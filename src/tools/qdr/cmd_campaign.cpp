@@ -7,9 +7,10 @@
 #include "data/data_loader.h"
 #include "data/error_log.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "sim/world/world_map_gen.h"
+#include "sim/world/world_grid.h"
 #include "tools/qdr/qdr_choice.h"
 #include "tools/qdr/qdr_command.h"
+#include "tools/qdr/qdr_load.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ int cmd_campaign_new(const std::vector<std::string>& argv) {
   qdr::cli::Args args(argv);
   auto seed = args.get_int("seed");
   auto players = args.get_int("players");
-  const auto& order = qdr::WorldMapGen::FACTION_ORDER;
+  const auto& order = qdr::WorldGrid::FACTION_ORDER;
   std::string faction, mode, tpl, size, difficulty;
   if (!qdr::cli::read_choice(args, "faction", {order.begin(), order.end()}, "campaign new", faction) ||
       !qdr::cli::read_choice(args, "mode", {"CONQUEST", "BLACK_BOX"}, "campaign new", mode) ||
@@ -146,25 +147,9 @@ int cmd_campaign_normalize(const std::vector<std::string>& argv) {
     return qdr::cli::EXIT_USAGE;
   }
   const std::string& path = args.positionals()[0];
-  std::string text;
-  if (!qdr::cli::read_text_file(path, text)) {
-    std::fprintf(stderr, "cannot read %s\n", path.c_str());
-    return qdr::cli::EXIT_FAILED;
-  }
-  bool ok = false;
-  std::string why;
-  ojson payload = qdr::parse_json(text, ok, why);
-  if (!ok) {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), why.c_str());
-    return qdr::cli::EXIT_FAILED;
-  }
   // Normalisation reads no game data.
   qdr::WorldTurnSim sim;
-  std::string error;
-  if (!sim.load_save_json(payload, &error)) {
-    std::fprintf(stderr, "unreadable campaign: %s\n", error.c_str());
-    return qdr::cli::EXIT_FAILED;
-  }
+  if (!qdr::cli::load_campaign_state(path, sim, nullptr)) return qdr::cli::EXIT_FAILED;
   std::printf("%s\n", qdr::dump_json(sim.to_save_json()).c_str());
   return qdr::cli::EXIT_OK;
 }
