@@ -58,3 +58,82 @@ inline CombatEvent ev(const std::string& type, Cell from, Cell to, int idx, int6
 }
 
 }  // namespace qdr::battle_test
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ui/battle/hex_battle_view.h"
+
+namespace qdr::battle_test {
+
+inline void ensure_app() {
+  if (QApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "battle_view_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  (void)app;
+}
+
+// Forces the display rule for one test, restoring it afterwards.
+struct DisplayOverride {
+  QByteArray old;
+  bool had;
+  explicit DisplayOverride(bool on) : old(qgetenv("QDR_HAS_DISPLAY")), had(qEnvironmentVariableIsSet("QDR_HAS_DISPLAY")) {
+    qputenv("QDR_HAS_DISPLAY", on ? "1" : "0");
+  }
+  ~DisplayOverride() {
+    if (had)
+      qputenv("QDR_HAS_DISPLAY", old);
+    else
+      qunsetenv("QDR_HAS_DISPLAY");
+  }
+};
+
+// A view of a fixed size holding one battle, with every effect it plays recorded.
+struct ViewRig {
+  std::unique_ptr<HexBattleView> view;
+  std::vector<QString> sounds;
+  std::vector<double> sound_times;
+  double clock = 0.0;
+
+  explicit ViewRig(QSize size = QSize(1280, 720)) {
+    ensure_app();
+    view = std::make_unique<HexBattleView>();
+    view->resize(size);
+    view->sfx_sink = [this](const QString& kind, double, double) {
+      sounds.push_back(kind);
+      sound_times.push_back(clock);
+    };
+  }
+  void show() {
+    view->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+  }
+  // Hand-stepped frames of `dt` real seconds.
+  void step(double dt, int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      clock += dt;
+      view->_process(dt);
+    }
+  }
+  bool heard(const QString& kind) const { return std::find(sounds.begin(), sounds.end(), kind) != sounds.end(); }
+  double heard_at(const QString& kind) const {
+    for (size_t i = 0; i < sounds.size(); ++i)
+      if (sounds[i] == kind) return sound_times[i];
+    return -1.0;
+  }
+};
+
+// Puts every stack somewhere out of the way, then the listed ones where a test wants them.
+inline void place(HexCombatSim& sim, const std::vector<std::pair<int, Cell>>& where) {
+  int spare = 0;
+  for (BattleStack& s : sim.stacks) {
+    s.pos = Cell{spare % 2 == 0 ? 0 : 10, spare / 2};
+    ++spare;
+  }
+  for (const auto& [idx, cell] : where) sim.stacks[static_cast<size_t>(idx)].pos = cell;
+}
+
+}  // namespace qdr::battle_test
