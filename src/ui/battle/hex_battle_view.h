@@ -228,6 +228,7 @@ class HexBattleView : public QWidget {
   QStringList _last_preview_lines() const { return _preview_lines; }
   // Number of board repaints so far (the bench counts idle repaints).
   int64_t paint_count() const { return _paint_count; }
+  int64_t redraw_requests() const { return _redraw_requests; }
   // Paints one frame into `target` (the screenshot mode and the bench draw without a window).
   void render_frame(QImage& target);
 
@@ -252,7 +253,10 @@ class HexBattleView : public QWidget {
 
  private:
   friend class HexBattleViewPainter;
-  void _redraw() { update(); }
+  void _redraw() {
+    ++_redraw_requests;
+    update();
+  }
   void _draw_pass(QPainter& p);
   void _draw_cells(QPainter& p, std::vector<QLineF>& segments);
   void _draw_unit(QPainter& p, const BattleStack& s);
@@ -309,6 +313,9 @@ class HexBattleView : public QWidget {
   // Static layer: the floor, side glows, cells and the range outline, baked per state.
   QImage _static_layer;
   QString _static_key;
+  double _static_zoom = 1.0;
+  int _cam_moving_frames = 0;  // frames since the last zoom step; a pinch reuses the last bake
+  int64_t _redraw_requests = 0;
   std::array<CellStyle, HexGrid::CELL_COUNT> _static_styles{};
   QImage _floor_scaled;
   QString _floor_scaled_key;

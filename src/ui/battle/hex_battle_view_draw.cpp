@@ -219,11 +219,14 @@ void HexBattleView::resizeEvent(QResizeEvent* e) {
 
 void HexBattleView::_bake_static(const std::array<CellStyle, HexGrid::CELL_COUNT>& styles,
                                  const std::vector<QLineF>& segs, const QColor& rim) {
-  const QSize vs = size().expandedTo(QSize(1, 1));
+  // Baked at the current zoom over the whole zoomed board, so a pan only moves the blit.
+  const double z = cam_zoom;
+  const QSize vs(std::max(1, int(std::ceil(width() * z))), std::max(1, int(std::ceil(height() * z))));
   if (_static_layer.size() != vs) _static_layer = QImage(vs, QImage::Format_ARGB32_Premultiplied);
   _static_layer.fill(QColor("#090E1A"));
+  _static_zoom = z;
   QPainter p(&_static_layer);
-  p.setTransform(_cam_xform());
+  p.setTransform(QTransform::fromScale(z, z));
   if (!_bg_tex.isNull()) {
     // The floor is scaled once per size and kept; the bake only blits it.
     const double p_h = std::clamp(_floor_profile_x, 0.05, 0.9);
@@ -364,12 +367,10 @@ void HexBattleView::_draw_cells(QPainter& p, std::vector<QLineF>& segments) {
   }
   const QColor rim = players_turn ? QColor("#77ECFE") : QColor("#FF856D");
   // The static layer is rebuilt only when something in it changed.
-  QString key = QString("%1x%2|%3|%4,%5|%6|%7|%8|%9|%10|%11")
+  QString key = QString("%1x%2|%3|%4|%5|%6|%7|%8|%9")
                     .arg(width())
                     .arg(height())
                     .arg(cam_zoom, 0, 'g', 6)
-                    .arg(cam_pan.x(), 0, 'g', 6)
-                    .arg(cam_pan.y(), 0, 'g', 6)
                     .arg(_floor_path)
                     .arg(hex_radius, 0, 'g', 6)
                     .arg(segments.size())
@@ -378,13 +379,25 @@ void HexBattleView::_draw_cells(QPainter& p, std::vector<QLineF>& segments) {
                     .arg(sim->pulse_center.c * 100 + sim->pulse_center.r);
   key += QString("|%1,%2|%3,%4|%5").arg(hovered_cell.c).arg(hovered_cell.r).arg(_touch_target_cell.c)
              .arg(_touch_target_cell.r).arg(_mirror_board());
+  const bool same_cells = styles == _static_styles && key.section('|', 2) == _static_key.section('|', 2) &&
+                          key.section('|', 0, 0) == _static_key.section('|', 0, 0);
+  p.resetTransform();
+  if (same_cells && _cam_moving_frames > 0 && _static_zoom != cam_zoom && !_static_layer.isNull()) {
+    // While a pinch runs the last bake is stretched; the crisp one follows when the camera rests.
+    const double f = cam_zoom / _static_zoom;
+    p.save();
+    p.translate(cam_pan);
+    p.scale(f, f);
+    p.drawImage(0, 0, _static_layer);
+    p.restore();
+    return;
+  }
   if (key != _static_key || styles != _static_styles) {
     _bake_static(styles, segments, rim);
     _static_key = key;
     _static_styles = styles;
   }
-  p.resetTransform();
-  p.drawImage(0, 0, _static_layer);
+  p.drawImage(QPointF(std::round(cam_pan.x()), std::round(cam_pan.y())), _static_layer);
 }
 
 void HexBattleView::_draw_pass(QPainter& p) {
@@ -396,11 +409,11 @@ void HexBattleView::_draw_pass(QPainter& p) {
   _focus_cell = _aim_cell = Cell{-1, -1};
   if (!sim) {
     std::vector<QLineF> none;
-    if (_static_key != "none") {
+    if (_static_key != "none" || _static_zoom != cam_zoom) {
       _bake_static({}, none, QColor());
       _static_key = "none";
     }
-    p.drawImage(0, 0, _static_layer);
+    p.drawImage(QPointF(std::round(cam_pan.x()), std::round(cam_pan.y())), _static_layer);
     _draw_stage(p);
     return;
   }

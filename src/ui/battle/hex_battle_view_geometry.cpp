@@ -136,6 +136,7 @@ void HexBattleView::_zoom_at(QPointF old_pivot, QPointF new_pivot, double factor
   const QPointF board_pt = (old_pivot - cam_pan) / cam_zoom;
   cam_zoom = std::clamp(cam_zoom * factor, CAM_ZOOM_MIN, CAM_ZOOM_MAX);
   cam_pan = new_pivot - board_pt * cam_zoom;
+  _cam_moving_frames = 3;
   _clamp_cam();
   _redraw();
 }
