@@ -30,6 +30,7 @@
 #include "sim/battle/hex_combat_sim.h"
 #include "ui/battle/battle_effects.h"
 #include "ui/battle/battle_motion.h"
+#include "ui/kit/frame_driver.h"
 
 class QPainter;
 class QTouchEvent;
@@ -39,7 +40,6 @@ class QNativeGestureEvent;
 
 namespace qdr {
 
-class FrameDriver;
 
 class HexBattleView : public QWidget {
   Q_OBJECT
@@ -232,7 +232,7 @@ class HexBattleView : public QWidget {
   // Paints one frame into `target` (the screenshot mode and the bench draw without a window).
   void render_frame(QImage& target);
 
-  // Whether the frame callback runs off a FrameDriver (false: the caller steps _process by hand).
+  // The frame callback runs off this clock (tests without one step _process by hand).
   void attach_frame_driver(FrameDriver* driver);
 
  signals:
@@ -245,6 +245,7 @@ class HexBattleView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
 
  public:
@@ -283,7 +284,6 @@ class HexBattleView : public QWidget {
   int _ai_turn_batch(int max_turns, bool stop_at_player);
   void _finish_if_done();
   double _combat_step(double dt) const;
-  QString _asset_path(const QString& rel) const;
 
   // Cached pictures: floor scaled to the view, light glows, plates, popups, rings, fallback units.
   struct CellStyle {
@@ -302,7 +302,7 @@ class HexBattleView : public QWidget {
   QString _floor_path;
   std::array<int, HexGrid::CELL_COUNT> _reach_lookup{};
   std::deque<BattleStack> _display_copies;
-  QObject* _frame_driver = nullptr;
+  QPointer<FrameDriver> _frame_driver;
   int64_t _paint_count = 0;
   QRectF _last_preview_rect;
   QStringList _preview_lines;
