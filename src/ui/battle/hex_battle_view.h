@@ -253,7 +253,6 @@ class HexBattleView : public QWidget {
   bool _gui_input(QEvent* event);
 
  private:
-  friend class HexBattleViewPainter;
   void _redraw() {
     ++_redraw_requests;
     update();
@@ -292,6 +291,8 @@ class HexBattleView : public QWidget {
     bool operator==(const CellStyle&) const = default;
   };
   const QImage& _cached(const QString& key, const std::function<QImage()>& make);
+  // Draws a cached picture whose top-left lies at `board_tl`, sharp at any zoom.
+  void _blit(QPainter& p, QPointF board_tl, const QString& key, const QImage& img);
   QImage _tinted_light(const QColor& tint, QSize size);
   void _bake_static(const std::array<CellStyle, HexGrid::CELL_COUNT>& styles, const std::vector<QLineF>& segs,
                     const QColor& rim);
@@ -308,7 +309,6 @@ class HexBattleView : public QWidget {
   QStringList _preview_lines;
   std::map<int, QRectF> _plate_rects;
   bool _finished_emitted = false;
-  const HexCombatSim* _finished_for = nullptr;
 
   // Static layer: the floor, side glows, cells and the range outline, baked per state.
   QImage _static_layer;

@@ -54,8 +54,28 @@ QPolygonF hex_polygon(QPointF c, double radius, double ys) {
 const QImage& HexBattleView::_cached(const QString& key, const std::function<QImage()>& make) {
   auto it = _small_cache.find(key);
   if (it != _small_cache.end()) return *it;
+  QImage made = make();  // before any clearing: `make` may read another cached picture
   if (static_cast<size_t>(_small_cache.size()) >= SMALL_CACHE_LIMIT) _small_cache.clear();
-  return *_small_cache.insert(key, make());
+  return *_small_cache.insert(key, std::move(made));
+}
+
+void HexBattleView::_blit(QPainter& p, QPointF board_tl, const QString& key, const QImage& img) {
+  if (std::abs(cam_zoom - 1.0) < 1e-9) {
+    p.drawImage(QPointF(std::round(board_tl.x()), std::round(board_tl.y())), img);
+    return;
+  }
+  // Zoomed in: a copy scaled once per zoom step, blitted on whole screen pixels.
+  const int zq = int(std::lround(cam_zoom * 50.0));
+  const QImage& z = _cached(key + QString("@%1").arg(zq), [&] {
+    const QSize sz(std::max(1, int(std::lround(img.width() * zq / 50.0))),
+                   std::max(1, int(std::lround(img.height() * zq / 50.0))));
+    return img.scaled(sz, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  });
+  const QPointF at = _cam_xform().map(board_tl);
+  const QTransform keep = p.transform();
+  p.resetTransform();
+  p.drawImage(QPointF(std::round(at.x()), std::round(at.y())), z);
+  p.setTransform(keep);
 }
 
 void HexBattleView::_draw_hex(QPainter& p, QPointF center, double radius, const QColor& fill, const QColor& border,
@@ -486,7 +506,7 @@ void HexBattleView::_draw_obstacle_art(QPainter& p, Cell cell) {
   });
   const QPointF c = hex_to_pixel(cell);
   const QPointF at(c.x() - img.width() / 2.0, c.y() + 0.42 * r * hex_y_scale - img.height());
-  p.drawImage(QPointF(std::round(at.x()), std::round(at.y())), img);
+  _blit(p, at, key, img);
 }
 
 void HexBattleView::_draw_fallback_unit(QPainter& p, const BattleStack& s, QPointF c, bool ally, bool active) {
@@ -520,7 +540,7 @@ void HexBattleView::_draw_fallback_unit(QPainter& p, const BattleStack& s, QPoin
     q.drawPolygon(poly);
     return im;
   });
-  p.drawImage(QPointF(std::round(c.x() - img.width() / 2.0), std::round(c.y() - img.height() / 2.0)), img);
+  _blit(p, QPointF(c.x() - img.width() / 2.0, c.y() - img.height() / 2.0), key, img);
 }
 
 void HexBattleView::_draw_apex_sprite(QPainter& p, const QImage& tex, const QRectF& rect, const JointMeshPtr& mesh,
@@ -631,7 +651,7 @@ void HexBattleView::_draw_unit(QPainter& p, const BattleStack& s) {
   const int rise_q = int(std::lround(pose.rise * 200.0));
   const int flash_q = int(std::lround(flash * 10.0));
   const int swing_q = mesh ? int(std::lround(pose.swing * 6.0)) : 0;
-  const int zi = int(std::lround(z));
+  const int zi = int(std::lround(z * cam_zoom));  // baked at screen size
   const QString key = QString("pose:%1:%2:%3:%4:%5:%6:%7")
                           .arg(QString::fromStdString(s.unit_id))
                           .arg(zi)
@@ -656,8 +676,11 @@ void HexBattleView::_draw_unit(QPainter& p, const BattleStack& s) {
     _draw_apex_sprite(q, *tex, rect, mesh, 1.0, flash_q / 10.0);
     return im;
   });
-  const QPointF pivot = sc + QPointF(0, 0.24 * r * ys);
+  const QPointF pivot = _cam_xform().map(sc + QPointF(0, 0.24 * r * ys));
+  const QTransform keep = p.transform();
+  p.resetTransform();
   p.drawImage(QPointF(std::round(pivot.x() - box / 2.0), std::round(pivot.y() - box * 0.72)), baked);
+  p.setTransform(keep);
 }
 
 void HexBattleView::_draw_popups(QPainter& p) {
@@ -696,7 +719,7 @@ void HexBattleView::_draw_popups(QPainter& p) {
     const double ascent = QFontMetricsF(pixel_font(px, true)).ascent();
     const QPointF at(c.x() - img.width() / 2.0, c.y() - rise - ascent - ow);
     p.setOpacity(alpha);
-    p.drawImage(QPointF(std::round(at.x()), std::round(at.y())), img);
+    _blit(p, at, key, img);
     p.setOpacity(1.0);
   }
 }
@@ -742,7 +765,7 @@ void HexBattleView::_draw_plates(QPainter& p, const BattleStack& s) {
     });
     const double ascent = QFontMetricsF(pixel_font(cell_font, true)).ascent();
     const QPointF at(c.x() - 0.58 * r + (1.2 * r - img.width()) / 2.0, c.y() + 4 - ascent - 1);
-    p.drawImage(QPointF(std::round(at.x()), std::round(at.y())), img);
+    _blit(p, at, key, img);
     _plate_rects[s.idx] = cam.mapRect(bar);
   } else {
     const bool mobile = _is_mobile();
@@ -794,7 +817,7 @@ void HexBattleView::_draw_plates(QPainter& p, const BattleStack& s) {
       }
       return im;
     });
-    p.drawImage(QPointF(std::round(plate.x() - 2), std::round(plate.y() - 2)), img);
+    _blit(p, QPointF(plate.x() - 2, plate.y() - 2), key, img);
   }
   if (!compact && s.pos == hovered_cell && _get_attack_preview_info().cell != s.pos) _draw_hover_tag(p, s, c, ally);
 }

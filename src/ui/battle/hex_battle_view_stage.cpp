@@ -203,7 +203,7 @@ void HexBattleView::_draw_base_ring(QPainter& p, QPointF center, const QColor& c
     }
     return im;
   });
-  p.drawImage(QPointF(std::round(c.x() - img.width() / 2.0), std::round(c.y() - img.height() / 2.0)), img);
+  _blit(p, QPointF(c.x() - img.width() / 2.0, c.y() - img.height() / 2.0), key, img);
 }
 
 }  // namespace qdr
