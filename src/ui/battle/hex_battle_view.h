@@ -145,6 +145,9 @@ class HexBattleView : public QWidget {
   void _clamp_cam();
   void _zoom_at(QPointF old_pivot, QPointF new_pivot, double factor);
   QTransform _cam_xform() const;
+  // The camera combined with a local placement (position, rotation in radians, scale); plain camera by default.
+  void _set_board_transform(QPainter& p, QPointF pos = QPointF(0, 0), double rotation = 0.0,
+                            QPointF scale = QPointF(1, 1)) const;
   QPointF _screen_to_board(QPointF point) const;
   bool _compact_feedback() const;
   bool _compact_board() const;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QWindow>
 
 #include "platform/platform_info.h"
@@ -117,6 +118,14 @@ Cell HexBattleView::pixel_to_hex(QPointF point) const {
 
 QTransform HexBattleView::_cam_xform() const {
   return QTransform(cam_zoom, 0, 0, cam_zoom, cam_pan.x(), cam_pan.y());
+}
+
+void HexBattleView::_set_board_transform(QPainter& p, QPointF pos, double rotation, QPointF scale) const {
+  QTransform local;
+  local.translate(pos.x(), pos.y());
+  local.rotateRadians(rotation);
+  local.scale(scale.x(), scale.y());
+  p.setTransform(local * _cam_xform());
 }
 
 void HexBattleView::_clamp_cam() {
