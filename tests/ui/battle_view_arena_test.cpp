@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "battle_view_fixture.h"
+#include "platform/fake_platform_info.h"
 #include "screens_harness.h"
 #include "ui/shell/main_app.h"
 
@@ -57,9 +58,14 @@ TEST(BattleViewArena, ShotsOfAnOfflineBattle) {
   struct Size {
     int w, h;
     const char* name;
+    bool phone;
   };
-  for (const Size& s : {Size{1280, 720, "battle_view_1280"}, Size{1920, 1080, "battle_view_1920"},
-                        Size{844, 390, "battle_view_phone"}}) {
+  for (const Size& s : {Size{1280, 720, "battle_view_1280", false}, Size{1920, 1080, "battle_view_1920", false},
+                        Size{844, 390, "battle_view_narrow", false}, Size{1170, 540, "battle_view_phone", true}}) {
+    FakePlatformInfo phone;
+    phone.os = "Android";
+    phone.display = false;
+    PlatformInfo* old = s.phone ? PlatformInfo::install(&phone) : nullptr;
     ScreensHarness h(s.w, s.h);
     auto* app = new MainApp(h.root());
     app->setGeometry(0, 0, s.w, s.h);
@@ -79,6 +85,10 @@ TEST(BattleViewArena, ShotsOfAnOfflineBattle) {
     ASSERT_EQ(img.size(), QSize(s.w, s.h));
     // Not a flat fill: the floor is there.
     EXPECT_NE(img.pixel(s.w / 2, s.h / 8), img.pixel(s.w / 2, s.h - 4));
+    if (s.phone) {
+      EXPECT_TRUE(view->_compact_feedback());
+      PlatformInfo::install(old);
+    }
   }
 }
 

@@ -553,7 +553,10 @@ void HexBattleView::_draw_apex_sprite(QPainter& p, const QImage& tex, const QRec
       q.drawImage(rect, tex);
       return;
     }
-    // Textured triangles: each destination triangle clips an affine copy of the texture.
+    // Textured triangles: each destination triangle clips an affine copy of the texture. Hard clip
+    // edges: antialiased ones leave hairline seams between neighbouring triangles.
+    const bool aa = q.testRenderHint(QPainter::Antialiasing);
+    q.setRenderHint(QPainter::Antialiasing, false);
     const double tw = tex.width(), th = tex.height();
     for (const auto& tri : mesh->triangles) {
       QPointF src[3], dst[3];
@@ -587,6 +590,7 @@ void HexBattleView::_draw_apex_sprite(QPainter& p, const QImage& tex, const QRec
       q.drawImage(QPointF(0, 0), tex);
       q.restore();
     }
+    q.setRenderHint(QPainter::Antialiasing, aa);
   };
   blit(p);
   if (flash > 0.0) {
@@ -661,6 +665,11 @@ void HexBattleView::_draw_unit(QPainter& p, const BattleStack& s) {
                           .arg(flash_q)
                           .arg(swing_q);
   const int box = int(std::ceil(zi * 1.5)) + 8;
+  // The art pre-scaled once per size, so a pose bake only turns a small picture.
+  const QString tex_key = QString("tex:%1:%2").arg(QString::fromStdString(s.unit_id)).arg(zi);
+  const QImage scaled_tex = _cached(tex_key, [&] {
+    return tex->scaled(QSize(std::max(1, zi), std::max(1, zi)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  });
   const QImage& baked = _cached(key, [&] {
     QImage im(box, box, QImage::Format_ARGB32_Premultiplied);
     im.fill(Qt::transparent);
@@ -673,7 +682,7 @@ void HexBattleView::_draw_unit(QPainter& p, const BattleStack& s) {
     q.rotate((tilt_q / 100.0) * 180.0 / PI);
     q.scale(facing, 1.0 + rise_q / 200.0);
     const QRectF rect(-zi / 2.0, -zi * 232.0 / 256.0, zi, zi);
-    _draw_apex_sprite(q, *tex, rect, mesh, 1.0, flash_q / 10.0);
+    _draw_apex_sprite(q, scaled_tex, rect, mesh, 1.0, flash_q / 10.0);
     return im;
   });
   const QPointF pivot = _cam_xform().map(sc + QPointF(0, 0.24 * r * ys));
