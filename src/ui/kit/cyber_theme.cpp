@@ -60,6 +60,7 @@ CyberTheme::SfxSink& sfx_sink() {
 class PopupPlacer : public QObject {
  public:
   PopupPlacer(QMenu* menu, QPushButton* button) : QObject(menu), _menu(menu), _button(button) {
+    setObjectName("_cyber_popup_rule");
     menu->installEventFilter(this);
   }
   QPointer<QPushButton> button() const { return _button; }

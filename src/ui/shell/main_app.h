@@ -1,12 +1,15 @@
 #pragma once
-// The root screen: owns the game data and every view.
+// The root screen: owns the game data, the frame clock and every view.
 
+#include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
+#include <qcoro/qcorotask.h>
 
 #include "data/data_loader.h"
 #include "data/json_util.h"
@@ -15,12 +18,23 @@ namespace qdr {
 
 class HexBattleView;
 class HexCombatSim;
+class FrameDriver;
 
 class MainApp : public QWidget {
   Q_OBJECT
  public:
   explicit MainApp(QWidget* parent = nullptr);
+  ~MainApp() override;
   const DataLoader& data() const { return _data; }
+  FrameDriver* frame_driver() const { return _frames; }
+
+  // Debug screenshot mode (main_app_screenshot.cpp).
+  QCoro::Task<> _apply_screenshot_mode_if_requested();
+  QCoro::Task<> _enter_screenshot_scene(QString scene);
+  // QDR_SCREENSHOT_PREFIX as a file-name part: [A-Za-z0-9_-]{1,32}, else "sim".
+  static QString screenshot_prefix(const QString& raw);
+  // QDR_SCREENSHOT_SIZE "WxH"; 1280x720 when absent or unusable.
+  static QSize screenshot_window_size(const QString& raw);
 
   // ---- Arena battle start (main_app_arena.cpp) ----
   // The draft's confirmation: offline keeps the match, reports "arena_start" and starts the battle.
@@ -49,9 +63,12 @@ class MainApp : public QWidget {
   bool _battle_used_auto = false;
 
  private:
+  void _schedule_screenshot_mode();
+
   DataLoader _data;
   void _start_battle_from_params();
   HexBattleView* _battle_view = nullptr;
+  FrameDriver* _frames = nullptr;
 };
 
 }  // namespace qdr

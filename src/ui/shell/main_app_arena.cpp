@@ -131,6 +131,16 @@ bool MainApp::_start_screenshot_battle() {
     return false;
   }
   _on_draft_confirmed("FRONTIER_SCALE", a.front(), "OPEN_DIFFUSION", b.front(), ojson::object());
+  // The pointer rests on the nearest enemy, as a player sizing up the first move would.
+  if (const BattleStack* act = sim->get_active_stack()) {
+    int best = -1;
+    for (const BattleStack& s : sim->stacks)
+      if (s.alive && s.side != act->side &&
+          (best < 0 || HexGrid::hex_distance(act->pos, s.pos) <
+                           HexGrid::hex_distance(act->pos, sim->stacks[static_cast<size_t>(best)].pos)))
+        best = s.idx;
+    if (best >= 0) _battle_view->hovered_cell = sim->stacks[static_cast<size_t>(best)].pos;
+  }
   return true;
 }
 
