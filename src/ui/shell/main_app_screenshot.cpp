@@ -15,6 +15,7 @@
 #include "platform/locale_mgr.h"
 #include "platform/platform_info.h"
 #include "platform/user_paths.h"
+#include "ui/battle/hex_battle_view.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/shell/main_app.h"
 
@@ -53,12 +54,15 @@ void MainApp::_schedule_screenshot_mode() {
 
 QCoro::Task<> MainApp::_enter_screenshot_scene(QString scene) {
   QPointer<MainApp> self(this);
+  if (scene != "battle" && _battle_view) _battle_view->hide();
   // Each scene shows its screen as far as it exists; the screens' own issues fill them in.
   if (scene == "home") {
   } else if (scene == "world") {
   } else if (scene == "town") {
   } else if (scene == "arena") {
   } else if (scene == "battle") {
+    // An offline arena battle; a faction without a hero skips it (logged).
+    _start_screenshot_battle();
     co_await _frames->frames(2);
     if (!self) co_return;
   }
