@@ -130,34 +130,45 @@ void draw_bust(QPainter& p, const PortraitProfile& prof, const Look& l, Rng& rng
   const QPointF shc = sh.center();
   const double mirror_x = 2 * head.x() - shc.x();
   const QRectF sh2(mirror_x - sh.width() * 0.55, sh.top() + 6, sh.width() * 1.1, sh.height());
-  const double left = std::min(sh.left(), sh2.left()) - 10;
-  const double right = std::max(sh.right(), sh2.right()) + 10;
-  const double top = std::min(sh.top(), sh2.top()) + 10;
 
-  // Torso and cloak
-  QPainterPath torso = smooth({{head.x() - hw * 0.7, head.y() + hw * 1.2}, {head.x() + hw * 0.7, head.y() + hw * 1.2},
-                               {right - 10, top + 30}, {right + 40, kArt + 60}, {left - 40, kArt + 60}, {left + 10, top + 30}});
-  part(p, torso, a, -0.25, false, 0.5);
-  // Chest plate with the faction sigil
-  const QPointF chest(head.x(), head.y() + hw * 2.6);
-  QPainterPath plate = smooth({{chest.x(), chest.y() - 50}, {chest.x() + 80, chest.y() - 26}, {chest.x() + 70, chest.y() + 70},
-                               {chest.x(), chest.y() + 110}, {chest.x() - 70, chest.y() + 70}, {chest.x() - 80, chest.y() - 26}});
+  // Torso: slopes from the neck down to the shoulder tops, then the arms out of the frame.
+  const bool lit_left = sh.center().x() < sh2.center().x();
+  const QRectF lpad = lit_left ? sh : sh2;
+  const QRectF rpad = lit_left ? sh2 : sh;
+  const double neck_y = head.y() + hw * 1.05;
+  part(p,
+       smooth({{head.x() - hw * 0.5, neck_y}, {head.x() + hw * 0.5, neck_y},
+               {rpad.center().x() - rpad.width() * 0.1, rpad.top() + rpad.height() * 0.1},
+               {rpad.right() + 8, rpad.center().y()}, {rpad.right() + 34, kArt + 40}, {lpad.left() - 34, kArt + 40},
+               {lpad.left() - 8, lpad.center().y()}, {lpad.center().x() + lpad.width() * 0.1, lpad.top() + lpad.height() * 0.1}}),
+       a, -0.3, false, 0.5);
+  // Neck and a high gorget
+  part(p, rrect(QRectF(head.x() - hw * 0.4, head.y() + hw * 0.5, hw * 0.8, neck_y - head.y() - hw * 0.3 + 20), 10), a,
+       -0.45, false, 0.3);
+  part(p,
+       smooth({{head.x() - hw * 1.0, neck_y + 6}, {head.x(), neck_y - 16}, {head.x() + hw * 1.0, neck_y + 6},
+               {head.x() + hw * 0.85, neck_y + 36}, {head.x(), neck_y + 28}, {head.x() - hw * 0.85, neck_y + 36}}),
+       a, 0.1, true, 0.9);
+  // Chest plate with the faction's core light
+  const double cy0 = neck_y + 30;
+  const double half = std::clamp((rpad.left() - lpad.right()) / 2 + 24, 46.0, 110.0);
+  const QPainterPath plate = smooth({{head.x(), cy0}, {head.x() + half, cy0 + 10}, {head.x() + half * 0.9, cy0 + 120},
+                                     {head.x(), cy0 + 175}, {head.x() - half * 0.9, cy0 + 120}, {head.x() - half, cy0 + 10}});
   part(p, plate, a, 0.05, true, 0.8);
-  seams(p, plate, {QLineF(chest.x(), chest.y() - 50, chest.x(), chest.y() + 110)}, with_alpha(a.ink, 0.5), 1.4);
-  emissive(p, chest + QPointF(0, 16), 7, a.accent, 1.0);
-  // Neck
-  part(p, rrect(QRectF(head.x() - hw * 0.42, head.y() + hw * 0.6, hw * 0.84, hw * 0.9), 10), a, -0.35, false, 0.3);
-  // Shoulder plates; the lit one is the profile's.
+  seams(p, plate, {QLineF(head.x(), cy0, head.x(), cy0 + 175), QLineF(head.x() - half, cy0 + 70, head.x() + half, cy0 + 70)},
+        with_alpha(a.ink, 0.45), 1.4);
+  emissive(p, {head.x(), cy0 + 48}, 7, a.accent, 1.0);
+  // Pauldrons of three overlapping lames; the lit one is the profile's.
   for (int i = 0; i < 2; ++i) {
     const QRectF r = i == 0 ? sh2 : sh;
-    QPainterPath pad = smooth({{r.left(), r.center().y() + r.height() * 0.1}, {r.left() + r.width() * 0.2, r.top()},
-                               {r.right() - r.width() * 0.2, r.top()}, {r.right(), r.center().y() + r.height() * 0.1},
-                               {r.right() - r.width() * 0.15, r.bottom()}, {r.left() + r.width() * 0.15, r.bottom()}});
-    part(p, pad, a, i == 0 ? -0.1 : 0.15, true, 1.2);
-    seams(p, pad,
-          {QLineF(r.left(), r.center().y(), r.right(), r.center().y() - 8),
-           QLineF(r.left(), r.center().y() + 16, r.right(), r.center().y() + 8)},
-          with_alpha(a.ink, 0.5), 1.5);
+    for (int j = 2; j >= 0; --j) {
+      const QRectF lr(r.left() + j * r.width() * 0.06, r.top() + j * r.height() * 0.24, r.width() * (1 - j * 0.12),
+                      r.height() * 0.56);
+      const QPainterPath lame = smooth({{lr.left(), lr.bottom()}, {lr.left(), lr.top() + lr.height() * 0.35},
+                                        {lr.center().x(), lr.top()}, {lr.right(), lr.top() + lr.height() * 0.35},
+                                        {lr.right(), lr.bottom()}, {lr.center().x(), lr.bottom() - lr.height() * 0.2}});
+      part(p, lame, a, (i == 0 ? -0.12 : 0.15) - j * 0.08, true, 1.2);
+    }
   }
   // Head: helmet or hood by faction, a face with lit eyes or a closed visor.
   p.save();
