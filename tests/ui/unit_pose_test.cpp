@@ -114,5 +114,21 @@ TEST(UnitPoseTest, MeshesAreQuantisedAndCached) {
   EXPECT_EQ(cache.size(), 16u);
 }
 
+TEST(UnitPoseTest, WingsAndLegsUseTheBattleJointMeshes) {
+  std::map<int, PoseMesh> cache;
+  const PoseMesh* wings = UnitPose::mesh("FR_T7_UPG", RigKind::WINGS, 1.0, cache);
+  ASSERT_NE(wings, nullptr);
+  EXPECT_EQ(wings->vertices.size(), 121u);
+  EXPECT_EQ(wings->indices.size(), 600u);
+  // Legs swing at 0.22 of the stage's swing: only steps -1, 0 and 1 exist.
+  std::map<int, PoseMesh> legs;
+  for (int i = -20; i <= 20; ++i) UnitPose::mesh("EM_T4_BASE", RigKind::LEGS, i / 20.0, legs);
+  EXPECT_EQ(legs.size(), 2u);
+  EXPECT_EQ(UnitPose::mesh("EM_T4_BASE", RigKind::LEGS, 0.3, legs), nullptr);
+  // A winged rig on a unit without joints draws flat.
+  std::map<int, PoseMesh> none;
+  EXPECT_EQ(UnitPose::mesh("SA_T7_BASE", RigKind::WINGS, 1.0, none), nullptr);
+}
+
 }  // namespace
 }  // namespace qdr

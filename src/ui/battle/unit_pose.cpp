@@ -3,15 +3,25 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/battle/battle_motion.h"
+
 namespace qdr {
 
 namespace {
 
 // The battle motion's joint mesh of a winged or legged unit, in the stage's mesh form.
 std::optional<PoseMesh> unit_joint_mesh(std::string_view unit_id, double swing) {
-  (void)unit_id;
-  (void)swing;
-  return std::nullopt;
+  JointMeshCache scratch;
+  const JointMeshPtr joint = BattleMotion::joint_mesh(std::string(unit_id), swing, scratch);
+  if (!joint || joint->points.size() != joint->uvs.size()) return std::nullopt;
+  PoseMesh m;
+  m.vertices.reserve(joint->points.size());
+  for (size_t i = 0; i < joint->points.size(); ++i) {
+    m.vertices.push_back({joint->points[i].x(), joint->points[i].y(), joint->uvs[i].x(), joint->uvs[i].y()});
+  }
+  m.indices.reserve(joint->triangles.size() * 3);
+  for (const auto& t : joint->triangles) m.indices.insert(m.indices.end(), t.begin(), t.end());
+  return m;
 }
 
 }  // namespace
