@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "ui/main_app.h"
+#include "ui/shell/main_app.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

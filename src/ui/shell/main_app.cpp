@@ -1,4 +1,4 @@
-#include "ui/main_app.h"
+#include "ui/shell/main_app.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
