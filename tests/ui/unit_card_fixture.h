@@ -11,6 +11,7 @@
 #include <string>
 
 #include "data/data_loader.h"
+#include "platform/locale_mgr.h"
 #include "platform/thermal_guard.h"
 
 namespace qdr::card_test {
@@ -48,6 +49,18 @@ inline ThermalGuard& guard() {
   ensure_app();
   static ThermalGuard* g = ThermalGuard::instance() ? ThermalGuard::instance() : new ThermalGuard();
   return *g;
+}
+
+// English texts from the shipped table.
+inline LocaleMgr& english() {
+  ensure_app();
+  static LocaleMgr* l = [] {
+    LocaleMgr* m = LocaleMgr::instance() ? LocaleMgr::instance() : new LocaleMgr();
+    m->start();
+    m->set_locale("en", false);
+    return m;
+  }();
+  return *l;
 }
 
 struct LowPower {

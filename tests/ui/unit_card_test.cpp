@@ -5,7 +5,9 @@
 #include <QSignalSpy>
 
 #include "data/error_log.h"
+#include "battle_view_fixture.h"
 #include "screens_harness.h"
+#include "ui/battle/hex_battle_view.h"
 #include "ui/battle/hero_portrait.h"
 #include "ui/battle/unit_details.h"
 #include "ui/battle/unit_stage.h"
@@ -32,6 +34,7 @@ class UnitCardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ScreensHarness::ensure_app();
+    english();
     guard().set_low_power_mode(false);
     h = std::make_unique<ScreensHarness>(1280, 720);
     host = new QWidget(h->root());
@@ -303,6 +306,67 @@ TEST_F(UnitCardTest, PortraitViewerShowsTheLitPortraitAndATapCloses) {
   h->click(QPoint(640, 500));
   ScreensHarness::process_events();
   EXPECT_FALSE(UnitDetails::is_open(h->root()));
+}
+
+TEST_F(UnitCardTest, AnOfflineBattlePausesWhileTheCardIsOpenAndAnOnlineOneDoesNot) {
+  auto* view = new HexBattleView(h->root());
+  view->setGeometry(0, 0, 1280, 720);
+  view->show();
+  auto sim = battle_test::make_battle(battle_test::army({{"FR_T2_BASE", 8}}), battle_test::army({{"OP_T1_BASE", 9}}));
+  view->bind_sim(sim);
+  view->start_auto_play();
+  auto state = [&] {
+    std::string s = std::to_string(sim->active_stack_idx);
+    for (const auto& st : sim->stacks) s += ":" + std::to_string(st.count) + "/" + std::to_string(st.top_hp);
+    return s + (sim->finished ? "F" : "");
+  };
+  ASSERT_NE(UnitDetails::show_unit(view, &game_data(), "FR_T2_BASE"), nullptr);
+  const std::string before = state();
+  const double idle = view->_idle_clock;
+  for (int i = 0; i < 40; ++i) view->_process(0.1);
+  EXPECT_EQ(state(), before);
+  EXPECT_EQ(view->_idle_clock, idle);
+  // Online the frame work goes on.
+  view->online_action = [](const std::string&, const ojson&) { return true; };
+  for (int i = 0; i < 10; ++i) view->_process(0.1);
+  EXPECT_NE(view->_idle_clock, idle);
+  // Closed again: the offline battle plays on.
+  view->online_action = nullptr;
+  h->key(Qt::Key_Escape);
+  ScreensHarness::process_events();
+  view->start_auto_play();
+  for (int i = 0; i < 40; ++i) view->_process(0.1);
+  EXPECT_NE(state(), before);
+}
+
+TEST_F(UnitCardTest, WritesTheComparedCardAndTheLitPortrait) {
+  for (const QSize size : {QSize(1280, 720), QSize(844, 390)}) {
+    ScreensHarness shot(size.width(), size.height());
+    auto* anchor = new QWidget(shot.root());
+    shot.show();
+    UnitDetails* card = UnitDetails::show_unit(anchor, &game_data(), "FR_T7_UPG", {"FR_T7_UPG", "OP_T7_UPG"});
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->small(), size.height() < 500);
+    shot.frames(2);
+    shot.click(card->compare_button());
+    shot.frames(20);
+    EXPECT_EQ(card->preview_ids(), (std::vector<std::string>{"FR_T7_BASE", "FR_T7_UPG"}));
+    EXPECT_LE(card->panel()->width(), 936);
+    EXPECT_LE(card->panel()->height(), std::max(566, size.height()));
+    const QString name = size.height() < 500 ? "unit_card_fr_t7_compare_phone" : "unit_card_fr_t7_compare_1280x720";
+    EXPECT_FALSE(shot.save_png(name).isEmpty());
+    delete card;
+  }
+  ScreensHarness shot(1280, 720);
+  auto* anchor = new QWidget(shot.root());
+  shot.show();
+  UnitDetails* viewer =
+      UnitDetails::show_art(anchor, AssetStore::instance().image("assets/concepts/hero_embodied_mars_commander.jpg"));
+  ASSERT_NE(viewer, nullptr);
+  shot.frames(40);
+  EXPECT_NE(viewer->portrait()->material(), nullptr);
+  EXPECT_FALSE(shot.save_png("unit_card_portrait_lit").isEmpty());
+  delete viewer;
 }
 
 TEST_F(UnitCardTest, IdsFromStacksAndArmies) {

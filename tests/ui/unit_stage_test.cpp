@@ -6,6 +6,7 @@
 
 #include "unit_card_fixture.h"
 #include "ui/battle/unit_stage.h"
+#include "ui/kit/canvas.h"
 
 namespace qdr {
 namespace {
@@ -26,7 +27,9 @@ class UnitStageTest : public ::testing::Test {
     std::vector<QImage> pictures;
     for (const auto& id : ids) {
       versions.push_back(unit(id));
-      pictures.push_back(unit_art(id));
+      auto it = art.find(id);
+      if (it == art.end()) it = art.emplace(id, unit_art(id)).first;
+      pictures.push_back(it->second);
     }
     stage->present(versions, pictures, full);
   }
@@ -41,6 +44,7 @@ class UnitStageTest : public ::testing::Test {
     for (int i = 0; i < static_cast<int>(seconds * 60) + 1; ++i) stage->on_frame(1.0 / 60);
   }
   std::unique_ptr<UnitStage> stage;
+  std::map<std::string, QImage> art;  // one picture per id, as the asset store keeps them
 };
 
 TEST_F(UnitStageTest, ArtExistsForTheUnitsUnderTest) {
@@ -170,13 +174,23 @@ TEST_F(UnitStageTest, RedrawsAtMostEighteenTimesASecond) {
 
 TEST_F(UnitStageTest, FullViewHasNoRingAndDeformedPicturesAreBakedOnce) {
   present({"OP_T4_UPG"}, true);
+  const int bakes = Canvas::mesh_bake_count();
   for (int i = 0; i < 300; ++i) {
     stage->on_frame(1.0 / 60);
     draw();
     EXPECT_FALSE(stage->drawn()[0].ring);
   }
   EXPECT_LE(stage->meshes().size(), 16u);
-  EXPECT_EQ(stage->baked_count(), stage->meshes().size());
+  EXPECT_LE(Canvas::mesh_bake_count() - bakes, static_cast<int>(stage->meshes().size()));
+  EXPECT_GT(stage->bakes_seen(), 100);
+  // A second presentation of the same picture bakes nothing new.
+  present({"OP_T4_UPG"}, true);
+  const int again = Canvas::mesh_bake_count();
+  for (int i = 0; i < 300; ++i) {
+    stage->on_frame(1.0 / 60);
+    draw();
+  }
+  EXPECT_EQ(Canvas::mesh_bake_count(), again);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "data/digest.h"
 #include "platform/thermal_guard.h"
+#include "ui/kit/frame_driver.h"
 
 namespace qdr {
 
@@ -225,7 +226,16 @@ void HeroPortrait::on_frame(double dt) {
   }
 }
 
-void HeroPortrait::_set_frame_work(bool on) { _frame_on = on; }
+void HeroPortrait::_set_frame_work(bool on) {
+  if (on == _frame_on) return;
+  _frame_on = on;
+  disconnect(_frame_conn);
+  if (on) {
+    if (FrameDriver* fd = FrameDriver::instance()) {
+      _frame_conn = connect(fd, &FrameDriver::frame, this, [this](double dt) { on_frame(dt); });
+    }
+  }
+}
 
 QRectF HeroPortrait::_art_rect() const {
   if (_art.isNull() || width() <= 0 || height() <= 0) return {};

@@ -237,7 +237,10 @@ class LongPress : public QObject {
 
 void clear_layout(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater(), w->hide();
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     if (QLayout* l = item->layout()) {
       clear_layout(l);
     }
@@ -439,7 +442,6 @@ void UnitDetails::_build() {
   auto* outer = new QVBoxLayout(_panel);
   outer->setContentsMargins(_small ? 12 : 20, _small ? 10 : 16, _small ? 12 : 20, _small ? 10 : 16);
   outer->setSpacing(_small ? 6 : 10);
-  _panel->installEventFilter(this);
 
   // Top row: heading, comparison toggle, close.
   auto* top = new QHBoxLayout();
@@ -526,7 +528,6 @@ void UnitDetails::_build() {
   _build_art(false);
   _layout_panel();
   glass->setGeometry(_panel->rect());
-  connect(this, &QObject::objectNameChanged, this, [] {});
   // Keep the glass under the contents as the panel resizes.
   class Follow : public QObject {
    public:
@@ -540,6 +541,7 @@ void UnitDetails::_build() {
     QWidget* _glass;
   };
   new Follow(_panel, glass);
+  _panel->show();
 }
 
 void UnitDetails::_build_art(bool portrait) {
@@ -773,7 +775,7 @@ std::vector<UnitDetails::Line> UnitDetails::body_lines() const {
   std::vector<Line> out;
   if (!_body) return out;
   for (QLabel* l : _body->findChildren<QLabel*>()) {
-    if (l->text().isEmpty() || l->isHidden()) continue;
+    if (l->text().isEmpty() || !l->isVisibleTo(_body)) continue;
     out.push_back({l->text(), l->palette().color(QPalette::WindowText)});
   }
   return out;

@@ -8,15 +8,14 @@
 
 #include "platform/locale_mgr.h"
 #include "platform/thermal_guard.h"
+#include "ui/kit/canvas.h"
+#include "ui/kit/frame_driver.h"
 
 namespace qdr {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-// Deformed pictures are baked with room around them for the parts that bend outwards.
-constexpr double kBakeMargin = 0.08;
-
 QColor hex_colour(std::string_view hex) {
   return QColor(QString("#") + QString::fromLatin1(hex.data(), static_cast<int>(hex.size())));
 }
@@ -24,41 +23,6 @@ QColor hex_colour(std::string_view hex) {
 QColor faded(QColor c, double a) {
   c.setAlphaF(static_cast<float>(std::clamp(a, 0.0, 1.0)));
   return c;
-}
-
-// Draws `src` bent by `mesh` (positions and texture points in 0..1) into `rect`.
-void bake_mesh_into(QPainter& p, const QImage& src, const PoseMesh& mesh, const QRectF& rect) {
-  p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  const auto& v = mesh.vertices;
-  for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-    const int ia = mesh.indices[t], ib = mesh.indices[t + 1], ic = mesh.indices[t + 2];
-    if (ia < 0 || ib < 0 || ic < 0 || static_cast<size_t>(std::max({ia, ib, ic})) >= v.size()) continue;
-    const QPointF s0(v[ia].u * src.width(), v[ia].v * src.height());
-    const QPointF s1(v[ib].u * src.width(), v[ib].v * src.height());
-    const QPointF s2(v[ic].u * src.width(), v[ic].v * src.height());
-    auto pos = [&](const PoseMesh::Vertex& q) { return QPointF(rect.left() + q.x * rect.width(), rect.top() + q.y * rect.height()); };
-    const QPointF d0 = pos(v[ia]), d1 = pos(v[ib]), d2 = pos(v[ic]);
-    const QPointF a = s1 - s0, b = s2 - s0, c = d1 - d0, e = d2 - d0;
-    const double det = a.x() * b.y() - b.x() * a.y();
-    if (std::abs(det) < 1e-9) continue;
-    const double i00 = b.y() / det, i01 = -b.x() / det, i10 = -a.y() / det, i11 = a.x() / det;
-    const double m00 = c.x() * i00 + e.x() * i10, m01 = c.x() * i01 + e.x() * i11;
-    const double m10 = c.y() * i00 + e.y() * i10, m11 = c.y() * i01 + e.y() * i11;
-    const double dx = d0.x() - (m00 * s0.x() + m01 * s0.y());
-    const double dy = d0.y() - (m10 * s0.x() + m11 * s0.y());
-    QPolygonF tri;
-    tri << d0 << d1 << d2;
-    const QRectF bound = QRectF(s0, s1).normalized().united(QRectF(s0, s2).normalized()).adjusted(-1, -1, 1, 1);
-    p.save();
-    QPainterPath clip;
-    clip.addPolygon(tri);
-    clip.closeSubpath();
-    p.setClipPath(clip);
-    p.setTransform(QTransform(m00, m10, m01, m11, dx, dy));
-    p.drawImage(bound.topLeft(), src, bound);
-    p.restore();
-  }
 }
 
 QString text_of(const char* key) {
@@ -84,12 +48,21 @@ void UnitStage::present(const std::vector<ojson>& versions, const std::vector<QI
   _textures.resize(_versions.size());
   _full = full;
   _meshes.clear();
-  _baked.clear();
   _scaled.clear();
   _moving = !_versions.empty() && UnitPose::profile(read_str(_versions.front(), "id")) != nullptr;
   _quiet = _low_power();
-  _frame_on = _moving;
+  _set_frame_work(_moving);
   _redraw();
+}
+
+void UnitStage::_set_frame_work(bool on) {
+  _frame_on = on;
+  disconnect(_frame_conn);
+  if (on) {
+    if (FrameDriver* fd = FrameDriver::instance()) {
+      _frame_conn = connect(fd, &FrameDriver::frame, this, [this](double dt) { on_frame(dt); });
+    }
+  }
 }
 
 void UnitStage::_redraw() {
@@ -122,19 +95,28 @@ const QImage& UnitStage::_plain(size_t i, QSize size) {
   return it->second;
 }
 
-const QImage& UnitStage::_deformed(size_t i, int key, const PoseMesh& mesh, QSize size) {
-  const auto k = std::make_tuple(i, key, size.width(), size.height());
-  auto it = _baked.find(k);
-  if (it != _baked.end()) return it->second;
+const QImage& UnitStage::_deformed(size_t i, int key, const PoseMesh& mesh, QSize size, QPoint* origin) {
   const QImage& src = _plain(i, size);
-  const int mx = static_cast<int>(std::ceil(size.width() * kBakeMargin));
-  const int my = static_cast<int>(std::ceil(size.height() * kBakeMargin));
-  QImage out(size.width() + 2 * mx, size.height() + 2 * my, QImage::Format_ARGB32_Premultiplied);
-  out.fill(Qt::transparent);
-  QPainter p(&out);
-  bake_mesh_into(p, src, mesh, QRectF(mx, my, size.width(), size.height()));
-  p.end();
-  return _baked.emplace(k, std::move(out)).first->second;
+  // Once per (picture, step): the key holds the source picture and the size it is drawn at.
+  const QString sprite = QString("unit_stage:%1:%2:%3x%4")
+                             .arg(QString::fromStdString(read_str(_versions[i], "id")))
+                             .arg(_textures[i].cacheKey())
+                             .arg(size.width())
+                             .arg(size.height());
+  const BakedMesh& baked = Canvas::bake_mesh(sprite, key, src, [&] {
+    Mesh m;
+    m.vertices.reserve(mesh.vertices.size());
+    for (const PoseMesh::Vertex& v : mesh.vertices) {
+      m.vertices.push_back({QPointF(v.x * size.width(), v.y * size.height()),
+                            QPointF(v.u * src.width(), v.v * src.height()), Qt::white});
+    }
+    m.indices = mesh.indices;
+    return m;
+  });
+  ++_bakes_seen;
+  *origin = baked.origin;
+  _last_bake = baked.image;
+  return _last_bake;
 }
 
 const QImage& UnitStage::_ring(double span, const QColor& tint) {
@@ -236,10 +218,14 @@ void UnitStage::draw(QPainter& p, const QSizeF& size) {
       for (const auto& [k, m] : _meshes) {
         if (&m == mesh) key = k;
       }
-      const QImage& baked = _deformed(i, key, *mesh, pic);
-      const QPointF margin((baked.width() - pic.width()) / 2.0, (baked.height() - pic.height()) / 2.0);
-      p.drawImage(corner - margin, baked);
-      d.deformed = true;
+      QPoint origin;
+      const QImage& baked = _deformed(i, key, *mesh, pic, &origin);
+      if (!baked.isNull()) {
+        p.drawImage(corner + QPointF(origin), baked);
+        d.deformed = true;
+      } else {
+        p.drawImage(corner, _plain(i, pic));
+      }
     } else {
       p.drawImage(corner, _plain(i, pic));
     }

@@ -40,7 +40,8 @@ class UnitStage : public QWidget {
   bool quiet() const { return _quiet; }
   int64_t redraws() const { return _redraws; }
   const std::map<int, PoseMesh>& meshes() const { return _meshes; }
-  size_t baked_count() const { return _baked.size(); }
+  // Bakes drawn so far (each a cache hit or a new bake of the canvas).
+  int64_t bakes_seen() const { return _bakes_seen; }
 
   // What the last draw put on screen, per version (for checks).
   struct Drawn {
@@ -67,7 +68,8 @@ class UnitStage : public QWidget {
  private:
   void _redraw();
   const QImage& _plain(size_t i, QSize size);
-  const QImage& _deformed(size_t i, int key, const PoseMesh& mesh, QSize size);
+  const QImage& _deformed(size_t i, int key, const PoseMesh& mesh, QSize size, QPoint* origin);
+  void _set_frame_work(bool on);
   const QImage& _ring(double span, const QColor& tint);
   static bool _low_power();
 
@@ -81,7 +83,9 @@ class UnitStage : public QWidget {
   int64_t _tick = -1;
   int64_t _redraws = 0;
   std::map<int, PoseMesh> _meshes;
-  std::map<std::tuple<size_t, int, int, int>, QImage> _baked;  // version, mesh key, width, height
+  int64_t _bakes_seen = 0;
+  QImage _last_bake;
+  QMetaObject::Connection _frame_conn;
   std::map<std::tuple<size_t, int, int>, QImage> _scaled;      // version, width, height
   std::map<std::tuple<int, QRgb>, QImage> _rings;              // span, tint
   std::vector<Drawn> _drawn;
