@@ -1,7 +1,9 @@
 // qdr-ui-bench card: the unit card's costs. Scenarios: open (build and first refresh), stage
 // (two versions at 936 x 566, one frame), portrait (a 512-px lighting frame), bake (one mesh).
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QWidget>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -13,6 +15,7 @@
 #include "data/data_loader.h"
 #include "tools/ui_bench/ui_bench.h"
 #include "ui/battle/hero_portrait.h"
+#include "ui/battle/unit_details.h"
 #include "ui/battle/unit_stage.h"
 
 namespace qdr::uibench {
@@ -40,6 +43,28 @@ int bench_card(const std::vector<std::string>& args) {
     return 2;
   }
   if (!shots.isEmpty()) QDir().mkpath(shots);
+
+  // open: building the card, its first refresh and its first paint, pictures already decoded.
+  {
+    QWidget root;
+    root.resize(1280, 720);
+    root.show();
+    auto* host = new QWidget(&root);
+    const std::vector<std::string> roster = {unit + "_BASE", unit + "_UPG"};
+    // Decode the pictures once, as the screens warm what they show.
+    delete UnitDetails::show_unit(host, &data, unit + "_UPG", roster);
+    std::vector<double> ms;
+    for (int i = 0; i < std::max(5, runs / 10); ++i) {
+      QElapsedTimer t;
+      t.start();
+      UnitDetails* card = UnitDetails::show_unit(host, &data, unit + "_UPG", roster);
+      if (card) card->grab();  // layout and the first full paint
+      ms.push_back(ms_since(t));
+      delete card;
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    print_scenario("open", ms);
+  }
 
   // stage: two versions side by side, one frame each run.
   {
