@@ -26,6 +26,7 @@
 #include "ui/battle/unit_stage.h"
 #include "ui/kit/asset_store.h"
 #include "ui/kit/canvas.h"
+#include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/input_router.h"
 #include "ui/kit/overlay_stack.h"
@@ -72,46 +73,18 @@ QImage unit_picture(const std::string& id) {
   return AssetStore::instance().image(path).image;
 }
 
-// The card's buttons: a chamfered glass box, gold when selected; no keyboard focus.
-class CardButton : public QAbstractButton {
- public:
-  CardButton(const QString& text, QWidget* parent, int font_px) : QAbstractButton(parent) {
-    setText(text);
-    setFocusPolicy(Qt::NoFocus);
-    setCursor(Qt::PointingHandCursor);
-    QFont f = font();
-    f.setPixelSize(font_px);
-    setFont(f);
-    setMinimumSize(46, 44);
-  }
-  void set_selected(bool on) {
-    _selected = on;
-    update();
-  }
-  bool selected() const { return _selected; }
-  QSize sizeHint() const override {
-    const QFontMetrics fm(font());
-    return QSize(std::max(46, fm.horizontalAdvance(text()) + 28), std::max(44, fm.height() + 16));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    StyleBox box;
-    box.bg = _selected ? QColor(74, 58, 20, 235) : (isDown() ? QColor(28, 46, 72, 240) : QColor(16, 28, 46, 230));
-    box.border = _selected ? QColor(UnitDetails::GOLD) : QColor(147, 213, 255, underMouse() ? 200 : 120);
-    box.set_border_width_all(_selected ? 2 : 1);
-    box.set_radius_all(7);
-    box.chamfer = true;
-    box.paint(p, rect());
-    p.setPen(_selected ? QColor(UnitDetails::GOLD) : QColor("#e6f1ff"));
-    p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, text());
-  }
-
- private:
-  bool _selected = false;
-};
+// The card's buttons: the kit's look, no keyboard focus, at least 46 x 44.
+QPushButton* card_button(const QString& text, QWidget* parent, int font_px) {
+  auto* b = new QPushButton(text, parent);
+  b->setFocusPolicy(Qt::NoFocus);
+  b->setCursor(Qt::PointingHandCursor);
+  QFont f = b->font();
+  f.setPixelSize(font_px);
+  b->setFont(f);
+  b->setMinimumSize(46, 44);
+  CyberTheme::style_button(b);
+  return b;
+}
 
 // A label that cuts its text with an ellipsis when it is too long.
 class ElidedLabel : public QLabel {
@@ -137,11 +110,7 @@ class PictureFrame : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    StyleBox box;
-    box.bg = QColor(6, 14, 28, 220);
-    box.border = rim;
-    box.set_border_width_all(2);
-    box.set_radius_all(12);
+    StyleBox box = CyberTheme::glass_box(QColor(6, 14, 28, 220), rim, 12, 2, 0, 0, 0);
     box.paint(p, rect());
   }
 };
@@ -427,13 +396,7 @@ void UnitDetails::_build() {
    protected:
     void paintEvent(QPaintEvent*) override {
       QPainter p(this);
-      StyleBox box;
-      box.bg = QColor(11, 22, 38, 238);
-      box.border = QColor(147, 213, 255, 110);
-      box.set_border_width_all(1);
-      box.set_radius_all(16);
-      box.shadow_size = 18;
-      box.shadow_offset = QPoint(0, 6);
+      const StyleBox box = CyberTheme::glass_box(QColor(11, 22, 38, 238), QColor(147, 213, 255, 110), 16, 1, 20, 16, 18);
       box.paint(p, rect());
     }
   };
@@ -455,11 +418,11 @@ void UnitDetails::_build() {
   hp.setColor(QPalette::WindowText, QColor(GOLD));
   _heading->setPalette(hp);
   top->addWidget(_heading, 1);
-  auto* cmp = new CardButton(tr_key("UNIT_COMPARE"), nullptr, font_px);
+  auto* cmp = card_button(tr_key("UNIT_COMPARE"), nullptr, font_px);
   _compare = cmp;
   connect(cmp, &QAbstractButton::clicked, this, [this] { _toggle_compare(); });
   top->addWidget(cmp);
-  auto* close = new CardButton(QString::fromUtf8("✕"), nullptr, font_px);
+  auto* close = card_button(QString::fromUtf8("✕"), nullptr, font_px);
   _close = close;
   connect(close, &QAbstractButton::clicked, this, [this] { _back(); });
   top->addWidget(close);
@@ -492,8 +455,8 @@ void UnitDetails::_build() {
   _page_row = new QWidget();
   auto* pr = new QHBoxLayout(_page_row);
   pr->setContentsMargins(0, 0, 0, 0);
-  auto* prev = new CardButton(QString::fromUtf8("◀"), nullptr, font_px);
-  auto* next = new CardButton(QString::fromUtf8("▶"), nullptr, font_px);
+  auto* prev = card_button(QString::fromUtf8("◀"), nullptr, font_px);
+  auto* next = card_button(QString::fromUtf8("▶"), nullptr, font_px);
   _prev = prev;
   _next = next;
   connect(prev, &QAbstractButton::clicked, this, [this] { _move(-1); });
@@ -512,7 +475,6 @@ void UnitDetails::_build() {
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   _scroll->viewport()->setAutoFillBackground(false);
-  _scroll->setStyleSheet(QString());
   _body = new QWidget();
   _body->setAutoFillBackground(false);
   _rows = new QVBoxLayout(_body);
@@ -522,6 +484,7 @@ void UnitDetails::_build() {
   QPalette sp = _scroll->palette();
   sp.setColor(QPalette::Window, Qt::transparent);
   _scroll->setPalette(sp);
+  CyberTheme::enable_touch_scroll(_scroll);
   columns->addWidget(_scroll, 1);
   outer->addLayout(columns, 1);
 
@@ -559,7 +522,7 @@ void UnitDetails::_build_art(bool portrait) {
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(_art_stage);
   }
-  auto* close = new CardButton(QString::fromUtf8("✕"), _art_view, _small ? 16 : 19);
+  auto* close = card_button(QString::fromUtf8("✕"), _art_view, _small ? 16 : 19);
   close->setFixedSize(48, 46);
   _art_close = close;
   connect(close, &QAbstractButton::clicked, this, [this] { _back(); });
@@ -686,10 +649,14 @@ void UnitDetails::_refresh() {
   if (!unit) return;
   std::string base_id, upg_id;
   const bool offered = _offered(&base_id, &upg_id);
-  auto* cmp = static_cast<CardButton*>(_compare);
+  QAbstractButton* cmp = _compare;
   cmp->setVisible(offered);
   cmp->setText(tr_key(_comparing ? "UNIT_DETAIL" : "UNIT_COMPARE"));
-  cmp->set_selected(_comparing);
+  if (_comparing) {
+    CyberTheme::style_selection(cmp);
+  } else {
+    CyberTheme::style_button(cmp);
+  }
   cmp->updateGeometry();
   const int64_t tier = read_int(*unit, "tier", 0);
   _heading->setText(format_text(QString::fromUtf8("T%d  ·  %s"),
