@@ -136,12 +136,29 @@ void draw_bust(QPainter& p, const PortraitProfile& prof, const Look& l, Rng& rng
   const QRectF lpad = lit_left ? sh : sh2;
   const QRectF rpad = lit_left ? sh2 : sh;
   const double neck_y = head.y() + hw * 1.05;
-  part(p,
-       smooth({{head.x() - hw * 0.5, neck_y}, {head.x() + hw * 0.5, neck_y},
-               {rpad.center().x() - rpad.width() * 0.1, rpad.top() + rpad.height() * 0.1},
-               {rpad.right() + 8, rpad.center().y()}, {rpad.right() + 34, kArt + 40}, {lpad.left() - 34, kArt + 40},
-               {lpad.left() - 8, lpad.center().y()}, {lpad.center().x() + lpad.width() * 0.1, lpad.top() + lpad.height() * 0.1}}),
-       a, -0.3, false, 0.5);
+  const QPointF neck_l(head.x() - hw * 0.5, neck_y), neck_r(head.x() + hw * 0.5, neck_y);
+  const QPointF top_l(lpad.center().x() + lpad.width() * 0.15, lpad.top() + lpad.height() * 0.12);
+  const QPointF top_r(rpad.center().x() - rpad.width() * 0.15, rpad.top() + rpad.height() * 0.12);
+  QPainterPath torso;
+  torso.moveTo(neck_l);
+  torso.cubicTo(neck_l + QPointF(-hw * 0.2, 26), top_l + QPointF(30, -12), top_l);
+  torso.quadTo(QPointF(lpad.left() - 4, lpad.top() + lpad.height() * 0.2), QPointF(lpad.left() - 8, lpad.center().y()));
+  torso.lineTo(lpad.left() - 16, kArt + 10);
+  torso.lineTo(rpad.right() + 16, kArt + 10);
+  torso.lineTo(rpad.right() + 8, rpad.center().y());
+  torso.quadTo(QPointF(rpad.right() + 4, rpad.top() + rpad.height() * 0.2), top_r);
+  torso.cubicTo(top_r + QPointF(-30, -12), neck_r + QPointF(hw * 0.2, 26), neck_r);
+  torso.closeSubpath();
+  part(p, torso, a, -0.3, false, 0.5);
+  // Upper arms under the shoulder plates, and plate seams across the body.
+  for (const QRectF& r : {lpad, rpad}) {
+    part(p, limb(QPointF(r.center().x(), r.center().y()), QPointF(r.center().x() + (r.center().x() < head.x() ? -4 : 4), kArt + 30),
+                 r.width() * 0.78, r.width() * 0.7),
+         a, -0.2, true, 0.6);
+  }
+  std::vector<QLineF> bands;
+  for (int i = 0; i < 4; ++i) bands.emplace_back(0, neck_y + 150 + i * 34, kArt, neck_y + 142 + i * 34);
+  seams(p, torso, bands, with_alpha(a.ink, 0.35), 1.6);
   // Neck and a high gorget
   part(p, rrect(QRectF(head.x() - hw * 0.4, head.y() + hw * 0.5, hw * 0.8, neck_y - head.y() - hw * 0.3 + 20), 10), a,
        -0.45, false, 0.3);
