@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -285,12 +286,25 @@ TEST_F(UnitCardTest, KeysNeverReachTheScreensBelow) {
     if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) ++seen;
     return false;
   });
+  auto* edit = new QLineEdit(h->root());
+  edit->setGeometry(600, 10, 200, 30);
+  edit->show();
+  h->root()->activateWindow();
+  edit->setFocus();
+  h->frames(1);
   h->key(Qt::Key_Space);
   const int before = seen;
   EXPECT_GT(before, 0);
+  edit->clear();
   ASSERT_NE(open("EM_T4_BASE"), nullptr);
+  EXPECT_FALSE(edit->hasFocus());
   for (int k : {Qt::Key_Space, Qt::Key_A, Qt::Key_Return, Qt::Key_Tab, Qt::Key_Left}) h->key(k);
   EXPECT_EQ(seen, before);
+  EXPECT_TRUE(edit->text().isEmpty());
+  // Closing gives the focus back at the end of the frame.
+  h->key(Qt::Key_Escape);
+  h->frames(2);
+  EXPECT_TRUE(edit->hasFocus());
 }
 
 TEST_F(UnitCardTest, PortraitViewerShowsTheLitPortraitAndATapCloses) {

@@ -188,6 +188,8 @@ void HeroPortrait::set_art(const QImage& art, const QString& resource_path) {
   update();
 }
 
+void HeroPortrait::set_art(const Picture& picture) { set_art(picture.image, picture.resource_path); }
+
 void HeroPortrait::_sync() {
   const bool wanted = isVisible() && !_profile.isEmpty();
   _set_frame_work(wanted);

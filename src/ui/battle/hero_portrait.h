@@ -14,6 +14,7 @@
 
 #include "ui/battle/effect.h"
 #include "ui/battle/hero_portrait_profiles.h"
+#include "ui/kit/asset_store.h"
 
 namespace qdr {
 
@@ -32,6 +33,8 @@ class HeroPortrait : public QWidget {
   // Shows the art (a null image shows nothing); `resource_path` is where it was loaded from in
   // the data directory, empty for a picture made from a plain file. Restarts the clock.
   void set_art(const QImage& art, const QString& resource_path = QString());
+  // A picture of the asset store, with the path it was asked by.
+  void set_art(const Picture& picture);
 
   // The profile of an art path: "stargate", a PROFILES key, or empty.
   static QString profile_for_path(const QString& resource_path);

@@ -233,13 +233,16 @@ UnitDetails* UnitDetails::_create(QWidget* host) {
   QWidget* root = host->window();
   if (root->findChild<QWidget*>(NODE_NAME, Qt::FindDirectChildrenOnly)) return nullptr;
   auto* card = new UnitDetails(root);
-  card->_focus_before = QApplication::focusWidget();
-  if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus) focus = root->focusWidget();  // a window not yet active keeps its focus child
+  card->_focus_before = focus;
+  if (focus) focus->clearFocus();
   OverlayStack::of(root)->add(card, NODE_NAME, OverlayStack::Z_UNIT_CARD, true);
   // The card goes with the control it was opened from.
   QPointer<UnitDetails> guard(card);
   connect(host, &QObject::destroyed, card, [guard] {
     if (!guard) return;
+    guard->_restore_focus();
     guard->hide();
     guard->setParent(nullptr);
     guard->deleteLater();
@@ -279,7 +282,7 @@ UnitDetails* UnitDetails::show_art(QWidget* host, const Picture& texture) {
   UnitDetails* card = _create(host);
   if (!card) return nullptr;
   card->_build_art(true);
-  card->_portrait->set_art(texture.image, texture.resource_path);
+  card->_portrait->set_art(texture);
   card->_art_view->show();
   card->_full_open = true;
   card->show();
@@ -340,14 +343,16 @@ UnitDetails::UnitDetails(QWidget* root) : QWidget(root) {
   _small = vp.height() < 500 || vp.width() < 950;
 }
 
-UnitDetails::~UnitDetails() {
+UnitDetails::~UnitDetails() { _restore_focus(); }
+
+void UnitDetails::_restore_focus() {
   // Focus goes back to where it was, at the end of the frame, if that control is still shown.
   QPointer<QWidget> before = _focus_before;
-  if (before) {
-    FrameDriver::defer(before, [before] {
-      if (before && before->isVisible()) before->setFocus(Qt::OtherFocusReason);
-    });
-  }
+  _focus_before = nullptr;
+  if (!before) return;
+  FrameDriver::defer(before, [before] {
+    if (before && before->isVisible()) before->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 void UnitDetails::paintEvent(QPaintEvent*) {
@@ -782,6 +787,7 @@ void UnitDetails::_back() {
     _panel->show();
     return;
   }
+  _restore_focus();
   hide();
   setParent(nullptr);
   deleteLater();
@@ -822,8 +828,15 @@ bool UnitDetails::_input(QEvent* e) {
       break;
     }
     case QEvent::TouchBegin:
-    case QEvent::TouchEnd:
+    case QEvent::TouchEnd: {
+      // A touch the platform made from a mouse counts once, as the mouse.
+      const auto* t = static_cast<QTouchEvent*>(e);
+      if (t->device() && t->device()->type() == QInputDevice::DeviceType::Mouse) return false;
       break;
+    }
+    case QEvent::TouchCancel:
+      _tracking = false;
+      return false;
     default:
       return false;
   }

@@ -113,6 +113,7 @@ class UnitDetails : public QWidget {
   void _build();
   void _build_art(bool portrait);
   void _layout_panel();
+  void _restore_focus();
   bool _input(QEvent* e);
   void _open_full(const std::string& id);
   void _toggle_compare();
