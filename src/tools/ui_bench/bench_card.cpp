@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -25,10 +27,32 @@ QString art_root() { return QString::fromUtf8(QDR_GENERATED_ASSET_DIR) + "/asset
 
 QImage unit_art(const std::string& id) { return QImage(art_root() + "/units/" + QString::fromStdString(id) + ".png"); }
 
-double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+// Wall time, or with --cpu the calling thread's processor time (a loaded machine's scheduling
+// noise left out; painting work handed to Qt's thread pool is then not counted).
+bool g_cpu = false;
+
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+struct Stopwatch {
+  QElapsedTimer wall;
+  double cpu0 = 0;
+  void start() {
+    wall.start();
+    cpu0 = thread_cpu_ms();
+  }
+};
+
+double ms_since(const Stopwatch& t) {
+  return g_cpu ? thread_cpu_ms() - t.cpu0 : static_cast<double>(t.wall.nsecsElapsed()) / 1e6;
+}
 
 int bench_card(const std::vector<std::string>& args) {
   const int runs = int_arg(args, "--runs", 200);
+  g_cpu = std::find(args.begin(), args.end(), "--cpu") != args.end();
   const std::string unit = str_arg(args, "--unit", "FR_T7");
   const QString shots = QString::fromStdString(str_arg(args, "--shot", ""));
   DataLoader data(str_arg(args, "--data", DataLoader::DATA_DIR));
@@ -55,7 +79,7 @@ int bench_card(const std::vector<std::string>& args) {
     delete UnitDetails::show_unit(host, &data, unit + "_UPG", roster);
     std::vector<double> ms;
     for (int i = 0; i < std::max(5, runs / 10); ++i) {
-      QElapsedTimer t;
+      Stopwatch t;
       t.start();
       UnitDetails* card = UnitDetails::show_unit(host, &data, unit + "_UPG", roster);
       if (card) card->grab();  // layout and the first full paint
@@ -84,7 +108,7 @@ int bench_card(const std::vector<std::string>& args) {
     for (int i = 0; i < runs; ++i) {
       stage.on_frame(1.0 / 18);
       frame.fill(QColor("#0b1324"));
-      QElapsedTimer t;
+      Stopwatch t;
       t.start();
       QPainter p(&frame);
       stage.draw(p, QSizeF(936, 566));
@@ -106,7 +130,7 @@ int bench_card(const std::vector<std::string>& args) {
       QImage frame(453, 453, QImage::Format_ARGB32_Premultiplied);
       frame.fill(Qt::transparent);
       QPainter p(&frame);
-      QElapsedTimer t;
+      Stopwatch t;
       t.start();
       stage.draw(p, QSizeF(453, 453));
       ms.push_back(ms_since(t));
@@ -127,7 +151,7 @@ int bench_card(const std::vector<std::string>& args) {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
       fx->set_uniform("phase", i / 24.0);
-      QElapsedTimer t;
+      Stopwatch t;
       t.start();
       QPainter p(&frame);
       p.drawImage(0, 0, plain);
@@ -143,6 +167,6 @@ int bench_card(const std::vector<std::string>& args) {
 
 }  // namespace
 
-QDR_UI_BENCH("card", "[--runs N] [--unit FR_T7] [--portrait KEY] [--shot DIR] [--data DIR]", bench_card);
+QDR_UI_BENCH("card", "[--runs N] [--unit FR_T7] [--portrait KEY] [--shot DIR] [--data DIR] [--cpu]", bench_card);
 
 }  // namespace qdr::uibench
