@@ -31,6 +31,7 @@
 #include "ui/kit/input_router.h"
 #include "ui/kit/overlay_stack.h"
 #include "ui/kit/style_box.h"
+#include "ui/kit/touch_scroll_helper.h"
 
 namespace qdr {
 
@@ -343,7 +344,11 @@ UnitDetails::UnitDetails(QWidget* root) : QWidget(root) {
   _small = vp.height() < 500 || vp.width() < 950;
 }
 
-UnitDetails::~UnitDetails() { _restore_focus(); }
+UnitDetails::~UnitDetails() {
+  // The drag-scroll helper goes before the list it watches, so it never sees a half-destroyed one.
+  delete _touch.data();
+  _restore_focus();
+}
 
 void UnitDetails::_restore_focus() {
   // Focus goes back to where it was, at the end of the frame, if that control is still shown.
@@ -489,7 +494,7 @@ void UnitDetails::_build() {
   QPalette sp = _scroll->palette();
   sp.setColor(QPalette::Window, Qt::transparent);
   _scroll->setPalette(sp);
-  CyberTheme::enable_touch_scroll(_scroll);
+  _touch = CyberTheme::enable_touch_scroll(_scroll);
   columns->addWidget(_scroll, 1);
   outer->addLayout(columns, 1);
 
