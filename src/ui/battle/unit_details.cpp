@@ -494,6 +494,18 @@ void UnitDetails::_build() {
   QPalette sp = _scroll->palette();
   sp.setColor(QPalette::Window, Qt::transparent);
   _scroll->setPalette(sp);
+  // A dark, thin bar in the panel's colours rather than the platform's light one.
+  QScrollBar* bar = _scroll->verticalScrollBar();
+  QPalette bp = bar->palette();
+  for (const auto role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase}) bp.setColor(role, QColor(9, 18, 32));
+  bp.setColor(QPalette::Button, QColor(38, 58, 88));
+  bp.setColor(QPalette::Light, QColor(70, 100, 140));
+  bp.setColor(QPalette::Midlight, QColor(52, 78, 112));
+  bp.setColor(QPalette::Mid, QColor(30, 46, 70));
+  bp.setColor(QPalette::Dark, QColor(14, 24, 40));
+  bp.setColor(QPalette::Shadow, QColor(4, 8, 16));
+  bp.setColor(QPalette::ButtonText, QColor(BLUE));
+  bar->setPalette(bp);
   _touch = CyberTheme::enable_touch_scroll(_scroll);
   columns->addWidget(_scroll, 1);
   outer->addLayout(columns, 1);
