@@ -159,6 +159,8 @@ class HexCombatSim {
   double _sudden_death_factor() const;
   bool _valid_side(int side) const { return side == 0 || side == 1; }
   bool _valid_stack(int idx) const { return idx >= 0 && static_cast<size_t>(idx) < stacks.size(); }
+  // The screens' bounds check of a stack index.
+  bool has_stack(int idx) const { return _valid_stack(idx); }
   // "R<round>:" prefix of action-log lines.
   std::string _log_prefix() const;
   void _log(const std::string& rest) { action_log.push_back(_log_prefix() + rest); }

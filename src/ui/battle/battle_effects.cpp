@@ -40,7 +40,7 @@ void BattleEffects::annotate(std::vector<CombatCue>& cues, const HexCombatSim& s
 
   for (size_t i = 0; i < cues.size(); ++i) {
     CombatCue& q = cues[i];
-    const BattleStack* s = sim._valid_stack(q.idx) ? &sim.stacks[static_cast<size_t>(q.idx)] : nullptr;
+    const BattleStack* s = sim.has_stack(q.idx) ? &sim.stacks[static_cast<size_t>(q.idx)] : nullptr;
     const bool heavy = s && s->mechanical;
     const int64_t tier = s ? s->tier : 4;
     const int64_t moment = moment_of(q);

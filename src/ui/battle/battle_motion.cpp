@@ -9,7 +9,7 @@ namespace qdr {
 namespace {
 
 const BattleStack* stack_at(const HexCombatSim& sim, int idx) {
-  return sim._valid_stack(idx) ? &sim.stacks[static_cast<size_t>(idx)] : nullptr;
+  return sim.has_stack(idx) ? &sim.stacks[static_cast<size_t>(idx)] : nullptr;
 }
 
 // Gives an attack window its timing: cues [w, a) precede the attack cue a.

@@ -158,7 +158,7 @@ void HexBattleView::set_queue_highlight(int idx) {
 }
 
 void HexBattleView::inspect_stack_by_index(int idx) {
-  if (!sim || !sim->_valid_stack(idx)) return;
+  if (!sim || !sim->has_stack(idx)) return;
   const BattleStack& s = sim->stacks[static_cast<size_t>(idx)];
   if (!s.alive) return;
   if (sim->tactics_phase && sim->tactics_side == player_side && s.side == player_side &&

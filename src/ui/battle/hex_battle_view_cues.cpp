@@ -103,7 +103,7 @@ void HexBattleView::_consume_combat_events() {
   };
 
   for (CombatCue& q : cues) {
-    if ((q.type == "ATTACK" || q.type == "COUNTER") && q.unit_id.empty() && sim->_valid_stack(q.idx))
+    if ((q.type == "ATTACK" || q.type == "COUNTER") && q.unit_id.empty() && sim->has_stack(q.idx))
       q.unit_id = sim->stacks[static_cast<size_t>(q.idx)].unit_id;
     if (!q.duration) q.duration = (q.type == "ULT" && q.tier == 7) ? APEX_TIME : FEEDBACK_TIME;
     q.life = *q.duration + q.delay;
