@@ -17,6 +17,7 @@ std::string env_text(const char* name) { return qgetenv(name).trimmed().toStdStr
 }  // namespace
 
 bool PlatformInfo::is_mobile() const {
+  if (forced_mobile()) return true;
   const std::string os = os_name();
   return os == "Android" || os == "iOS";
 }
@@ -60,11 +61,16 @@ std::string DesktopPlatformInfo::system_locale() const {
 }
 
 bool DesktopPlatformInfo::is_debug_build() const {
-#ifdef NDEBUG
-  return false;
-#else
+#ifdef QDR_DEBUG_FEATURES
   return true;
+#else
+  return false;
 #endif
+}
+
+bool DesktopPlatformInfo::forced_mobile() const {
+  // A debug build can lay itself out as a phone for looking at the phone screens.
+  return is_debug_build() && env_text(ENV_FORCE_MOBILE) == "1";
 }
 
 bool DesktopPlatformInfo::display_rule(const std::string& forced, const std::string& qpa, bool gui_app_running,

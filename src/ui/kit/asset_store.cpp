@@ -1,0 +1,130 @@
+#include "ui/kit/asset_store.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+#include "data/data_loader.h"
+
+namespace qdr {
+
+namespace {
+QString canonical_dir(const QString& dir) {
+  const QString c = QFileInfo(dir).canonicalFilePath();
+  return c;
+}
+}  // namespace
+
+AssetStore& AssetStore::instance() {
+  static AssetStore store(default_roots());
+  return store;
+}
+
+AssetStore::AssetStore(QStringList roots) { set_roots(std::move(roots)); }
+
+QStringList AssetStore::default_roots() {
+  const QString env = QString::fromLocal8Bit(qgetenv(ENV_ASSET_DIR)).trimmed();
+  if (!env.isEmpty()) return {env};
+  QStringList roots;
+  roots << QString::fromUtf8(DataLoader::DATA_DIR);
+#ifdef QDR_GENERATED_ASSET_DIR
+  roots << QStringLiteral(QDR_GENERATED_ASSET_DIR);
+#endif
+  return roots;
+}
+
+void AssetStore::set_roots(QStringList roots) {
+  QMutexLocker lock(&_mutex);
+  _roots = std::move(roots);
+  _canonical_roots.clear();
+  for (const QString& r : _roots) _canonical_roots << canonical_dir(r);
+  _paths.clear();
+  _images.clear();
+}
+
+void AssetStore::clear() {
+  QMutexLocker lock(&_mutex);
+  _paths.clear();
+  _images.clear();
+}
+
+bool AssetStore::is_safe_id(const QString& id) {
+  static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]+$"));
+  return !id.isEmpty() && id.size() <= 128 && re.match(id).hasMatch();
+}
+
+QString AssetStore::id_path(const QString& pattern, const QString& id) {
+  if (!is_safe_id(id)) return {};
+  return pattern.arg(id);
+}
+
+bool AssetStore::is_safe_relative_path(const QString& rel) {
+  static const QRegularExpression part(QStringLiteral("^[A-Za-z0-9_.\\-]+$"));
+  if (rel.isEmpty() || rel.size() > 512 || rel.startsWith('/')) return false;
+  const QStringList parts = rel.split('/');
+  for (const QString& p : parts) {
+    if (p.isEmpty() || p == "." || p == "..") return false;
+    if (!part.match(p).hasMatch()) return false;
+  }
+  return true;
+}
+
+QString AssetStore::_resolve_locked(const QString& asset_path) {
+  auto it = _paths.find(asset_path);
+  if (it != _paths.end()) return it->second;
+  QString found;
+  if (is_safe_relative_path(asset_path)) {
+    for (const QString& croot : _canonical_roots) {
+      if (croot.isEmpty()) continue;
+      const QFileInfo fi(croot + '/' + asset_path);
+      if (!fi.isFile()) continue;
+      // Links may not lead out of the root.
+      const QString canon = fi.canonicalFilePath();
+      if (canon.isEmpty() || !canon.startsWith(croot + '/')) continue;
+      found = canon;
+      break;
+    }
+  }
+  _paths.emplace(asset_path, found);
+  return found;
+}
+
+QString AssetStore::resolve(const QString& asset_path) {
+  QMutexLocker lock(&_mutex);
+  return _resolve_locked(asset_path);
+}
+
+Picture AssetStore::image(const QString& asset_path) {
+  QMutexLocker lock(&_mutex);
+  auto it = _images.find(asset_path);
+  if (it != _images.end()) return it->second;
+  Picture pic;
+  pic.resource_path = asset_path;
+  const QString file = _resolve_locked(asset_path);
+  if (!file.isEmpty() && QFileInfo(file).size() > 0) {
+    QImageReader reader(file);
+    // Hostile files must not ask for huge allocations.
+    reader.setAllocationLimit(256);
+    const QSize sz = reader.size();
+    if (!sz.isValid() || (sz.width() <= 8192 && sz.height() <= 8192)) {
+      QImage img = reader.read();
+      if (!img.isNull()) {
+        pic.image = img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        pic.file = file;
+      } else {
+        qWarning("asset %s: %s", qUtf8Printable(asset_path), qUtf8Printable(reader.errorString()));
+      }
+    }
+  }
+  _images.emplace(asset_path, pic);
+  return pic;
+}
+
+int AssetStore::cached_count() {
+  QMutexLocker lock(&_mutex);
+  return static_cast<int>(_images.size());
+}
+
+}  // namespace qdr

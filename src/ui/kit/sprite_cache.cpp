@@ -1,0 +1,109 @@
+#include "ui/kit/sprite_cache.h"
+
+#include <QMutexLocker>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "ui/kit/asset_store.h"
+
+namespace qdr {
+
+SpriteCache& SpriteCache::instance() {
+  static SpriteCache cache;
+  return cache;
+}
+
+SpriteCache::SpriteCache(AssetStore* store, qint64 budget_bytes) : _store(store), _budget(budget_bytes) {}
+
+QImage SpriteCache::resize_hq(const QImage& src, QSize size, Qt::AspectRatioMode mode) {
+  if (src.isNull()) return {};
+  if (!size.isValid() || size.isEmpty()) return src;
+  const QSize target = src.size().scaled(size, mode);
+  if (target.isEmpty()) return {};
+  QImage img = src;
+  // Halve while more than twice too big: one smooth pass alone samples only a few pixels.
+  while (img.width() >= target.width() * 2 && img.height() >= target.height() * 2 && img.width() > 2 &&
+         img.height() > 2) {
+    img = img.scaled(img.width() / 2, img.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  if (img.size() != target) img = img.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return img;
+}
+
+QImage SpriteCache::tint(const QImage& src, const QColor& tint) {
+  if (src.isNull()) return {};
+  QImage img = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const int tr = tint.red(), tg = tint.green(), tb = tint.blue(), ta = tint.alpha();
+  for (int y = 0; y < img.height(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb c = line[x];
+      // Premultiplied: multiplying every channel keeps it consistent.
+      const int a = qAlpha(c) * ta / 255;
+      line[x] = qRgba(qRed(c) * tr / 255 * ta / 255, qGreen(c) * tg / 255 * ta / 255, qBlue(c) * tb / 255 * ta / 255, a);
+    }
+  }
+  return img;
+}
+
+QPixmap SpriteCache::_get(const QString& key, const QImage& src, QSize size, Qt::AspectRatioMode mode,
+                          const QColor* tint_color) {
+  const QString full = QStringLiteral("%1|%2x%3|%4|%5")
+                           .arg(key)
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(static_cast<int>(mode))
+                           .arg(tint_color ? QString::number(tint_color->rgba(), 16) : QString());
+  QMutexLocker lock(&_mutex);
+  auto it = _index.find(full);
+  if (it != _index.end()) {
+    _lru.splice(_lru.begin(), _lru, it.value());
+    return _lru.front().pixmap;
+  }
+  if (src.isNull()) return {};
+  QImage img = resize_hq(src, size, mode);
+  if (tint_color) img = tint(img, *tint_color);
+  QPixmap pm = QPixmap::fromImage(std::move(img));
+  const qint64 b = static_cast<qint64>(pm.width()) * pm.height() * 4;
+  _lru.push_front(Slot{full, pm, b});
+  _index.insert(full, _lru.begin());
+  _bytes += b;
+  while (_bytes > _budget && _lru.size() > 1) {
+    _bytes -= _lru.back().bytes;
+    _index.remove(_lru.back().key);
+    _lru.pop_back();
+  }
+  return pm;
+}
+
+QPixmap SpriteCache::scaled(const QString& asset_path, QSize size, Qt::AspectRatioMode mode) {
+  AssetStore& store = _store ? *_store : AssetStore::instance();
+  const Picture pic = store.image(asset_path);
+  if (pic.isNull()) return {};
+  return _get(QStringLiteral("asset:") + asset_path, pic.image, size, mode, nullptr);
+}
+
+QPixmap SpriteCache::tinted(const QString& asset_path, const QColor& tint_color, QSize size) {
+  AssetStore& store = _store ? *_store : AssetStore::instance();
+  const Picture pic = store.image(asset_path);
+  if (pic.isNull()) return {};
+  return _get(QStringLiteral("asset:") + asset_path, pic.image, size, Qt::KeepAspectRatio, &tint_color);
+}
+
+QPixmap SpriteCache::scaled_image(const QString& key, const QImage& src, QSize size, Qt::AspectRatioMode mode) {
+  return _get(QStringLiteral("img:") + key, src, size, mode, nullptr);
+}
+
+QPixmap SpriteCache::tinted_image(const QString& key, const QImage& src, const QColor& tint_color, QSize size) {
+  return _get(QStringLiteral("img:") + key, src, size, Qt::KeepAspectRatio, &tint_color);
+}
+
+void SpriteCache::clear() {
+  QMutexLocker lock(&_mutex);
+  _lru.clear();
+  _index.clear();
+  _bytes = 0;
+}
+
+}  // namespace qdr

@@ -1,0 +1,128 @@
+#include "screens_harness.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QPointingDevice>
+#include <QTest>
+#include <QWindow>
+
+#include "ui/kit/frame_driver.h"
+#include "ui/kit/input_router.h"
+
+namespace qdr {
+
+void ScreensHarness::ensure_app() {
+  if (QCoreApplication::instance()) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "quendrel_ui_tests";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);  // lives for the whole test run
+}
+
+ScreensHarness::ScreensHarness(int width, int height)
+    : _app_ready((ensure_app(), true)),
+      _driver(std::make_unique<FrameDriver>(FrameDriver::Mode::Manual)), _root(std::make_unique<QWidget>()) {
+  _root->setObjectName("HarnessRoot");
+  _root->setAttribute(Qt::WA_DontShowOnScreen, false);
+  _root->setFixedSize(width, height);
+  _root->setAutoFillBackground(true);
+  QPalette pal = _root->palette();
+  pal.setColor(QPalette::Window, QColor("#090E1A"));
+  _root->setPalette(pal);
+  InputRouter::of(_root.get());
+}
+
+ScreensHarness::~ScreensHarness() {
+  _root.reset();
+  process_events();
+  _driver.reset();
+  delete _touch;
+}
+
+InputRouter* ScreensHarness::router() const { return InputRouter::of(_root.get()); }
+
+QWindow* ScreensHarness::window() const { return _root->windowHandle(); }
+
+void ScreensHarness::show() {
+  _root->show();
+  (void)QTest::qWaitForWindowExposed(_root.get(), 2000);
+  // The router follows the window handle that show() may have made.
+  InputRouter::of(_root.get());
+  step();
+}
+
+void ScreensHarness::resize(int width, int height) {
+  _root->setFixedSize(width, height);
+  process_events();
+}
+
+void ScreensHarness::step(double dt) {
+  _driver->step(dt);
+  process_events();
+}
+
+void ScreensHarness::frames(int n, double dt) {
+  for (int i = 0; i < n; ++i) step(dt);
+}
+
+void ScreensHarness::process_events() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+QPoint ScreensHarness::center_of(const QWidget* w) const {
+  return w->mapTo(_root.get(), w->rect().center());
+}
+
+void ScreensHarness::mouse_press(QPoint pos, Qt::MouseButton button) {
+  QTest::mousePress(window(), button, Qt::NoModifier, pos);
+}
+
+void ScreensHarness::mouse_move(QPoint pos, Qt::MouseButtons buttons) {
+  // QTest carries the buttons still held from mouse_press.
+  (void)buttons;
+  QTest::mouseMove(window(), pos);
+}
+
+void ScreensHarness::mouse_release(QPoint pos, Qt::MouseButton button) {
+  QTest::mouseRelease(window(), button, Qt::NoModifier, pos);
+}
+
+void ScreensHarness::click(QPoint pos) {
+  mouse_press(pos);
+  mouse_release(pos);
+}
+
+void ScreensHarness::key(int k, Qt::KeyboardModifiers mods) {
+  QTest::keyPress(window(), static_cast<Qt::Key>(k), mods);
+}
+
+void ScreensHarness::key_release(int k, Qt::KeyboardModifiers mods) {
+  QTest::keyRelease(window(), static_cast<Qt::Key>(k), mods);
+}
+
+void ScreensHarness::key_repeat(int k) {
+  QKeyEvent ev(QEvent::KeyPress, k, Qt::NoModifier, QString(), true);
+  QGuiApplication::sendEvent(window(), &ev);
+}
+
+QPointingDevice* ScreensHarness::touch_device() {
+  if (!_touch) _touch = QTest::createTouchDevice();
+  return _touch;
+}
+
+QString ScreensHarness::shots_dir() {
+  const QString dir = QDir::current().absoluteFilePath("ui_shots");
+  QDir().mkpath(dir);
+  return dir;
+}
+
+QString ScreensHarness::save_png(const QString& name) const {
+  const QString path = shots_dir() + '/' + name + ".png";
+  const QPixmap pm = _root->grab();
+  return pm.save(path, "PNG") ? path : QString();
+}
+
+}  // namespace qdr
