@@ -1,5 +1,6 @@
 // The mode switch: one view a mode, its music, its background and its margins.
 
+#include <QLayout>
 #include <QPushButton>
 
 #include "platform/safe_area.h"

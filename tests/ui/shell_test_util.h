@@ -12,6 +12,7 @@
 #include "platform/fake_platform_info.h"
 #include "platform/locale_mgr.h"
 #include "platform/user_paths.h"
+#include "ui/kit/frame_driver.h"
 #include "ui/shell/main_app.h"
 
 namespace qdr::test {
@@ -35,9 +36,11 @@ class ShellFixture : public ::testing::Test {
     locale = std::make_unique<LocaleMgr>();
     locale->start();
     locale->set_locale("en", false);
+    driver = std::make_unique<FrameDriver>(FrameDriver::Mode::Manual);
   }
   void TearDown() override {
     app.reset();
+    driver.reset();
     locale.reset();
     use_info.reset();
     use_paths.reset();
@@ -50,6 +53,10 @@ class ShellFixture : public ::testing::Test {
     app->start();
     return *app;
   }
+  // Runs frames by hand (deferred calls run at each frame's end).
+  void frames(int n = 1) {
+    for (int i = 0; i < n; ++i) driver->step(1.0 / 60.0);
+  }
   QString t(const char* key) const { return locale->t(key); }
 
   QTemporaryDir dir;
@@ -58,6 +65,7 @@ class ShellFixture : public ::testing::Test {
   std::unique_ptr<ScopedSeam<UserPaths>> use_paths;
   std::unique_ptr<ScopedSeam<PlatformInfo>> use_info;
   std::unique_ptr<LocaleMgr> locale;
+  std::unique_ptr<FrameDriver> driver;
   std::unique_ptr<MainApp> app;
 };
 

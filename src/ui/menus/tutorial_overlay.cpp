@@ -9,6 +9,7 @@
 
 #include "platform/platform_info.h"
 #include "platform/saves/save_service.h"
+#include "ui/kit/frame_driver.h"
 #include "ui/shell/ui_text.h"
 
 namespace qdr {
@@ -45,6 +46,10 @@ void TutorialOverlay::maybe_show(const QString& mode, Targets targets, Blocker b
   _blocker = std::move(blocker);
   _step = 0;
   _active = true;
+  if (FrameDriver* fd = FrameDriver::instance(); fd && !_frame_hooked) {
+    _frame_hooked = true;
+    connect(fd, &FrameDriver::frame, this, [this](double) { tick(); });
+  }
   _show_step();
 }
 

@@ -42,6 +42,7 @@ class TutorialOverlay : public QWidget {
   void _next();
 
   bool _active = false;
+  bool _frame_hooked = false;
   QString _mode;
   int _step = 0;
   Targets _targets;

@@ -22,6 +22,7 @@
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/arena/arena_draft_view.h"
+#include "ui/kit/frame_driver.h"
 #include "ui/arena/lobby_settings_view.h"
 #include "ui/menus/settings_modal.h"
 #include "ui/shell/home_account_button.h"
@@ -92,8 +93,6 @@ MainApp::MainApp(QWidget* parent) : QWidget(parent) {
   setObjectName("MainApp");
   setWindowTitle("Quendrel");
   resize(1280, 720);
-  _frame_timer.setInterval(16);
-  connect(&_frame_timer, &QTimer::timeout, this, &MainApp::_tick);
 }
 
 MainApp::~MainApp() = default;
@@ -109,6 +108,7 @@ void MainApp::start() {
   if (_started) return;
   _started = true;
   // Steps in order; none waits for the network.
+  _attach_frame_driver();
   loader.load_all();
   _build_ui();
   _apply_safe_area(false);
@@ -125,15 +125,12 @@ void MainApp::start() {
   _auto_sign_in_background();
   if (PlatformInfo::current().is_debug_build() && !qEnvironmentVariable("QDR_SCREENSHOT_SCENE").isEmpty())
     ui::defer_to_frame_end(this, [this] { _apply_screenshot_mode_if_requested(); });
-  _last_frame_ms = QDateTime::currentMSecsSinceEpoch();
-  _frame_timer.start();
 }
 
-void MainApp::_tick() {
-  const qint64 now = QDateTime::currentMSecsSinceEpoch();
-  const double dt = std::max<qint64>(0, now - _last_frame_ms) / 1000.0;
-  _last_frame_ms = now;
-  _process(dt);
+void MainApp::_attach_frame_driver() {
+  FrameDriver* fd = FrameDriver::instance();
+  if (!fd) fd = new FrameDriver(FrameDriver::Mode::Live, this);
+  connect(fd, &FrameDriver::frame, this, &MainApp::_process);
 }
 
 void MainApp::paintEvent(QPaintEvent*) {

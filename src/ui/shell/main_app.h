@@ -224,7 +224,7 @@ class MainApp : public QWidget {
   void _layout_overlays();
   bool _is_mobile() const;
   void _show_message_dialog(const QString& text);
-  void _tick();
+  void _attach_frame_driver();
 
   bool _started = false;
   bool _built = false;
@@ -233,8 +233,6 @@ class MainApp : public QWidget {
   bool _first_frame_seen = false;
   bool _meta_resync_pending = false;
   QImage _home_bg_source;
-  QTimer _frame_timer;
-  qint64 _last_frame_ms = 0;
   QHBoxLayout* _home_row = nullptr;
   QVBoxLayout* _home_col_layout = nullptr;
   QList<QWidget*> _home_spacers;

@@ -8,13 +8,15 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "ui/kit/asset_store.h"
+#include "ui/kit/frame_driver.h"
 #include "ui/shell/ui_text.h"
 
 namespace qdr::ui {
 
 void defer_to_frame_end(QObject* ctx, std::function<void()> fn) {
   if (!ctx || !fn) return;
-  QTimer::singleShot(0, ctx, std::move(fn));
+  FrameDriver::defer(ctx, std::move(fn));
 }
 
 void play_ui_sfx(QWidget* host, const QString& name) {
@@ -95,27 +97,10 @@ QWidget* show_confirm_dialog(QWidget* host, const ConfirmSpec& spec) {
 
 }  // namespace qdr::ui
 
-#include <QFileInfo>
-
-#include "data/data_loader.h"
 
 namespace qdr::ui {
 
-QString asset_file(const QString& relative_path) {
-  if (relative_path.isEmpty() || relative_path.contains("..")) return {};
-  QStringList roots;
-  QByteArray env = qgetenv("QDR_ASSET_DIR");
-  if (!env.isEmpty()) roots << QString::fromUtf8(env);
-  roots << QString::fromUtf8(DataLoader::DATA_DIR);
-#ifdef QDR_GENERATED_ASSET_DIR
-  roots << QString::fromUtf8(QDR_GENERATED_ASSET_DIR);
-#endif
-  for (const QString& root : roots) {
-    QString path = root + "/" + relative_path;
-    if (QFileInfo::exists(path)) return path;
-  }
-  return {};
-}
+QString asset_file(const QString& relative_path) { return AssetStore::instance().resolve(relative_path); }
 
 }  // namespace qdr::ui
 
