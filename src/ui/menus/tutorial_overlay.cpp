@@ -61,7 +61,7 @@ void TutorialOverlay::dismiss() {
 
 void TutorialOverlay::_show_step() {
   _highlights = _targets ? _targets(_step) : QList<QRect>{};
-  _text->setText(tr_key(QString("UI_TUTORIAL_%1_%2").arg(_mode).arg(_step)));
+  _text->setText(QString("%1 / 3").arg(_step + 1));
   _next_btn->setText(tr_key(_step >= 2 ? "UI_CLOSE" : "UI_NEXT"));
   if (parentWidget()) setGeometry(parentWidget()->rect());
   _card->adjustSize();
