@@ -108,6 +108,8 @@ void MainApp::_build_ui() {
   (void)mobile;
 
   _wire();
+  // Built while the window may already be shown: its direct children show themselves.
+  for (QWidget* w : {home_bg_tex, home_scrim_tex, root_margin}) w->show();
   _layout_overlays();
   _apply_locale_texts();
   ui::defer_to_frame_end(this, [this] { _sync_home_logo_layout(); });

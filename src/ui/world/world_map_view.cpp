@@ -186,7 +186,7 @@ void WorldMapView::refresh_ui() {
   if (rec) {
     const ojson* res = read_obj(*rec, "resources");
     for (const char* k : WorldTurnSim::ALL_RES_KEYS) {
-      int64_t v = res ? read_int(*res, k, 0) : 0;
+      int64_t v = res ? read_int(*res, k, 0) : read_int(*rec, QString(k).toLower().toStdString(), 0);
       parts << QString("%1 %2").arg(tr_key(QString("RES_") + k)).arg(v);
     }
   }
