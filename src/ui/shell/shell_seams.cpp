@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "platform/audio/audio_mgr.h"
+#include "platform/audio/score_mix.h"
 #include "ui/kit/asset_store.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/shell/ui_text.h"
@@ -20,8 +22,9 @@ void defer_to_frame_end(QObject* ctx, std::function<void()> fn) {
 }
 
 void play_ui_sfx(QWidget* host, const QString& name) {
-  (void)host;
-  (void)name;
+  // Silent once the host has left the window.
+  if (!host || !host->window()) return;
+  if (AudioMgr* audio = AudioMgr::instance()) audio->play_sfx(name.toStdString());
 }
 
 QWidget* scene_root(QWidget* w) { return w ? w->window() : nullptr; }
@@ -112,19 +115,19 @@ QString g_last_bgm;
 
 void play_bgm(QObject* host, const QString& track, double fade_sec) {
   (void)host;
-  (void)fade_sec;
   g_last_bgm = track;
+  if (AudioMgr* audio = AudioMgr::instance())
+    audio->play_bgm(track.toStdString(), fade_sec > 0.0 ? fade_sec : AudioMgr::DEFAULT_FADE);
 }
 
 void set_world_score_mix(QObject* host, const WorldTurnSim& world) {
   (void)host;
-  (void)world;
+  if (AudioMgr* audio = AudioMgr::instance()) audio->set_score_mix(ScoreMix::exploration(&world));
 }
 
 void set_battle_score_mix(QObject* host, const HexCombatSim& battle, int player_side) {
   (void)host;
-  (void)battle;
-  (void)player_side;
+  if (AudioMgr* audio = AudioMgr::instance()) audio->set_score_mix(ScoreMix::combat(&battle, player_side));
 }
 
 QString last_requested_bgm() { return g_last_bgm; }
