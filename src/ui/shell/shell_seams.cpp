@@ -9,6 +9,9 @@
 #include <QWidget>
 
 #include "platform/audio/audio_mgr.h"
+#include "platform/backend/quendrel_api_service.h"
+#include "platform/curated_map_service.h"
+#include "platform/service_nodes.h"
 #include "platform/audio/score_mix.h"
 #include "ui/kit/asset_store.h"
 #include "ui/kit/frame_driver.h"
@@ -135,5 +138,13 @@ QString last_requested_bgm() { return g_last_bgm; }
 }  // namespace qdr::ui
 
 namespace qdr::ui {
-void sync_curated_maps(QObject* host) { (void)host; }
+void sync_curated_maps(QObject* host) {
+  (void)host;
+  CuratedMapService::ensure_loaded();
+  if (auto* api = service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME)) {
+    // Nothing is shown, whatever the outcome.
+    auto task = CuratedMapService::sync_from_server(api);
+    (void)task;
+  }
+}
 }  // namespace qdr::ui

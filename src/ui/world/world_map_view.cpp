@@ -11,7 +11,9 @@
 #include "data/data_loader.h"
 #include "data/error_log.h"
 #include "platform/backend/quendrel_api_service.h"
+#include "platform/campaign_trace.h"
 #include "platform/clock.h"
+#include "platform/curated_map_service.h"
 #include "platform/saves/save_service.h"
 #include "platform/service_nodes.h"
 #include "ui/menus/save_slots_modal.h"
@@ -159,13 +161,15 @@ void WorldMapView::record_campaign_start() {
     params["size"] = world_sim.map_size_preset;
     params["players"] = static_cast<int64_t>(world_sim.players.size());
     params["curated_map"] = world_sim.curated_map_id;
+    params["pack_version"] = CuratedMapService::get_pack_version();
     api->report_event("campaign_start", params);
   }
   _queue_trace_checkpoint("start");
 }
 
 void WorldMapView::_queue_trace_checkpoint(const std::string& checkpoint) {
-  (void)checkpoint;
+  auto* api = service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME);
+  if (api && api->campaign_trace) api->campaign_trace->queue_checkpoint(world_sim, checkpoint);
 }
 
 void WorldMapView::reset_campaign_trace_checkpoint() { _trace_checkpoint_day = world_sim.game_day; }
