@@ -102,12 +102,11 @@ void MainApp::_maybe_open_level_up() {
   if (!PlatformInfo::current().has_display()) return;
   if (!level_up_modal || !world_view) return;
   const WorldTurnSim& world = world_view->world_sim;
-  const ojson* rec = world.player(0);
-  if (!rec) return;
-  if (read_int(*rec, "pending_level_ups", 0) <= 0) return;
+  PlayerView p = world.player_view(0);
+  if (!p.exists() || p.pending_level_ups() <= 0) return;
   std::vector<LevelUpChoice> choices = world.get_level_up_choices(0);
   if (choices.empty()) return;
-  level_up_modal->open_level_up(loader, read_int(*rec, "hero_level", 1), choices);
+  level_up_modal->open_level_up(loader, p.hero_level(), choices);
 }
 
 void MainApp::_on_level_up_choice(const LevelUpChoice& choice) {

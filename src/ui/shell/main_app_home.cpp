@@ -278,10 +278,9 @@ bool MainApp::_has_any_modal_open() const {
 }
 
 int64_t MainApp::_strategic_cast_home_hub() const {
-  const ojson* rec = world_view ? world_view->world_sim.player(0) : nullptr;
-  const ojson* towns = rec ? read_arr(*rec, "town_ids") : nullptr;
-  if (!towns || towns->empty() || !(*towns)[0].is_number_integer()) return -1;
-  return (*towns)[0].get<int64_t>();
+  if (!world_view) return -1;
+  std::vector<int64_t> towns = world_view->world_sim.player_view(0).town_ids();
+  return towns.empty() ? -1 : towns.front();
 }
 
 QString MainApp::_strategic_cast_block_text(const QString& pid) const {
@@ -321,9 +320,10 @@ void MainApp::_on_strategic_skill_selected(const QString& pid) {
 void MainApp::_open_world_skill_book() {
   auto& world = world_view->world_sim;
   if (!skill_modal || world.players.empty()) return;
-  const ojson* rec = world.player(0);
-  if (!rec) return;
-  const ojson* def = loader.heroes.find(read_str(*rec, "hero_id"));
+  PlayerView p = world.player_view(0);
+  if (!p.exists()) return;
+  const ojson* rec = p.record();
+  const ojson* def = loader.heroes.find(p.hero_id());
   const ojson* stats = def ? read_obj(*def, "stats") : nullptr;
   const int64_t knw = std::max<int64_t>(1, stats ? read_int(*stats, "knw", 2) : 2);
   const int64_t sp = std::max<int64_t>(1, stats ? read_int(*stats, "sp", 2) : 2);
