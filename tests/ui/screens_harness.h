@@ -26,8 +26,9 @@ class InputRouter;
 
 class ScreensHarness {
  public:
-  // The one QApplication of the test binary (offscreen), made on first call. Every UI test that
-  // builds widgets without a harness calls it first.
+  // The one QApplication of the test binary (offscreen), made on first call, with the kit's
+  // style and fonts and an English LocaleMgr (the packaged translation table). Every UI test
+  // that builds widgets without a harness calls it first.
   static void ensure_app();
 
   ScreensHarness(int width = 1280, int height = 720);

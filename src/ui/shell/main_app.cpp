@@ -22,6 +22,8 @@
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/arena/arena_draft_view.h"
+#include "platform/audio/audio_mgr.h"
+#include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/arena/lobby_settings_view.h"
 #include "ui/menus/settings_modal.h"
@@ -93,6 +95,7 @@ MainApp::MainApp(QWidget* parent) : QWidget(parent) {
   setObjectName("MainApp");
   setWindowTitle("Quendrel");
   resize(1280, 720);
+  CyberTheme::install_theme(this, CyberTheme::build_theme());
 }
 
 MainApp::~MainApp() = default;
@@ -123,14 +126,17 @@ void MainApp::start() {
     });
   }
   _auto_sign_in_background();
-  if (PlatformInfo::current().is_debug_build() && !qEnvironmentVariable("QDR_SCREENSHOT_SCENE").isEmpty())
-    ui::defer_to_frame_end(this, [this] { _apply_screenshot_mode_if_requested(); });
+  _schedule_screenshot_mode();
 }
 
 void MainApp::_attach_frame_driver() {
-  FrameDriver* fd = FrameDriver::instance();
-  if (!fd) fd = new FrameDriver(FrameDriver::Mode::Live, this);
-  connect(fd, &FrameDriver::frame, this, &MainApp::_process);
+  // A driver made by the caller (tests, benches) is used as it is.
+  _frames = FrameDriver::instance();
+  if (!_frames) _frames = new FrameDriver(FrameDriver::Mode::Live, this);
+  connect(_frames, &FrameDriver::frame, this, &MainApp::_process);
+  CyberTheme::set_sfx_sink([](const QString& kind) {
+    if (AudioMgr* audio = AudioMgr::instance()) audio->play_sfx(kind.toStdString());
+  });
 }
 
 void MainApp::paintEvent(QPaintEvent*) {

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include "data/data_loader.h"
 #include "data/json_util.h"
 #include "platform/backend/gateway_result.h"
@@ -29,6 +31,7 @@ class QVariantAnimation;
 namespace qdr {
 
 class ArenaDraftView;
+class FrameDriver;
 class HexBattleView;
 class HexCombatSim;
 class HeroInspectorModal;
@@ -105,9 +108,14 @@ class MainApp : public QWidget {
   void _on_sanctum_defense_challenge(int attacker_pid);
   void _refresh_battle_hud();
 
-  // Debug screenshot mode.
-  void _apply_screenshot_mode_if_requested();
-  void _enter_screenshot_scene(const QString& scene);
+  // Debug screenshot mode (main_app_screenshot.cpp).
+  QCoro::Task<> _apply_screenshot_mode_if_requested();
+  QCoro::Task<> _enter_screenshot_scene(QString scene);
+  // QDR_SCREENSHOT_PREFIX as a file-name part: [A-Za-z0-9_-]{1,32}, else "sim".
+  static QString screenshot_prefix(const QString& raw);
+  // QDR_SCREENSHOT_SIZE "WxH"; 1280x720 when absent or unusable.
+  static QSize screenshot_window_size(const QString& raw);
+  FrameDriver* frame_driver() const { return _frames; }
 
   // ---- fields ----
   DataLoader loader;
@@ -225,7 +233,9 @@ class MainApp : public QWidget {
   bool _is_mobile() const;
   void _show_message_dialog(const QString& text);
   void _attach_frame_driver();
+  void _schedule_screenshot_mode();
 
+  FrameDriver* _frames = nullptr;
   bool _started = false;
   bool _built = false;
   bool _sign_in_connected = false;

@@ -17,6 +17,7 @@
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/lobby_settings_view.h"
 #include "ui/hero/hero_inspector_modal.h"
+#include "ui/kit/cyber_theme.h"
 #include "ui/hero/law_tree_modal.h"
 #include "ui/hero/level_up_modal.h"
 #include "ui/hero/skill_book_modal.h"
@@ -35,13 +36,6 @@ namespace qdr {
 using ui::tr_key;
 
 namespace {
-
-const QString PILL_STYLE =
-    "QPushButton { background: rgba(8, 20, 40, 204); color: #DCEBFA; border: 1px solid rgba(142, 219, 255, 110);"
-    " border-radius: 10px; padding: 4px 14px; }"
-    "QPushButton:hover { background: rgba(18, 40, 70, 220); }"
-    "QPushButton:pressed { background: #173450; }"
-    "QPushButton::menu-indicator { image: none; width: 0; }";
 
 void set_font_px(QWidget* w, int px, bool bold = false) {
   QFont f = w->font();
@@ -151,13 +145,15 @@ void MainApp::_build_home_top_bar(QVBoxLayout* column) {
     b->setMinimumHeight(h);
     b->setMaximumHeight(h);
     set_font_px(b, fs);
-    b->setStyleSheet(PILL_STYLE);
+    CyberTheme::style_button(b, QColor(0x08, 0x14, 0x28, 204), CyberTheme::rgba(0.56, 0.86, 1.0, 0.46),
+                             QColor("#173450"), 10, 14, 4);
     row->addWidget(b);
   }
   btn_home_settings->setMinimumWidth(mobile ? 96 : 80);
   btn_home_language->setMinimumWidth(mobile ? 116 : 96);
   language_menu = new QMenu(btn_home_language);
   language_menu->setObjectName("HomeLanguageMenu");
+  CyberTheme::style_popup_menu(language_menu);
   column->addWidget(nav_bar);
 }
 
@@ -208,9 +204,10 @@ void MainApp::_build_map_menu() {
   map_menu->setFocusPolicy(Qt::NoFocus);
   set_font_px(map_menu, mobile ? 20 : 15);
   map_menu->setMinimumSize(mobile ? 98 : 76, mobile ? 48 : 34);
-  map_menu->setStyleSheet(PILL_STYLE);
+  CyberTheme::style_button(map_menu);
   map_menu_popup = new QMenu(map_menu);
   map_menu_popup->setObjectName("MapMenuPopup");
+  CyberTheme::style_popup_menu(map_menu_popup);
   map_menu->hide();
 }
 
