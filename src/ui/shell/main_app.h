@@ -2,9 +2,11 @@
 // The root screen: owns the game data, the current battle and every view; switches the six
 // modes (HOME, DRAFT, WORLD, TOWN, BATTLE, LOBBY) by showing one view at a time.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QList>
@@ -103,6 +105,19 @@ class MainApp : public QWidget {
   void _open_world_skill_book();
   void _on_level_up_choice(const LevelUpChoice& choice);
 
+  // ---- Arena battle start (main_app_arena.cpp) ----
+  // The draft's confirmation: offline keeps the match, reports "arena_start" and starts the battle.
+  void _on_draft_confirmed(const std::string& fa, const ojson& ha, const std::string& fb, const ojson& hb,
+                           const ojson& sk);
+  // Replays the kept arena match with its seed; nothing in campaign battles or without one.
+  void _retry_manual_battle();
+  std::vector<std::string> toggle_favorite_protocol(const std::string& pid);
+  // [floor picture, cover prop] under assets/battlefields/.
+  static std::array<QString, 2> _battlefield_art_for_faction(const std::string& fid, bool is_sanctum);
+  // The screenshot scene "battle": an offline arena battle of the first heroes of two factions;
+  // false (logged) when a faction has no hero.
+  bool _start_screenshot_battle();
+
   // Battles raised by the resume order; the encounter road fills them.
   void _on_ai_assault_requested();
   void _on_sanctum_defense_challenge(int attacker_pid);
@@ -147,12 +162,12 @@ class MainApp : public QWidget {
   ojson pending_assault_defense = ojson::object();
   bool _assault_starting = false;
   ojson last_match_params = ojson::object();
-  QStringList favorite_protocols;
+  std::vector<std::string> favorite_protocols;
   std::function<void()> _watch_manual_start;
   int64_t _battle_started_unix = 0;
   bool _battle_used_auto = false;
-  QString _battle_mode_tag;
-  QString _battle_ai_tier;
+  std::string _battle_mode_tag;
+  std::string _battle_ai_tier;
   ojson _battle_draft_meta = ojson::object();
   QString inspected_unit_id;
   QString selected_home_diff = "NORMAL";
@@ -233,6 +248,7 @@ class MainApp : public QWidget {
   bool _is_mobile() const;
   void _show_message_dialog(const QString& text);
   void _attach_frame_driver();
+  void _start_battle_from_params();
   void _schedule_screenshot_mode();
 
   FrameDriver* _frames = nullptr;

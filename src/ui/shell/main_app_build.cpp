@@ -16,6 +16,7 @@
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/lobby_settings_view.h"
+#include "ui/battle/hex_battle_view.h"
 #include "ui/hero/hero_inspector_modal.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/hero/law_tree_modal.h"
@@ -170,7 +171,9 @@ void MainApp::_build_battle_column() {
   auto* top = new QHBoxLayout(_battle_top_margin);
   top->setContentsMargins(0, 0, 0, 0);
   col->addWidget(_battle_top_margin);
-  col->addStretch(1);
+  battle_view = new HexBattleView(battle_container);
+  battle_view->attach_frame_driver(_frames);
+  col->addWidget(battle_view, 1);
   battle_inspector_panel = new QWidget(battle_container);
   battle_inspector_panel->setObjectName("BattleInspectorPanel");
   battle_inspector_panel->hide();
@@ -259,6 +262,15 @@ void MainApp::_wire() {
   });
 
   // Draft and lobby.
+  connect(draft_view, &ArenaDraftView::draft_confirmed, this,
+          [this](const QString& fa, const QString& ha, const QString& fd, const QString& hd, const QString& sk) {
+            const ojson* hero_a = loader.heroes.find(ha.toStdString());
+            const ojson* hero_d = loader.heroes.find(hd.toStdString());
+            if (!hero_a || !hero_d) return;
+            ojson extras = ojson::object();
+            if (!sk.isEmpty()) extras["skill_id"] = sk.toStdString();
+            _on_draft_confirmed(fa.toStdString(), *hero_a, fd.toStdString(), *hero_d, extras);
+          });
   connect(draft_view, &ArenaDraftView::back_requested, this, [this] {
     ui::play_ui_sfx(this, "ui_click");
     _show_mode("HOME");

@@ -6,6 +6,7 @@
 #include "sim/battle/hex_combat_sim.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/lobby_settings_view.h"
+#include "ui/battle/hex_battle_view.h"
 #include "ui/hero/hero_inspector_modal.h"
 #include "ui/hero/law_tree_modal.h"
 #include "ui/hero/level_up_modal.h"
@@ -56,11 +57,17 @@ void MainApp::_show_mode(const QString& mode) {
   }
   if (mode != "BATTLE" && !_online_battle_room.isEmpty()) {
     // An unfinished room stays saved, so the lobby can resume it.
-    if (sim && sim->finished) lobby_view->forget_arena_room();
+    const bool committing = battle_view && battle_view->online_input_locked;
+    if (sim && sim->finished && !committing) lobby_view->forget_arena_room();
     _online_battle_room.clear();
     _online_turn_deadline_ms = 0;
     _online_turn_last_sec = -1;
     _online_finish_reason.clear();
+    if (battle_view) {
+      battle_view->player_side = 0;
+      battle_view->online_action = nullptr;
+      battle_view->online_input_locked = false;
+    }
   }
   // 4: overlays of the previous mode.
   result_modal->hide();

@@ -15,6 +15,7 @@
 #include "platform/locale_mgr.h"
 #include "platform/platform_info.h"
 #include "platform/user_paths.h"
+#include "ui/battle/hex_battle_view.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/menus/tutorial_overlay.h"
 #include "ui/shell/main_app.h"
@@ -54,6 +55,7 @@ void MainApp::_schedule_screenshot_mode() {
 
 QCoro::Task<> MainApp::_enter_screenshot_scene(QString scene) {
   QPointer<MainApp> self(this);
+  if (!_built && scene != "battle" && battle_view) battle_view->hide();
   // Each scene shows its screen as far as it exists; the screens' own issues fill them in.
   if (scene == "home") {
     _show_mode("HOME");
@@ -74,6 +76,9 @@ QCoro::Task<> MainApp::_enter_screenshot_scene(QString scene) {
   } else if (scene == "arena") {
     _show_mode("DRAFT");
   } else if (scene == "battle") {
+    // An offline arena battle; a faction without a hero skips it (logged).
+    _start_screenshot_battle();
+    if (tutorial_overlay) tutorial_overlay->dismiss();
     co_await _frames->frames(2);
     if (!self) co_return;
   }
