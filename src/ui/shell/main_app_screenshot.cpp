@@ -90,6 +90,8 @@ QCoro::Task<> MainApp::_apply_screenshot_mode_if_requested() {
   QPointer<MainApp> self(this);
   const QString key = env("QDR_SCREENSHOT_SCENE").toLower().remove(QRegularExpression(QStringLiteral("\\s")));
   if (key.isEmpty()) co_return;
+  // The shots show the screens, not the start-up cover a phone fades out first.
+  _finish_home_fade();
   const QString locale = env("QDR_SCREENSHOT_LOCALE");
   if (!locale.isEmpty()) {
     if (LocaleMgr* lm = LocaleMgr::instance()) lm->set_locale(locale);
