@@ -117,6 +117,8 @@ class MainApp : public QWidget {
   // The screenshot scene "battle": an offline arena battle of the first heroes of two factions;
   // false (logged) when a faction has no hero.
   bool _start_screenshot_battle();
+  // Binds the draft to a matched room and shows it.
+  void _open_online_draft(const QString& room_id);
 
   // Battles raised by the resume order; the encounter road fills them.
   void _on_ai_assault_requested();

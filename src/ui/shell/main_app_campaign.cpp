@@ -9,6 +9,7 @@
 #include "platform/platform_info.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
+#include "ui/arena/arena_draft_view.h"
 #include "ui/arena/lobby_settings_view.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/hero/level_up_modal.h"
@@ -166,6 +167,12 @@ QList<QRect> MainApp::_tutorial_targets(int step, const QString& mode) const {
     if (auto* b = findChild<QPushButton*>(name)) out.push_back(global_rect(b));
   }
   return out;
+}
+
+void MainApp::_open_online_draft(const QString& room_id) {
+  // The room's polling belongs to the online room client.
+  draft_view->configure_online_room(room_id);
+  _show_mode("DRAFT");
 }
 
 void MainApp::_open_game_settings(const QString& initial_page) {

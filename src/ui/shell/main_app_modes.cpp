@@ -42,9 +42,11 @@ void MainApp::_set_home_background(const QString& path, const QColor& tint, bool
   home_bg_path = path;
   home_bg_tint = tint;
   auto* bg = static_cast<HomeBackdrop*>(home_bg_tex);
-  bg->set_picture(path, tint);
+  bg->set_picture(path, tint, scrim);
   bg->setVisible(!path.isEmpty());
   home_scrim_tex->setVisible(scrim);
+  // With a picture the scrim is baked into it (one full-window blend fewer each frame).
+  static_cast<HomeScrim*>(home_scrim_tex)->set_baked_below(scrim && bg->has_picture());
 }
 
 void MainApp::_show_mode(const QString& mode) {
