@@ -19,10 +19,12 @@ TEST(BattleViewArena, OfflineStartRetryAndArt) {
   h.show();
   ASSERT_TRUE(app->_start_screenshot_battle());
   ASSERT_TRUE(app->sim);
-  HexBattleView* view = app->battle_view();
+  HexBattleView* view = app->battle_view;
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->sim, app->sim);  // the view holds the very battle the root keeps
-  EXPECT_EQ(view->geometry(), app->rect());
+  // The view stands in the battle column of the root screen.
+  EXPECT_TRUE(QRect(QPoint(0, 0), app->size()).contains(view->geometry()));
+  EXPECT_EQ(app->current_mode(), "BATTLE");
   EXPECT_EQ(view->_bg_file, "frontier_floor.jpg");
   EXPECT_EQ(app->sim->arena_sudden_death_round, 8);
   EXPECT_EQ(app->_battle_mode_tag, "ARENA_OFFLINE");
@@ -71,7 +73,7 @@ TEST(BattleViewArena, ShotsOfAnOfflineBattle) {
     app->setGeometry(0, 0, s.w, s.h);
     h.show();
     ASSERT_TRUE(app->_start_screenshot_battle());
-    HexBattleView* view = app->battle_view();
+    HexBattleView* view = app->battle_view;
     // A pointer over an enemy: preview, brackets and hover tag.
     for (const BattleStack& st : app->sim->stacks)
       if (st.side == 1 && st.alive) {

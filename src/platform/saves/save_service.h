@@ -109,6 +109,8 @@ class SaveService {
   static ojson load_meta();
   static bool save_meta(ojson& meta);
   static void reset_meta();
+  // Meta writes and resets made by this process, so a merge that raced a local change can tell.
+  static uint64_t meta_write_count();
   static ojson add_meta_xp(int64_t delta, std::string_view achievement_id = "");
   static ojson get_all_curated_records();
   static ojson get_curated_record(std::string_view map_id);

@@ -2,6 +2,7 @@
 // offline arena record, in one plain JSON file.
 
 #include <algorithm>
+#include <atomic>
 
 #include "data/error_log.h"
 #include "platform/saves/save_io.h"
@@ -23,6 +24,8 @@ std::optional<ojson> read_meta_file(const std::string& path, save_io::ReadStatus
 }
 
 int64_t now_unix_sec() { return save_io::now_unix_whole_seconds(); }
+
+std::atomic<uint64_t> g_meta_writes{0};
 
 }  // namespace
 
@@ -63,13 +66,17 @@ ojson SaveService::load_meta() {
   return ojson::object();
 }
 
+uint64_t SaveService::meta_write_count() { return g_meta_writes.load(); }
+
 bool SaveService::save_meta(ojson& meta) {
+  g_meta_writes.fetch_add(1);
   if (!meta.is_object()) meta = ojson::object();
   meta["clientUpdatedAt"] = save_io::now_unix_ms();
   return _atomic_write(meta_paths(), meta);
 }
 
 void SaveService::reset_meta() {
+  g_meta_writes.fetch_add(1);
   SlotPaths paths = meta_paths();
   for (const std::string* p : {&paths.path, &paths.tmp, &paths.bak})
     if (save_io::exists(*p)) save_io::remove_file(*p);

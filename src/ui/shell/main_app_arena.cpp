@@ -11,6 +11,7 @@
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/shell/main_app.h"
+#include "ui/shell/shell_seams.h"
 
 namespace qdr {
 
@@ -30,12 +31,6 @@ class FillParent : public QObject {
  private:
   QWidget* _child;
 };
-
-void play_bgm(const QString& track) {
-  QObject* audio = service_nodes::find("AudioMgr");
-  if (!audio || audio->metaObject()->indexOfMethod("play_bgm(QString)") < 0) return;
-  QMetaObject::invokeMethod(audio, "play_bgm", Qt::DirectConnection, Q_ARG(QString, track));
-}
 
 }  // namespace
 
@@ -93,7 +88,7 @@ void MainApp::_start_battle_from_params() {
   }
   // Each side fights with its faction's starting army until the arena draft builds the armies.
   WorldTurnSim armies;
-  armies.data = &_data;
+  armies.data = &loader;
   const ojson army_a = armies._default_starter_army(fa);
   const ojson army_b = armies._default_starter_army(fb);
 
@@ -105,27 +100,32 @@ void MainApp::_start_battle_from_params() {
   _battle_started_unix = Clock::current().unix_seconds();
   _battle_used_auto = false;
   battle->ai_tier = _battle_ai_tier;
-  battle->setup_battle(_data, seed, ha, army_a, hb, army_b, HexCombatSim::generate_field_obstacles(seed), false,
+  battle->setup_battle(loader, seed, ha, army_a, hb, army_b, HexCombatSim::generate_field_obstacles(seed), false,
                        false, true);
   sim = battle;
 
-  if (!_battle_view) {
-    _battle_view = new HexBattleView(this);
-    new FillParent(this, _battle_view);
+  if (!battle_view) {
+    battle_view = new HexBattleView(this);
+    new FillParent(this, battle_view);
   }
-  _battle_view->setGeometry(rect());
+  if (!_built) battle_view->setGeometry(rect());
   const auto art = _battlefield_art_for_faction(fa, false);
-  _battle_view->set_battlefield_art(art[0], art[1]);
-  play_bgm("bgm_battle");
-  if (!_battle_view->online_action) _battle_view->player_side = 0;
-  _battle_view->bind_sim(sim);
-  _battle_view->raise();
-  _battle_view->show();
+  battle_view->set_battlefield_art(art[0], art[1]);
+  ui::play_bgm(this, "bgm_battle");
+  if (!battle_view->online_action) battle_view->player_side = 0;
+  battle_view->bind_sim(sim);
+  if (_built) {
+    _show_mode("BATTLE");
+    _refresh_battle_hud();
+  } else {
+    battle_view->raise();
+    battle_view->show();
+  }
 }
 
 bool MainApp::_start_screenshot_battle() {
-  const auto a = _data.get_faction_heroes("FRONTIER_SCALE");
-  const auto b = _data.get_faction_heroes("OPEN_DIFFUSION");
+  const auto a = loader.get_faction_heroes("FRONTIER_SCALE");
+  const auto b = loader.get_faction_heroes("OPEN_DIFFUSION");
   if (a.empty() || b.empty()) {
     qWarning("screenshot: no hero for %s; the battle scene is skipped", a.empty() ? "FRONTIER_SCALE" : "OPEN_DIFFUSION");
     return false;
@@ -139,7 +139,7 @@ bool MainApp::_start_screenshot_battle() {
           (best < 0 || HexGrid::hex_distance(act->pos, s.pos) <
                            HexGrid::hex_distance(act->pos, sim->stacks[static_cast<size_t>(best)].pos)))
         best = s.idx;
-    if (best >= 0) _battle_view->hovered_cell = sim->stacks[static_cast<size_t>(best)].pos;
+    if (best >= 0) battle_view->hovered_cell = sim->stacks[static_cast<size_t>(best)].pos;
   }
   return true;
 }

@@ -17,6 +17,7 @@
 #include "platform/user_paths.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/frame_driver.h"
+#include "ui/menus/tutorial_overlay.h"
 #include "ui/shell/main_app.h"
 
 namespace qdr {
@@ -54,15 +55,30 @@ void MainApp::_schedule_screenshot_mode() {
 
 QCoro::Task<> MainApp::_enter_screenshot_scene(QString scene) {
   QPointer<MainApp> self(this);
-  if (scene != "battle" && _battle_view) _battle_view->hide();
+  if (!_built && scene != "battle" && battle_view) battle_view->hide();
   // Each scene shows its screen as far as it exists; the screens' own issues fill them in.
   if (scene == "home") {
+    _show_mode("HOME");
   } else if (scene == "world") {
+    ojson c = ojson::object();
+    c["faction"] = "OPEN_DIFFUSION";
+    c["mode"] = "BLACK_BOX";
+    c["difficulty"] = "NORMAL";
+    c["seed"] = 20261207;
+    c["template"] = "STANDARD_RING";
+    c["size"] = "STANDARD";
+    c["players"] = 5;
+    _on_campaign_setup_launch(c);
+    tutorial_overlay->dismiss();
   } else if (scene == "town") {
+    _show_mode("TOWN");
+    tutorial_overlay->dismiss();
   } else if (scene == "arena") {
+    _show_mode("DRAFT");
   } else if (scene == "battle") {
     // An offline arena battle; a faction without a hero skips it (logged).
     _start_screenshot_battle();
+    if (tutorial_overlay) tutorial_overlay->dismiss();
     co_await _frames->frames(2);
     if (!self) co_return;
   }
@@ -74,9 +90,12 @@ QCoro::Task<> MainApp::_apply_screenshot_mode_if_requested() {
   QPointer<MainApp> self(this);
   const QString key = env("QDR_SCREENSHOT_SCENE").toLower().remove(QRegularExpression(QStringLiteral("\\s")));
   if (key.isEmpty()) co_return;
+  // The shots show the screens, not the start-up cover a phone fades out first.
+  _finish_home_fade();
   const QString locale = env("QDR_SCREENSHOT_LOCALE");
   if (!locale.isEmpty()) {
     if (LocaleMgr* lm = LocaleMgr::instance()) lm->set_locale(locale);
+    _apply_locale_texts();
   }
   if (key != "all" && key != "fix" && key != "home_only") {
     static const QStringList scenes = {"home", "world", "battle", "town", "arena"};

@@ -1,0 +1,36 @@
+#include "ui/hero/hero_inspector_modal.h"
+
+#include <QLabel>
+
+#include "data/data_loader.h"
+#include "sim/battle/hex_combat_sim.h"
+#include "sim/campaign/world_turn_sim.h"
+#include "ui/shell/ui_text.h"
+
+namespace qdr {
+
+HeroInspectorModal::HeroInspectorModal(QWidget* parent) : HeroModalBase("HeroInspectorModal", parent) {}
+
+void HeroInspectorModal::open_hero(const DataLoader& loader, const WorldTurnSim& world_sim, int64_t player_id) {
+  PlayerView p = world_sim.player_view(player_id);
+  if (!p.exists()) return;
+  _clear_rows();
+  std::string hero_id = p.hero_id();
+  const ojson* def = loader.heroes.find(hero_id);
+  auto* l = new QLabel(ui::tr_fmt("UI_HERO_LEVEL_FMT", {p.hero_level()}), _card);
+  l->setTextFormat(Qt::PlainText);
+  _add_row(l);
+  _open_card(ui::tr_entity(QString::fromStdString(hero_id), def ? QString::fromStdString(read_str(*def, "name_zh")) : QString()));
+}
+
+void HeroInspectorModal::open_battle_hero(const DataLoader& loader, const HexCombatSim& sim, int side,
+                                          int player_side) {
+  (void)loader;
+  (void)sim;
+  (void)player_side;
+  if (side != 0 && side != 1) return;
+  _clear_rows();
+  _open_card(ui::tr_key("UI_HERO"));
+}
+
+}  // namespace qdr

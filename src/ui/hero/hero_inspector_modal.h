@@ -1,0 +1,21 @@
+#pragma once
+// The hero inspector: the campaign hero, or one side's commander in a running battle.
+
+#include "ui/hero/hero_modal_base.h"
+
+namespace qdr {
+
+class DataLoader;
+class HexCombatSim;
+class WorldTurnSim;
+
+class HeroInspectorModal : public HeroModalBase {
+  Q_OBJECT
+
+ public:
+  explicit HeroInspectorModal(QWidget* parent = nullptr);
+  void open_hero(const DataLoader& loader, const WorldTurnSim& world_sim, int64_t player_id = 0);
+  void open_battle_hero(const DataLoader& loader, const HexCombatSim& sim, int side, int player_side);
+};
+
+}  // namespace qdr

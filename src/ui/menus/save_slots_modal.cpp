@@ -1,0 +1,118 @@
+#include "ui/menus/save_slots_modal.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/saves/save_service.h"
+#include "sim/campaign/world_turn_sim.h"
+#include "ui/shell/shell_seams.h"
+#include "ui/shell/ui_text.h"
+
+namespace qdr {
+
+using ui::tr_key;
+
+SaveSlotsModal* SaveSlotsModal::open_slots(QWidget* host, const QString& mode, WorldTurnSim* sim, DoneFn on_done,
+                                           bool confirm_load) {
+  QWidget* root = ui::scene_root(host);
+  if (!root || !sim) return nullptr;
+  if (auto* old = root->findChild<QWidget*>("CyberSaveSlotsOverlay", Qt::FindDirectChildrenOnly)) {
+    old->hide();
+    old->setObjectName(QString());
+    old->deleteLater();
+  }
+  ui::play_ui_sfx(host, "ui_click");
+  auto* dlg = new SaveSlotsModal(root, mode, sim, std::move(on_done), confirm_load);
+  dlg->setGeometry(root->rect());
+  dlg->show();
+  dlg->raise();
+  return dlg;
+}
+
+SaveSlotsModal::SaveSlotsModal(QWidget* root, const QString& mode, WorldTurnSim* sim, DoneFn on_done,
+                               bool confirm_load)
+    : QWidget(root), _mode(mode), _sim(sim), _on_done(std::move(on_done)), _confirm_load(confirm_load) {
+  setObjectName("CyberSaveSlotsOverlay");
+  setAttribute(Qt::WA_StyledBackground, true);
+  setStyleSheet("#CyberSaveSlotsOverlay { background: rgba(3, 6, 15, 210); }"
+                "#SlotsCard { background: #0E1A2E; border: 1px solid #38BDF8; border-radius: 10px; }"
+                "QLabel { color: #E2E8F0; }");
+  auto* outer = new QVBoxLayout(this);
+  auto* card = new QWidget(this);
+  card->setObjectName("SlotsCard");
+  card->setAttribute(Qt::WA_StyledBackground, true);
+  card->setMinimumWidth(480);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(card);
+  row->addStretch(1);
+  outer->addStretch(1);
+  outer->addLayout(row);
+  outer->addStretch(1);
+  auto* col = new QVBoxLayout(card);
+  auto* title = new QLabel(tr_key(mode == "SAVE" ? "UI_SAVE" : "UI_LOAD"), card);
+  title->setTextFormat(Qt::PlainText);
+  title->setStyleSheet("font-size: 20px; font-weight: 600;");
+  col->addWidget(title);
+  for (const ojson& entry : SaveService::list_save_slots()) {
+    QString id = QString::fromStdString(read_str(entry, "slot_id"));
+    bool has = read_bool(entry, "exists", false);
+    if (mode == "SAVE" && !id.startsWith("manual_")) continue;
+    if (mode == "LOAD" && !has) continue;
+    QString label = id;
+    if (has) label += QString("  ·  %1").arg(ui::tr_fmt("UI_DAY_FMT", {read_int(entry, "game_day", 1)}));
+    auto* b = new QPushButton(label, card);
+    b->setObjectName("Slot_" + id);
+    connect(b, &QPushButton::clicked, this, [this, id] { choose_slot(id); });
+    col->addWidget(b);
+  }
+  auto* close = new QPushButton(tr_key("UI_CLOSE"), card);
+  close->setObjectName("BtnSlotsClose");
+  connect(close, &QPushButton::clicked, this, &SaveSlotsModal::close_without_choice);
+  col->addWidget(close, 0, Qt::AlignRight);
+  root->installEventFilter(this);
+}
+
+bool SaveSlotsModal::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+  return QWidget::eventFilter(watched, event);
+}
+
+void SaveSlotsModal::close_without_choice() {
+  hide();
+  setObjectName(QString());
+  deleteLater();
+}
+
+void SaveSlotsModal::choose_slot(const QString& slot_id) {
+  if (_mode == "LOAD" && _confirm_load) {
+    ui::ConfirmSpec spec;
+    spec.title = tr_key("UI_LOAD");
+    spec.confirm_text = tr_key("UI_LOAD");
+    spec.cancel_text = tr_key("UI_CANCEL");
+    QPointer<SaveSlotsModal> self(this);
+    spec.on_confirm = [self, slot_id] {
+      if (self) self->_run(slot_id);
+    };
+    ui::show_confirm_dialog(this, spec);
+    return;
+  }
+  _run(slot_id);
+}
+
+void SaveSlotsModal::_run(const QString& slot_id) {
+  bool ok = false;
+  if (_sim) {
+    ok = _mode == "SAVE" ? SaveService::save_world(*_sim, slot_id.toStdString())
+                         : SaveService::load_world(*_sim, slot_id.toStdString());
+  }
+  DoneFn done = _on_done;
+  close_without_choice();
+  if (done) done(ok, slot_id);
+}
+
+}  // namespace qdr

@@ -1,0 +1,124 @@
+#include "ui/shell/home_account_button.h"
+
+#include <cmath>
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "platform/backend/quendrel_api_service.h"
+#include "platform/service_nodes.h"
+#include "ui/shell/shell_seams.h"
+#include "ui/shell/ui_text.h"
+
+namespace qdr {
+
+namespace {
+
+int g_portrait_builds = 0;
+
+QImage build_portrait() {
+  ++g_portrait_builds;
+  QString file = ui::asset_file("assets/ui/app_icon.png");
+  QImage icon;
+  if (file.isEmpty() || !icon.load(file)) return {};
+  QImage rgba = icon.convertToFormat(QImage::Format_RGBA8888);
+  if (rgba.isNull()) return icon;
+  return rgba.scaled(128, 128, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace
+
+const QImage& HomeAccountButton::portrait() {
+  static const QImage img = build_portrait();
+  return img;
+}
+
+int HomeAccountButton::portrait_builds() { return g_portrait_builds; }
+
+HomeAccountButton::HomeAccountButton(int height, int font_size, QWidget* parent)
+    : QPushButton(parent), _min_height(height), _font_size(font_size) {
+  setObjectName("BtnHomeAccount");
+  setFocusPolicy(Qt::NoFocus);
+  setMinimumHeight(height);
+  QFont f = font();
+  f.setPixelSize(font_size);
+  setFont(f);
+  portrait();
+  refresh();
+}
+
+void HomeAccountButton::refresh() {
+  auto* api = service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME);
+  _linked = api && api->can_manage_account();
+  QString name = api ? QString::fromStdString(api->display_name).trimmed() : QString();
+  QString text;
+  if (!_linked) text = ui::tr_key("UI_HOME_GUEST");
+  else if (name.isEmpty() || name.contains('@')) text = ui::tr_key("UI_MAP_LB_COL_PLAYER");
+  else text = name;
+  setText(text);
+  setToolTip(ui::tr_key("UI_SET_TAB_ACCOUNT"));
+  _accent = QColor(_linked ? "#8EDBFF" : "#9CAFC5");
+  const int margin = content_left();
+  QFontMetrics fm(font());
+  const int text_w = static_cast<int>(std::ceil(fm.horizontalAdvance(text)));
+  setMinimumWidth(margin + std::min(text_w, 4 * _min_height) + 16);
+  update();
+}
+
+void HomeAccountButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QColor border = _accent;
+  border.setAlphaF(0.46);
+  p.setPen(QPen(border, 1));
+  p.setBrush(isDown() ? QColor("#173450") : QColor(0x08, 0x14, 0x28, 204));
+  p.drawRoundedRect(box, 10, 10);
+
+  // Text after the portrait, cut with an ellipsis when it does not fit.
+  const int left = content_left();
+  QRect text_rect = rect().adjusted(left, 4, -14, -4);
+  p.setPen(_linked ? QColor("#ECF7FF") : _accent);
+  p.setFont(font());
+  QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, text_rect.width());
+  p.drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+
+  // A hexagon with a corner straight up, filled with the icon's face region.
+  const QPointF centre(_min_height / 2.0 + 2.0, height() / 2.0);
+  const double radius = 0.44 * _min_height;
+  QPolygonF hex;
+  QPolygonF uv;
+  for (int i = 0; i < 6; ++i) {
+    const double a = i * M_PI / 3.0;
+    const QPointF dir(std::sin(a), -std::cos(a));
+    hex << centre + dir * radius;
+    uv << QPointF(0.315, 0.38) + dir * 0.355;
+  }
+  const QImage& img = portrait();
+  if (!img.isNull()) {
+    // Map the hexagon's bounding square onto the icon region it shows.
+    QPainterPath clip;
+    clip.addPolygon(hex);
+    clip.closeSubpath();
+    p.save();
+    p.setClipPath(clip);
+    const double span = 2 * 0.355;
+    QRectF src((0.315 - 0.355) * img.width(), (0.38 - 0.355) * img.height(), span * img.width(), span * img.height());
+    QRectF dst(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    p.drawImage(dst, img, src);
+    if (!_linked) {
+      QColor grey("#a0b1c5");
+      p.setCompositionMode(QPainter::CompositionMode_Multiply);
+      p.fillRect(dst, grey);
+    }
+    p.restore();
+  }
+  QPen pen(_accent, 1.6);
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  p.drawPolygon(hex);
+}
+
+}  // namespace qdr

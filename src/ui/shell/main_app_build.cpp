@@ -1,0 +1,432 @@
+// Root screen construction: backgrounds, the home top bar, the views of the six modes, the
+// world game menu, the safe-area margins, the texts and the wiring.
+
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/locale_mgr.h"
+#include "platform/platform_info.h"
+#include "platform/saves/save_service.h"
+#include "platform/thermal_guard.h"
+#include "sim/battle/hex_combat_sim.h"
+#include "sim/campaign/world_turn_sim.h"
+#include "ui/arena/arena_draft_view.h"
+#include "ui/arena/lobby_settings_view.h"
+#include "ui/battle/hex_battle_view.h"
+#include "ui/hero/hero_inspector_modal.h"
+#include "ui/kit/cyber_theme.h"
+#include "ui/hero/law_tree_modal.h"
+#include "ui/hero/level_up_modal.h"
+#include "ui/hero/skill_book_modal.h"
+#include "ui/menus/tutorial_overlay.h"
+#include "ui/shell/home_account_button.h"
+#include "ui/shell/home_backdrop.h"
+#include "ui/shell/main_app.h"
+#include "ui/shell/shell_seams.h"
+#include "ui/shell/ui_text.h"
+#include "ui/town/town_view.h"
+#include "ui/world/world_map_canvas.h"
+#include "ui/world/world_map_view.h"
+
+namespace qdr {
+
+using ui::tr_key;
+
+namespace {
+
+void set_font_px(QWidget* w, int px, bool bold = false) {
+  QFont f = w->font();
+  f.setPixelSize(px);
+  f.setBold(bold);
+  w->setFont(f);
+}
+
+}  // namespace
+
+void MainApp::_build_ui() {
+  if (_built) return;
+  _built = true;
+  const bool mobile = _is_mobile();
+  // Drawing order: background colour (paintEvent), picture, scrim, root margin, overlays.
+  home_bg_tex = new HomeBackdrop(this);
+  home_scrim_tex = new HomeScrim(this);
+  root_margin = new QWidget(this);
+  root_margin->setObjectName("RootMargin");
+  auto* column = new QVBoxLayout(root_margin);
+  column->setSpacing(0);
+  _build_home_top_bar(column);
+  _build_home_view();
+  column->addWidget(home_view, 1);
+
+  draft_view = new ArenaDraftView(root_margin);
+  draft_view->init_draft(loader);
+  column->addWidget(draft_view, 1);
+
+  _build_battle_column();
+  column->addWidget(battle_container, 1);
+
+  world_view = new WorldMapView(root_margin);
+  world_view->init_world(loader);
+  column->addWidget(world_view, 1);
+
+  town_view = new TownView(root_margin);
+  town_view->init_town(loader, world_view->world_sim);
+  town_view->hide();
+  column->addWidget(town_view, 1);
+
+  lobby_view = new LobbySettingsView(root_margin);
+  lobby_view->init_lobby();
+  column->addWidget(lobby_view, 1);
+  for (QWidget* v : {static_cast<QWidget*>(draft_view), battle_container, static_cast<QWidget*>(world_view),
+                     static_cast<QWidget*>(lobby_view)})
+    v->hide();
+
+  _build_map_menu();
+  // The world game menu stands first in the world header (the parent of its resource bar).
+  if (world_view->res_bar && world_view->res_bar->parentWidget()) {
+    QWidget* header = world_view->res_bar->parentWidget();
+    map_menu->setParent(header);
+    if (auto* row = qobject_cast<QHBoxLayout*>(header->layout())) row->insertWidget(0, map_menu);
+    map_menu->show();
+  }
+
+  _build_result_overlay();
+  tutorial_overlay = new TutorialOverlay(this);
+  skill_modal = new SkillBookModal(this);
+  level_up_modal = new LevelUpModal(this);
+  hero_modal = new HeroInspectorModal(this);
+  law_tree_modal = new LawTreeModal(this);
+  (void)mobile;
+
+  _wire();
+  // Built while the window may already be shown: its direct children show themselves.
+  for (QWidget* w : {home_bg_tex, home_scrim_tex, root_margin}) w->show();
+  _layout_overlays();
+  _apply_locale_texts();
+  ui::defer_to_frame_end(this, [this] { _sync_home_logo_layout(); });
+  ui::defer_to_frame_end(this, [this] { _sync_curated_maps_bg(); });
+}
+
+void MainApp::_layout_overlays() {
+  const QRect r = rect();
+  for (QWidget* w : {home_bg_tex, home_scrim_tex, root_margin, result_modal, static_cast<QWidget*>(tutorial_overlay)})
+    if (w) w->setGeometry(r);
+  if (_startup_overlay) _startup_overlay->setGeometry(r);
+  for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    const QString n = w->objectName();
+    if (n == "CyberConfirmOverlay" || n == "UnifiedSettingsModal" || n == "CyberSaveSlotsOverlay" ||
+        n == "CampaignSetupModal" || n == "PlayerFeedbackOverlay")
+      w->setGeometry(r);
+  }
+}
+
+void MainApp::_build_home_top_bar(QVBoxLayout* column) {
+  const bool mobile = _is_mobile();
+  const int h = mobile ? 48 : 40;
+  const int fs = mobile ? 20 : 14;
+  nav_bar = new QWidget(root_margin);
+  nav_bar->setObjectName("HomeTopBar");
+  nav_bar->setMinimumHeight(40);
+  auto* row = new QHBoxLayout(nav_bar);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(10);
+  btn_home_account = new HomeAccountButton(h, fs, nav_bar);
+  row->addWidget(btn_home_account);
+  row->addStretch(1);
+  btn_home_settings = new QPushButton(nav_bar);
+  btn_home_settings->setObjectName("BtnHomeSettings");
+  btn_home_language = new QPushButton(nav_bar);
+  btn_home_language->setObjectName("BtnHomeLanguage");
+  for (QPushButton* b : {btn_home_settings, btn_home_language}) {
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setMinimumHeight(h);
+    b->setMaximumHeight(h);
+    set_font_px(b, fs);
+    CyberTheme::style_button(b, QColor(0x08, 0x14, 0x28, 204), CyberTheme::rgba(0.56, 0.86, 1.0, 0.46),
+                             QColor("#173450"), 10, 14, 4);
+    row->addWidget(b);
+  }
+  btn_home_settings->setMinimumWidth(mobile ? 96 : 80);
+  btn_home_language->setMinimumWidth(mobile ? 116 : 96);
+  language_menu = new QMenu(btn_home_language);
+  language_menu->setObjectName("HomeLanguageMenu");
+  CyberTheme::style_popup_menu(language_menu);
+  column->addWidget(nav_bar);
+}
+
+void MainApp::_build_battle_column() {
+  // The battle column's bars and HUD belong to the battle screen; here only the parts the mode
+  // switch touches.
+  battle_container = new QWidget(root_margin);
+  battle_container->setObjectName("BattleContainer");
+  auto* col = new QVBoxLayout(battle_container);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(3);
+  _battle_top_margin = new QWidget(battle_container);
+  _battle_top_margin->setObjectName("BattleTopMargin");
+  auto* top = new QHBoxLayout(_battle_top_margin);
+  top->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(_battle_top_margin);
+  battle_view = new HexBattleView(battle_container);
+  battle_view->attach_frame_driver(_frames);
+  col->addWidget(battle_view, 1);
+  battle_inspector_panel = new QWidget(battle_container);
+  battle_inspector_panel->setObjectName("BattleInspectorPanel");
+  battle_inspector_panel->hide();
+  col->addWidget(battle_inspector_panel);
+  _battle_bot_margin = new QWidget(battle_container);
+  _battle_bot_margin->setObjectName("BattleBotMargin");
+  auto* bot = new QHBoxLayout(_battle_bot_margin);
+  bot->setContentsMargins(0, 0, 0, 0);
+  bot_bar_ref = new QWidget(_battle_bot_margin);
+  bot_bar_ref->setObjectName("BattleBottomBar");
+  auto* bar = new QHBoxLayout(bot_bar_ref);
+  btn_tactics_done = new QPushButton(bot_bar_ref);
+  btn_tactics_done->setObjectName("BtnTacticsDone");
+  btn_tactics_done->setMinimumSize(180, 38);
+  btn_tactics_done->hide();
+  bar->addWidget(btn_tactics_done);
+  bot->addWidget(bot_bar_ref);
+  col->addWidget(_battle_bot_margin);
+}
+
+void MainApp::_build_result_overlay() {
+  result_modal = new QWidget(this);
+  result_modal->setObjectName("BattleResultOverlay");
+  result_modal->hide();
+}
+
+void MainApp::_build_map_menu() {
+  const bool mobile = _is_mobile();
+  map_menu = new QPushButton(root_margin);
+  map_menu->setObjectName("BtnMapMenu");
+  map_menu->setFocusPolicy(Qt::NoFocus);
+  set_font_px(map_menu, mobile ? 20 : 15);
+  map_menu->setMinimumSize(mobile ? 98 : 76, mobile ? 48 : 34);
+  CyberTheme::style_button(map_menu);
+  map_menu_popup = new QMenu(map_menu);
+  map_menu_popup->setObjectName("MapMenuPopup");
+  CyberTheme::style_popup_menu(map_menu_popup);
+  map_menu->hide();
+}
+
+void MainApp::_wire() {
+  // Home top bar.
+  connect(btn_home_account, &QPushButton::clicked, this, [this] {
+    ui::play_ui_sfx(this, "ui_click");
+    _open_game_settings("HOME");
+  });
+  connect(btn_home_settings, &QPushButton::clicked, this, [this] {
+    ui::play_ui_sfx(this, "ui_click");
+    _open_game_settings("HOME");
+  });
+  connect(btn_home_language, &QPushButton::clicked, this, [this] {
+    ui::play_ui_sfx(this, "ui_click");
+    language_menu->clear();
+    auto* group = new QActionGroup(language_menu);
+    group->setExclusive(true);
+    const auto rows = LocaleMgr::get_enabled_locales();
+    const QString current = ui::current_locale_code();
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+      QAction* a = language_menu->addAction(QString::fromUtf8(rows[static_cast<size_t>(i)].label));
+      a->setCheckable(true);
+      a->setChecked(current == QString::fromUtf8(rows[static_cast<size_t>(i)].code));
+      a->setData(i);
+      group->addAction(a);
+      connect(a, &QAction::triggered, this, [this, i] { _choose_language(i); });
+    }
+    language_menu->popup(btn_home_language->mapToGlobal(QPoint(0, btn_home_language->height())));
+  });
+
+  // Home column.
+  connect(btn_continue_campaign, &QPushButton::clicked, this, &MainApp::_on_continue_pressed);
+  connect(btn_new_campaign, &QPushButton::clicked, this, &MainApp::_open_campaign_setup_modal);
+  connect(btn_save_slots, &QPushButton::clicked, this, &MainApp::_on_browse_saves_pressed);
+  connect(btn_home_arena, &QPushButton::clicked, this, [this] {
+    ui::play_ui_sfx(this, "ui_click");
+    _show_mode("DRAFT");
+  });
+  connect(btn_home_lobby, &QPushButton::clicked, this, [this] {
+    ui::play_ui_sfx(this, "ui_click");
+    _show_mode("LOBBY");
+  });
+
+  // World game menu.
+  connect(map_menu, &QPushButton::clicked, this, [this] {
+    _populate_map_menu();
+    map_menu_popup->popup(map_menu->mapToGlobal(QPoint(0, map_menu->height())));
+  });
+
+  // Draft and lobby.
+  connect(draft_view, &ArenaDraftView::draft_confirmed, this,
+          [this](const QString& fa, const QString& ha, const QString& fd, const QString& hd, const QString& sk) {
+            const ojson* hero_a = loader.heroes.find(ha.toStdString());
+            const ojson* hero_d = loader.heroes.find(hd.toStdString());
+            if (!hero_a || !hero_d) return;
+            ojson extras = ojson::object();
+            if (!sk.isEmpty()) extras["skill_id"] = sk.toStdString();
+            _on_draft_confirmed(fa.toStdString(), *hero_a, fd.toStdString(), *hero_d, extras);
+          });
+  connect(draft_view, &ArenaDraftView::back_requested, this, [this] {
+    ui::play_ui_sfx(this, "ui_click");
+    _show_mode("HOME");
+  });
+  connect(lobby_view, &LobbySettingsView::back_requested, this, [this] {
+    ui::play_ui_sfx(this, "ui_click");
+    _show_mode("HOME");
+  });
+
+  // World map screen.
+  connect(world_view, &WorldMapView::open_town_requested, this, [this](const QString& faction_id, int hub_id) {
+    town_view->city_art_faction = faction_id;
+    town_view->select_town(hub_id, faction_id);
+    _show_mode("TOWN");
+  });
+  connect(world_view, &WorldMapView::open_skills_requested, this, &MainApp::_open_world_skill_book);
+  connect(world_view, &WorldMapView::ai_assault_requested, this, &MainApp::_on_ai_assault_requested);
+  connect(world_view, &WorldMapView::sanctum_defense_requested, this, &MainApp::_on_sanctum_defense_challenge);
+  connect(world_view, &WorldMapView::campaign_end_requested, this, [this] { _show_mode("HOME"); });
+  connect(world_view, &WorldMapView::world_loaded, this, &MainApp::_resume_loaded_world_state);
+  connect(world_view, &WorldMapView::open_hero_requested, this, [this] {
+    if (hero_modal) hero_modal->open_hero(loader, world_view->world_sim, 0);
+  });
+  connect(world_view, &WorldMapView::open_laws_requested, this, [this] {
+    if (law_tree_modal) law_tree_modal->open_laws(loader, world_view->world_sim);
+  });
+  connect(world_view, &WorldMapView::level_up_check_requested, this, &MainApp::_maybe_open_level_up);
+
+  // Town screen.
+  connect(town_view, &TownView::skills_requested, world_view, &WorldMapView::open_skills_requested);
+  connect(town_view, &TownView::back_requested, this, [this] {
+    world_view->save_checkpoint();
+    _show_mode("WORLD");
+  });
+  connect(town_view, &TownView::end_day_requested, this, [this] {
+    world_view->request_end_day(town_view, [this] { town_view->refresh_town(); });
+  });
+  connect(town_view, &TownView::town_updated, world_view, &WorldMapView::refresh_ui);
+
+  // Hero dialogs.
+  connect(skill_modal, &SkillBookModal::strategic_skill_selected, this, &MainApp::_on_strategic_skill_selected);
+  connect(skill_modal, &SkillBookModal::combat_skill_selected, this, [this](const QString& id) {
+    if (battle_view) battle_view->set_selected_protocol(id.toStdString());
+    _refresh_battle_hud();
+  });
+  connect(skill_modal, &SkillBookModal::favorite_protocol_toggled, this,
+          [this](const QString& id) { toggle_favorite_protocol(id.toStdString()); });
+  connect(lobby_view, &LobbySettingsView::arena_room_matched, this, &MainApp::_open_online_draft);
+  connect(level_up_modal, &LevelUpModal::choice_selected, this, &MainApp::_on_level_up_choice);
+  connect(law_tree_modal, &LawTreeModal::law_enacted, world_view, &WorldMapView::refresh_ui);
+}
+
+void MainApp::_choose_language(int id) {
+  const auto rows = LocaleMgr::get_enabled_locales();
+  if (id < 0 || id >= static_cast<int>(rows.size())) return;
+  ui::play_ui_sfx(this, "ui_click");
+  if (LocaleMgr* lm = LocaleMgr::instance()) lm->set_locale(std::string(rows[static_cast<size_t>(id)].code));
+  _apply_locale_texts();
+}
+
+void MainApp::_populate_map_menu() {
+  ui::play_ui_sfx(this, "ui_click");
+  map_menu_popup->clear();
+  const bool manage = world_view->can_manage_campaign();
+  auto add = [this](const QString& text, MapCommand id, bool enabled) {
+    QAction* a = map_menu_popup->addAction(text);
+    a->setData(static_cast<int>(id));
+    a->setEnabled(enabled);
+    connect(a, &QAction::triggered, this, [this, id] { _on_map_command(static_cast<int>(id)); });
+  };
+  add(tr_key("UI_SAVE"), MapCommand::SAVE, manage);
+  add(tr_key("UI_LOAD"), MapCommand::LOAD, manage && SaveService::has_world_save());
+  map_menu_popup->addSeparator();
+  add(tr_key("UI_GAME_SETTINGS"), MapCommand::SETTINGS, true);
+  map_menu_popup->addSeparator();
+  add(world_view->restart_label(), MapCommand::RESTART, manage);
+  add(tr_key("UI_MAP_RETURN_HOME"), MapCommand::HOME, manage);
+}
+
+void MainApp::_on_map_command(int id) {
+  ui::play_ui_sfx(this, "ui_click");
+  if (id != static_cast<int>(MapCommand::SETTINGS) && !world_view->can_manage_campaign()) return;
+  switch (static_cast<MapCommand>(id)) {
+    case MapCommand::SAVE:
+      world_view->open_save_slots();
+      break;
+    case MapCommand::LOAD:
+      world_view->open_load_slots();
+      break;
+    case MapCommand::SETTINGS:
+      _open_game_settings("GENERAL");
+      break;
+    case MapCommand::RESTART:
+      world_view->request_restart();
+      break;
+    case MapCommand::HOME:
+      if (world_view->save_checkpoint()) {
+        _show_mode("HOME");
+      } else {
+        ui::ConfirmSpec spec;
+        spec.title = tr_key("UI_SAVE_FAIL");
+        spec.confirm_text = tr_key("UI_CLOSE");
+        ui::show_confirm_dialog(this, spec);
+      }
+      break;
+  }
+}
+
+void MainApp::_apply_safe_area(bool full_bleed) {
+  if (!root_margin) return;
+  const SafeMargins m = ThermalGuard::get_safe_margins();
+  const bool bars = full_bleed && battle_container && !battle_container->isHidden() && _is_mobile();
+  if (_battle_top_margin && _battle_bot_margin) {
+    if (bars) {
+      _battle_top_margin->layout()->setContentsMargins(std::max(8, m.left), std::max(4, m.top), std::max(8, m.right), 0);
+      _battle_bot_margin->layout()->setContentsMargins(std::max(8, m.left), 2, std::max(8, m.right),
+                                                       std::max(6, m.bottom));
+    } else {
+      _battle_top_margin->layout()->setContentsMargins(0, 0, 0, 0);
+      _battle_bot_margin->layout()->setContentsMargins(0, 0, 0, 0);
+    }
+  }
+  if (full_bleed)
+    root_margin->layout()->setContentsMargins(0, 0, 0, 0);
+  else
+    root_margin->layout()->setContentsMargins(std::max(6, m.left), std::max(4, m.top), std::max(6, m.right),
+                                              std::max(4, m.bottom));
+}
+
+void MainApp::_apply_locale_texts() {
+  if (!_built) return;
+  // Home.
+  btn_home_account->refresh();
+  btn_home_settings->setText(tr_key("UI_GAME_SETTINGS"));
+  btn_home_settings->setToolTip(tr_key("UI_GAME_SETTINGS"));
+  QString label = "English";
+  const QString code = ui::current_locale_code();
+  for (const LocaleRow& row : LocaleMgr::get_enabled_locales())
+    if (code == QString::fromUtf8(row.code)) label = QString::fromUtf8(row.label);
+  btn_home_language->setText(label + QString::fromUtf8(" \xE2\x96\xBE"));
+  btn_home_language->setToolTip(tr_key("UI_LANGUAGE"));
+  btn_home_arena->setText(tr_key("MODE_ARENA"));
+  btn_home_lobby->setText(tr_key("MODE_LOBBY"));
+  home_title->setText(tr_key("APP_TITLE"));
+  _refresh_home_cta();
+  _sync_home_logo_layout();
+  // World and town.
+  map_menu->setText(QString::fromUtf8("\xE2\x89\xA1 ") + tr_key("UI_GAME_MENU"));
+  world_view->refresh_ui();
+  town_view->refresh_town();
+  // Battle column: the tactics button (the battle HUD re-texts the rest).
+  btn_tactics_done->setText(tr_key("UI_TACTICS_DONE"));
+  // Draft and lobby.
+  draft_view->refresh_texts();
+  lobby_view->refresh_texts();
+  lobby_view->refresh_account_info();
+}
+
+}  // namespace qdr

@@ -1,0 +1,341 @@
+#include "ui/world/world_map_view.h"
+
+#include <algorithm>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "data/data_loader.h"
+#include "data/error_log.h"
+#include "platform/backend/quendrel_api_service.h"
+#include "platform/campaign_trace.h"
+#include "platform/clock.h"
+#include "platform/curated_map_service.h"
+#include "platform/saves/save_service.h"
+#include "platform/service_nodes.h"
+#include "ui/menus/save_slots_modal.h"
+#include "ui/shell/shell_seams.h"
+#include "ui/shell/ui_text.h"
+#include "ui/world/world_map_canvas.h"
+
+namespace qdr {
+
+using ui::tr_fmt;
+using ui::tr_key;
+
+namespace {
+
+constexpr const char* FACTION_ORDER[] = {"FRONTIER_SCALE", "OPEN_DIFFUSION", "SOVEREIGN_INFRA", "EMBODIED_WORLD",
+                                         "SAFETY_GOVERNANCE"};
+
+int64_t clock_seed() { return Clock::current().unix_ms() & 2147483647LL; }
+
+}  // namespace
+
+WorldMapView::WorldMapView(QWidget* parent) : QWidget(parent) { setObjectName("WorldMapView"); }
+
+void WorldMapView::init_world(const DataLoader& loader, const std::string& player_faction) {
+  _loader = &loader;
+  _last_launch.faction = player_faction;
+  std::vector<std::string> factions{player_faction};
+  for (const char* f : FACTION_ORDER)
+    if (factions.size() < 5 && f != player_faction) factions.emplace_back(f);
+  if (!world_sim.setup_world(loader, factions, true, false, true, clock_seed()))
+    log_error("First campaign map failed validation");
+  _build();
+  if (map_canvas) map_canvas->bind_world(loader, world_sim);
+  refresh_ui();
+}
+
+void WorldMapView::_build() {
+  if (_built) return;
+  _built = true;
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  auto* header = new QWidget(this);
+  header->setObjectName("WorldHeader");
+  header->setAttribute(Qt::WA_StyledBackground, true);
+  header->setStyleSheet("#WorldHeader { background: rgba(8, 20, 40, 220); border-bottom: 1px solid #1E3A5F; }"
+                        "QLabel { color: #E2E8F0; }");
+  _header = new QHBoxLayout(header);
+  _header->setContentsMargins(8, 4, 8, 4);
+  res_bar = new QWidget(header);
+  res_bar->setObjectName("ResBar");
+  auto* res_row = new QHBoxLayout(res_bar);
+  res_row->setContentsMargins(0, 0, 0, 0);
+  _res_label = new QLabel(res_bar);
+  _res_label->setTextFormat(Qt::PlainText);
+  res_row->addWidget(_res_label);
+  _header->addWidget(res_bar, 1);
+  _day_label = new QLabel(header);
+  _day_label->setTextFormat(Qt::PlainText);
+  _header->addWidget(_day_label);
+  col->addWidget(header);
+  map_canvas = new WorldMapCanvas(this);
+  col->addWidget(map_canvas, 1);
+  auto* footer = new QWidget(this);
+  footer->setObjectName("WorldFooter");
+  footer->setAttribute(Qt::WA_StyledBackground, true);
+  footer->setStyleSheet("#WorldFooter { background: rgba(8, 20, 40, 220); } QLabel { color: #CBD5E1; }");
+  _actions = new QHBoxLayout(footer);
+  _actions->setContentsMargins(8, 4, 8, 4);
+  status_label = new QLabel(footer);
+  status_label->setObjectName("WorldStatus");
+  status_label->setTextFormat(Qt::PlainText);
+  _actions->addWidget(status_label, 1);
+  travel_button = new QPushButton(footer);
+  travel_button->setObjectName("BtnTravel");
+  travel_button->hide();
+  _actions->addWidget(travel_button);
+  struct Cmd {
+    const char* name;
+    const char* key;
+    void (WorldMapView::*sig)();
+  };
+  const Cmd cmds[] = {{"BtnHero", "UI_HERO", &WorldMapView::open_hero_requested},
+                      {"BtnSkills", "UI_PROTOCOLS", &WorldMapView::open_skills_requested},
+                      {"BtnLaws", "UI_LAWS", &WorldMapView::open_laws_requested}};
+  for (const Cmd& c : cmds) {
+    auto* b = new QPushButton(footer);
+    b->setObjectName(c.name);
+    b->setProperty("text_key", c.key);
+    connect(b, &QPushButton::clicked, this, c.sig);
+    _actions->addWidget(b);
+  }
+  auto* town = new QPushButton(footer);
+  town->setObjectName("BtnTown");
+  town->setProperty("text_key", "UI_TOWN");
+  connect(town, &QPushButton::clicked, this, [this] {
+    PlayerView p = world_sim.player_view(0);
+    std::vector<int64_t> towns = p.town_ids();
+    if (towns.empty()) return;
+    emit open_town_requested(QString::fromStdString(p.faction_id()), static_cast<int>(towns.front()));
+  });
+  _actions->addWidget(town);
+  auto* end_day = new QPushButton(footer);
+  end_day->setObjectName("BtnEndDay");
+  end_day->setProperty("text_key", "UI_END_DAY");
+  connect(end_day, &QPushButton::clicked, this, [this] { request_end_day(this, nullptr); });
+  _actions->addWidget(end_day);
+  col->addWidget(footer);
+}
+
+bool WorldMapView::start_new_campaign(const std::string& player_faction, int64_t seed, const std::string& game_mode,
+                                      const std::string& difficulty, const std::string& map_template,
+                                      const std::string& map_size, int64_t player_count, const ojson& curated_map,
+                                      const std::string& player_hero_id) {
+  if (!_loader) return false;
+  int64_t max_players = 5;
+  if (curated_map.is_object() && !curated_map.empty()) max_players = std::max<int64_t>(2, read_int(curated_map, "player_count", 5));
+  int64_t count = std::clamp<int64_t>(player_count, 2, std::min<int64_t>(5, max_players));
+  std::vector<std::string> factions{player_faction};
+  for (const char* f : FACTION_ORDER)
+    if (static_cast<int64_t>(factions.size()) < count && f != player_faction) factions.emplace_back(f);
+  if (!world_sim.setup_world(*_loader, factions, true, false, true, seed & 2147483647LL, game_mode, difficulty,
+                             map_template, map_size, curated_map, player_hero_id))
+    return false;
+  _last_launch = {player_faction, game_mode, difficulty, map_template, map_size, count, curated_map, player_hero_id};
+  _trace_checkpoint_day = -1;
+  if (map_canvas) map_canvas->bind_world(*_loader, world_sim);
+  reset_event_snapshot();
+  refresh_ui();
+  return true;
+}
+
+void WorldMapView::record_campaign_start() {
+  _trace_checkpoint_day = world_sim.game_day;
+  SaveService::capture_campaign_diagnostics(world_sim, "start");
+  if (auto* api = service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME)) {
+    ojson params = ojson::object();
+    params["faction"] = world_sim.player_view(0).faction_id();
+    params["mode"] = world_sim.game_mode;
+    params["difficulty"] = world_sim.difficulty;
+    params["template"] = world_sim.map_template;
+    params["size"] = world_sim.map_size_preset;
+    params["players"] = static_cast<int64_t>(world_sim.players.size());
+    params["curated_map"] = world_sim.curated_map_id;
+    params["pack_version"] = CuratedMapService::get_pack_version();
+    api->report_event("campaign_start", params);
+  }
+  _queue_trace_checkpoint("start");
+}
+
+void WorldMapView::_queue_trace_checkpoint(const std::string& checkpoint) {
+  auto* api = service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME);
+  if (api && api->campaign_trace) api->campaign_trace->queue_checkpoint(world_sim, checkpoint);
+}
+
+void WorldMapView::reset_campaign_trace_checkpoint() { _trace_checkpoint_day = world_sim.game_day; }
+
+void WorldMapView::reset_event_snapshot() {
+  _event_day = world_sim.game_day;
+  _event_result = world_sim.campaign_result;
+}
+
+void WorldMapView::refresh_ui() {
+  if (!_built) return;
+  for (QPushButton* b : findChildren<QPushButton*>()) {
+    QVariant key = b->property("text_key");
+    if (key.isValid()) b->setText(tr_key(key.toString()));
+  }
+  PlayerView p = world_sim.player_view(0);
+  QStringList parts;
+  if (p.exists()) {
+    const int64_t amounts[] = {p.cap(), p.pwr(), p.stl(), p.rare("SIL"), p.rare("DAT"), p.rare("RAR")};
+    const char* keys[] = {"RES_CAP", "RES_PWR", "RES_STL", "RES_SIL", "RES_DAT", "RES_RAR"};
+    for (int i = 0; i < 6; ++i) parts << QString("%1 %2").arg(tr_key(keys[i])).arg(amounts[i]);
+  }
+  _res_label->setText(parts.join("   "));
+  _day_label->setText(tr_fmt("UI_DAY_FMT", {world_sim.game_day}));
+  if (map_canvas) map_canvas->update();
+}
+
+bool WorldMapView::show_loaded_campaign_result() {
+  if (world_sim.campaign_result == "ONGOING") return false;
+  ui::ConfirmSpec spec;
+  const bool won = world_sim.campaign_result.rfind("VICTORY", 0) == 0;
+  spec.title = tr_key(won ? "UI_VICTORY" : "UI_DEFEAT");
+  spec.body = QString::fromStdString(world_sim.campaign_result);
+  spec.confirm_text = tr_key("UI_MAP_RETURN_HOME");
+  QPointer<WorldMapView> self(this);
+  spec.on_confirm = [self] {
+    if (self) emit self->campaign_end_requested();
+  };
+  ui::show_confirm_dialog(this, spec);
+  return true;
+}
+
+bool WorldMapView::can_manage_campaign() const {
+  if (_advancing_day || world_sim.pending_day_settlement || world_sim.players.empty()) return false;
+  return !(map_canvas && map_canvas->is_hero_walking());
+}
+
+QString WorldMapView::restart_label() const {
+  return tr_key(world_sim.curated_map_id.empty() ? "UI_MAP_REGENERATE" : "UI_MAP_REPLAY");
+}
+
+void WorldMapView::request_restart() {
+  ui::ConfirmSpec spec;
+  spec.title = restart_label();
+  spec.confirm_text = tr_key("UI_NEW_MAP_BTN");
+  spec.cancel_text = tr_key("UI_CANCEL");
+  spec.danger = true;
+  QPointer<WorldMapView> self(this);
+  spec.on_confirm = [self] {
+    if (!self) return;
+    const LaunchParams p = self->_last_launch;
+    const int64_t seed = clock_seed();
+    if (!self->start_new_campaign(p.faction, seed, p.mode, p.difficulty, p.map_template, p.size, p.players, p.curated,
+                                  p.hero_id)) {
+      self->_set_status(tr_key("UI_MAP_GENERATION_FAILED"));
+      return;
+    }
+    self->record_campaign_start();
+    self->_set_status(tr_fmt("UI_SEED_FMT", {seed}));
+  };
+  ui::show_confirm_dialog(this, spec);
+}
+
+void WorldMapView::open_save_slots() {
+  QPointer<WorldMapView> self(this);
+  SaveSlotsModal::open_slots(this, "SAVE", &world_sim, [self](bool ok, const QString&) {
+    if (self) self->_set_status(tr_key(ok ? "UI_SAVE_OK" : "UI_SAVE_FAIL"));
+  });
+}
+
+void WorldMapView::open_load_slots() {
+  if (!SaveService::has_world_save()) {
+    ui::play_ui_sfx(this, "ui_error");
+    _set_status(tr_key("UI_LOAD_FAIL"));
+    return;
+  }
+  QPointer<WorldMapView> self(this);
+  SaveSlotsModal::open_slots(this, "LOAD", &world_sim, [self](bool ok, const QString&) {
+    if (!self) return;
+    if (!ok) {
+      self->_set_status(tr_key("UI_LOAD_UNREADABLE"));
+      return;
+    }
+    if (self->map_canvas && self->_loader) self->map_canvas->bind_world(*self->_loader, self->world_sim);
+    self->reset_event_snapshot();
+    self->refresh_ui();
+    self->_set_status(tr_key("UI_LOAD_OK"));
+    emit self->world_loaded();
+  });
+}
+
+bool WorldMapView::save_checkpoint() {
+  if (!SaveService::save_autosave(world_sim)) {
+    _set_status(tr_key("UI_SAVE_FAIL"));
+    return false;
+  }
+  if (world_sim.campaign_result == "ONGOING" && !world_sim.pending_day_settlement &&
+      world_sim.game_day != _trace_checkpoint_day) {
+    _trace_checkpoint_day = world_sim.game_day;
+    _queue_trace_checkpoint("day");
+  }
+  return true;
+}
+
+void WorldMapView::save_prebattle_checkpoint(const ojson& encounter) {
+  if (!SaveService::save_prebattle(world_sim, encounter)) _set_status(tr_key("UI_SAVE_FAIL"));
+}
+
+void WorldMapView::request_end_day(QWidget* host, std::function<void()> after_advance) {
+  (void)host;
+  if (_advancing_day || world_sim.players.empty()) return;
+  _advancing_day = true;
+  world_sim.advance_day();
+  _advancing_day = false;
+  save_checkpoint();
+  refresh_ui();
+  if (after_advance) after_advance();
+  if (!world_sim.pending_ai_assault.empty()) emit ai_assault_requested();
+  else if (world_sim.pending_ai_sanctum_challenge_pid > 0) emit sanctum_defense_requested(static_cast<int>(world_sim.pending_ai_sanctum_challenge_pid));
+  else flush_ai_alerts();
+}
+
+void WorldMapView::flush_ai_alerts() {
+  if (world_sim.campaign_result != "ONGOING") return;
+  if (world_sim.ai_alerts.empty()) return;
+  QStringList lines;
+  for (const ojson& a : world_sim.ai_alerts) {
+    PlayerView rival = world_sim.player_view(read_int(a, "pid", -1));
+    QString fac = rival.exists() ? tr_key(QString::fromStdString("FAC_" + rival.faction_id())) : QString();
+    lines << tr_fmt("UI_AI_TOWN_LOST_FMT", {fac});
+  }
+  world_sim.ai_alerts.clear();
+  ui::ConfirmSpec spec;
+  spec.title = tr_key("UI_AI_TOWN_LOST_TITLE");
+  spec.body = lines.join("\n");
+  spec.confirm_text = tr_key("UI_CLOSE");
+  ui::show_confirm_dialog(this, spec);
+}
+
+QPushButton* WorldMapView::get_action_button(const QString& name) const { return findChild<QPushButton*>(name); }
+
+void WorldMapView::_show_chest_dialog(const QString& obj_key) {
+  const MapObject* obj = world_sim.map_objects.find(obj_key.toStdString());
+  if (!obj || obj->is_cleared()) return;
+  ui::ConfirmSpec spec;
+  spec.title = tr_key("UI_CHEST_TITLE");
+  spec.confirm_text = tr_key("UI_CLOSE");
+  QPointer<WorldMapView> self(this);
+  std::string key = obj_key.toStdString();
+  spec.on_confirm = [self, key] {
+    if (!self) return;
+    self->world_sim.resolve_treasure_chest(0, key, false);
+    self->refresh_ui();
+  };
+  if (QWidget* dlg = ui::show_confirm_dialog(this, spec)) dlg->setObjectName("ChestChoiceOverlay");
+}
+
+void WorldMapView::_set_status(const QString& text) {
+  if (status_label) status_label->setText(text);
+}
+
+}  // namespace qdr

@@ -1,0 +1,97 @@
+#pragma once
+// The campaign screen around the map canvas: resource bar, status line, commands, end of day,
+// checkpoints. A plain panel for now; the world map screen replaces the bodies.
+
+#include <functional>
+#include <string>
+
+#include <QWidget>
+
+#include "data/json_util.h"
+#include "sim/campaign/world_turn_sim.h"
+
+class QLabel;
+class QPushButton;
+class QHBoxLayout;
+
+namespace qdr {
+
+class DataLoader;
+class WorldMapCanvas;
+
+class WorldMapView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit WorldMapView(QWidget* parent = nullptr);
+
+  void init_world(const DataLoader& loader, const std::string& player_faction = "FRONTIER_SCALE");
+  bool start_new_campaign(const std::string& player_faction, int64_t seed, const std::string& game_mode,
+                          const std::string& difficulty, const std::string& map_template, const std::string& map_size,
+                          int64_t player_count, const ojson& curated_map, const std::string& player_hero_id);
+  void record_campaign_start();
+  void reset_campaign_trace_checkpoint();
+  void reset_event_snapshot();
+  void refresh_ui();
+  bool show_loaded_campaign_result();
+  bool can_manage_campaign() const;
+  QString restart_label() const;
+  void request_restart();
+  void open_save_slots();
+  void open_load_slots();
+  bool save_checkpoint();
+  void save_prebattle_checkpoint(const ojson& encounter);
+  void request_end_day(QWidget* host, std::function<void()> after_advance);
+  void flush_ai_alerts();
+  QPushButton* get_action_button(const QString& name) const;
+  void _show_chest_dialog(const QString& obj_key);
+
+  // The campaign's one object, refilled in place by new campaigns and loads.
+  WorldTurnSim world_sim;
+  WorldMapCanvas* map_canvas = nullptr;
+  QWidget* res_bar = nullptr;
+  QLabel* status_label = nullptr;
+  QPushButton* travel_button = nullptr;
+
+ signals:
+  void open_town_requested(const QString& faction_id, int hub_id);
+  void open_skills_requested();
+  void map_object_encounter_requested(const QString& obj_key);
+  void enemy_hero_encounter_requested(int enemy_pid);
+  void sanctum_defense_requested(int attacker_pid);
+  void ai_assault_requested();
+  void campaign_end_requested();
+  void world_loaded();
+  void open_hero_requested();
+  void open_laws_requested();
+  void level_up_check_requested();
+
+ private:
+  void _build();
+  void _set_status(const QString& text);
+  void _queue_trace_checkpoint(const std::string& checkpoint);
+
+  const DataLoader* _loader = nullptr;
+  bool _built = false;
+  bool _advancing_day = false;
+  int64_t _trace_checkpoint_day = -1;
+  int64_t _event_day = 0;
+  std::string _event_result;
+  // The last launch, for a restart with the same settings.
+  struct LaunchParams {
+    std::string faction = "FRONTIER_SCALE";
+    std::string mode = "BLACK_BOX";
+    std::string difficulty = "NORMAL";
+    std::string map_template = "STANDARD_RING";
+    std::string size = "STANDARD";
+    int64_t players = 5;
+    ojson curated = ojson::object();
+    std::string hero_id;
+  } _last_launch;
+  QHBoxLayout* _header = nullptr;
+  QHBoxLayout* _actions = nullptr;
+  QLabel* _res_label = nullptr;
+  QLabel* _day_label = nullptr;
+};
+
+}  // namespace qdr

@@ -1,0 +1,169 @@
+// The home account pill, the background sign-in with the meta merge, and the start-up cover,
+// against the loopback fake backend.
+
+#include <QtTest/QTest>
+
+#include "../platform/backend/backend_test_util.h"
+#include "platform/file_ops.h"
+#include "platform/saves/save_service.h"
+#include "shell_test_util.h"
+#include "ui/shell/home_account_button.h"
+
+namespace qdr::test {
+
+namespace {
+
+class ShellAccount : public ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    server = std::make_unique<FakeBackendServer>();
+    ASSERT_TRUE(server->listen(0));
+    api = std::make_unique<QuendrelApi>(host.make());
+    api->start();
+    api->allow_loopback_http = true;
+    api->gateway_urls = {server->gateway_url(1), server->gateway_url(2)};
+  }
+  void TearDown() override {
+    app.reset();
+    api.reset();
+    server.reset();
+    ShellFixture::TearDown();
+  }
+  ojson local_meta_file() {
+    std::string text;
+    FileOps::current().read_file(SaveService::meta_paths().path, text);
+    bool ok = false;
+    return parse_json(text, ok);
+  }
+
+  TestHost host;
+  std::unique_ptr<FakeBackendServer> server;
+  std::unique_ptr<QuendrelApi> api;
+};
+
+}  // namespace
+
+TEST_F(ShellAccount, GuestLinkedNameEmailAndALongName) {
+  MainApp& a = make_app();
+  HomeAccountButton* b = a.btn_home_account;
+  // An anonymous sign-in is still a guest.
+  api->user_id = 42;
+  api->auth_provider = QuendrelApi::PROVIDER_ANONYMOUS;
+  api->display_name = "Anon";
+  b->refresh();
+  EXPECT_EQ(b->text(), t("UI_HOME_GUEST"));
+  EXPECT_FALSE(b->_linked);
+  EXPECT_EQ(b->_accent, QColor("#9CAFC5"));
+  EXPECT_EQ(b->toolTip(), t("UI_SET_TAB_ACCOUNT"));
+  api->auth_provider = QuendrelApi::PROVIDER_GOOGLE;
+  api->display_name = "  ada@example.com ";
+  b->refresh();
+  EXPECT_EQ(b->text(), t("UI_MAP_LB_COL_PLAYER"));
+  EXPECT_EQ(b->_accent, QColor("#8EDBFF"));
+  api->display_name = " Ada ";
+  b->refresh();
+  EXPECT_EQ(b->text(), "Ada");
+  api->display_name = std::string(200, 'W');
+  b->refresh();
+  b->refresh();
+  EXPECT_EQ(b->minimumWidth(), 223);
+  // One portrait a process, however many buttons.
+  const int builds = HomeAccountButton::portrait_builds();
+  HomeAccountButton other(40, 14);
+  EXPECT_EQ(HomeAccountButton::portrait_builds(), builds);
+  EXPECT_LE(builds, 1);
+}
+
+TEST_F(ShellAccount, NoDisplayNoSignIn) {
+  info.display = false;
+  make_app();
+  QTest::qWait(100);
+  EXPECT_EQ(server->count_calls("signIn"), 0u);
+  EXPECT_EQ(server->count_calls("syncMetaProgress"), 0u);
+}
+
+TEST_F(ShellAccount, SignInThenTheMergedRecordReplacesTheFileWhole) {
+  info.display = true;
+  ojson meta = SaveService::load_meta();
+  meta["metaXp"] = 70;
+  meta["localOnly"] = true;
+  SaveService::save_meta(meta);
+  MainApp& a = make_app();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.meta_merges_applied > 0; }, 5000));
+  EXPECT_EQ(server->count_calls("signIn"), 1u);
+  EXPECT_EQ(server->count_calls("syncMetaProgress"), 1u);
+  const auto& reqs = server->requests();
+  auto it = std::find_if(reqs.begin(), reqs.end(), [](const auto& r) { return r.function == "syncMetaProgress"; });
+  ASSERT_NE(it, reqs.end());
+  EXPECT_EQ(read_int(it->req["snapshot"], "metaXp", 0), 70);
+  // The fake's merge keeps the larger experience and drops nothing: make it answer a record
+  // without the local-only key, which must then be gone.
+  server->store()["meta"][std::to_string(api->user_id)] = ojson{{"metaXp", 900}};
+  FakeBackendServer::Fault f;
+  f.function = "syncMetaProgress";
+  f.raw_body = R"({"tars_ret":0,"rsp":{"base":{"code":0},"merged":{"metaXp":900,"schemaVersion":1}}})";
+  server->add_fault(f);
+  a._sync_meta_in_background();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.meta_merges_applied > 1; }, 5000));
+  ojson file = local_meta_file();
+  EXPECT_EQ(read_int(file, "metaXp", 0), 900);
+  EXPECT_FALSE(file.contains("localOnly"));
+}
+
+TEST_F(ShellAccount, AnEmptyMergedRecordKeepsTheFile) {
+  info.display = true;
+  ojson meta = SaveService::load_meta();
+  meta["metaXp"] = 5;
+  SaveService::save_meta(meta);
+  FakeBackendServer::Fault f;
+  f.function = "syncMetaProgress";
+  f.raw_body = R"({"tars_ret":0,"rsp":{"base":{"code":0},"merged":{}}})";
+  server->add_fault(f);
+  const std::string before = [&] {
+    std::string s;
+    FileOps::current().read_file(SaveService::meta_paths().path, s);
+    return s;
+  }();
+  MainApp& a = make_app();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server->count_calls("syncMetaProgress") == 1; }, 5000));
+  QTest::qWait(100);
+  EXPECT_EQ(a.meta_merges_applied, 0);
+  std::string after;
+  FileOps::current().read_file(SaveService::meta_paths().path, after);
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(ShellAccount, ALocalChangeDuringTheMergeSurvives) {
+  info.display = true;
+  MainApp& a = make_app();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.meta_merges_applied == 1; }, 5000));
+  // The next answer trickles in; meanwhile the arena gives experience.
+  FakeBackendServer::Fault slow;
+  slow.function = "syncMetaProgress";
+  slow.trickle_ms = 5;
+  server->add_fault(slow);
+  const size_t syncs = server->count_calls("syncMetaProgress");
+  a._sync_meta_in_background();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server->count_calls("syncMetaProgress") == syncs + 1; }, 5000));
+  SaveService::add_meta_xp(150);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.meta_merges_applied == 2; }, 8000));
+  // The raced answer was dropped and one new sync sent the changed record.
+  EXPECT_EQ(server->count_calls("syncMetaProgress"), syncs + 2);
+  EXPECT_EQ(read_int(local_meta_file(), "metaXp", 0), 150);
+}
+
+TEST_F(ShellAccount, CoverOnlyOnPhonesAndAPressRemovesIt) {
+  MainApp& desk = make_app();
+  EXPECT_EQ(desk._startup_overlay, nullptr);
+  app.reset();
+  info.os = "Android";
+  MainApp& phone = make_app();
+  ASSERT_NE(phone._startup_overlay, nullptr);
+  phone.show();
+  QTest::mousePress(phone.home_view, Qt::LeftButton, {}, QPoint(600, 300));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(phone._startup_overlay, nullptr);
+}
+
+}  // namespace qdr::test

@@ -1,0 +1,260 @@
+// Campaign launch, the resume order, level-ups, tutorial targets and the world game menu.
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+#include "platform/faulty_file_ops.h"
+#include "platform/saves/save_service.h"
+#include "shell_test_util.h"
+#include "ui/kit/confirm_overlay.h"
+#include "sim/battle/hex_combat_sim.h"
+#include "sim/campaign/world_turn_sim.h"
+#include "ui/arena/arena_draft_view.h"
+#include "ui/arena/lobby_settings_view.h"
+#include "ui/hero/level_up_modal.h"
+#include "ui/menus/settings_modal.h"
+#include "ui/menus/tutorial_overlay.h"
+#include "ui/shell/home_account_button.h"
+#include "ui/shell/shell_seams.h"
+#include "ui/town/town_view.h"
+#include "ui/world/world_map_view.h"
+
+namespace qdr::test {
+
+namespace {
+
+class ShellCampaign : public ShellFixture {
+ protected:
+  WorldTurnSim& world() { return app->world_view->world_sim; }
+  QString confirm_title() {
+    auto* dlg = app->findChild<ConfirmOverlay*>("CyberConfirmOverlay");
+    return dlg && !dlg->isHidden() && dlg->title_label() ? dlg->title_label()->text() : QString();
+  }
+  // The world menu's items by id, after opening it.
+  std::map<int, QAction*> open_map_menu() {
+    app->_populate_map_menu();
+    std::map<int, QAction*> out;
+    for (QAction* a : app->map_menu_popup->actions())
+      if (!a->isSeparator()) out[a->data().toInt()] = a;
+    return out;
+  }
+  void launch(const char* difficulty = "NORMAL") {
+    ojson c = ojson::object();
+    c["faction"] = "OPEN_DIFFUSION";
+    c["difficulty"] = difficulty;
+    c["seed"] = 20261207;
+    app->_on_campaign_setup_launch(c);
+  }
+};
+
+}  // namespace
+
+TEST_F(ShellCampaign, LaunchReadsItsDefaultsAndOpensTheWorld) {
+  MainApp& a = make_app();
+  launch();
+  EXPECT_EQ(a.current_mode(), "WORLD");
+  EXPECT_EQ(world().world_seed, 20261207);
+  EXPECT_EQ(world().game_mode, "BLACK_BOX");
+  EXPECT_EQ(world().map_template, "STANDARD_RING");
+  EXPECT_EQ(world().players.size(), 5u);
+  EXPECT_EQ(read_str(*world().player(0), "faction_id"), "OPEN_DIFFUSION");
+  EXPECT_EQ(read_str(*world().player(1), "faction_id"), "FRONTIER_SCALE");
+}
+
+TEST_F(ShellCampaign, AFailedLaunchKeepsTheMode) {
+  MainApp& a = make_app();
+  ojson c = ojson::object();
+  c["faction"] = "NO_SUCH_FACTION";
+  a._on_campaign_setup_launch(c);
+  EXPECT_EQ(a.current_mode(), "HOME");
+  EXPECT_NE(a.findChild<QWidget*>("CampaignLaunchFailed"), nullptr);
+}
+
+TEST_F(ShellCampaign, AnEndedCampaignShowsOnlyItsEnd) {
+  MainApp& a = make_app();
+  launch();
+  world().campaign_result = "DEFEAT";
+  world().pending_ai_assault = ojson{{"attacker", 1}};
+  a._resume_loaded_world_state();
+  frames(2);
+  EXPECT_EQ(a.assault_dialogs_raised, 0);
+  EXPECT_EQ(confirm_title(), t("UI_DEFEAT"));
+}
+
+TEST_F(ShellCampaign, APendingAssaultComesFirstAtTheFramesEnd) {
+  MainApp& a = make_app();
+  launch();
+  world().pending_ai_assault = ojson{{"attacker", 1}};
+  world().pending_ai_sanctum_challenge_pid = 2;
+  a._resume_loaded_world_state();
+  EXPECT_EQ(a.assault_dialogs_raised, 0);
+  frames(1);
+  EXPECT_EQ(a.assault_dialogs_raised, 1);
+  EXPECT_EQ(a.sanctum_challenges_raised, 0);
+  EXPECT_EQ(world().pending_ai_sanctum_challenge_pid, 2);
+}
+
+TEST_F(ShellCampaign, ASanctumChallengeIsTakenOnce) {
+  MainApp& a = make_app();
+  launch();
+  world().pending_ai_sanctum_challenge_pid = 3;
+  a._resume_loaded_world_state();
+  EXPECT_EQ(world().pending_ai_sanctum_challenge_pid, -1);
+  frames(1);
+  EXPECT_EQ(a.sanctum_challenges_raised, 1);
+  EXPECT_EQ(a.last_sanctum_challenger, 3);
+  a._resume_loaded_world_state();
+  frames(1);
+  EXPECT_EQ(a.sanctum_challenges_raised, 1);
+}
+
+TEST_F(ShellCampaign, AHeldDayRunsFirst) {
+  MainApp& a = make_app();
+  launch();
+  const int64_t day = world().game_day;
+  world().begin_day_turn();
+  world().pending_day_settlement = true;
+  a._resume_loaded_world_state();
+  EXPECT_FALSE(world().pending_day_settlement);
+  EXPECT_GT(world().game_day, day);
+  // The settled day was saved.
+  EXPECT_EQ(read_int(SaveService::get_world_save_summary("auto_0"), "game_day", 0), world().game_day);
+}
+
+TEST_F(ShellCampaign, TwoLevelUpsOpenTwoDialogs) {
+  info.display = true;
+  MainApp& a = make_app();
+  launch();
+  ojson& p = *world().player(0);
+  p["pending_level_ups"] = 2;
+  a._maybe_open_level_up();
+  ASSERT_FALSE(a.level_up_modal->isHidden());
+  ASSERT_FALSE(a.level_up_modal->offered().empty());
+  a.level_up_modal->choose(0);
+  EXPECT_EQ(read_int(*world().player(0), "pending_level_ups", 0), 1);
+  EXPECT_FALSE(a.level_up_modal->isHidden());
+  a.level_up_modal->choose(0);
+  EXPECT_EQ(read_int(*world().player(0), "pending_level_ups", 0), 0);
+  EXPECT_TRUE(a.level_up_modal->isHidden());
+}
+
+TEST_F(ShellCampaign, NoLevelUpDialogWithoutADisplay) {
+  MainApp& a = make_app();
+  launch();
+  (*world().player(0))["pending_level_ups"] = 1;
+  a._maybe_open_level_up();
+  EXPECT_TRUE(a.level_up_modal->isHidden());
+}
+
+TEST_F(ShellCampaign, TutorialTargets) {
+  MainApp& a = make_app();
+  launch();
+  EXPECT_EQ(a._tutorial_targets(2, "WORLD").size(), 2);
+  // A battle on the computer's turn (or none) gives no target at step 0.
+  EXPECT_TRUE(a._tutorial_targets(0, "BATTLE").isEmpty());
+  a.sim = std::make_shared<HexCombatSim>();
+  EXPECT_TRUE(a._tutorial_targets(0, "BATTLE").isEmpty());
+  EXPECT_TRUE(a._tutorial_targets(3, "BATTLE").isEmpty());
+}
+
+TEST_F(ShellCampaign, WorldMenuWhileTheDayIsHeldOffersOnlySettings) {
+  MainApp& a = make_app();
+  launch();
+  world().pending_day_settlement = true;
+  auto items = open_map_menu();
+  ASSERT_EQ(items.size(), 5u);
+  for (auto& [id, action] : items) EXPECT_EQ(action->isEnabled(), id == static_cast<int>(MapCommand::SETTINGS)) << id;
+  // A choice that became impossible after opening does nothing.
+  world().pending_day_settlement = false;
+  items = open_map_menu();
+  world().pending_day_settlement = true;
+  a._on_map_command(static_cast<int>(MapCommand::HOME));
+  EXPECT_EQ(a.current_mode(), "WORLD");
+  a._on_map_command(static_cast<int>(MapCommand::SETTINGS));
+  EXPECT_NE(a.settings_dialog, nullptr);
+  EXPECT_EQ(a.settings_dialog->objectName(), "UnifiedSettingsModal");
+}
+
+TEST_F(ShellCampaign, WorldMenuLoadNeedsASave) {
+  MainApp& a = make_app();
+  launch();
+  auto items = open_map_menu();
+  EXPECT_FALSE(items[static_cast<int>(MapCommand::LOAD)]->isEnabled());
+  EXPECT_TRUE(items[static_cast<int>(MapCommand::SAVE)]->isEnabled());
+  EXPECT_EQ(items[static_cast<int>(MapCommand::RESTART)]->text(), t("UI_MAP_REGENERATE"));
+  ASSERT_TRUE(a.world_view->save_checkpoint());
+  items = open_map_menu();
+  EXPECT_TRUE(items[static_cast<int>(MapCommand::LOAD)]->isEnabled());
+}
+
+TEST_F(ShellCampaign, ReturnHomeWithAFailingAutosaveKeepsTheMap) {
+  MainApp& a = make_app();
+  launch();
+  FaultyFileOps faulty;
+  ScopedSeam<FileOps> use_faulty(faulty);
+  faulty.fail(FileOp::WRITE, "quendrel_world_save", -1);
+  a._on_map_command(static_cast<int>(MapCommand::HOME));
+  EXPECT_EQ(a.current_mode(), "WORLD");
+  EXPECT_EQ(confirm_title(), t("UI_SAVE_FAIL"));
+  faulty.clear_faults();
+  a._on_map_command(static_cast<int>(MapCommand::HOME));
+  EXPECT_EQ(a.current_mode(), "HOME");
+}
+
+TEST_F(ShellCampaign, ALanguageChoiceReTextsEveryScreen) {
+  MainApp& a = make_app();
+  const auto rows = LocaleMgr::get_enabled_locales();
+  int ja = -1;
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (std::string(rows[i].code) == "ja") ja = static_cast<int>(i);
+  ASSERT_GE(ja, 0);
+  a._choose_language(99);
+  EXPECT_EQ(locale->current_code(), "en");
+  a._choose_language(ja);
+  EXPECT_EQ(locale->current_code(), "ja");
+  EXPECT_EQ(a.btn_home_language->text(), QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xE2\x96\xBE"));
+  EXPECT_EQ(a.btn_home_settings->text(), t("UI_GAME_SETTINGS"));
+  EXPECT_EQ(a.btn_home_arena->text(), t("MODE_ARENA"));
+  EXPECT_EQ(a.btn_home_account->text(), t("UI_HOME_GUEST"));
+  // Hidden screens are re-texted too.
+  EXPECT_TRUE(a.world_view->isHidden());
+  EXPECT_EQ(a.world_view->get_action_button("BtnEndDay")->text(), t("UI_END_DAY"));
+  EXPECT_EQ(a.map_menu->text(), QString::fromUtf8("\xE2\x89\xA1 ") + t("UI_GAME_MENU"));
+  EXPECT_EQ(a.btn_tactics_done->text(), t("UI_TACTICS_DONE"));
+  EXPECT_EQ(a.draft_view->findChild<QPushButton*>("BtnDraftBack")->text(), t("UI_BACK"));
+  EXPECT_EQ(a.lobby_view->findChild<QPushButton*>("BtnLobbyBack")->text(), t("UI_BACK"));
+  locale->set_locale("en", false);
+}
+
+TEST_F(ShellCampaign, TownTripsSaveOnTheWayBack) {
+  MainApp& a = make_app();
+  launch();
+  std::vector<int64_t> towns = world().get_ordered_town_ids(0);
+  ASSERT_FALSE(towns.empty());
+  emit a.world_view->open_town_requested("OPEN_DIFFUSION", static_cast<int>(towns.front()));
+  EXPECT_EQ(a.current_mode(), "TOWN");
+  EXPECT_EQ(a.town_view->city_art_faction, "OPEN_DIFFUSION");
+  emit a.town_view->back_requested();
+  EXPECT_EQ(a.current_mode(), "WORLD");
+  EXPECT_TRUE(SaveService::has_world_save());
+}
+
+TEST_F(ShellCampaign, DraftStandInConfirmsTwoFirstHeroes) {
+  MainApp& a = make_app();
+  a._show_mode("DRAFT");
+  QStringList got;
+  QObject::connect(a.draft_view, &ArenaDraftView::draft_confirmed, &a,
+                   [&got](const QString& fa, const QString& ha, const QString& fd, const QString& hd, const QString&) {
+                     got = {fa, ha, fd, hd};
+                   });
+  a.draft_view->findChild<QPushButton*>("BtnDraftStart")->click();
+  ASSERT_EQ(got.size(), 4);
+  EXPECT_EQ(got[0], "FRONTIER_SCALE");
+  EXPECT_EQ(got[2], "OPEN_DIFFUSION");
+  EXPECT_EQ(got[1].toStdString(), read_str(a.loader.get_faction_heroes("FRONTIER_SCALE").front(), "id"));
+  EXPECT_EQ(got[3].toStdString(), read_str(a.loader.get_faction_heroes("OPEN_DIFFUSION").front(), "id"));
+}
+
+}  // namespace qdr::test

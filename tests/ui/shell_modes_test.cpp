@@ -1,0 +1,200 @@
+// The mode switch: one view a mode, its music, its background and its margins.
+
+#include <QLayout>
+#include <QPushButton>
+
+#include "platform/audio/audio_backend.h"
+#include "platform/audio/audio_mgr.h"
+#include "platform/file_ops.h"
+#include "platform/safe_area.h"
+#include "sim/battle/hex_combat_sim.h"
+#include "ui/battle/hex_battle_view.h"
+#include "platform/thermal_guard.h"
+#include "shell_test_util.h"
+#include "ui/arena/arena_draft_view.h"
+#include "ui/arena/lobby_settings_view.h"
+#include "ui/shell/shell_seams.h"
+#include "ui/town/town_view.h"
+#include "ui/world/world_map_view.h"
+
+namespace qdr::test {
+
+namespace {
+
+class ShellModes : public ShellFixture {};
+
+QMargins margins_of(QWidget* w) { return w->layout()->contentsMargins(); }
+
+}  // namespace
+
+TEST_F(ShellModes, EachModeShowsOneViewWithItsMusic) {
+  MainApp& a = make_app();
+  EXPECT_EQ(a.current_mode(), "HOME");
+  struct Row {
+    const char* mode;
+    QWidget* view;
+    const char* music;  // "" = keeps the last track
+  };
+  const Row rows[] = {{"DRAFT", a.draft_view, "bgm_home"}, {"WORLD", a.world_view, "bgm_world"},
+                      {"TOWN", a.town_view, ""},          {"LOBBY", a.lobby_view, "bgm_home"},
+                      {"BATTLE", a.battle_container, ""}, {"HOME", a.home_view, "bgm_home"}};
+  QWidget* views[] = {a.home_view, a.draft_view, a.battle_container, a.world_view, a.town_view, a.lobby_view};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mode);
+    ui::play_bgm(nullptr, "marker");
+    a._show_mode(row.mode);
+    int shown = 0;
+    for (QWidget* v : views) shown += v->isHidden() ? 0 : 1;
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(row.view->isHidden());
+    EXPECT_EQ(a.current_mode(), row.mode);
+    EXPECT_EQ(ui::last_requested_bgm(), *row.music ? QString(row.music) : QString("marker"));
+    EXPECT_EQ(a.nav_bar->isHidden(), QString(row.mode) != "HOME");
+    EXPECT_EQ(a.map_menu->isHidden(), QString(row.mode) != "WORLD");
+  }
+}
+
+TEST_F(ShellModes, MusicOfEachModeOnTheRecordingBackend) {
+  info.display = true;
+  auto backend = std::make_unique<RecordingAudioBackend>();
+  RecordingAudioBackend* rec = backend.get();
+  AudioMgr audio(std::move(backend));
+  audio.start();
+  MainApp& a = make_app();
+  // The track on the active deck's voice.
+  auto playing = [rec, &audio] {
+    std::map<int, std::string> stem_of;
+    for (const auto& c : rec->calls("set_stream")) stem_of[c.voice] = c.stem;
+    return stem_of[audio.deck_voice(audio.active_deck())];
+  };
+  EXPECT_EQ(playing(), "bgm_home");
+  const struct {
+    const char* mode;
+    const char* track;
+  } rows[] = {{"DRAFT", "bgm_home"}, {"WORLD", "bgm_world"}, {"TOWN", "bgm_world"},
+              {"LOBBY", "bgm_home"}, {"BATTLE", "bgm_home"}, {"HOME", "bgm_home"}};
+  for (const auto& row : rows) {
+    a._show_mode(row.mode);
+    EXPECT_EQ(playing(), row.track) << row.mode;
+  }
+  // The same track again starts nothing new.
+  const size_t streams = rec->calls("set_stream").size();
+  const int deck = audio.active_deck();
+  a._show_mode("HOME");
+  EXPECT_EQ(rec->calls("set_stream").size(), streams);
+  EXPECT_EQ(audio.active_deck(), deck);
+}
+
+TEST_F(ShellModes, BackgroundPictureAndTintFollowTheMode) {
+  MainApp& a = make_app();
+  EXPECT_EQ(a.home_bg_path, "assets/ui/home_bg.jpg");
+  EXPECT_FALSE(a.home_scrim_tex->isHidden());
+  // The draft from home dims the home picture; from elsewhere the frontier town backdrop.
+  a._show_mode("DRAFT");
+  EXPECT_EQ(a.home_bg_path, "assets/ui/home_bg.jpg");
+  EXPECT_EQ(a.home_bg_tint, QColor::fromRgbF(0.22f, 0.26f, 0.34f));
+  EXPECT_TRUE(a.home_scrim_tex->isHidden());
+  a._show_mode("BATTLE");
+  EXPECT_TRUE(a.home_bg_path.isEmpty());
+  a._show_mode("DRAFT");
+  EXPECT_EQ(a.home_bg_path, TownView::backdrop_path("FRONTIER_SCALE"));
+  EXPECT_EQ(a.home_bg_path, "assets/towns/frontier_town_bg.jpg");
+  a._show_mode("LOBBY");
+  EXPECT_EQ(a.home_bg_tint, QColor::fromRgbF(0.24f, 0.28f, 0.36f));
+  a._show_mode("WORLD");
+  EXPECT_TRUE(a.home_bg_path.isEmpty());
+  EXPECT_TRUE(TownView::backdrop_path("NEUTRAL").isEmpty());
+}
+
+TEST_F(ShellModes, DesktopMarginsAndFullBleed) {
+  MainApp& a = make_app();
+  EXPECT_EQ(margins_of(a.root_margin), QMargins(6, 4, 6, 4));
+  for (const char* mode : {"WORLD", "TOWN"}) {
+    a._show_mode(mode);
+    EXPECT_EQ(margins_of(a.root_margin), QMargins(0, 0, 0, 0)) << mode;
+  }
+  // A desktop battle is not full bleed and its bars have no insets.
+  a._show_mode("BATTLE");
+  EXPECT_EQ(margins_of(a.root_margin), QMargins(6, 4, 6, 4));
+  EXPECT_EQ(margins_of(a._battle_top_margin), QMargins(0, 0, 0, 0));
+  EXPECT_EQ(margins_of(a._battle_bot_margin), QMargins(0, 0, 0, 0));
+}
+
+TEST_F(ShellModes, PhoneBattleKeepsTheBarsOffTheEdges) {
+  info.os = "Android";
+  MainApp& a = make_app();
+  a._show_mode("BATTLE");
+  const SafeMargins m = ThermalGuard::get_safe_margins();
+  EXPECT_EQ(margins_of(a.root_margin), QMargins(0, 0, 0, 0));
+  EXPECT_EQ(margins_of(a._battle_top_margin), QMargins(std::max(8, m.left), std::max(4, m.top), std::max(8, m.right), 0));
+  EXPECT_EQ(margins_of(a._battle_bot_margin),
+            QMargins(std::max(8, m.left), 2, std::max(8, m.right), std::max(6, m.bottom)));
+  EXPECT_GE(margins_of(a._battle_top_margin).left(), 8);
+  EXPECT_GE(margins_of(a._battle_bot_margin).bottom(), 6);
+}
+
+TEST_F(ShellModes, LeavingTheLobbyCancelsAWaitingQueue) {
+  MainApp& a = make_app();
+  a._show_mode("LOBBY");
+  a.lobby_view->queue_state = "WAITING";
+  a._show_mode("LOBBY");
+  EXPECT_EQ(a.lobby_view->cancel_requests, 0);
+  a._show_mode("HOME");
+  EXPECT_EQ(a.lobby_view->cancel_requests, 1);
+  a._show_mode("DRAFT");
+  EXPECT_EQ(a.lobby_view->cancel_requests, 1);
+}
+
+TEST_F(ShellModes, LeavingTheDraftUnbindsItsRoom) {
+  MainApp& a = make_app();
+  a._show_mode("DRAFT");
+  a.draft_view->configure_online_room("R1");
+  const int gen = a._online_draft_generation;
+  a._show_mode("LOBBY");
+  EXPECT_TRUE(a.draft_view->online_room_id.isEmpty());
+  EXPECT_EQ(a._online_draft_generation, gen + 1);
+  EXPECT_FALSE(a.draft_view->has_town_preview());
+}
+
+TEST_F(ShellModes, LeavingAnOnlineBattleForgetsOnlyAFinishedRoom) {
+  MainApp& a = make_app();
+  const std::string room_file = UserPaths::current().file("arena_room.cfg");
+  for (bool finished : {false, true}) {
+    SCOPED_TRACE(finished);
+    ASSERT_TRUE(FileOps::current().write_file(room_file, "[room]\nid=R1\n"));
+    a.sim = std::make_shared<HexCombatSim>();
+    a.sim->finished = finished;
+    a._show_mode("BATTLE");
+    a._online_battle_room = "R1";
+    a._online_turn_deadline_ms = 99;
+    a.battle_view->player_side = 1;
+    a.battle_view->online_input_locked = true;
+    a._show_mode("LOBBY");
+    EXPECT_TRUE(a._online_battle_room.isEmpty());
+    EXPECT_EQ(a._online_turn_deadline_ms, 0);
+    EXPECT_EQ(a._online_turn_last_sec, -1);
+    EXPECT_EQ(a.battle_view->player_side, 0);
+    EXPECT_FALSE(a.battle_view->online_input_locked);
+    // A command still being committed keeps the room even when the battle has finished.
+    EXPECT_TRUE(FileOps::current().exists(room_file));
+    a._show_mode("BATTLE");
+    a._online_battle_room = "R1";
+    a._show_mode("LOBBY");
+    EXPECT_EQ(FileOps::current().exists(room_file), !finished);
+  }
+}
+
+TEST_F(ShellModes, ScoreUpdatesEveryFourTenthsWithoutCarry) {
+  MainApp& a = make_app();
+  const int first = a.score_updates;
+  a._process(0.016);
+  EXPECT_EQ(a.score_updates, first + 1);
+  for (int i = 0; i < 24; ++i) a._process(0.016);  // 0.384 s
+  EXPECT_EQ(a.score_updates, first + 1);
+  a._process(0.3);  // past 0.4: updates, the 0.284 s over are dropped
+  EXPECT_EQ(a.score_updates, first + 2);
+  a._process(0.39);
+  EXPECT_EQ(a.score_updates, first + 2);
+}
+
+}  // namespace qdr::test
