@@ -31,6 +31,7 @@ STATIC_CALL = re.compile(RULES_TYPES + r"\s*::\s*(_[a-z]\w*)\s*\(")
 TYPED_NAME = re.compile(
     RULES_TYPES + r"\s*(?:const\s*)?[&*]+\s*(?:const\s*)?(\w+)|"
     r"(?:shared_ptr|unique_ptr|QPointer|weak_ptr)\s*<\s*(?:const\s+)?" + RULES_TYPES + r"\s*>\s*&?\s*(\w+)")
+SCREEN_SUFFIXES = ("view", "canvas", "modal", "overlay", "panel", "dialog")
 COMMENT = re.compile(r"//.*?$|/\*.*?\*/", re.S | re.M)
 STRING = re.compile(r'"(?:\\.|[^"\\])*"')
 
@@ -55,7 +56,9 @@ def problems_in(text):
             out.append((no, "raw %s record" % m.group(1)))
         found = set()
         for m in SIM_NAMED_CALL.finditer(line):
-            found.add(m.group(2))
+            # A screen named after what it shows (battle_view, world_canvas) is not the rules.
+            if not m.group(1).lower().endswith(SCREEN_SUFFIXES):
+                found.add(m.group(2))
         for m in STATIC_CALL.finditer(line):
             found.add(m.group(1))
         if typed_call:
@@ -101,6 +104,7 @@ def self_test():
         'label->setText("sim._x()");',
         "_panel->_private_helper();",
         "m_players_list[0]; hubs_model[1];",
+        "battle_view->_post_action(); world_view->_show_chest_dialog();",
     ]
     ok = True
     for s in flagged:
