@@ -323,6 +323,7 @@ class HexBattleView : public QWidget {
   QImage _floor_scaled;
   QString _floor_scaled_key;
   QHash<QString, QImage> _small_cache;
+  int64_t _small_cache_bytes = 0;
   int _last_stage_tick = -1;
 };
 

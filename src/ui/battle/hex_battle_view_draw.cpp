@@ -20,6 +20,7 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 constexpr size_t SMALL_CACHE_LIMIT = 1500;
+constexpr int64_t SMALL_CACHE_BYTES = 96LL * 1024 * 1024;  // zoomed pose bakes are large
 
 QColor rgba(double r, double g, double b, double a) { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
 
@@ -55,7 +56,11 @@ const QImage& HexBattleView::_cached(const QString& key, const std::function<QIm
   auto it = _small_cache.find(key);
   if (it != _small_cache.end()) return *it;
   QImage made = make();  // before any clearing: `make` may read another cached picture
-  if (static_cast<size_t>(_small_cache.size()) >= SMALL_CACHE_LIMIT) _small_cache.clear();
+  if (static_cast<size_t>(_small_cache.size()) >= SMALL_CACHE_LIMIT || _small_cache_bytes > SMALL_CACHE_BYTES) {
+    _small_cache.clear();
+    _small_cache_bytes = 0;
+  }
+  _small_cache_bytes += made.sizeInBytes();
   return *_small_cache.insert(key, std::move(made));
 }
 
