@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QImage>
@@ -20,6 +21,9 @@
 
 #include "data/data_loader.h"
 #include "data/json_util.h"
+#include "sim/battle/battle_records.h"
+#include "sim/campaign/campaign_records.h"
+#include "sim/cell.h"
 #include "platform/backend/gateway_result.h"
 
 class QHBoxLayout;
@@ -130,6 +134,71 @@ class MainApp : public QWidget {
   // false (logged) when a faction has no hero.
   bool _start_screenshot_battle();
   FrameDriver* frame_driver() const;
+
+  // ---- Encounter road: world encounters, quick combat, campaign settlement, withdrawal
+  //      (main_app_encounters.cpp, main_app_quick_combat.cpp, main_app_campaign_settlement.cpp,
+  //      main_app_retreat.cpp) ----
+  void _wire_encounters();
+  void _on_map_object_encounter(const QString& obj_key);
+  void _on_enemy_hero_encounter(int enemy_pid);
+  void _start_ai_assault_battle();
+  void _on_world_encounter(int hub_id, int neutral_node_id, const QString& enemy_faction);
+  static int64_t _checkpoint_army_count(const ojson& army);
+  // A battle set up and shown in the battle mode; the campaign start of every kind but the guard's.
+  void _start_campaign_battle(std::shared_ptr<HexCombatSim> battle, const QString& art_faction, bool sanctum_art,
+                              const QString& bgm);
+  // The guard battle's inputs, kept by the manual start and the preview alike.
+  struct GuardBattle {
+    int64_t seed = 0;
+    ojson hero_a, army_a, hero_b, army_b;
+    std::vector<Cell> obstacles;
+    bool tide = false;
+    bool sanctum = false;
+    QString art_faction;
+  };
+  void _start_guard_battle(const GuardBattle& g);
+  std::shared_ptr<HexCombatSim> _run_quick_combat_sim(int64_t seed, const ojson& hero_a, const ojson& army_a,
+                                                      const ojson& hero_b, const ojson& army_b,
+                                                      const std::vector<Cell>& obstacles, bool tide, bool sanctum);
+  void _offer_quick_combat_preview(int64_t seed, const ojson& hero_a, const ojson& army_a, const ojson& hero_b,
+                                   const ojson& army_b, const std::vector<Cell>& obstacles, bool tide,
+                                   std::function<void()> manual_start, bool sanctum,
+                                   std::function<void()> prebattle_save);
+  QWidget* _quick_combat_losses(const UnitLossSummary& losses, const QStringList& enemy_ids);
+  void _watch_quick_combat(std::function<void()> manual_start);
+  // The first step of the battle's end: true when a watched preview took it (the watch-done prompt).
+  bool _quick_combat_watch_done(int winner_side);
+  // The end of a campaign battle: the watch-done prompt, else the settlement and its result.
+  void _campaign_battle_end(int winner_side, bool surrender = false, int surrender_to = -1);
+  // The campaign branch of the settlement, in its order; returns the reward summary for the overlay and
+  // adds its body lines. `primary_text` gets the primary button's label.
+  ojson _settle_campaign_battle(int winner_side, bool won, bool surrender, int surrender_to, QStringList& body,
+                                QString& primary_text);
+  void _settle_ai_assault(bool won);
+  // An assault or challenge with nobody to fight for the rival: the held day goes on.
+  void _end_empty_rival_battle();
+  void _close_campaign_result();
+  QString _withdrawal_funds_hint(const WithdrawalQuote& quote) const;
+  void _confirm_campaign_retreat();
+  void _settle_campaign_withdrawal(std::weak_ptr<HexCombatSim> battle, bool surrender, const WithdrawalQuote& quote);
+  // The battle HUD's status line (the HUD draws it; this keeps the last text for it and for tests).
+  void _show_battle_status(const QString& text);
+
+  QString battle_status_text;
+  // Typed copies of the defence records above (kept with them).
+  std::optional<CastleDefenseInfo> _castle_defense_info;
+  std::optional<CastleDefenseInfo> _assault_defense_info;
+  // The last campaign settlement, as the result overlay shows it.
+  ojson last_campaign_summary = ojson::object();
+  QStringList last_campaign_body;
+  QString last_campaign_primary;
+  QString last_campaign_title;
+  std::weak_ptr<HexCombatSim> _settled_battle;
+  int campaign_results_shown = 0;
+  int watch_done_prompts = 0;
+  int prebattle_saves_written = 0;
+  // Wall time of the last quick-combat copy, for the bench (ms).
+  double last_quick_combat_ms = 0.0;
 
   // ---- fields ----
   DataLoader loader;

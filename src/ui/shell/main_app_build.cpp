@@ -315,6 +315,7 @@ void MainApp::_wire() {
   connect(skill_modal, &SkillBookModal::strategic_skill_selected, this, &MainApp::_on_strategic_skill_selected);
   connect(level_up_modal, &LevelUpModal::choice_selected, this, &MainApp::_on_level_up_choice);
   connect(law_tree_modal, &LawTreeModal::law_enacted, world_view, &WorldMapView::refresh_ui);
+  _wire_encounters();
 }
 
 void MainApp::_choose_language(int id) {
