@@ -63,7 +63,7 @@ class EncounterRoad : public ShellFixture {
   }
   void grab(const char* name) {
     app->show();
-    frames(2);
+    frames(15);  // past the dialog's fade-in
     const QString dir = QString::fromUtf8(QDR_SHOT_DIR);
     QDir().mkpath(dir);
     app->grab().save(dir + "/" + name + ".png");
