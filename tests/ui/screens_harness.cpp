@@ -7,6 +7,9 @@
 #include <QTest>
 #include <QWindow>
 
+#include "data/data_loader.h"
+#include "platform/locale_mgr.h"
+#include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/input_router.h"
 
@@ -19,6 +22,14 @@ void ScreensHarness::ensure_app() {
   static char name[] = "quendrel_ui_tests";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // lives for the whole test run
+  CyberTheme::install_app_style();
+  // Screens show translated texts: English unless a test picks another language.
+  if (!LocaleMgr::instance()) {
+    auto* lm = new LocaleMgr(QCoreApplication::instance());
+    lm->set_data_dir(DataLoader::DATA_DIR);
+    lm->load_translations_json();
+    lm->set_locale("en", false);
+  }
 }
 
 ScreensHarness::ScreensHarness(int width, int height)

@@ -24,6 +24,7 @@
 #include "ui/arena/arena_draft_view.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/arena/lobby_settings_view.h"
+#include "ui/kit/cyber_theme.h"
 #include "ui/menus/settings_modal.h"
 #include "ui/shell/home_account_button.h"
 #include "ui/shell/shell_seams.h"
@@ -93,6 +94,7 @@ MainApp::MainApp(QWidget* parent) : QWidget(parent) {
   setObjectName("MainApp");
   setWindowTitle("Quendrel");
   resize(1280, 720);
+  CyberTheme::install_theme(this, CyberTheme::build_theme());
 }
 
 MainApp::~MainApp() = default;
@@ -123,9 +125,10 @@ void MainApp::start() {
     });
   }
   _auto_sign_in_background();
-  if (PlatformInfo::current().is_debug_build() && !qEnvironmentVariable("QDR_SCREENSHOT_SCENE").isEmpty())
-    ui::defer_to_frame_end(this, [this] { _apply_screenshot_mode_if_requested(); });
+  _schedule_screenshot_mode();
 }
+
+FrameDriver* MainApp::frame_driver() const { return FrameDriver::instance(); }
 
 void MainApp::_attach_frame_driver() {
   FrameDriver* fd = FrameDriver::instance();

@@ -2,17 +2,22 @@
 // The root screen: owns the game data, the current battle and every view; switches the six
 // modes (HOME, DRAFT, WORLD, TOWN, BATTLE, LOBBY) by showing one view at a time.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+
+#include <qcoro/qcorotask.h>
 
 #include "data/data_loader.h"
 #include "data/json_util.h"
@@ -29,6 +34,7 @@ class QVariantAnimation;
 namespace qdr {
 
 class ArenaDraftView;
+class FrameDriver;
 class HexBattleView;
 class HexCombatSim;
 class HeroInspectorModal;
@@ -105,9 +111,26 @@ class MainApp : public QWidget {
   void _on_sanctum_defense_challenge(int attacker_pid);
   void _refresh_battle_hud();
 
-  // Debug screenshot mode.
-  void _apply_screenshot_mode_if_requested();
-  void _enter_screenshot_scene(const QString& scene);
+  // Debug screenshot mode (main_app_screenshot.cpp).
+  QCoro::Task<> _apply_screenshot_mode_if_requested();
+  QCoro::Task<> _enter_screenshot_scene(QString scene);
+  // QDR_SCREENSHOT_PREFIX as a file-name part: [A-Za-z0-9_-]{1,32}, else "sim".
+  static QString screenshot_prefix(const QString& raw);
+  // QDR_SCREENSHOT_SIZE "WxH"; 1280x720 when absent or unusable.
+  static QSize screenshot_window_size(const QString& raw);
+
+  // ---- Arena battle start (main_app_arena.cpp) ----
+  // The draft's confirmation: offline keeps the match, reports "arena_start" and starts the battle.
+  void _on_draft_confirmed(const QString& fa, const ojson& ha, const QString& fb, const ojson& hb, const ojson& sk);
+  // Replays the kept arena match with its seed; nothing in campaign battles or without one.
+  void _retry_manual_battle();
+  QStringList toggle_favorite_protocol(const QString& pid);
+  // [floor picture, cover prop] under assets/battlefields/.
+  static std::array<QString, 2> _battlefield_art_for_faction(const QString& fid, bool is_sanctum);
+  // The screenshot scene "battle": an offline arena battle of the first heroes of two factions;
+  // false (logged) when a faction has no hero.
+  bool _start_screenshot_battle();
+  FrameDriver* frame_driver() const;
 
   // ---- fields ----
   DataLoader loader;
@@ -225,6 +248,8 @@ class MainApp : public QWidget {
   bool _is_mobile() const;
   void _show_message_dialog(const QString& text);
   void _attach_frame_driver();
+  void _schedule_screenshot_mode();
+  void _start_battle_from_params();
 
   bool _started = false;
   bool _built = false;

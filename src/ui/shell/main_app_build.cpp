@@ -16,6 +16,7 @@
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/lobby_settings_view.h"
+#include "ui/battle/hex_battle_view.h"
 #include "ui/hero/hero_inspector_modal.h"
 #include "ui/hero/law_tree_modal.h"
 #include "ui/hero/level_up_modal.h"
@@ -174,7 +175,8 @@ void MainApp::_build_battle_column() {
   auto* top = new QHBoxLayout(_battle_top_margin);
   top->setContentsMargins(0, 0, 0, 0);
   col->addWidget(_battle_top_margin);
-  col->addStretch(1);
+  battle_view = new HexBattleView(battle_container);
+  col->addWidget(battle_view, 1);
   battle_inspector_panel = new QWidget(battle_container);
   battle_inspector_panel->setObjectName("BattleInspectorPanel");
   battle_inspector_panel->hide();
@@ -262,6 +264,14 @@ void MainApp::_wire() {
   });
 
   // Draft and lobby.
+  connect(draft_view, &ArenaDraftView::draft_confirmed, this,
+          [this](const QString& fa, const QString& ha, const QString& fb, const QString& hb, const QString& skill) {
+            const ojson* hero_a = loader.heroes.find(ha.toStdString());
+            const ojson* hero_b = loader.heroes.find(hb.toStdString());
+            ojson sk = ojson::object();
+            if (!skill.isEmpty()) sk["skill_id"] = skill.toStdString();
+            _on_draft_confirmed(fa, hero_a ? *hero_a : ojson::object(), fb, hero_b ? *hero_b : ojson::object(), sk);
+          });
   connect(draft_view, &ArenaDraftView::back_requested, this, [this] {
     ui::play_ui_sfx(this, "ui_click");
     _show_mode("HOME");

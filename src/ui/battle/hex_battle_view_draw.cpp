@@ -1,0 +1,930 @@
+// The drawing pass: board cells with their highlights, units on their rings, popups, plates and the
+// attack preview. The floor, the glows behind the board and the cells are baked into one view-sized
+// image whenever size, camera or cell states change; everything small is a cached picture.
+
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPaintEvent>
+#include <QResizeEvent>
+
+#include "platform/locale_mgr.h"
+#include "platform/thermal_guard.h"
+#include "ui/battle/hex_battle_view.h"
+
+namespace qdr {
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+constexpr size_t SMALL_CACHE_LIMIT = 1500;
+
+QColor rgba(double r, double g, double b, double a) { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
+
+QColor lightened(QColor c, double amount) {
+  return QColor::fromRgbF(float(c.redF() + (1 - c.redF()) * amount), float(c.greenF() + (1 - c.greenF()) * amount),
+                          float(c.blueF() + (1 - c.blueF()) * amount), c.alphaF());
+}
+
+QColor with_alpha(QColor c, double a) {
+  c.setAlphaF(float(std::clamp(a, 0.0, 1.0)));
+  return c;
+}
+
+QFont pixel_font(int px, bool bold = false) {
+  QFont f;
+  f.setPixelSize(std::max(1, px));
+  f.setBold(bold);
+  return f;
+}
+
+QPolygonF hex_polygon(QPointF c, double radius, double ys) {
+  QPolygonF poly;
+  for (int i = 0; i < 6; ++i) {
+    const double a = (60.0 * i - 30.0) * PI / 180.0;
+    poly << c + QPointF(radius * std::cos(a), radius * std::sin(a) * ys);
+  }
+  return poly;
+}
+
+}  // namespace
+
+const QImage& HexBattleView::_cached(const QString& key, const std::function<QImage()>& make) {
+  auto it = _small_cache.find(key);
+  if (it != _small_cache.end()) return *it;
+  QImage made = make();  // before any clearing: `make` may read another cached picture
+  if (static_cast<size_t>(_small_cache.size()) >= SMALL_CACHE_LIMIT) _small_cache.clear();
+  return *_small_cache.insert(key, std::move(made));
+}
+
+void HexBattleView::_blit(QPainter& p, QPointF board_tl, const QString& key, const QImage& img) {
+  if (std::abs(cam_zoom - 1.0) < 1e-9) {
+    p.drawImage(QPointF(std::round(board_tl.x()), std::round(board_tl.y())), img);
+    return;
+  }
+  // Zoomed in: a copy scaled once per zoom step, blitted on whole screen pixels.
+  const int zq = int(std::lround(cam_zoom * 50.0));
+  const QImage& z = _cached(key + QString("@%1").arg(zq), [&] {
+    const QSize sz(std::max(1, int(std::lround(img.width() * zq / 50.0))),
+                   std::max(1, int(std::lround(img.height() * zq / 50.0))));
+    return img.scaled(sz, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  });
+  const QPointF at = _cam_xform().map(board_tl);
+  const QTransform keep = p.transform();
+  p.resetTransform();
+  p.drawImage(QPointF(std::round(at.x()), std::round(at.y())), z);
+  p.setTransform(keep);
+}
+
+void HexBattleView::_draw_hex(QPainter& p, QPointF center, double radius, const QColor& fill, const QColor& border,
+                              double width) const {
+  const QPolygonF poly = hex_polygon(center, radius, hex_y_scale);
+  p.setPen(Qt::NoPen);
+  p.setBrush(fill);
+  p.drawPolygon(poly);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(border, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawPolygon(poly);
+}
+
+double HexBattleView::_tier_sprite_scale(int tier, bool is_compact) {
+  static constexpr double COMPACT[7] = {1.24, 1.32, 1.46, 1.56, 1.66, 1.82, 2.08};
+  static constexpr double NORMAL[7] = {1.32, 1.41, 1.58, 1.68, 1.86, 2.04, 2.36};
+  const int t = std::clamp(tier, 1, 7) - 1;
+  return is_compact ? COMPACT[t] : NORMAL[t];
+}
+
+int HexBattleView::_unit_facing(int side) const { return ((side == 0) != _mirror_board()) ? 1 : -1; }
+
+QPointF HexBattleView::_ground_center(const BattleStack& s) const {
+  for (size_t k = _feedback.size(); k-- > 0;) {
+    const CombatCue& q = _feedback[k];
+    if (q.idx != s.idx || (q.type != "MOVE" && q.type != "PUSH")) continue;
+    return BattleMotion::ground_point(q, std::clamp(q.age(), 0.0, 1.0), [this](Cell c) { return hex_to_pixel(c); });
+  }
+  return hex_to_pixel(s.pos);
+}
+
+JointMeshPtr HexBattleView::_joint_mesh(const std::string& unit_id, double swing) {
+  return BattleMotion::joint_mesh(unit_id, swing, _joint_meshes);
+}
+
+QString HexBattleView::_format_preview_range(int64_t lo, int64_t hi) {
+  if (lo == hi) return QString::number(lo);
+  return QString("%1\u2013%2").arg(lo).arg(hi);
+}
+
+BattleMotion HexBattleView::_body_pose(const BattleStack& s) const {
+  BattleMotion pose;
+  const double m = (std::clamp<int64_t>(s.tier, 1, 7) - 1) / 6.0;
+  const double phi = 2.4 * s.idx;
+  QPointF off(0, 0);
+  if (_stage_motion) {
+    const double b = std::sin(_idle_clock * 2 * PI / 3.0 + phi);
+    if (s.flying) {
+      off.ry() -= 0.07 + 0.065 * b;
+      pose.swing = std::sin(_idle_clock * 2 * PI * 1.5 + phi);
+    } else if (s.mechanical) {
+      pose.tilt = 0.012 * b;
+    } else {
+      pose.rise = 0.017 * b;
+    }
+  }
+  const double facing = _unit_facing(s.side);
+  for (const CombatCue& q : _feedback) {
+    if (q.idx != s.idx) continue;
+    const double a = q.age();
+    if (a < 0.0) continue;
+    QPointF d = hex_to_pixel(q.to) - hex_to_pixel(q.from);
+    const double len = std::hypot(d.x(), d.y());
+    d = len > 1e-9 ? d / len : QPointF(0, 0);
+    const double l = std::sin(PI * std::min(a, 1.0));
+    if (q.type == "PUSH") {
+      pose.tilt -= d.x() * l * 0.2;
+      off.ry() -= 0.1 * l;
+    } else if (q.type == "MOVE" && q.leap) {
+      off.ry() -= l * (s.flying ? 0.45 : 0.28);
+      pose.tilt += d.x() * 0.13 * l;
+      pose.swing = std::sin(2 * PI * a * 1.5);
+    } else if (q.type == "MOVE") {
+      const double w = std::sin(2 * PI * a * 1.5);
+      pose.swing = w;
+      pose.tilt += d.x() * (0.06 * l + 0.035 * w);
+      off.ry() -= std::abs(w) * (s.mechanical ? 0.035 : 0.095);
+    } else if (q.type == "ATTACK" || q.type == "COUNTER") {
+      const double k = std::sin(PI * std::clamp(a / 0.24, 0.0, 1.0));
+      const double C = BattleMotion::CONTACT;
+      const double g = BattleMotion::smoothstep(0.18, C, a) * (1.0 - BattleMotion::smoothstep(C, 1.0, a));
+      const double push = q.ranged ? -0.13 * std::sin(PI * a) : 0.36 * g - 0.1 * k;
+      off += d * push;
+      pose.tilt += d.x() * push * (0.55 - 0.18 * m);
+      pose.rise -= 0.055 * k;
+      pose.swing = k - g;
+    } else if (q.type == "HIT") {
+      QPointF away(-facing, 0);
+      if (q.source_cell && *q.source_cell != q.to) {
+        QPointF v = hex_to_pixel(q.to) - hex_to_pixel(*q.source_cell);
+        const double vl = std::hypot(v.x(), v.y());
+        if (vl > 1e-9) away = v / vl;
+      }
+      const double shock = std::sin(PI * std::clamp(a / 0.54, 0.0, 1.0)) * (1.0 - 0.52 * m);
+      off += (0.21 * away + 0.08 * QPointF(0, -1)) * shock;
+      pose.tilt += away.x() * shock * 0.16;
+    } else if (q.type == "ULT" && q.tier == 7) {
+      const double spring = std::sin(PI * BattleMotion::smoothstep(0.18, 0.8, a));
+      off.ry() -= spring * (s.flying ? 0.24 : 0.1);
+      pose.swing = 0;
+    }
+  }
+  const double ol = std::hypot(off.x(), off.y());
+  if (ol > 0.7) off *= 0.7 / ol;
+  off *= hex_radius;
+  pose.tilt = std::clamp(pose.tilt, -0.3, 0.3);
+  if (_shake_life > 0.0 && !_compact_feedback()) {
+    const double L = _shake_life;
+    off += QPointF(std::sin(L * 86), 0.55 * std::cos(L * 104)) * _shake_mag *
+           std::clamp(L / std::max(0.01, _shake_duration), 0.0, 1.0);
+  }
+  pose.offset = off;
+  return pose;
+}
+
+HexBattleView::PreviewInfo HexBattleView::_get_attack_preview_info() const {
+  PreviewInfo info;
+  if (targeting_mode != "NONE" || !sim || sim->finished || _ai_running) return info;
+  const BattleStack* a = sim->get_active_stack();
+  if (!a || a->side != player_side) return info;
+  const Cell target = HexGrid::is_valid(_touch_enemy) ? _touch_enemy : hovered_cell;
+  const int at = sim->get_occupied_map().at(target);
+  if (at < 0 || sim->stacks[static_cast<size_t>(at)].side == player_side) return info;
+  int steps = 0;
+  if (!sim->uses_ranged_attack(*a) && HexGrid::hex_distance(a->pos, target) > 1) {
+    const Cell approach = _pick_melee_approach_cell(target);
+    if (!HexGrid::is_valid(approach)) return info;
+    steps = _reach_steps(approach);
+  }
+  info.valid = true;
+  info.cell = target;
+  info.attacker = a->idx;
+  info.defender = at;
+  info.steps = steps;
+  return info;
+}
+
+QRectF HexBattleView::_last_plate_rect(int stack_idx) const {
+  auto it = _plate_rects.find(stack_idx);
+  return it == _plate_rects.end() ? QRectF() : it->second;
+}
+
+void HexBattleView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  _draw_pass(p);
+  ++_paint_count;
+}
+
+void HexBattleView::render_frame(QImage& target) {
+  QPainter p(&target);
+  _draw_pass(p);
+  ++_paint_count;
+}
+
+void HexBattleView::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _recompute_hex_metrics();
+  _clamp_cam();
+  _static_key.clear();
+}
+
+void HexBattleView::_bake_static(const std::array<CellStyle, HexGrid::CELL_COUNT>& styles,
+                                 const std::vector<QLineF>& segs, const QColor& rim) {
+  // Baked at the current zoom over the whole zoomed board, so a pan only moves the blit.
+  const double z = cam_zoom;
+  const QSize vs(std::max(1, int(std::ceil(width() * z))), std::max(1, int(std::ceil(height() * z))));
+  if (_static_layer.size() != vs) _static_layer = QImage(vs, QImage::Format_ARGB32_Premultiplied);
+  _static_layer.fill(QColor("#090E1A"));
+  _static_zoom = z;
+  QPainter p(&_static_layer);
+  p.setTransform(QTransform::fromScale(z, z));
+  if (!_bg_tex.isNull()) {
+    // The floor is scaled once per size and kept; the bake only blits it.
+    const double p_h = std::clamp(_floor_profile_x, 0.05, 0.9);
+    const double iw = std::max(1, _bg_tex.width()), ih = std::max(1, _bg_tex.height());
+    const double vw = width(), vh = height(), top = _floor_top_y;
+    const double scale = std::max({vw / iw, (vh - top) / ((1.0 - p_h) * ih), top / (p_h * ih)});
+    const QSize scaled(int(std::ceil(iw * scale)), int(std::ceil(ih * scale)));
+    const QString key = QString("%1:%2x%3").arg(_floor_path).arg(scaled.width()).arg(scaled.height());
+    if (key != _floor_scaled_key) {
+      _floor_scaled = _bg_tex.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      // Modulated by (0.78, 0.81, 0.88) once, not per frame.
+      QPainter m(&_floor_scaled);
+      m.setCompositionMode(QPainter::CompositionMode_Multiply);
+      m.fillRect(_floor_scaled.rect(), rgba(0.78, 0.81, 0.88, 1.0));
+      _floor_scaled_key = key;
+    }
+    const QPointF at(std::round((vw - scaled.width()) / 2.0), std::round(top - p_h * scaled.height()));
+    p.drawImage(at, _floor_scaled);
+    const double W = vw;
+    _stage_glow(p, QPointF(0, 0.65 * vh), QPointF(0.38 * W, 1.15 * vh), rgba(0.012, 0.026, 0.07, 0.33));
+    _stage_glow(p, QPointF(W, 0.65 * vh), QPointF(0.38 * W, 1.15 * vh), rgba(0.012, 0.026, 0.07, 0.33));
+  }
+  if (!sim) return;
+  p.setRenderHint(QPainter::Antialiasing);
+  const double r = hex_radius;
+  const bool placing = targeting_mode == "ULT_CELL" || _is_barrier_target();
+  for (int i = 0; i < HexGrid::CELL_COUNT; ++i) {
+    const Cell cell = HexGrid::cell_at(i);
+    const QPointF c = hex_to_pixel(cell);
+    const CellStyle& st = styles[static_cast<size_t>(i)];
+    _draw_hex(p, c, r - 1.2, st.fill, st.border, st.width);
+    if (placing && _is_placeable(cell)) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor("#B8FBFF"));
+      p.drawEllipse(c, 1.7, 1.7);
+      const bool focused = cell == hovered_cell || cell == pending_move_cell || cell == _touch_target_cell;
+      if (focused) _draw_hex(p, c, 0.82 * r, rgba(0.1, 0.89, 1.0, 0.22), QColor("#D4FFFF"), 2.0);
+    }
+    if (sim->in_pulse(cell)) {
+      _draw_hex(p, c, 0.92 * r, rgba(0.92, 0.10, 0.33, 0.35), QColor("#ff4269"), 3.0);
+      if (cell == sim->pulse_center) {
+        const int cf = std::clamp(int(r * (_compact_board() ? 0.45 : 0.36)), 10, 15);
+        p.setFont(pixel_font(cf + 6, true));
+        p.setPen(QColor("#ffdf79"));
+        p.drawText(c + QPointF(-4, -0.52 * r), "!");
+      }
+    }
+  }
+  if (!segs.empty()) {
+    p.setPen(QPen(rgba(0.015, 0.055, 0.09, 0.68), 3.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLines(segs.data(), int(segs.size()));
+    p.setPen(QPen(rim, 1.45, Qt::SolidLine, Qt::RoundCap));
+    p.drawLines(segs.data(), int(segs.size()));
+  }
+}
+
+void HexBattleView::_draw_cells(QPainter& p, std::vector<QLineF>& segments) {
+  std::array<CellStyle, HexGrid::CELL_COUNT> styles;
+  const bool have_floor = !_bg_tex.isNull();
+  const bool castle = _castle_siege();
+  const BattleStack* active = sim->get_active_stack();
+  const bool players_turn = active && active->side == player_side;
+  const bool my_deploy = sim->tactics_phase && sim->tactics_side == player_side;
+  const bool placing = targeting_mode == "ULT_CELL" || _is_barrier_target();
+  const bool no_mode = targeting_mode == "NONE";
+  for (int i = 0; i < HexGrid::CELL_COUNT; ++i) {
+    const Cell cell = HexGrid::cell_at(i);
+    bool light = _bg_file == "frontier_floor.jpg";
+    // The siege palette's light courtyard belongs to the castle art; without it the courtyard is dark.
+    if (castle && cell.c >= 8) light = false;
+    CellStyle st;
+    if (!have_floor) {
+      st.fill = QColor("#111B30");
+      st.border = QColor("#1B2938");
+    } else if (light) {
+      st.fill = rgba(0.06, 0.12, 0.22, 0.06);
+      st.border = rgba(0.28, 0.34, 0.40, 0.075);
+    } else {
+      st.fill = rgba(0.04, 0.07, 0.12, 0.04);
+      st.border = rgba(0.40, 0.46, 0.52, 0.075);
+    }
+    const BattleObstacle* o = sim->obstacles.find(cell);
+    const int steps = _reach_steps(cell);
+    bool outline = false;
+    if (my_deploy && sim->is_deployment_cell_for_side(cell, player_side) && !o) {
+      const bool sel = cell == tactics_selected_cell;
+      st.fill = rgba(0.95, 0.78, 0.15, sel ? 0.38 : 0.10);
+      st.border = sel ? QColor("#FDE047") : rgba(0.95, 0.80, 0.25, 0.55);
+    } else if (o && o->siege_art && *o->siege_art == "sanctum_barrier") {
+      st.fill = rgba(0.38, 0.12, 0.62, 0.34);
+      st.border = QColor("#C084FC");
+    } else if (o && !(sim->siege_mode && o->siege_art &&
+                      (*o->siege_art == "wall" || *o->siege_art == "gate" || *o->siege_art == "tower"))) {
+      if (o->destructible) {
+        st.fill = rgba(0.06, 0.32, 0.52, 0.28);
+        st.border = rgba(0.22, 0.78, 0.98, 0.72);
+      } else {
+        st.fill = rgba(0.02, 0.05, 0.10, 0.14);
+        st.border = rgba(0.30, 0.44, 0.62, 0.22);
+      }
+    } else if (o) {
+      // A wall, gate or tower keeps the base colours: its structure art stands for it.
+    } else if (placing && _is_placeable(cell)) {
+      st.fill = rgba(0.02, 0.56, 0.67, 0.14);
+      st.border = rgba(0.24, 0.87, 0.99, 0.48);
+    } else if (cell == pending_move_cell) {
+      st.fill = rgba(0.01, 0.52, 0.78, 0.38);
+      st.border = QColor("#A5FAFF");
+      outline = steps >= 0 && no_mode;
+    } else if (steps >= 0 && no_mode) {
+      if (players_turn) {
+        st.fill = rgba(0.01, 0.41, 0.54, light ? 0.11 : 0.13);
+        st.border = light ? rgba(0.025, 0.26, 0.36, 0.32) : rgba(0.45, 0.89, 0.98, 0.24);
+      } else {
+        st.fill = rgba(0.76, 0.09, 0.11, 0.11);
+        st.border = light ? rgba(0.62, 0.09, 0.08, 0.32) : rgba(1.0, 0.45, 0.34, 0.28);
+      }
+      outline = true;
+    }
+    if (castle && no_mode) {
+      const std::string* rub = sim->siege_rubble.find(cell);
+      if (rub && *rub == "rubble") {
+        st.fill = rgba(0.10, 0.46, 0.78, 0.22);
+        st.border = QColor("#7DD3FC");
+      }
+    }
+    if (active && cell == active->pos) {
+      const QColor side = active->side == player_side ? QColor("#38BDF8") : QColor("#EF4444");
+      st.fill = with_alpha(side, 0.22);
+      st.border = lightened(side, 0.24);
+    }
+    if (cell == hovered_cell) st.border = QColor("#F8FAFC");
+    const bool focused = cell == hovered_cell || cell == pending_move_cell || cell == _touch_target_cell;
+    st.width = focused ? 1.9 : 1.0;
+    styles[static_cast<size_t>(i)] = st;
+    if (outline) _range_edges(cell, hex_to_pixel(cell), segments);
+  }
+  const QColor rim = players_turn ? QColor("#77ECFE") : QColor("#FF856D");
+  // The static layer is rebuilt only when something in it changed.
+  QString key = QString("%1x%2|%3|%4|%5|%6|%7|%8|%9")
+                    .arg(width())
+                    .arg(height())
+                    .arg(cam_zoom, 0, 'g', 6)
+                    .arg(_floor_path)
+                    .arg(hex_radius, 0, 'g', 6)
+                    .arg(segments.size())
+                    .arg(rim.rgb())
+                    .arg(QString::fromStdString(targeting_mode))
+                    .arg(sim->pulse_center.c * 100 + sim->pulse_center.r);
+  key += QString("|%1,%2|%3,%4|%5").arg(hovered_cell.c).arg(hovered_cell.r).arg(_touch_target_cell.c)
+             .arg(_touch_target_cell.r).arg(_mirror_board());
+  const bool same_cells = styles == _static_styles && key.section('|', 2) == _static_key.section('|', 2) &&
+                          key.section('|', 0, 0) == _static_key.section('|', 0, 0);
+  p.resetTransform();
+  if (same_cells && _cam_moving_frames > 0 && _static_zoom != cam_zoom && !_static_layer.isNull()) {
+    // While a pinch runs the last bake is stretched; the crisp one follows when the camera rests.
+    const double f = cam_zoom / _static_zoom;
+    p.save();
+    p.translate(cam_pan);
+    p.scale(f, f);
+    p.drawImage(0, 0, _static_layer);
+    p.restore();
+    return;
+  }
+  if (key != _static_key || styles != _static_styles) {
+    _bake_static(styles, segments, rim);
+    _static_key = key;
+    _static_styles = styles;
+  }
+  p.drawImage(QPointF(std::round(cam_pan.x()), std::round(cam_pan.y())), _static_layer);
+}
+
+void HexBattleView::_draw_pass(QPainter& p) {
+  _recompute_hex_metrics();
+  _clamp_cam();
+  _plate_rects.clear();
+  _last_preview_rect = QRectF();
+  _preview_lines.clear();
+  _focus_cell = _aim_cell = Cell{-1, -1};
+  if (!sim) {
+    std::vector<QLineF> none;
+    if (_static_key != "none" || _static_zoom != cam_zoom) {
+      _bake_static({}, none, QColor());
+      _static_key = "none";
+    }
+    p.drawImage(QPointF(std::round(cam_pan.x()), std::round(cam_pan.y())), _static_layer);
+    _draw_stage(p);
+    return;
+  }
+  const BattleStack* active = sim->get_active_stack();
+  if (active && active->side == player_side) _focus_cell = active->pos;
+  // The glow cells are known before the stage draws: a focused placement, a target stack, the preview.
+  const PreviewInfo preview = _get_attack_preview_info();
+  {
+    const bool placing = targeting_mode == "ULT_CELL" || _is_barrier_target();
+    const Cell focus_cells[] = {hovered_cell, pending_move_cell, _touch_target_cell};
+    if (placing)
+      for (Cell c : focus_cells)
+        if (_is_placeable(c)) _aim_cell = c;
+    const bool rim_mode = targeting_mode == "ULT_UNIT" || (targeting_mode == "PROTOCOL" && !_is_barrier_target());
+    if (rim_mode)
+      for (Cell c : {hovered_cell, _touch_target_cell})
+        if (_validate_targeting_cell(c).first) _aim_cell = c;
+    if (preview.valid) _aim_cell = preview.cell;
+  }
+
+  std::vector<QLineF> segments;
+  _draw_cells(p, segments);
+  _draw_stage(p);
+  p.setTransform(_cam_xform());
+  p.setRenderHint(QPainter::Antialiasing);
+  _draw_route_preview(p);
+
+  std::vector<const BattleStack*> vis = _visible_stacks();
+  std::stable_sort(vis.begin(), vis.end(), [](const BattleStack* a, const BattleStack* b) {
+    return a->pos.r != b->pos.r ? a->pos.r < b->pos.r : a->pos.c < b->pos.c;
+  });
+  _draw_feedback_back(p);
+  size_t k = 0;
+  for (int row = 0; row < HexGrid::ROWS; ++row) {
+    for (int col = 0; col < HexGrid::COLS; ++col)
+      if (sim->obstacles.has({col, row})) _draw_obstacle_art(p, {col, row});
+    if (HexGrid::is_valid(pending_move_cell) && pending_move_cell.r == row && active) _draw_move_ghost(p);
+    while (k < vis.size() && vis[k]->pos.r == row) _draw_unit(p, *vis[k++]);
+  }
+  _draw_feedback_front(p);
+  _draw_popups(p);
+  for (const BattleStack* s : vis) {
+    _draw_status_badges(p, *s, _ground_center(*s));
+    _draw_plates(p, *s);
+  }
+  if (preview.valid) {
+    const int cell_font = std::clamp(int(hex_radius * (_compact_board() ? 0.45 : 0.36)), 10, 15);
+    _draw_attack_preview(p, cell_font);
+  }
+  if (sim->siege_mode) _draw_siege_drone(p);
+}
+
+void HexBattleView::_draw_obstacle_art(QPainter& p, Cell cell) {
+  if (_obstacle_tex.isNull()) return;
+  const BattleObstacle* o = sim->obstacles.find(cell);
+  if (!o || (o->siege_art && !o->siege_art->empty())) return;
+  const double r = hex_radius;
+  const int w = std::max(8, int(std::lround(1.55 * r)));
+  const QString key = QString("cover:%1:%2").arg(w).arg(o->destructible);
+  const QImage& img = _cached(key, [&] {
+    QImage im = _obstacle_tex.scaledToWidth(w, Qt::SmoothTransformation)
+                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!o->destructible) {
+      // Fixed rock reads darker than breakable cover.
+      QPainter q(&im);
+      q.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+      q.fillRect(im.rect(), QColor(10, 16, 30, 110));
+    }
+    return im;
+  });
+  const QPointF c = hex_to_pixel(cell);
+  const QPointF at(c.x() - img.width() / 2.0, c.y() + 0.42 * r * hex_y_scale - img.height());
+  _blit(p, at, key, img);
+}
+
+void HexBattleView::_draw_fallback_unit(QPainter& p, const BattleStack& s, QPointF c, bool ally, bool active) {
+  const QColor main = ally ? QColor("#38BDF8") : QColor("#EF4444");
+  const QColor border = active ? (ally ? QColor("#FACC15") : QColor("#FF4D5A")) : lightened(main, 0.25);
+  const double rad = 0.72 * hex_radius;
+  const QString key = QString("fb:%1:%2:%3:%4").arg(main.rgb()).arg(border.rgb()).arg(int(rad * 4)).arg(hex_y_scale);
+  const int pad = 4;
+  const QImage& img = _cached(key, [&] {
+    const int w = int(std::ceil(2 * rad)) + 2 * pad, h = int(std::ceil(2 * rad * hex_y_scale)) + 2 * pad + 2;
+    QImage im(w, h, QImage::Format_ARGB32_Premultiplied);
+    im.fill(Qt::transparent);
+    QPainter q(&im);
+    q.setRenderHint(QPainter::Antialiasing);
+    const QPointF o(w / 2.0, h / 2.0);
+    const QPolygonF poly = hex_polygon(o, rad, hex_y_scale);
+    // A soft drop under the token, then the side colour lit from above.
+    q.setPen(Qt::NoPen);
+    q.setBrush(QColor(2, 6, 16, 120));
+    q.drawPolygon(poly.translated(0, 2));
+    QLinearGradient g(o.x(), o.y() - rad * hex_y_scale, o.x(), o.y() + rad * hex_y_scale);
+    g.setColorAt(0.0, lightened(main, 0.18));
+    g.setColorAt(0.55, main);
+    g.setColorAt(1.0, main.darker(150));
+    q.setBrush(g);
+    q.drawPolygon(poly);
+    q.setBrush(Qt::NoBrush);
+    q.setPen(QPen(QColor(255, 255, 255, 60), 1.0));
+    q.drawPolygon(hex_polygon(o, rad - 3.0, hex_y_scale));
+    q.setPen(QPen(border, active ? 2.2 : 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    q.drawPolygon(poly);
+    return im;
+  });
+  _blit(p, QPointF(c.x() - img.width() / 2.0, c.y() - img.height() / 2.0), key, img);
+}
+
+void HexBattleView::_draw_apex_sprite(QPainter& p, const QImage& tex, const QRectF& rect, const JointMeshPtr& mesh,
+                                      double opacity, double flash) {
+  if (opacity <= 0.0 || tex.isNull()) return;
+  const double old = p.opacity();
+  p.setOpacity(old * std::sqrt(std::min(1.0, opacity)));
+  auto blit = [&](QPainter& q) {
+    if (!mesh) {
+      q.drawImage(rect, tex);
+      return;
+    }
+    // Textured triangles: each destination triangle clips an affine copy of the texture. Hard clip
+    // edges: antialiased ones leave hairline seams between neighbouring triangles.
+    const bool aa = q.testRenderHint(QPainter::Antialiasing);
+    q.setRenderHint(QPainter::Antialiasing, false);
+    const double tw = tex.width(), th = tex.height();
+    for (const auto& tri : mesh->triangles) {
+      QPointF src[3], dst[3];
+      for (int v = 0; v < 3; ++v) {
+        const QPointF uv = mesh->uvs[static_cast<size_t>(tri[static_cast<size_t>(v)])];
+        const QPointF pt = mesh->points[static_cast<size_t>(tri[static_cast<size_t>(v)])];
+        src[v] = QPointF(uv.x() * tw, uv.y() * th);
+        dst[v] = rect.topLeft() + QPointF(pt.x() * rect.width(), pt.y() * rect.height());
+      }
+      QTransform m;
+      if (!QTransform::quadToQuad(QPolygonF({src[0], src[1], src[2], src[0]}), QPolygonF({dst[0], dst[1], dst[2], dst[0]}),
+                                  m)) {
+        // Affine from three points.
+        const double x1 = src[1].x() - src[0].x(), y1 = src[1].y() - src[0].y();
+        const double x2 = src[2].x() - src[0].x(), y2 = src[2].y() - src[0].y();
+        const double det = x1 * y2 - x2 * y1;
+        if (std::abs(det) < 1e-12) continue;
+        const double u1 = dst[1].x() - dst[0].x(), v1 = dst[1].y() - dst[0].y();
+        const double u2 = dst[2].x() - dst[0].x(), v2 = dst[2].y() - dst[0].y();
+        const double a = (u1 * y2 - u2 * y1) / det, c = (u2 * x1 - u1 * x2) / det;
+        const double b = (v1 * y2 - v2 * y1) / det, d = (v2 * x1 - v1 * x2) / det;
+        m = QTransform(a, b, c, d, dst[0].x() - a * src[0].x() - c * src[0].y(),
+                       dst[0].y() - b * src[0].x() - d * src[0].y());
+      }
+      QPainterPath clip;
+      clip.addPolygon(QPolygonF({dst[0], dst[1], dst[2]}));
+      clip.closeSubpath();
+      q.save();
+      q.setClipPath(clip, Qt::IntersectClip);
+      q.setTransform(m, true);
+      q.drawImage(QPointF(0, 0), tex);
+      q.restore();
+    }
+    q.setRenderHint(QPainter::Antialiasing, aa);
+  };
+  blit(p);
+  if (flash > 0.0) {
+    // Brightens beyond the art's own colours: the sprite added onto itself with a warm cast.
+    const double extra = 1.55 * std::clamp(flash, 0.0, 1.0);
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Plus);
+    p.setOpacity(old * std::min(1.0, extra));
+    blit(p);
+    if (extra > 1.0) {
+      p.setOpacity(old * (extra - 1.0));
+      blit(p);
+    }
+    p.restore();
+  }
+  p.setOpacity(old);
+}
+
+void HexBattleView::_draw_unit(QPainter& p, const BattleStack& s) {
+  const QPointF c = _ground_center(s);
+  const bool ally = s.side == player_side;
+  const BattleStack* active = sim->get_active_stack();
+  const bool is_active = active && s.pos == active->pos;
+  const bool hovered = s.pos == hovered_cell;
+  const bool queued = s.idx == queue_highlighted_stack_idx;
+  const double r = hex_radius, ys = hex_y_scale;
+  const QColor main = ally ? QColor("#38BDF8") : QColor("#EF4444");
+
+  std::optional<QColor> rim;
+  const bool rim_mode = targeting_mode == "ULT_UNIT" || (targeting_mode == "PROTOCOL" && !_is_barrier_target());
+  if (rim_mode) {
+    const bool allies_are_targets = targeting_mode == "PROTOCOL" && _is_beneficial_protocol(selected_protocol_id);
+    if (ally == allies_are_targets) rim = ally ? QColor("#22C55E") : QColor("#F97316");
+  }
+  const QImage* tex = _get_unit_texture(s.unit_id);
+  if (!tex) {
+    _draw_fallback_unit(p, s, c, ally, is_active);
+    return;
+  }
+  const int t = static_cast<int>(std::clamp<int64_t>(s.tier, 1, 7));
+  const BattleMotion pose = _body_pose(s);
+  const QPointF sc = c + pose.offset;
+
+  // Contact shadow.
+  const double a = r * (0.78 + 0.035 * (t - 1));
+  _stage_glow(p, c + QPointF(0, 0.22 * r * ys), QPointF(a, a * ys * 0.49),
+              rgba(0.01, 0.02, 0.065, s.flying ? 0.48 : 0.70));
+  QColor ring = main;
+  if (is_active) ring = ally ? QColor("#FFDD66") : QColor("#FF665D");
+  if (rim) ring = *rim;
+  const bool focused = is_active || queued || rim || hovered;
+  if (queued || hovered) _draw_hex(p, c, 0.9 * r, with_alpha(main, 0.14), QColor("#E6F8FF"), 1.5);
+  if (focused) _stage_glow(p, c, QPointF(1.08 * r, 0.87 * r * ys), with_alpha(ring, 0.34));
+  _draw_base_ring(p, c, ring, focused);
+
+  // The pose is baked into a picture per (size, facing, tilt, rise, flash, swing step) and blitted.
+  const double z = r * _tier_sprite_scale(t, _compact_board());
+  const int facing = _unit_facing(s.side);
+  const double flash = std::clamp(_hit_flash_weight(s.idx), 0.0, 1.0);
+  const JointMeshPtr mesh = _joint_mesh(s.unit_id, pose.swing);
+  const int tilt_q = int(std::lround(pose.tilt * 100.0));
+  const int rise_q = int(std::lround(pose.rise * 200.0));
+  const int flash_q = int(std::lround(flash * 10.0));
+  const int swing_q = mesh ? int(std::lround(pose.swing * 6.0)) : 0;
+  const int zi = int(std::lround(z * cam_zoom));  // baked at screen size
+  const QString key = QString("pose:%1:%2:%3:%4:%5:%6:%7")
+                          .arg(QString::fromStdString(s.unit_id))
+                          .arg(zi)
+                          .arg(facing)
+                          .arg(tilt_q)
+                          .arg(rise_q)
+                          .arg(flash_q)
+                          .arg(swing_q);
+  const int box = int(std::ceil(zi * 1.5)) + 8;
+  // The art pre-scaled once per size, so a pose bake only turns a small picture.
+  const QString tex_key = QString("tex:%1:%2").arg(QString::fromStdString(s.unit_id)).arg(zi);
+  const QImage scaled_tex = _cached(tex_key, [&] {
+    return tex->scaled(QSize(std::max(1, zi), std::max(1, zi)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  });
+  const QImage& baked = _cached(key, [&] {
+    QImage im(box, box, QImage::Format_ARGB32_Premultiplied);
+    im.fill(Qt::transparent);
+    QPainter q(&im);
+    q.setRenderHint(QPainter::SmoothPixmapTransform);
+    q.setRenderHint(QPainter::Antialiasing);
+    // Pivot at 2/3 of the box: the art stands on it.
+    const QPointF pivot(box / 2.0, box * 0.72);
+    q.translate(pivot);
+    q.rotate((tilt_q / 100.0) * 180.0 / PI);
+    q.scale(facing, 1.0 + rise_q / 200.0);
+    const QRectF rect(-zi / 2.0, -zi * 232.0 / 256.0, zi, zi);
+    _draw_apex_sprite(q, scaled_tex, rect, mesh, 1.0, flash_q / 10.0);
+    return im;
+  });
+  const QPointF pivot = _cam_xform().map(sc + QPointF(0, 0.24 * r * ys));
+  const QTransform keep = p.transform();
+  p.resetTransform();
+  p.drawImage(QPointF(std::round(pivot.x() - box / 2.0), std::round(pivot.y() - box * 0.72)), baked);
+  p.setTransform(keep);
+}
+
+void HexBattleView::_draw_popups(QPainter& p) {
+  const double r = hex_radius;
+  const int cell_font = std::clamp(int(r * (_compact_board() ? 0.45 : 0.36)), 10, 15);
+  const bool mobile = _is_mobile();
+  for (const Popup& pu : _popups) {
+    if (pu.life > pu.duration) continue;
+    const double q = std::clamp(1.0 - pu.life / std::max(0.01, pu.duration), 0.0, 1.0);
+    const double alpha = std::clamp(pu.life * 1.6, 0.0, 1.0);
+    const int px = cell_font + (pu.crit ? 6 : 3) + (mobile ? 3 : 1);
+    const QString key = QString("pop:%1:%2:%3:%4").arg(pu.text).arg(px).arg(pu.color.rgb()).arg(pu.crit);
+    const QImage& img = _cached(key, [&] {
+      const QFont f = pixel_font(px, true);
+      const QFontMetricsF fm(f);
+      const int ow = pu.crit ? 5 : 4;
+      const int w = int(std::ceil(fm.horizontalAdvance(pu.text))) + 2 * ow + 4;
+      const int h = int(std::ceil(fm.height())) + 2 * ow + 2;
+      QImage im(w, h, QImage::Format_ARGB32_Premultiplied);
+      im.fill(Qt::transparent);
+      QPainter g(&im);
+      g.setRenderHint(QPainter::Antialiasing);
+      QPainterPath path;
+      path.addText(QPointF(ow + 2, ow + fm.ascent()), f, pu.text);
+      g.setPen(QPen(rgba(0.03, 0.05, 0.10, 1.0), ow, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      g.setBrush(Qt::NoBrush);
+      g.drawPath(path);
+      g.setPen(Qt::NoPen);
+      g.setBrush(pu.color);
+      g.drawPath(path);
+      return im;
+    });
+    const QPointF c = hex_to_pixel(pu.cell);
+    const double rise = 0.55 * r + q * (pu.crit ? 38.0 : 30.0);
+    const int ow = pu.crit ? 5 : 4;
+    const double ascent = QFontMetricsF(pixel_font(px, true)).ascent();
+    const QPointF at(c.x() - img.width() / 2.0, c.y() - rise - ascent - ow);
+    p.setOpacity(alpha);
+    _blit(p, at, key, img);
+    p.setOpacity(1.0);
+  }
+}
+
+void HexBattleView::_draw_plates(QPainter& p, const BattleStack& s) {
+  const QPointF c = _ground_center(s);
+  const double r = hex_radius, ys = hex_y_scale;
+  const bool ally = s.side == player_side;
+  const QColor main = ally ? QColor("#38BDF8") : QColor("#EF4444");
+  const double h = std::clamp(double(HexCombatSim::_stack_total_hp(s)) /
+                                  double(std::max<int64_t>(1, s.initial_count * s.max_hp)),
+                              0.0, 1.0);
+  const bool compact = _compact_board();
+  const int cell_font = std::clamp(int(r * (compact ? 0.45 : 0.36)), 10, 15);
+  const int tier = static_cast<int>(std::clamp<int64_t>(s.tier, 1, 7));
+  const QImage* tex = _get_unit_texture(s.unit_id);
+  const QTransform cam = _cam_xform();
+  if (!tex) {
+    const QRectF bar(c.x() - 0.54 * r, c.y() + 0.72 * r * ys, 1.08 * r, 4);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(bar, QColor("#0F172A"));
+    p.fillRect(QRectF(bar.x(), bar.y(), bar.width() * h, bar.height()), main);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QString label = QString("T%1\u00D7%2").arg(tier).arg(s.count);
+    const QString key = QString("lbl:%1:%2").arg(label).arg(cell_font);
+    const QImage& img = _cached(key, [&] {
+      const QFont f = pixel_font(cell_font, true);
+      const QFontMetricsF fm(f);
+      QImage im(int(std::ceil(fm.horizontalAdvance(label))) + 4, int(std::ceil(fm.height())) + 2,
+                QImage::Format_ARGB32_Premultiplied);
+      im.fill(Qt::transparent);
+      QPainter g(&im);
+      g.setRenderHint(QPainter::Antialiasing);
+      QPainterPath path;
+      path.addText(QPointF(2, 1 + fm.ascent()), f, label);
+      // A thin dark edge keeps white text readable on the bright token.
+      g.setPen(QPen(QColor(4, 10, 24, 170), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      g.drawPath(path);
+      g.setPen(Qt::NoPen);
+      g.setBrush(Qt::white);
+      g.drawPath(path);
+      return im;
+    });
+    const double ascent = QFontMetricsF(pixel_font(cell_font, true)).ascent();
+    const QPointF at(c.x() - 0.58 * r + (1.2 * r - img.width()) / 2.0, c.y() + 4 - ascent - 1);
+    _blit(p, at, key, img);
+    _plate_rects[s.idx] = cam.mapRect(bar);
+  } else {
+    const bool mobile = _is_mobile();
+    const int pf = mobile ? std::clamp(int(r * 0.5), 19, 22) : std::clamp(int(r * (compact ? 0.44 : 0.38)), 12, 15);
+    const QString text = QString::number(s.count);
+    const QFont f = pixel_font(pf, true);
+    const QFontMetricsF fm(f);
+    const double strip = 2.5;
+    const double ph = pf + 2 + strip;
+    const double pw = std::max(fm.horizontalAdvance(text) + 8, pf * 1.45);
+    const int facing = _unit_facing(s.side);
+    double cx = c.x() + (facing > 0 ? -0.32 * r : 0.32 * r);
+    double top = c.y() + 0.3 * r * ys;
+    // Kept 2 px inside the view, measured on screen.
+    const QTransform inv = cam.inverted();
+    const QRectF scr = cam.mapRect(QRectF(cx - pw / 2, top, pw, ph));
+    double sx = std::clamp(scr.x(), 2.0, std::max(2.0, width() - scr.width() - 2.0));
+    double sy = std::clamp(scr.y(), 2.0, std::max(2.0, height() - scr.height() - 2.0));
+    const QPointF board_tl = inv.map(QPointF(sx, sy));
+    const QRectF plate(board_tl.x(), board_tl.y(), pw, ph);
+    _plate_rects[s.idx] = cam.mapRect(plate);
+    const int hq = int(std::lround(h * 40));
+    const bool shield = s.shield_hp > 0;
+    const bool upg = s.unit_id.size() > 4 && s.unit_id.compare(s.unit_id.size() - 4, 4, "_UPG") == 0;
+    const QString key = QString("plate:%1:%2:%3:%4:%5:%6").arg(text).arg(pf).arg(ally).arg(hq).arg(shield).arg(upg);
+    const QImage& img = _cached(key, [&] {
+      QImage im(int(std::ceil(pw)) + 4, int(std::ceil(ph)) + 4, QImage::Format_ARGB32_Premultiplied);
+      im.fill(Qt::transparent);
+      QPainter g(&im);
+      g.setRenderHint(QPainter::Antialiasing);
+      const QRectF pr(2, 2, pw, ph);
+      g.fillRect(pr, ally ? rgba(0.04, 0.12, 0.23, 0.9) : rgba(0.22, 0.06, 0.09, 0.9));
+      const double hv = hq / 40.0;
+      const QRectF st(pr.x(), pr.bottom() - strip, pr.width(), strip);
+      g.fillRect(st, rgba(0.02, 0.04, 0.08, 0.95));
+      QColor hc = ally ? (hv > 0.5 ? QColor("#34D399") : hv > 0.25 ? QColor("#FACC15") : QColor("#FB923C"))
+                       : (hv > 0.5 ? QColor("#EF4444") : hv > 0.25 ? QColor("#F87171") : QColor("#FCA5A5"));
+      g.fillRect(QRectF(st.x(), st.y(), st.width() * hv, strip), hc);
+      if (shield) g.fillRect(QRectF(pr.x(), st.y() - 1.5, pr.width(), 1.5), QColor("#E2E8F0"));
+      g.setFont(f);
+      g.setPen(QColor("#F8FAFC"));
+      g.drawText(QRectF(pr.x(), pr.y(), pr.width(), pr.height() - strip), Qt::AlignCenter, text);
+      g.setPen(QPen(main, 1.1));
+      g.setBrush(Qt::NoBrush);
+      g.drawRect(pr);
+      if (upg) {
+        g.setPen(QPen(rgba(0.98, 0.82, 0.24, 0.85), 1.4));
+        g.drawLine(QPointF(pr.x() + 1, pr.y()), QPointF(pr.right() - 1, pr.y()));
+      }
+      return im;
+    });
+    _blit(p, QPointF(plate.x() - 2, plate.y() - 2), key, img);
+  }
+  if (!compact && s.pos == hovered_cell && _get_attack_preview_info().cell != s.pos) _draw_hover_tag(p, s, c, ally);
+}
+
+void HexBattleView::_draw_hover_tag(QPainter& p, const BattleStack& s, QPointF c, bool ally) {
+  QString name = QString::fromStdString(s.name_zh);
+  if (LocaleMgr* lm = LocaleMgr::instance())
+    name = lm->t_entity(QString::fromStdString(s.unit_id), QString::fromStdString(s.name_zh));
+  QString text = QString("T%1 \u00B7 %2").arg(std::clamp<int64_t>(s.tier, 1, 7)).arg(name);
+  if (s.ranged)
+    text += " \u00B7 " + _t("UI_UNIT_TAG_RANGED");
+  else if (s.flying)
+    text += " \u00B7 " + _t("UI_UNIT_TAG_FLYING");
+  const QFont f = pixel_font(12);
+  const QFontMetricsF fm(f);
+  const double bw = fm.horizontalAdvance(text) + 12, bh = 19;
+  const QTransform cam = _cam_xform();
+  const QPointF sc = cam.map(c);
+  const double left = std::clamp(sc.x() - bw / 2.0, 4.0, std::max(4.0, width() - bw - 4.0));
+  const double top = std::max(4.0, sc.y() - 1.65 * hex_radius * cam_zoom);
+  p.save();
+  p.resetTransform();
+  const QRectF box(left, top, bw, bh);
+  p.setPen(QPen(ally ? QColor("#334A61") : QColor("#71343D"), 1.1));
+  p.setBrush(rgba(0.03, 0.06, 0.13, 0.92));
+  p.drawRect(box);
+  p.setFont(f);
+  p.setPen(QColor("#F8FAFC"));
+  p.drawText(QPointF(left + (bw - fm.horizontalAdvance(text)) / 2.0, top + 14), text);
+  p.restore();
+}
+
+void HexBattleView::_draw_attack_preview(QPainter& p, int cell_font) {
+  const PreviewInfo info = _get_attack_preview_info();
+  if (!info.valid) return;
+  const BattleStack& atk = sim->stacks[static_cast<size_t>(info.attacker)];
+  const BattleStack& def = sim->stacks[static_cast<size_t>(info.defender)];
+  const AttackPreview pv = sim->preview_attack_outcome(atk, def, info.steps);
+  QString main = _t(pv.lethal ? "UI_ATK_PREVIEW_WIPE" : "UI_ATK_PREVIEW_KILL");
+  main.replace("{kills}", _format_preview_range(pv.kills_min, pv.kills_max));
+  main.replace("{dmg}", _format_preview_range(pv.dmg_min, pv.dmg_max));
+  QString second;
+  if (pv.will_retaliate) {
+    if (pv.ret_kills_max > 0) {
+      second = _t("UI_ATK_PREVIEW_RETAL");
+      second.replace("{kills}", _format_preview_range(pv.ret_kills_min, pv.ret_kills_max));
+    } else {
+      second = _t("UI_ATK_PREVIEW_RETAL_DMG");
+      second.replace("{dmg}", _format_preview_range(pv.ret_dmg_min, pv.ret_dmg_max));
+    }
+  }
+  _preview_lines = QStringList{main};
+  if (!second.isEmpty()) _preview_lines << second;
+
+  const double r = hex_radius;
+  const QPointF c = hex_to_pixel(info.cell);
+  // Target brackets.
+  const QRectF arc(c.x() - 0.84 * r, c.y() - 0.84 * r, 1.68 * r, 1.68 * r);
+  const int span = int(1.06 * 180.0 / PI * 16);
+  for (int pass = 0; pass < 2; ++pass) {
+    p.setPen(QPen(pass == 0 ? QColor("#441B16") : QColor("#FFE1B0"), pass == 0 ? 4.0 : 2.0, Qt::SolidLine,
+                  Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(arc, -span / 2, span);
+    p.drawArc(arc, 180 * 16 - span / 2, span);
+  }
+  const int main_px = _is_mobile() ? std::clamp(int(0.48 * r), 17, 20) : std::clamp(cell_font, 13, 15);
+  const int sec_px = std::max(11, main_px - 2);
+  const QFont fm_main = pixel_font(main_px, true), fm_sec = pixel_font(sec_px);
+  const QFontMetricsF m1(fm_main), m2(fm_sec);
+  const double w = std::max(m1.horizontalAdvance(main), second.isEmpty() ? 0.0 : m2.horizontalAdvance(second)) + 18;
+  const double h = 10 + main_px + (second.isEmpty() ? 0 : sec_px + 3) + 2;
+  // Placed in screen space so the box stays 6 px inside the view at any zoom.
+  const QPointF sc = _cam_xform().map(c);
+  const double left = std::clamp(sc.x() - w / 2.0, 6.0, std::max(6.0, width() - w - 6.0));
+  const double top =
+      std::clamp(sc.y() - 1.48 * r * cam_zoom - h + main_px + 6, 6.0, std::max(6.0, height() - h - 6.0));
+  const QRectF box(left, top, w, h);
+  _last_preview_rect = box;
+  const QColor accent = pv.lethal ? QColor("#F87171") : QColor("#F59E0B");
+  p.save();
+  p.resetTransform();
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.fillRect(box, rgba(0.035, 0.07, 0.14, 0.94));
+  p.fillRect(QRectF(box.x(), box.y(), box.width(), 2), accent);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(QPen(accent, 1.2));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(box);
+  p.setFont(fm_main);
+  p.setPen(pv.lethal ? QColor("#FECACA") : QColor("#FEF3C7"));
+  p.drawText(QPointF(left + 9, top + 5 + main_px - 1), main);
+  if (!second.isEmpty()) {
+    p.setFont(fm_sec);
+    p.setPen(QColor("#FCA5A5"));
+    p.drawText(QPointF(left + 9, top + 5 + main_px + 3 + sec_px - 1), second);
+  }
+  p.restore();
+}
+
+}  // namespace qdr
