@@ -50,7 +50,8 @@ bool AssetWriter::write_image(const QString& rel, const QImage& image, int jpeg_
   if (jpeg) {
     writer.setQuality(jpeg_quality);
   } else {
-    writer.setCompression(9);
+    // Qt's PNG writer takes 0..100 here; 9 would store the pixels almost raw.
+    writer.setCompression(100);
   }
   const QImage img = jpeg ? image.convertToFormat(QImage::Format_RGB32) : image;
   if (!writer.write(img)) {
