@@ -279,8 +279,6 @@ void MainApp::_update_score() {
   }
 }
 
-void MainApp::_refresh_battle_hud() { ++battle_hud_refreshes; }
-
 void MainApp::_on_ai_assault_requested() { ++assault_dialogs_raised; }
 
 void MainApp::_on_sanctum_defense_challenge(int attacker_pid) {
