@@ -105,7 +105,7 @@ TEST_F(EncounterRoad, HeadlessGuardBattleToTheWorld) {
   // The battle view reporting the same end again settles nothing more.
   a._campaign_battle_end(a.sim->winner_side);
   EXPECT_EQ(a.campaign_results_shown, 1);
-  a._close_campaign_result();
+  a._close_result_overlay();
   EXPECT_EQ(a.current_mode(), "WORLD");
   EXPECT_TRUE(a.pending_map_obj_key.isEmpty());
 }

@@ -279,6 +279,5 @@ void MainApp::_update_score() {
   }
 }
 
-void MainApp::_refresh_battle_hud() { ++battle_hud_refreshes; }
 
 }  // namespace qdr

@@ -89,6 +89,8 @@ void MainApp::_start_battle_from_params() {
   ui::play_bgm(this, "bgm_battle");
   if (!battle_view->online_action) battle_view->player_side = 0;
   battle_view->bind_sim(sim);
+  if (battle_inspector_panel) battle_inspector_panel->hide();
+  _rebuild_protocol_bar();
   _show_mode("BATTLE");
   _refresh_battle_hud();
 }

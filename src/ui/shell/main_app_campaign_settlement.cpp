@@ -6,7 +6,6 @@
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/cyber_theme.h"
-#include "ui/kit/frame_driver.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/ui_text.h"
 #include "ui/world/world_map_view.h"
@@ -40,22 +39,7 @@ SlotSurvivors slot_survivors(const HexCombatSim& b, int side) {
 }  // namespace
 
 void MainApp::_campaign_battle_end(int winner_side, bool surrender, int surrender_to) {
-  if (_quick_combat_watch_done(winner_side)) return;
-  if (!sim || !world_view) return;
-  // A battle is settled once, however many roads report its end.
-  if (!_settled_battle.expired() && _settled_battle.lock() == sim) return;
-  _settled_battle = sim;
-  const int ps = battle_view ? std::clamp(battle_view->player_side, 0, 1) : 0;
-  const bool won = winner_side == ps;
-  QStringList body;
-  body << ui::tr_fmt("UI_RESULT_ROUNDS", {sim->round_num});
-  QString primary;
-  last_campaign_summary = _settle_campaign_battle(winner_side, won, surrender, surrender_to, body, primary);
-  last_campaign_body = body;
-  last_campaign_primary = primary;
-  last_campaign_title = tr_key(won ? "UI_RES_VICTORY" : (winner_side != 0 && winner_side != 1) ? "UI_RES_DRAW"
-                                                                                               : "UI_RES_DEFEAT");
-  ++campaign_results_shown;
+  _on_battle_finished(winner_side, surrender, surrender_to);
 }
 
 void MainApp::_settle_ai_assault(bool won) {
@@ -167,21 +151,6 @@ ojson MainApp::_settle_campaign_battle(int winner_side, bool won, bool surrender
   ojson out = summary.to_json();
   out["resources"] = resources;
   return out;
-}
-
-void MainApp::_close_campaign_result() {
-  _show_mode("WORLD");
-  _resume_loaded_world_state();
-  if (_pending_post_battle_chest_key.isEmpty()) return;
-  const QString key = _pending_post_battle_chest_key;
-  _pending_post_battle_chest_key.clear();
-  QPointer<MainApp> self(this);
-  // At the end of the frame, and only when the chest still stands.
-  FrameDriver::defer(this, [self, key] {
-    if (!self || !self->world_view) return;
-    WorldMapView* view = self->world_view;
-    if (view->world_sim.map_objects.contains(key.toStdString())) view->_show_chest_dialog(key);
-  });
 }
 
 }  // namespace qdr

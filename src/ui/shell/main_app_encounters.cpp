@@ -370,6 +370,7 @@ void MainApp::_start_campaign_battle(std::shared_ptr<HexCombatSim> battle, const
   ui::play_bgm(this, bgm);
   battle_view->bind_sim(sim);
   if (battle_inspector_panel) battle_inspector_panel->hide();
+  _rebuild_protocol_bar();
   _show_mode("BATTLE");
   _refresh_battle_hud();
   battle_view->resume_ai_if_needed();

@@ -114,8 +114,7 @@ void MainApp::_offer_quick_combat_preview(int64_t seed, const ojson& hero_a, con
   ConfirmOptions o;
   o.title = tr_fmt("UI_QUICK_COMBAT_HEADING", {tr_key("UI_QUICK_COMBAT_TITLE"), tr_key(pred), copy->round_num});
   if (read_str(hero_b, "id") == "H_BLACKBOX_VOID" && copy->heroes.size() > 1)
-    o.subtitle = ui::tr_entity(QString::fromStdString(copy->heroes[1].id),
-                               QString::fromStdString(copy->heroes[1].name_zh));
+    o.subtitle = _battle_side_name(copy->heroes[1]);
   QStringList enemy_ids;
   for (const auto& id : UnitDetails::ids_from(army_b)) enemy_ids << QString::fromStdString(id);
   o.body_content = _quick_combat_losses(copy->get_unit_loss_summary(0), enemy_ids);

@@ -5,6 +5,7 @@
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/battle/hex_battle_view.h"
+#include "ui/shell/battle_hud_widgets.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
@@ -34,6 +35,7 @@ QString MainApp::_withdrawal_funds_hint(const WithdrawalQuote& quote) const {
 
 void MainApp::_show_battle_status(const QString& text) {
   battle_status_text = text;
+  if (hud_status_label) hud_status_label->setText(text);
 }
 
 void MainApp::_confirm_campaign_retreat() {
