@@ -500,8 +500,8 @@ void MainApp::_close_result_overlay() {
       QPointer<MainApp> self(this);
       FrameDriver::defer(this, [self, key] {
         if (!self || !self->world_view) return;
-        if (self->world_view->world_sim.map_objects.contains(key.toStdString()))
-          self->world_view->_show_chest_dialog(key);
+        WorldMapView* view = self->world_view;
+        if (view->world_sim.map_objects.contains(key.toStdString())) view->_show_chest_dialog(key);
       });
     }
   }
