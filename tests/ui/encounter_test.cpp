@@ -342,4 +342,52 @@ TEST_F(EncounterRoad, SurrenderDuringAWatchedPreviewIsSettledAsASurrender) {
   EXPECT_FALSE(world().player_view(0).hero_army().empty());
 }
 
+TEST_F(EncounterRoad, AnEmptyNeutralCastleChangesHandsWithoutABattle) {
+  MainApp& a = launch();
+  std::string key;
+  for (const auto& e : world().map_objects)
+    if (e.obj.type == "CASTLE" && e.obj.owner_id.value_or(-1) < 0 && e.obj.hub_id &&
+        world().hub_view(*e.obj.hub_id).owner_id() < 0) {
+      key = e.key;
+      break;
+    }
+  ASSERT_FALSE(key.empty());
+  MapObject* obj = world().map_objects.find(key);
+  const int64_t hub = *obj->hub_id;
+  obj->guard_army = Army{};
+  obj->guard_count = 0;
+  obj->guard_unit.reset();
+  ASSERT_TRUE(world().get_castle_defense_info(hub).garrison.empty());
+  emit a.world_view->map_object_encounter_requested(QString::fromStdString(key));
+  EXPECT_NE(a.current_mode(), "BATTLE");
+  EXPECT_EQ(a.prebattle_saves_written, 0);
+  EXPECT_FALSE(slot_file(SaveService::PREBATTLE_SLOT_ID));
+  EXPECT_TRUE(slot_file("auto_0"));
+  EXPECT_TRUE(a.pending_map_obj_key.isEmpty());
+  EXPECT_EQ(a.pending_world_hub_id, -1);
+}
+
+TEST_F(EncounterRoad, AWinWithAnotherRivalBattlePendingLeadsToIt) {
+  MainApp& a = launch();
+  const auto towns = world().player_view(0).town_ids();
+  ASSERT_FALSE(towns.empty());
+  world().pending_ai_assault = ojson{{"pid", 1}, {"kind", "CASTLE"}, {"hub_id", towns.front()}};
+  world().players[1]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
+  a._start_ai_assault_battle();
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  world().players[3]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
+  world().pending_ai_sanctum_challenge_pid = 3;
+  a.sim->finished = true;
+  a.sim->winner_side = 1;
+  a._on_battle_finished(1);
+  EXPECT_EQ(a.last_campaign_title, t("UI_RES_VICTORY"));
+  EXPECT_TRUE(a.last_campaign_primary.endsWith(t("UI_BATTLE_NEXT_DEFENSE")));
+  EXPECT_TRUE(world().pending_ai_assault.empty());
+  EXPECT_TRUE(a.pending_assault.empty());
+  a._close_result_overlay();
+  frames(1);
+  EXPECT_EQ(a.last_sanctum_challenger, 3);
+  EXPECT_EQ(a.pending_sanctum_attacker_pid, 3);
+}
+
 }  // namespace qdr::test
