@@ -390,4 +390,19 @@ TEST_F(EncounterRoad, AWinWithAnotherRivalBattlePendingLeadsToIt) {
   EXPECT_EQ(a.pending_sanctum_attacker_pid, 3);
 }
 
+TEST_F(EncounterRoad, AnEmptyTownWithTheHeroAwayIsLost) {
+  MainApp& a = launch();
+  const auto towns = world().player_view(0).town_ids();
+  ASSERT_FALSE(towns.empty());
+  const int64_t hub = towns.front();
+  world().players[0]["hero_pos"] = ojson::array({0, 0});
+  if (!world().get_castle_defense_info(hub).garrison.empty()) GTEST_SKIP() << "the starting town has a garrison";
+  world().pending_ai_assault = ojson{{"pid", 1}, {"kind", "CASTLE"}, {"hub_id", hub}};
+  world().players[1]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
+  a._start_ai_assault_battle();
+  EXPECT_NE(a.current_mode(), "BATTLE");
+  EXPECT_TRUE(world().pending_ai_assault.empty());
+  EXPECT_NE(world().hub_view(hub).owner_id(), 0);
+}
+
 }  // namespace qdr::test

@@ -323,7 +323,30 @@ void MainApp::_on_world_encounter(int hub_id, int neutral_node_id, const QString
   }
   // 8.
   if (army_b.empty() || _checkpoint_army_count(army_b) <= 0) {
-    if (!pending_assault.empty() || pending_sanctum_attacker_pid > 0) _end_empty_rival_battle();
+    if (!pending_assault.empty() || pending_sanctum_attacker_pid > 0) {
+      _end_empty_rival_battle();
+    } else {
+      pending_enemy_hero_pid = -1;
+      pending_castle_defense = ojson::object();
+      _castle_defense_info.reset();
+      pending_world_hub_id = -1;
+      pending_map_obj_key.clear();
+    }
+    return;
+  }
+  if (town_assault && _checkpoint_army_count(army_a) <= 0) {
+    // Nobody holds the town and the hero is away: it falls to the rival without a battle.
+    w.resolve_castle_defense(assaulted_hub, *_assault_defense_info, SlotSurvivors{}, true);
+    w.resolve_ai_assault(false, army_b);
+    pending_assault = ojson::object();
+    pending_assault_defense = ojson::object();
+    _assault_defense_info.reset();
+    pending_enemy_hero_pid = -1;
+    w.complete_pending_day_settlement();
+    world_view->refresh_ui();
+    if (world_view->map_canvas) world_view->map_canvas->update();
+    world_view->save_checkpoint();
+    _resume_loaded_world_state();
     return;
   }
   // 9.
