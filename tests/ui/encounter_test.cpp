@@ -405,4 +405,22 @@ TEST_F(EncounterRoad, AnEmptyTownWithTheHeroAwayIsLost) {
   EXPECT_NE(world().hub_view(hub).owner_id(), 0);
 }
 
+TEST_F(EncounterRoad, WithNoTownBothWaysOutAreClosed) {
+  MainApp& a = launch();
+  set_army("OP_T5_BASE", 8);
+  emit a.world_view->map_object_encounter_requested(QString::fromStdString(first_guard_key()));
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  for (int64_t hub : world().player_view(0).town_ids()) world().capture_hub(hub, 1);
+  ASSERT_TRUE(world().player_view(0).town_ids().empty());
+  a._confirm_campaign_retreat();
+  ConfirmOverlay* d = dialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(d->confirm_button()->isEnabled());
+  EXPECT_FALSE(d->extra_button()->isEnabled());
+  bool no_town = false;
+  for (QLabel* l : d->findChildren<QLabel*>())
+    if (l->text().contains(t("UI_WORLD_RETREAT_NO_TOWN"))) no_town = true;
+  EXPECT_TRUE(no_town);
+}
+
 }  // namespace qdr::test
