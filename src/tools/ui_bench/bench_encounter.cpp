@@ -61,6 +61,8 @@ int bench_encounter(const std::vector<std::string>& args) {
 
   std::vector<double> quick;
   int finished = 0;
+  int64_t rounds = 0, turns = 0;
+  size_t stacks = 0;
   for (int i = 0; i < runs; ++i) {
     const int64_t seed = 1000 + i;
     const auto obstacles = HexCombatSim::generate_field_obstacles(seed, -1, false);
@@ -69,9 +71,13 @@ int bench_encounter(const std::vector<std::string>& args) {
     auto copy = app->_run_quick_combat_sim(seed, hero_a, army_a, hero_b, army_b, obstacles, false, false);
     quick.push_back(ms_since(t));
     if (copy->finished) ++finished;
+    rounds += copy->round_num;
+    turns += static_cast<int64_t>(copy->action_log.size());
+    stacks = copy->stacks.size();
   }
   print_scenario("quick-combat", quick);
-  std::printf("scenario=quick-combat finished=%d runs=%d\n", finished, runs);
+  std::printf("scenario=quick-combat finished=%d runs=%d stacks=%zu mean_rounds=%.1f mean_log_lines=%.1f\n", finished,
+              runs, stacks, static_cast<double>(rounds) / runs, static_cast<double>(turns) / runs);
 
   std::vector<double> start;
   for (int i = 0; i < runs; ++i) {
