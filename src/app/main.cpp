@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "platform/audio/audio_mgr.h"
+#include "platform/backend/native_auth_service.h"
 #include "platform/backend/quendrel_api_service.h"
+#include "platform/backend/user_feedback_service.h"
 #include "platform/locale_mgr.h"
 #include "platform/thermal_guard.h"
 #include "ui/shell/main_app.h"
@@ -12,13 +15,18 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quendrel");
   QApplication::setOrganizationName("Quendrel");
-  // The global service nodes start before the root screen.
-  qdr::LocaleMgr locale_mgr;
-  locale_mgr.start();
+  // The global service nodes start before the root screen; no start step needs another.
+  qdr::AudioMgr audio;
+  audio.start();
+  qdr::LocaleMgr locale;
+  locale.start();
   qdr::QuendrelApi api;
   api.start();
-  qdr::ThermalGuard thermal_guard;
-  thermal_guard.start();
+  qdr::ThermalGuard thermal;
+  thermal.start();
+  qdr::NativeAuth native_auth;
+  native_auth.start();
+  qdr::UserFeedback feedback(&api);
   qdr::MainApp window;
   window.show();
   // --close-after-ms N asks the window to close as a player would (smoke tests).

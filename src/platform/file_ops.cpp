@@ -58,6 +58,23 @@ FileOps& FileOps::current() {
 
 FileOps* FileOps::install(FileOps* ops) { return ops_slot().exchange(ops); }
 
+bool replace_file_via_temp(const std::string& path, std::string_view bytes) {
+  if (path.empty()) return false;
+  FileOps& fs = FileOps::current();
+  const std::string tmp = path + ".tmp";
+  WriteOptions opts;
+  opts.sync = true;
+  if (fs.write_file(tmp, bytes, opts) && fs.rename_over(tmp, path)) return true;
+  if (fs.exists(tmp)) fs.remove_file(tmp);
+  return false;
+}
+
+bool FileOps::is_regular_file(const std::string& path) {
+  if (path.empty()) return false;
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 DiskFileOps& DiskFileOps::instance() {
   static DiskFileOps ops;
   return ops;

@@ -51,6 +51,8 @@ class FileOps {
   // Names (not paths) of the entries of a folder, sorted by byte order; empty when unreadable.
   virtual std::vector<std::string> list_dir(const std::string& path) = 0;
   virtual std::optional<FileStat> stat(const std::string& path) = 0;
+  // A plain file itself: not a folder, link, device or pipe (the entry is not followed).
+  virtual bool is_regular_file(const std::string& path);
 
   // The file operations in use: the disk unless a test installed another.
   static FileOps& current();
@@ -73,6 +75,10 @@ class DiskFileOps : public FileOps {
 
   static DiskFileOps& instance();
 };
+
+// Writes `bytes` to path + ".tmp" (synced), then renames it over `path` in one step, so the old
+// file stays whole when anything fails (the temporary file is then removed); false on failure.
+bool replace_file_via_temp(const std::string& path, std::string_view bytes);
 
 // Joins a folder and a relative name with one slash.
 std::string join_path(std::string_view dir, std::string_view name);

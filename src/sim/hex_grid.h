@@ -3,23 +3,13 @@
 
 #include <array>
 #include <bitset>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "sim/cell.h"
+
 namespace qdr {
-
-struct Cell {
-  int c = 0;
-  int r = 0;
-  constexpr bool operator==(const Cell&) const = default;
-  constexpr bool operator<(const Cell& o) const { return r != o.r ? r < o.r : c < o.c; }
-};
-
-// "(c, r)": how a cell is written into logs and digests.
-std::string cell_text(Cell cell);
-inline void PrintTo(const Cell& cell, std::ostream* os) { *os << cell_text(cell); }
 
 // Presence set over the board's cells (only membership counts).
 class CellSet {

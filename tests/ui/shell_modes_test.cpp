@@ -3,6 +3,8 @@
 #include <QLayout>
 #include <QPushButton>
 
+#include "platform/audio/audio_backend.h"
+#include "platform/audio/audio_mgr.h"
 #include "platform/safe_area.h"
 #include "platform/thermal_guard.h"
 #include "shell_test_util.h"
@@ -47,6 +49,37 @@ TEST_F(ShellModes, EachModeShowsOneViewWithItsMusic) {
     EXPECT_EQ(a.nav_bar->isHidden(), QString(row.mode) != "HOME");
     EXPECT_EQ(a.map_menu->isHidden(), QString(row.mode) != "WORLD");
   }
+}
+
+TEST_F(ShellModes, MusicOfEachModeOnTheRecordingBackend) {
+  info.display = true;
+  auto backend = std::make_unique<RecordingAudioBackend>();
+  RecordingAudioBackend* rec = backend.get();
+  AudioMgr audio(std::move(backend));
+  audio.start();
+  MainApp& a = make_app();
+  // The track on the active deck's voice.
+  auto playing = [rec, &audio] {
+    std::map<int, std::string> stem_of;
+    for (const auto& c : rec->calls("set_stream")) stem_of[c.voice] = c.stem;
+    return stem_of[audio.deck_voice(audio.active_deck())];
+  };
+  EXPECT_EQ(playing(), "bgm_home");
+  const struct {
+    const char* mode;
+    const char* track;
+  } rows[] = {{"DRAFT", "bgm_home"}, {"WORLD", "bgm_world"}, {"TOWN", "bgm_world"},
+              {"LOBBY", "bgm_home"}, {"BATTLE", "bgm_home"}, {"HOME", "bgm_home"}};
+  for (const auto& row : rows) {
+    a._show_mode(row.mode);
+    EXPECT_EQ(playing(), row.track) << row.mode;
+  }
+  // The same track again starts nothing new.
+  const size_t streams = rec->calls("set_stream").size();
+  const int deck = audio.active_deck();
+  a._show_mode("HOME");
+  EXPECT_EQ(rec->calls("set_stream").size(), streams);
+  EXPECT_EQ(audio.active_deck(), deck);
 }
 
 TEST_F(ShellModes, BackgroundPictureAndTintFollowTheMode) {

@@ -3,9 +3,9 @@
 
 #include <QByteArray>
 
-namespace qdr {
+#include "platform/gzip_core.h"
 
-enum class InflateStatus { OK, CORRUPT, TOO_LARGE };
+namespace qdr {
 
 // True when the bytes begin with the gzip magic 0x1F 0x8B.
 bool looks_gzipped(const QByteArray& bytes);

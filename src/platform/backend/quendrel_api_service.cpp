@@ -11,6 +11,7 @@
 
 #include "platform/backend/backend_text.h"
 #include "platform/backend/gzip_codec.h"
+#include "platform/campaign_trace.h"
 #include "platform/locale_mgr.h"
 #include "platform/service_nodes.h"
 
@@ -83,6 +84,11 @@ void QuendrelApi::start() {
   }
   if (LocaleMgr* lm = LocaleMgr::instance()) locale = lm->get_api_locale();
   _load_cached_auth();
+  if (!campaign_trace) {
+    campaign_trace = new CampaignTrace(this);
+    campaign_trace->send_batch = [this](ojson batch) { return _send_campaign_trace(std::move(batch)); };
+    campaign_trace->start();
+  }
 }
 
 QString QuendrelApi::_locale_property() const { return QString::fromStdString(locale); }

@@ -25,6 +25,8 @@ class QNetworkReply;
 
 namespace qdr {
 
+class CampaignTrace;
+
 class QuendrelApi : public QObject {
   Q_OBJECT
   // LocaleMgr sets the backend code of every chosen language through this property.
@@ -133,6 +135,8 @@ class QuendrelApi : public QObject {
   ojson remote_settings = ojson::object();
   ojson remote_setting_versions = ojson::object();
   int64_t server_time_offset_ms = 0;
+  // The opt-in campaign trace, created as a child at start; its transport is _send_campaign_trace.
+  CampaignTrace* campaign_trace = nullptr;
 
   // Settings of this client (tests and local play change them).
   int timeout_ms = static_cast<int>(TIMEOUT_SEC * 1000);

@@ -5,7 +5,6 @@
 #include <array>
 #include <climits>
 #include <cstdint>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,16 +14,13 @@
 #include "data/json_util.h"
 #include "sim/army_stack.h"
 #include "sim/hex_grid.h"
+#include "sim/whole_math.h"
 #include "sim/battle/unit_tags.h"
 
 namespace qdr {
 
-// Saturating sum of hit points / damage, so hostile counts cannot overflow.
-inline int64_t sat_add(int64_t a, int64_t b) {
-  int64_t r;
-  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
-  return r;
-}
+// Saturating sums of hit points / damage, so hostile counts cannot overflow.
+using whole_math::sat_add;
 
 // The hero record a side is set up with (see setup_battle for the keys read). A plain JSON record:
 // the campaign, the arena draft and validated online picks build it.

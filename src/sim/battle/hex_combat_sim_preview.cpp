@@ -8,9 +8,7 @@
 
 namespace qdr {
 
-namespace {
-int64_t floor_i64(double v) { return cut_to_int64(std::floor(v)); }
-}  // namespace
+using whole_math::floor_i64;
 
 std::pair<int64_t, int64_t> HexCombatSim::preview_first_strike(const BattleStack& att, const BattleStack& def,
                                                                int64_t moved) const {

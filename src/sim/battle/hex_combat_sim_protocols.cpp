@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sim/battle/hex_combat_sim.h"
+#include "sim/whole_math.h"
 
 namespace qdr {
 
@@ -66,8 +67,6 @@ int64_t token_cost(const HeroView& h, const ojson& protocol) {
     c = cut_to_int64(std::floor(static_cast<double>(c) * 0.75));
   return c;
 }
-
-int64_t floor_i(double v) { return cut_to_int64(std::floor(v)); }
 
 }  // namespace
 
@@ -147,30 +146,30 @@ std::vector<HexCombatSim::DamageHit> HexCombatSim::protocol_damage_hits(const oj
 
   if (effect == "DIRECT_DMG_BASE_100_SP_75" || effect == "DIRECT_DMG_BASE_20_SP_25") {
     double b = effect == "DIRECT_DMG_BASE_100_SP_75" ? 65.0 + 32.0 * sp : 35.0 + 30.0 * sp;
-    if (target.alive) hits.push_back({target_idx, floor_i(b * m * r(target))});
+    if (target.alive) hits.push_back({target_idx, whole_math::floor_i64(b * m * r(target))});
   } else if (effect == "CHAIN_DMG_BASE_50_SP_40_BOUNCE_4") {
     double b = (60.0 + 35.0 * sp) * m;
     if (!target.alive) return hits;
-    hits.push_back({target_idx, floor_i(b * r(target))});
+    hits.push_back({target_idx, whole_math::floor_i64(b * r(target))});
     size_t limit = hero->has_sub("SUB_DIF_CHAIN_5") ? 4 : 3;
     size_t bounces = 0;
     for (const auto& x : stacks) {
       if (bounces >= limit) break;
       if (x.idx == target_idx || !x.alive || x.side != target.side) continue;
       b = b / 2.0;
-      hits.push_back({x.idx, std::max<int64_t>(1, floor_i(b * r(x)))});
+      hits.push_back({x.idx, std::max<int64_t>(1, whole_math::floor_i64(b * r(x)))});
       ++bounces;
     }
   } else if (effect == "AOE_2HEX_BASE_40_SP_15") {
     double b = (45.0 + 20.0 * sp) * m;
     for (const auto& x : stacks) {
       if (!x.alive || x.has_tag(Tag::IMMUNE_OVERHEAT) || HexGrid::hex_distance(x.pos, target.pos) > 2) continue;
-      hits.push_back({x.idx, floor_i(b * r(x))});
+      hits.push_back({x.idx, whole_math::floor_i64(b * r(x))});
     }
   } else {  // ALL_UNITS_DMG_BASE_60_SP_40
     double b = (70.0 + 40.0 * sp) * m;
     for (const auto& x : stacks)
-      if (x.alive) hits.push_back({x.idx, floor_i(b * r(x))});
+      if (x.alive) hits.push_back({x.idx, whole_math::floor_i64(b * r(x))});
   }
   return hits;
 }

@@ -8,13 +8,9 @@
 
 namespace qdr {
 
-namespace {
-
-int64_t floor_i64(double v) { return cut_to_int64(std::floor(v)); }
-int64_t round_i64(double v) { return cut_to_int64(std::round(v)); }
-int64_t ceil_i64(double v) { return cut_to_int64(std::ceil(v)); }
-
-}  // namespace
+using whole_math::ceil_i64;
+using whole_math::floor_i64;
+using whole_math::round_i64;
 
 // ---------------------------------------------------------------------------------------------
 // Stack state

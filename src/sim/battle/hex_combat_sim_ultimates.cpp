@@ -5,13 +5,11 @@
 #include <string>
 
 #include "sim/battle/hex_combat_sim.h"
+#include "sim/whole_math.h"
 
 namespace qdr {
 
 namespace {
-
-int64_t floor_i(double v) { return cut_to_int64(std::floor(v)); }
-int64_t ceil_i(double v) { return cut_to_int64(std::ceil(v)); }
 
 // Ultimates aimed at the user itself; the rest need a living enemy unless listed otherwise.
 bool self_aimed(const std::string& id) {
@@ -73,12 +71,12 @@ bool HexCombatSim::act_use_concentration_skill(int target_idx, Cell target_cell)
   auto def_cut_strike = [&](double k) {
     BattleStack& t = stacks[static_cast<size_t>(target_idx)];
     const int64_t before = t.def_buff;
-    t.def_buff -= std::max<int64_t>(2, floor_i(0.3 * static_cast<double>(t.def)));
+    t.def_buff -= std::max<int64_t>(2, whole_math::floor_i64(0.3 * static_cast<double>(t.def)));
     strike(target_idx, k, 2);
     stacks[static_cast<size_t>(target_idx)].def_buff = before;
   };
   auto self_shield = [&](double share) {
-    _grant_shield(u, floor_i(share * static_cast<double>(_stack_total_hp(user()))));
+    _grant_shield(u, whole_math::floor_i64(share * static_cast<double>(_stack_total_hp(user()))));
   };
 
   if (sid == "FORCED_KILLSWITCH") {
@@ -86,7 +84,7 @@ bool HexCombatSim::act_use_concentration_skill(int target_idx, Cell target_cell)
     t.statuses.set("KILLSWITCH_STUN", 1);
     double avg = static_cast<double>(t.dmg_min + t.dmg_max) * 0.5 * static_cast<double>(t.count);
     int64_t dmg = std::max<int64_t>(
-        1, std::min(floor_i(0.6 * avg), floor_i(0.35 * static_cast<double>(_stack_total_hp(t)))));
+        1, std::min(whole_math::floor_i64(0.6 * avg), whole_math::floor_i64(0.35 * static_cast<double>(_stack_total_hp(t)))));
     _apply_damage(target_idx, dmg, false);
   } else if (sid == "TERRAIN_REWRITE") {
     BattleObstacle rock;
@@ -103,11 +101,11 @@ bool HexCombatSim::act_use_concentration_skill(int target_idx, Cell target_cell)
       t.statuses.set("TECH_LOCKED", 1);
     } else if (!t.alive) {
       t.alive = true;
-      t.count = std::max<int64_t>(1, ceil_i(0.3 * static_cast<double>(t.initial_count)));
+      t.count = std::max<int64_t>(1, whole_math::ceil_i64(0.3 * static_cast<double>(t.initial_count)));
       t.top_hp = t.max_hp;
     } else {
       _heal_stack(target_idx,
-                  floor_i(0.35 * static_cast<double>(t.initial_count) * static_cast<double>(t.max_hp)));
+                  whole_math::floor_i64(0.35 * static_cast<double>(t.initial_count) * static_cast<double>(t.max_hp)));
     }
   } else if (sid == "OPEN_WEIGHT_SHARE") {
     for (auto& s : stacks)
@@ -139,7 +137,7 @@ bool HexCombatSim::act_use_concentration_skill(int target_idx, Cell target_cell)
     }
   } else if (sid == "DISTILL_SIPHON") {
     int64_t dmg = strike(target_idx, 1.4);
-    _heal_stack(u, floor_i(0.35 * static_cast<double>(dmg)));
+    _heal_stack(u, whole_math::floor_i64(0.35 * static_cast<double>(dmg)));
   } else if (sid == "HBM_RAM_CHARGE" || sid == "EUV_PIERCE_BEAM") {
     def_cut_strike(1.38);
   } else if (sid == "COMPUTE_BEAM_OVERLOAD") {
@@ -170,7 +168,7 @@ bool HexCombatSim::act_use_concentration_skill(int target_idx, Cell target_cell)
   } else if (sid == "SANCTION_SIPHON") {
     int64_t dmg = strike(target_idx, 1.32);
     if (BattleHeroState* eh = _hero(enemy)) eh->tokens = std::max<int64_t>(0, eh->tokens - 15);
-    _grant_shield(u, floor_i(0.2 * static_cast<double>(dmg)));
+    _grant_shield(u, whole_math::floor_i64(0.2 * static_cast<double>(dmg)));
   } else {
     strike(target_idx, 1.45);
   }

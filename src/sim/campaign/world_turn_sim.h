@@ -17,323 +17,13 @@
 
 #include "data/data_loader.h"
 #include "data/json_util.h"
-#include "sim/hex_grid.h"
+#include "sim/campaign/campaign_records.h"
+#include "sim/campaign/player_record.h"
 #include "sim/world/generated_world.h"
 #include "sim/world/map_object.h"
-#include "sim/world/world_map_gen.h"
+#include "sim/world/world_grid.h"
 
 namespace qdr {
-
-// The twelve keys of one difficulty.
-struct DifficultyProfile {
-  std::string id;
-  double player_start_mult = 1.0;
-  double guard_mult = 1.2;
-  double ai_econ_mult = 1.0;
-  double ai_growth_mult = 1.0;
-  double ai_move_budget = 99.0;
-  double ai_hunt_ratio = 1.35;
-  int64_t ai_aggression_day = 15;
-  bool ai_recruit_high_first = true;
-  int64_t ai_recruit_batch = 99;
-  int64_t ai_recruit_stacks = 7;
-  int64_t ai_recruit_min_cap = 0;
-  // Per map size STANDARD, LARGE, EPIC: leviathans, wraiths, worms.
-  std::array<std::array<int64_t, 3>, 3> sanctum_garrison{};
-
-  ojson to_json() const;
-};
-
-// Sums over the relics a player owns.
-struct RelicBonuses {
-  int64_t atk = 0;
-  int64_t def = 0;
-  int64_t sp = 0;
-  int64_t knw = 0;
-  int64_t daily_cap = 0;
-  int64_t bonus_conc = 0;
-  ojson to_json() const;
-};
-
-struct RecruitQuote {
-  bool ok = false;
-  std::string reason = "unavailable";
-  int64_t total_cost = 0;
-  ojson rare_cost = ojson::object();
-  int64_t max_count = 0;
-  int64_t hub_id = -1;
-  bool to_garrison = false;
-  ojson to_json() const;
-};
-
-struct LevelUpChoice {
-  std::string kind = "SKILL";  // "SKILL" or "SUB"
-  std::string skill_id;
-  int64_t next_lv = 0;  // SKILL only
-  std::string sub_id;   // SUB only
-  ojson to_json() const;
-  static LevelUpChoice from_json(const ojson& rec);
-  bool operator==(const LevelUpChoice&) const = default;
-};
-
-struct ChestReward {
-  int64_t cap = 0;
-  int64_t xp = 0;
-  bool leveled_up = false;
-  ojson to_json() const;
-};
-
-// A planned hero route: the walk, optionally one ferry or portal, and the walk after it.
-struct RoutePlan {
-  bool reachable = false;
-  double cost = 999999.0;
-  std::vector<Cell> path;
-  bool via_link = false;
-  Cell link_entry{-1, -1};
-  Cell link_exit{-1, -1};
-  std::vector<Cell> post_path;
-  std::string link_kind;  // "FERRY", "PORTAL" or ""
-  ojson to_json() const;
-};
-
-// What a walk did and what it stopped at.
-struct MoveResult {
-  int64_t moved = 0;
-  Cell stopped_at{-1, -1};
-  std::string encounter_key;
-  int64_t encounter_hero_pid = -1;
-  int64_t encounter_sanctum_pid = -1;
-  std::string captured_mine;
-  bool opened_town = false;
-  std::string chest_key;
-  std::string pickup_msg;
-  bool zoc_intercept = false;
-  std::optional<std::string> pickup_res_type;  // present after a resource pickup
-  std::optional<int64_t> pickup_res_amt;
-  ojson to_json() const;
-};
-
-struct AdventureProtocolQuote {
-  std::string reason;
-  Cell target{-1, -1};
-  double mp_cost = 0.0;
-  bool operator==(const AdventureProtocolQuote&) const = default;
-  ojson to_json() const;
-};
-
-struct WithdrawalQuote {
-  std::string reason = "no_owned_town";
-  int64_t hub_id = -1;
-  int64_t fee = 1500;
-  int64_t ransom = 0;
-  bool operator==(const WithdrawalQuote&) const = default;
-  ojson to_json() const;
-};
-
-struct CampaignScore {
-  int64_t score = 100;
-  int64_t days_taken = 2;
-  std::string difficulty;
-  std::string faction_id;
-  std::string game_mode;
-  int64_t player_count = 2;
-  std::string curated_map_id;
-  bool is_victory = false;
-  ojson to_json() const;
-};
-// A rival's troop exchange with a town: what marches on and what stays behind.
-struct AiReinforcement {
-  ojson army = ojson::array();
-  ojson garrison = ojson::array();
-};
-
-// Stacks a rival bought in each town today (hub id -> purchases).
-using AiRecruitsByTown = std::map<int64_t, int64_t>;
-
-// One destination a rival weighs for its hero; only the fields its kind uses are set.
-struct AiGoal {
-  Cell cell{-1, -1};
-  std::string kind;  // HOLD, RETREAT, HERO, DEFEND, OBJECT, CASTLE, GATHER; "" for no goal
-  double value = 0.0;
-  double loss = 0.0;
-  int64_t hub_id = -1;
-  int64_t target_pid = -1;
-  std::string guard_key;
-  bool requires_preview = false;
-  bool can_preview = false;
-  double score = 0.0;
-  std::optional<RoutePlan> route;
-  bool forecast_win = false;
-  bool portal = false;
-  int64_t gain = 0;
-  bool empty() const { return kind.empty(); }
-};
-
-// What settling a battle did (shown by the root screen).
-struct BattleSummary {
-  bool won = false;
-  bool retreated = false;
-  bool surrendered = false;
-  int64_t distilled = 0;
-  int64_t bounty_cap = 0;
-  int64_t xp_gained = 0;
-  bool leveled_up = false;
-  bool obelisk_found = false;
-  std::vector<std::string> relics_dropped;
-  std::string campaign_result;
-  std::optional<int64_t> withdrawal_fee;  // only when a retreat or surrender was settled
-  ojson to_json() const;
-};
-
-// What winning against a map object gave.
-struct ObjectVictoryResult {
-  std::vector<std::string> relics_dropped;
-  bool obelisk_found = false;
-  int64_t reward_cap = 0;
-  std::optional<std::string> pickup_res_type;
-  std::optional<int64_t> pickup_res_amt;
-  std::optional<std::string> pickup_shrine_stat;
-  std::optional<std::string> pending_chest_key;
-  ojson to_json() const;
-};
-
-// Where a defending stack of a town came from.
-struct CastleDefenseSource {
-  std::string army_key;  // "hero_army", "town_garrison" or "neutral_guard"
-  int64_t index = 0;
-  int64_t hub_id = -1;
-};
-
-// The defence of a besieged town, taken when the battle begins and handed back when it ends.
-struct CastleDefenseInfo {
-  int64_t owner_id = -1;
-  bool hero_present = false;
-  int64_t fort_lv = 1;
-  ojson garrison = ojson::array();  // ArmyStack records, at most 7; slot n is entry n
-  std::vector<CastleDefenseSource> sources;
-  bool has_tower = false;
-  int64_t tower_hp = 0;
-  int64_t gate_hp = 150;
-  int64_t wall_hp = 220;
-  ojson to_json() const;
-};
-
-// Survivors of the defending side by battle slot; a missing slot has none.
-using SlotSurvivors = std::map<int64_t, int64_t>;
-
-// ---- economy records ----
-enum class TideStage { QUIET, WARNING, OUTBREAK, ACTIVE, CLEARED };
-const char* tide_stage_name(TideStage stage);
-
-// A price in the four resources; also what airdrop quotes pay with.
-struct BuildingCost {
-  int64_t cap = 0;
-  int64_t pwr = 0;
-  int64_t stl = 0;
-  std::map<std::string, int64_t> rare;  // SIL, DAT, RAR; only the positive parts
-  bool operator==(const BuildingCost&) const = default;
-  ojson to_json() const;
-};
-
-struct DailyIncome {
-  int64_t CAP = 0, PWR = 0, STL = 0, SIL = 0, DAT = 0, RAR = 0;
-  int64_t* slot(std::string_view code);
-  bool operator==(const DailyIncome&) const = default;
-  ojson to_json() const;
-};
-
-struct AiTurnStep {
-  bool done = true;
-  std::optional<int64_t> pid;  // present when a rival acted
-  int64_t step = 0;
-  int64_t total = 0;
-  ojson to_json() const;
-};
-
-struct UnitUpgradeQuote {
-  bool ok = false;
-  int64_t cost = 0;
-  std::string new_id;
-  bool operator==(const UnitUpgradeQuote&) const = default;
-  ojson to_json() const;
-};
-
-struct SwapStack {
-  std::string unit_id;
-  int64_t count = 0;
-  bool operator==(const SwapStack&) const = default;
-};
-
-// An empty quote (slot -1) offers no swap.
-struct ArmySwapQuote {
-  int64_t slot = -1;
-  SwapStack incoming;
-  SwapStack outgoing;
-  bool empty() const { return slot < 0; }
-  bool operator==(const ArmySwapQuote&) const = default;
-  ojson to_json() const;
-};
-
-struct GarrisonAirdropQuote {
-  std::string reason = "unavailable";
-  int64_t fee = 0;
-  int64_t base_fee = 0;
-  bool operator==(const GarrisonAirdropQuote&) const = default;
-  ojson to_json() const;
-};
-
-struct AirdropSource {
-  int64_t hub = -1;
-  int64_t stock = 0;
-  int64_t price = 0;
-  double distance = 0.0;
-  bool operator==(const AirdropSource&) const = default;
-};
-
-struct AirdropCatalogEntry {
-  std::string unit_id;
-  int64_t stock = 0;
-  std::vector<AirdropSource> sources;
-  bool operator==(const AirdropCatalogEntry&) const = default;
-};
-
-// Units in the order they are first met.
-using AirdropCatalog = std::vector<AirdropCatalogEntry>;
-// Unit id and creatures, in the dialog's order.
-using AirdropCounts = std::vector<std::pair<std::string, int64_t>>;
-
-struct AirdropAllocation {
-  int64_t hub = -1;
-  std::string uid;
-  int64_t count = 0;
-  bool operator==(const AirdropAllocation&) const = default;
-};
-
-struct MapAirdropQuote {
-  bool ok = false;
-  std::string reason = "UI_TOWN_UNAVAILABLE";
-  int64_t base_cost = 0;
-  int64_t fee = 0;
-  int64_t total_cost = 0;
-  std::map<std::string, int64_t> rare_cost;
-  int64_t days = 1;
-  std::vector<AirdropAllocation> allocations;
-  bool waiting = false;
-  bool operator==(const MapAirdropQuote&) const = default;
-  ojson to_json() const;
-};
-
-struct FieldAirdropQuote {
-  bool ok = false;
-  int64_t base_cost = 0;
-  int64_t fee = 0;
-  int64_t total_cost = 0;
-  std::map<std::string, int64_t> rare_cost;
-  int64_t days = 1;
-  std::string reason = "unavailable";
-  bool operator==(const FieldAirdropQuote&) const = default;
-  ojson to_json() const;
-};
 
 class WorldTurnSim {
  public:
@@ -415,6 +105,7 @@ class WorldTurnSim {
   std::vector<int> map_tiles;
   std::vector<int> map_biomes;
   MapObjects map_objects;
+  // CellKey -> true. The rules only add to it; a holder that replaces it whole loads or sets up again.
   ojson fog_revealed = ojson::object();
   // The rivals' battle forecast budget and cache; not saved.
   int64_t _ai_preview_day = -1;
@@ -442,6 +133,13 @@ class WorldTurnSim {
   }
   ojson* hub(int64_t hub_id) { return valid_hub(hub_id) ? &hubs[static_cast<size_t>(hub_id)] : nullptr; }
   const ojson* hub(int64_t hub_id) const { return valid_hub(hub_id) ? &hubs[static_cast<size_t>(hub_id)] : nullptr; }
+
+  // Reads for the screens: every key with its one default, an absent record answering the defaults.
+  PlayerView player_view(int64_t pid) const { return PlayerView(player(pid), pid); }
+  HubView hub_view(int64_t hub_id) const { return HubView(hub(hub_id), hub_id); }
+  // The human's fog, one byte a cell (index row x width + column, 1 = revealed), kept from `fog_revealed`.
+  const CellMask& fog_mask() const;
+  bool is_revealed(Cell cell) const;
 
   int64_t current_week() const;
   int64_t week_day() const;
@@ -476,16 +174,29 @@ class WorldTurnSim {
   static int64_t hall_daily_cap(int64_t hall_lv);
   static ojson _make_town_state(const ojson& source, const std::string& faction_id);
   static ojson _default_town_state(const std::string& faction_id);
-  // The owned hub's own TownState (change it in place), made on first use; nullptr when absent.
+  // The owned hub's own TownState for a rule to change in place, stored on first use by an older save;
+  // nullptr when the player does not own the hub.
   ojson* get_town_state(int64_t pid, int64_t hub_id);
-  ojson get_town_context(int64_t pid, int64_t hub_id);
-  bool town_can_build_today(int64_t pid, int64_t hub_id);
+  // The same state to read (a copy; null when not owned). An older save is left as it was.
+  ojson town_state(int64_t pid, int64_t hub_id) const;
+  ojson get_town_context(int64_t pid, int64_t hub_id) const;
+  bool town_can_build_today(int64_t pid, int64_t hub_id) const;
   std::vector<int64_t> get_ordered_town_ids(int64_t pid) const;
-  std::vector<int64_t> get_unbuilt_towns(int64_t pid);
-  int64_t get_max_town_dwelling_lv(int64_t pid);
-  std::vector<ojson> get_town_recruit_units(int64_t pid, int64_t hub_id);
-  int64_t get_town_recruit_count(int64_t pid, int64_t hub_id);
+  std::vector<int64_t> get_unbuilt_towns(int64_t pid) const;
+  int64_t get_max_town_dwelling_lv(int64_t pid) const;
+  std::vector<ojson> get_town_recruit_units(int64_t pid, int64_t hub_id) const;
+  int64_t get_town_recruit_count(int64_t pid, int64_t hub_id) const;
   void _refresh_town_recruit_pool(int64_t pid, int64_t hub_id, int64_t only_tier = 0, bool new_week = false);
+  // One growth step of a town's pool, on a state of the hub held anywhere.
+  void _grow_town_pool(int64_t pid, int64_t hub_id, ojson& state, int64_t only_tier, bool new_week) const;
+  // The hub when the player owns it.
+  const ojson* _owned_hub(int64_t pid, int64_t hub_id) const;
+  // The TownState a hub without one gets on first use.
+  ojson _new_town_state(int64_t pid, int64_t hub_id) const;
+  // The stored state, or for an older save's hub the one its first use will store, made in `scratch`.
+  const ojson* _town_state_or(int64_t pid, int64_t hub_id, ojson& scratch) const;
+  // The player record with the town's state over it: what a town's prices and pools are worked out on.
+  ojson _town_context_of(int64_t pid, int64_t hub_id, const ojson& state) const;
   // The starting pool of a new player record (set-up only).
   void _refresh_weekly_recruit_pool(ojson& player_rec) const;
   void capture_hub(int64_t hub_id, int64_t new_owner_id);
@@ -493,7 +204,7 @@ class WorldTurnSim {
   // ---- recruitment (world_turn_sim_recruit.cpp) ----
   static int64_t recruit_cap_per_unit(const ojson& record, const ojson& unit, bool rush = false);
   RecruitQuote quote_town_recruitment(int64_t pid, const std::string& unit_id, int64_t count, bool enforce_pool = true,
-                                      bool rush = false, int64_t hub_id = -1, bool to_garrison = false);
+                                      bool rush = false, int64_t hub_id = -1, bool to_garrison = false) const;
   bool recruit_unit(int64_t pid, const std::string& unit_id, int64_t count, bool enforce_pool = false, bool rush = false,
                     int64_t hub_id = -1, bool to_garrison = false);
   ojson _default_starter_army(const std::string& faction_id, int64_t pid = 0, int64_t max_tier = 3) const;
@@ -512,14 +223,17 @@ class WorldTurnSim {
   bool apply_level_up_choice(int64_t pid, const LevelUpChoice& choice);
 
   // ---- campaign battle heroes (world_turn_sim_battle_heroes.cpp) ----
-  ojson get_campaign_battle_hero(int64_t pid);
+  ojson get_campaign_battle_hero(int64_t pid) const;
   static ojson battle_force(const std::string& name_key, const std::string& faction_id, const ojson& army,
                             bool garrison_only = false);
   void _apply_player_hero_combat_bonuses(ojson& hero, const ojson& player_rec) const;
   int64_t sovereign_level() const;
   ojson sovereign_hero() const;
   void _configure_sanctum_guard();
-  Cell get_sanctum_cell();
+  // Where the sanctum stands (the map's centre without one); a query, so an older save is left as it was.
+  Cell get_sanctum_cell() const;
+  // The same for the rules, which remember the cell in the campaign once it is found.
+  Cell _sanctum_cell();
   int64_t _estimate_army_power(int64_t pid) const;
   int64_t estimate_guard_threat(int64_t pid, const ojson& guard_army) const;
 
@@ -528,14 +242,14 @@ class WorldTurnSim {
 
   // ---- collapse zone queries (world_turn_sim_collapse.cpp) ----
   int64_t collapse_phase() const;
-  double outer_supply_safe_radius();
-  bool is_cell_in_outer_supply_zone(Cell cell);
-  bool is_player_in_outer_supply_zone(int64_t pid);
-  bool is_player_outer_supply_halted(int64_t pid);
+  double outer_supply_safe_radius() const;
+  bool is_cell_in_outer_supply_zone(Cell cell) const;
+  bool is_player_in_outer_supply_zone(int64_t pid) const;
+  bool is_player_outer_supply_halted(int64_t pid) const;
 
   // ---- campaign result (world_turn_sim_result.cpp) ----
   void _evaluate_campaign_result();
-  CampaignScore compute_campaign_score(int64_t pid = 0);
+  CampaignScore compute_campaign_score(int64_t pid = 0) const;
   // "PWR", "DAT" or "" by this week's event.
   std::string _week_resource() const;
 
@@ -587,21 +301,21 @@ class WorldTurnSim {
 
   // ---- sanctum and collapse (world_turn_sim_collapse.cpp) ----
   void trigger_sanctum_capture(int64_t pid);
-  int64_t compute_sanctum_collapse_days(int64_t holder_id);
+  int64_t compute_sanctum_collapse_days(int64_t holder_id) const;
   void _settle_collapse_round();
   ojson next_collapse_info() const;
-  bool _is_cell_outside_next_ring(Cell cell);
-  bool is_hub_in_outer_supply_zone(int64_t hub_id, int64_t owner_id);
-  Cell _find_nearest_safe_cell(int64_t pid, bool use_next_ring = true, const MapCellSet& avoid = {});
-  int64_t get_sanctum_garrison_pid();
+  bool _is_cell_outside_next_ring(Cell cell) const;
+  bool is_hub_in_outer_supply_zone(int64_t hub_id, int64_t owner_id) const;
+  Cell _find_nearest_safe_cell(int64_t pid, bool use_next_ring = true, const MapCellSet& avoid = {}) const;
+  int64_t get_sanctum_garrison_pid() const;
 
   // ---- map protocols, revival, withdrawal (world_turn_sim_map_protocols.cpp) ----
-  AdventureProtocolQuote quote_adventure_protocol(int64_t pid, const std::string& protocol_id, int64_t hub_id);
+  AdventureProtocolQuote quote_adventure_protocol(int64_t pid, const std::string& protocol_id, int64_t hub_id) const;
   bool cast_adventure_protocol(int64_t pid, const std::string& protocol_id, int64_t hub_id);
   int64_t hero_recovery_days_left(int64_t pid) const;
   bool can_revive_hero(int64_t pid) const;
   bool revive_hero(int64_t pid);
-  WithdrawalQuote quote_campaign_withdrawal(int64_t pid, const ojson& surviving_army, bool surrender);
+  WithdrawalQuote quote_campaign_withdrawal(int64_t pid, const ojson& surviving_army, bool surrender) const;
 
   // ---- heat and tide (world_turn_sim_heat.cpp) ----
   TideStage tide_stage() const;
@@ -621,23 +335,23 @@ class WorldTurnSim {
   bool build_town_upgrade(int64_t pid, const std::string& kind, int64_t hub_id = -1);
 
   // ---- market (world_turn_sim_market.cpp) ----
-  bool has_resource_market(int64_t pid, int64_t hub_id = -1);
+  bool has_resource_market(int64_t pid, int64_t hub_id = -1) const;
   bool exchange_resource(int64_t pid, const std::string& sell, const std::string& buy, int64_t amount,
                          int64_t hub_id = -1);
 
   // ---- army upgrades, transfers and swaps (world_turn_sim_army.cpp) ----
-  ojson _upgrade_army(int64_t pid, int64_t hub_id);
-  UnitUpgradeQuote quote_army_upgrade(int64_t pid, int64_t index, int64_t hub_id = -1);
+  ojson _upgrade_army(int64_t pid, int64_t hub_id) const;
+  UnitUpgradeQuote quote_army_upgrade(int64_t pid, int64_t index, int64_t hub_id = -1) const;
   UnitUpgradeQuote upgrade_army_unit(int64_t pid, int64_t index, int64_t hub_id = -1);
-  std::string get_garrison_transfer_block(int64_t pid, int64_t hub_id, bool from_garrison, int64_t index);
+  std::string get_garrison_transfer_block(int64_t pid, int64_t hub_id, bool from_garrison, int64_t index) const;
   bool transfer_town_garrison_unit(int64_t pid, int64_t hub_id, bool from_garrison, int64_t index);
   bool transfer_garrison_unit(int64_t pid, bool from_garrison, int64_t index);
   bool split_army_stack(int64_t pid, int64_t index, int64_t split_count = 1);
   bool merge_army_stacks(int64_t pid);
   int64_t _airdrop_replacement(int64_t pid, const std::string& unit_id, int64_t count) const;
-  ArmySwapQuote quote_waiting_airdrop_swap(int64_t pid, int64_t order_index);
+  ArmySwapQuote quote_waiting_airdrop_swap(int64_t pid, int64_t order_index) const;
   bool accept_waiting_airdrop_swap(int64_t pid, int64_t order_index, const ArmySwapQuote& confirmed);
-  ArmySwapQuote quote_garrison_swap(int64_t pid, int64_t hub_id, int64_t index);
+  ArmySwapQuote quote_garrison_swap(int64_t pid, int64_t hub_id, int64_t index) const;
   bool accept_garrison_swap(int64_t pid, int64_t hub_id, int64_t index, const ArmySwapQuote& confirmed);
 
   // ---- airdrops (world_turn_sim_airdrops.cpp) ----
@@ -646,18 +360,18 @@ class WorldTurnSim {
   int64_t _field_delivery_fee(int64_t pid, int64_t base_cost) const;
   bool launch_airdrop(int64_t pid, int64_t origin_hub, int64_t dest_hub, const std::string& unit_id, int64_t count,
                       int64_t fee, int64_t transit_days = 1);
-  GarrisonAirdropQuote quote_garrison_airdrop(int64_t pid, int64_t hub_id, int64_t index);
+  GarrisonAirdropQuote quote_garrison_airdrop(int64_t pid, int64_t hub_id, int64_t index) const;
   bool launch_garrison_airdrop(int64_t pid, int64_t hub_id, int64_t index);
-  AirdropCatalog airdrop_catalog(int64_t pid);
-  MapAirdropQuote quote_map_airdrop(int64_t pid, const AirdropCounts& counts);
+  AirdropCatalog airdrop_catalog(int64_t pid) const;
+  MapAirdropQuote quote_map_airdrop(int64_t pid, const AirdropCounts& counts) const;
   bool launch_map_airdrop(int64_t pid, const AirdropCounts& counts, const MapAirdropQuote& confirmed);
   FieldAirdropQuote _quote_field_airdrop(int64_t pid, const std::string& unit_id, int64_t count, bool enforce_pool,
-                                         int64_t hub_id, bool check_slots);
+                                         int64_t hub_id, bool check_slots) const;
   FieldAirdropQuote quote_safe_zone_airdrop(int64_t pid, const std::string& unit_id, int64_t count,
-                                            bool enforce_pool = true, int64_t hub_id = -1);
+                                            bool enforce_pool = true, int64_t hub_id = -1) const;
   bool launch_safe_zone_airdrop(int64_t pid, const std::string& unit_id, int64_t count, bool enforce_pool = true,
                                 int64_t hub_id = -1);
-  std::string _airdrop_arrival(const ojson& order);
+  std::string _airdrop_arrival(const ojson& order) const;
   // The daily advance of the orders (a step of begin_day_turn).
   void _advance_airdrops();
 
@@ -674,7 +388,7 @@ class WorldTurnSim {
   AiTurnStep step_next_ai_turn();
   void finalize_day_turn();
   int64_t complete_pending_day_settlement();
-  DailyIncome get_daily_income(int64_t pid);
+  DailyIncome get_daily_income(int64_t pid) const;
   int64_t count_alive_ai_players() const;
   int64_t _count_alive_players() const;
   void advance_day();
@@ -743,7 +457,7 @@ class WorldTurnSim {
                                     const ojson& enemy_dead = ojson::array(), int64_t bounty = 0,
                                     bool retreated = false, bool surrender = false, int64_t surrender_recipient = -1);
   ObjectVictoryResult resolve_map_object_victory(int64_t pid, const std::string& key);
-  CastleDefenseInfo get_castle_defense_info(int64_t hub_id);
+  CastleDefenseInfo get_castle_defense_info(int64_t hub_id) const;
   static void _append_castle_defenders(ojson& stacks, std::vector<CastleDefenseSource>& sources, const ojson& army,
                                        const std::string& army_key, int64_t hub_id);
   void resolve_castle_defense(int64_t hub_id, const CastleDefenseInfo& info, const SlotSurvivors& survivors,
@@ -790,8 +504,8 @@ class WorldTurnSim {
                                std::optional<Cell> skip_cell = std::nullopt, ThreatCache* cache = nullptr) const;
   TravelCosts _ai_threat_travel_costs(int64_t enemy_pid, int64_t pid) const;
   static double _ai_fort_factor(int64_t fort_lv);
-  int64_t _ai_castle_power(int64_t hub_id);
-  int64_t _ai_town_garrison_power(int64_t pid, int64_t hub_id);
+  int64_t _ai_castle_power(int64_t hub_id) const;
+  int64_t _ai_town_garrison_power(int64_t pid, int64_t hub_id) const;
 
   // ---- rival engagements (world_turn_sim_engage.cpp) ----
   void _ai_kill_hero(int64_t pid);
@@ -839,6 +553,16 @@ class WorldTurnSim {
   double _ai_take_free_object(int64_t pid, const std::string& key, double points);
 
  private:
+  // False without game data, and says once that a rule was skipped for it.
+  bool _has_data(const char* rule) const;
+  mutable bool _logged_no_data = false;  // not saved
+  // The fog mask and what it was built from; rebuilt when the map size or the number of revealed keys moved
+  // under it, and dropped on load and set-up.
+  mutable CellMask _fog_mask;
+  mutable size_t _fog_mask_keys = 0;
+  mutable int _fog_mask_w = -1;
+  mutable int _fog_mask_h = -1;
+  void _drop_fog_mask() const { _fog_mask_w = -1; }
   int64_t _living_player_count() const;
   RelicBonuses _relic_bonuses_of(const ojson& player_rec) const;
 };

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
 
-using campaign_math::sat_add;
-using campaign_math::sat_mul;
-using campaign_math::sat_sub;
+using whole_math::sat_add;
+using whole_math::sat_mul;
+using whole_math::sat_sub;
 
 int64_t WorldTurnSim::_ai_building_level(const ojson& town_state, std::string_view kind) {
   if (kind == "HALL") return read_int(town_state, "hall_lv", 1);
@@ -477,7 +477,7 @@ void WorldTurnSim::_ai_send_reinforcements(int64_t pid, int64_t build_reserve, b
     if (evacuation_only && !evacuates) continue;
     if (!evacuates) {
       if (spare < 150) continue;
-      const double dist = cell ? WorldMapGen::_dist(*cell, hero) : 0.0;
+      const double dist = cell ? WorldGrid::_dist(*cell, hero) : 0.0;
       if (cell && dist < 0.8 * mp_limit && threat <= power) continue;
     }
     const int64_t budget = evacuates ? cap : spare;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
@@ -138,7 +138,7 @@ ojson WorldTurnSim::_ai_guard_army_json(const std::string& key) const {
 AiGoal WorldTurnSim::_ai_last_stand(int64_t pid, Cell start, const MapCellSet& blockers, double points) {
   AiGoal best;
   int64_t best_def = 0;
-  const Cell sanctum = get_sanctum_cell();
+  const Cell sanctum = _sanctum_cell();
   for (int64_t other = 0; other < static_cast<int64_t>(players.size()); ++other) {
     const ojson& p = players[static_cast<size_t>(other)];
     if (other == pid || !read_bool(p, "alive", false) || !read_bool(p, "hero_alive", false)) continue;
@@ -189,7 +189,7 @@ AiGoal WorldTurnSim::_ai_pick_goal(int64_t pid, const MapCellSet* blockers_given
   const bool desperate = townless && townless_days >= 4;
   ThreatCache cache;
   const int64_t danger_here = _ai_enemy_power_near(pid, start, 1, -1, std::nullopt, &cache);
-  const Cell sanctum = get_sanctum_cell();
+  const Cell sanctum = _sanctum_cell();
   const ojson* hero_army_p = read_arr(p, "hero_army");
   const ojson hero_army = hero_army_p ? *hero_army_p : ojson::array();
   auto bad_zone = [&](Cell c) {
@@ -215,7 +215,7 @@ AiGoal WorldTurnSim::_ai_pick_goal(int64_t pid, const MapCellSet* blockers_given
       if (!cell || bad_zone(*cell)) continue;
       if (*cell == start) {
         const int64_t threat = _ai_enemy_power_near(pid, *cell, 2, -1, std::nullopt, &cache);
-        if (threat > _ai_town_garrison_power(pid, hub_id) && threat >= campaign_math::round_i64(dpower * 0.8)) {
+        if (threat > _ai_town_garrison_power(pid, hub_id) && threat >= whole_math::round_i64(dpower * 0.8)) {
           AiGoal hold;
           hold.cell = *cell;
           hold.kind = "HOLD";
@@ -568,7 +568,7 @@ AiGoal WorldTurnSim::_ai_nearby_pickup(int64_t pid, const AiGoal& plan, const st
   const AiGoal* best_item = nullptr;
   for (const AiGoal& item : loot) {
     if (!plan.empty() && item.cell == plan.cell) continue;
-    std::vector<Cell> path = WorldMapGen::find_path(map_tiles, map_width, map_height, start, item.cell, false, avoid,
+    std::vector<Cell> path = WorldGrid::find_path(map_tiles, map_width, map_height, start, item.cell, false, avoid,
                                                     map_biomes, own_zone, nonroad, false);
     if (path.empty() || path.size() > 3) continue;
     if (!plan.empty() && std::find(path.begin(), path.end(), plan.cell) != path.end()) continue;
@@ -577,7 +577,7 @@ AiGoal WorldTurnSim::_ai_nearby_pickup(int64_t pid, const AiGoal& plan, const st
     double total = c1;
     double extra = c1;
     if (has_plan) {
-      std::vector<Cell> back = WorldMapGen::find_path(map_tiles, map_width, map_height, item.cell, plan.cell, false,
+      std::vector<Cell> back = WorldGrid::find_path(map_tiles, map_width, map_height, item.cell, plan.cell, false,
                                                       avoid, map_biomes, own_zone, nonroad, true);
       if (back.empty()) continue;
       total = c1 + _path_travel_cost(pid, item.cell, back);

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <limits>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
 
-using campaign_math::sat_add;
+using whole_math::sat_add;
 
 namespace {
 
@@ -152,7 +152,7 @@ double WorldTurnSim::_move_ai_hero_leg(int64_t pid, double movement_left, bool l
   const Cell start = get_hero_cell(pid);
   const ZocMap zoc = get_active_zoc_map();
   const MapCellSet blockers = _ai_route_blockers(pid, zoc);
-  const Cell sanctum = get_sanctum_cell();
+  const Cell sanctum = _sanctum_cell();
   const std::string sanctum_key = cell_key(sanctum);
   const DifficultyProfile& prof = difficulty_profile();
   const double mp_limit = static_cast<double>(hero_mp_limit(pid));
@@ -375,15 +375,15 @@ void WorldTurnSim::_ai_use_spare_movement(int64_t pid, double points) {
 }
 
 double WorldTurnSim::_ai_try_adjacent_freebie(int64_t pid, double points) {
-  if (!has_living_hero(pid) || !WorldMapGen::grid_ok(map_tiles, map_width, map_height)) return points;
+  if (!has_living_hero(pid) || !WorldGrid::grid_ok(map_tiles, map_width, map_height)) return points;
   static constexpr std::array<Cell, 8> OFFSETS{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}};
   const Cell here = get_hero_cell(pid);
   const ZocMap zoc = get_active_zoc_map();
-  const Cell sanctum = get_sanctum_cell();
+  const Cell sanctum = _sanctum_cell();
   const int64_t week = current_week();
   const int64_t power = _estimate_army_power(pid);
   auto obstacle = [&](Cell c) {
-    return !in_map(c) || map_tiles[static_cast<size_t>(c.r) * map_width + c.c] == WorldMapGen::TILE_OBSTACLE;
+    return !in_map(c) || map_tiles[static_cast<size_t>(c.r) * map_width + c.c] == WorldGrid::TILE_OBSTACLE;
   };
   ThreatCache cache;
   double best_value = 0.0;

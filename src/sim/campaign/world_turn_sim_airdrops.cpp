@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/campaign/campaign_math.h"
-#include "sim/campaign/hero_traits.h"
+#include "sim/whole_math.h"
+#include "sim/campaign/player_record.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
 
-using campaign_math::round_i64;
-using campaign_math::sat_add;
-using campaign_math::sat_mul;
-using campaign_math::sat_sub;
+using whole_math::round_i64;
+using whole_math::sat_add;
+using whole_math::sat_mul;
+using whole_math::sat_sub;
 
 namespace {
 
@@ -96,9 +96,10 @@ bool WorldTurnSim::launch_airdrop(int64_t pid, int64_t origin_hub, int64_t dest_
   return true;
 }
 
-GarrisonAirdropQuote WorldTurnSim::quote_garrison_airdrop(int64_t pid, int64_t hub_id, int64_t index) {
+GarrisonAirdropQuote WorldTurnSim::quote_garrison_airdrop(int64_t pid, int64_t hub_id, int64_t index) const {
+  ojson scratch;
   GarrisonAirdropQuote q;
-  ojson* st = valid_player(pid) ? get_town_state(pid, hub_id) : nullptr;
+  const ojson* st = valid_player(pid) ? _town_state_or(pid, hub_id, scratch) : nullptr;
   const ojson* garrison = st ? read_arr(*st, "town_garrison") : nullptr;
   if (!garrison || index < 0 || index >= static_cast<int64_t>(garrison->size())) return q;
   const ojson stack = (*garrison)[static_cast<size_t>(index)];
@@ -137,7 +138,8 @@ bool WorldTurnSim::launch_garrison_airdrop(int64_t pid, int64_t hub_id, int64_t 
   return true;
 }
 
-AirdropCatalog WorldTurnSim::airdrop_catalog(int64_t pid) {
+AirdropCatalog WorldTurnSim::airdrop_catalog(int64_t pid) const {
+  ojson scratch;
   AirdropCatalog cat;
   if (!data || !valid_player(pid)) return cat;
   const Cell hero = get_hero_cell(pid);
@@ -148,17 +150,20 @@ AirdropCatalog WorldTurnSim::airdrop_catalog(int64_t pid) {
     }
   }
   for (int64_t h : towns) {
-    if (!get_town_state(pid, h)) continue;
-    const ojson ctx = get_town_context(pid, h);
-    const ojson pool = read_obj(*get_town_state(pid, h), "recruit_pool") ? (*get_town_state(pid, h))["recruit_pool"]
-                                                                          : ojson::object();
+    const ojson* state = _town_state_or(pid, h, scratch);
+    if (!state) continue;
+    const ojson ctx = _town_context_of(pid, h, *state);
+    const ojson* pool_rec = read_obj(*state, "recruit_pool");
+    const ojson pool = pool_rec ? *pool_rec : ojson::object();
     Cell town{-1, -1};
     if (const ojson* pos = read_any(*hub(h), "pos")) read_cell(*pos, town);
     const double dc = static_cast<double>(town.c - hero.c);
     const double dr = static_cast<double>(town.r - hero.r);
     const double distance = std::sqrt(dc * dc + dr * dr);
-    for (const auto& [uid, v] : pool.items()) {
-      const int64_t count = to_int64(v, 0);
+    for (const auto& item : pool.items()) {
+      // Named copies, not bindings: clang 14 cannot capture a structured binding in a lambda.
+      const std::string& uid = item.key();
+      const int64_t count = to_int64(item.value(), 0);
       const ojson* u = unit_def(uid);
       if (count <= 0 || !u || read_int(*u, "tier", 1) > read_int(ctx, "dwelling_lv", 1)) continue;
       auto it = std::find_if(cat.begin(), cat.end(), [&](const AirdropCatalogEntry& e) { return e.unit_id == uid; });
@@ -178,7 +183,7 @@ AirdropCatalog WorldTurnSim::airdrop_catalog(int64_t pid) {
   return cat;
 }
 
-MapAirdropQuote WorldTurnSim::quote_map_airdrop(int64_t pid, const AirdropCounts& counts) {
+MapAirdropQuote WorldTurnSim::quote_map_airdrop(int64_t pid, const AirdropCounts& counts) const {
   MapAirdropQuote q;
   if (!valid_player(pid) || !data) return q;
   if (!has_living_hero(pid)) {
@@ -200,7 +205,10 @@ MapAirdropQuote WorldTurnSim::quote_map_airdrop(int64_t pid, const AirdropCounts
   ojson projected = army ? *army : ojson::array();
   const bool fast = hero_traits::has_sub(*player(pid), "SUB_LOG_AIRDROP_FAST");
   const double limit = static_cast<double>(hero_mp_limit(pid));
-  for (const auto& [uid, count] : counts) {
+  for (const auto& entry : counts) {
+    // As above: no structured binding where a lambda captures it.
+    const std::string& uid = entry.first;
+    const int64_t count = entry.second;
     auto it = std::find_if(cat.begin(), cat.end(), [&](const AirdropCatalogEntry& e) { return e.unit_id == uid; });
     if (it == cat.end() || count <= 0 || count > it->stock) {
       q.reason = "UI_TOWN_SOLD_OUT";
@@ -251,7 +259,8 @@ bool WorldTurnSim::launch_map_airdrop(int64_t pid, const AirdropCounts& counts, 
 }
 
 FieldAirdropQuote WorldTurnSim::_quote_field_airdrop(int64_t pid, const std::string& unit_id, int64_t count,
-                                                     bool enforce_pool, int64_t hub_id, bool check_slots) {
+                                                     bool enforce_pool, int64_t hub_id, bool check_slots) const {
+  ojson scratch;
   FieldAirdropQuote q;
   const ojson* u = unit_def(unit_id);
   if (!collapse_active || collapse_stage >= 4 || count <= 0 || !data || !u) return q;
@@ -267,7 +276,7 @@ FieldAirdropQuote WorldTurnSim::_quote_field_airdrop(int64_t pid, const std::str
     const ojson* towns = read_arr(*player(pid), "town_ids");
     hub_id = (towns && !towns->empty()) ? to_int64((*towns)[0], -1) : -1;
   }
-  if (!get_town_state(pid, hub_id)) {
+  if (!_town_state_or(pid, hub_id, scratch)) {
     q.reason = "invalid_town";
     return q;
   }
@@ -277,7 +286,7 @@ FieldAirdropQuote WorldTurnSim::_quote_field_airdrop(int64_t pid, const std::str
       q.reason = "tier_locked";
       return q;
     }
-    const ojson* pool = read_obj(*get_town_state(pid, hub_id), "recruit_pool");
+    const ojson* pool = read_obj(*_town_state_or(pid, hub_id, scratch), "recruit_pool");
     if ((pool ? read_int(*pool, unit_id, 0) : 0) < count) {
       q.reason = "pool_empty";
       return q;
@@ -309,7 +318,7 @@ FieldAirdropQuote WorldTurnSim::_quote_field_airdrop(int64_t pid, const std::str
 }
 
 FieldAirdropQuote WorldTurnSim::quote_safe_zone_airdrop(int64_t pid, const std::string& unit_id, int64_t count,
-                                                        bool enforce_pool, int64_t hub_id) {
+                                                        bool enforce_pool, int64_t hub_id) const {
   return _quote_field_airdrop(pid, unit_id, count, enforce_pool, hub_id, true);
 }
 
@@ -333,7 +342,7 @@ bool WorldTurnSim::launch_safe_zone_airdrop(int64_t pid, const std::string& unit
   return true;
 }
 
-std::string WorldTurnSim::_airdrop_arrival(const ojson& order) {
+std::string WorldTurnSim::_airdrop_arrival(const ojson& order) const {
   const int64_t pid = read_int(order, "player_id", -1);
   const int64_t dest = read_int(order, "dest_hub", -1);
   const int64_t origin = read_int(order, "origin_hub", -1);

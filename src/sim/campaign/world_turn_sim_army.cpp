@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
@@ -20,7 +20,7 @@ bool WorldTurnSim::_add_units_to_army(ojson& army, const std::string& unit_id, i
   if (!army.is_array()) army = ojson::array();
   for (auto& st : army) {
     if (st.is_object() && read_str(st, "unit_id") == unit_id) {
-      st["count"] = campaign_math::sat_add(read_int(st, "count", 0), count);
+      st["count"] = whole_math::sat_add(read_int(st, "count", 0), count);
       return true;
     }
   }
@@ -38,7 +38,7 @@ bool WorldTurnSim::_add_units_to_hero_army(ojson& player_rec, const std::string&
   return _add_units_to_army(player_rec["hero_army"], unit_id, count);
 }
 
-using campaign_math::sat_sub;
+using whole_math::sat_sub;
 
 namespace {
 
@@ -63,10 +63,11 @@ ojson ArmySwapQuote::to_json() const {
   return ojson{{"slot", slot}, {"incoming", stack_json(incoming)}, {"outgoing", stack_json(outgoing)}};
 }
 
-ojson WorldTurnSim::_upgrade_army(int64_t pid, int64_t hub_id) {
+ojson WorldTurnSim::_upgrade_army(int64_t pid, int64_t hub_id) const {
+  ojson scratch;
   if (!valid_player(pid)) return ojson::array();
   if (hub_id >= 0) {
-    const ojson* st = get_town_state(pid, hub_id);
+    const ojson* st = _town_state_or(pid, hub_id, scratch);
     const ojson* g = st ? read_arr(*st, "town_garrison") : nullptr;
     return g ? *g : ojson::array();
   }
@@ -74,7 +75,7 @@ ojson WorldTurnSim::_upgrade_army(int64_t pid, int64_t hub_id) {
   return army ? *army : ojson::array();
 }
 
-UnitUpgradeQuote WorldTurnSim::quote_army_upgrade(int64_t pid, int64_t index, int64_t hub_id) {
+UnitUpgradeQuote WorldTurnSim::quote_army_upgrade(int64_t pid, int64_t index, int64_t hub_id) const {
   UnitUpgradeQuote q;
   if (!data || !valid_player(pid)) return q;
   const ojson army = _upgrade_army(pid, hub_id);
@@ -88,7 +89,7 @@ UnitUpgradeQuote WorldTurnSim::quote_army_upgrade(int64_t pid, int64_t index, in
   if (!base_def || !up_def) return q;
   q.new_id = up;
   const int64_t diff = std::max<int64_t>(80, sat_sub(read_int(*up_def, "cost_cap", 150), read_int(*base_def, "cost_cap", 100)));
-  q.cost = campaign_math::sat_mul(diff, std::max<int64_t>(1, read_int(st, "count", 0)));
+  q.cost = whole_math::sat_mul(diff, std::max<int64_t>(1, read_int(st, "count", 0)));
   q.ok = read_int(*player(pid), "cap", 0) >= q.cost;
   return q;
 }
@@ -109,7 +110,7 @@ UnitUpgradeQuote WorldTurnSim::upgrade_army_unit(int64_t pid, int64_t index, int
   }
   if (other >= 0) {
     ojson& dst = army[static_cast<size_t>(other)];
-    dst["count"] = campaign_math::sat_add(read_int(dst, "count", 0), read_int(army[i], "count", 0));
+    dst["count"] = whole_math::sat_add(read_int(dst, "count", 0), read_int(army[i], "count", 0));
     army.erase(army.begin() + index);
   } else {
     army[i]["unit_id"] = q.new_id;
@@ -122,9 +123,10 @@ UnitUpgradeQuote WorldTurnSim::upgrade_army_unit(int64_t pid, int64_t index, int
   return q;
 }
 
-std::string WorldTurnSim::get_garrison_transfer_block(int64_t pid, int64_t hub_id, bool from_garrison, int64_t index) {
+std::string WorldTurnSim::get_garrison_transfer_block(int64_t pid, int64_t hub_id, bool from_garrison, int64_t index) const {
   if (!valid_player(pid)) return "unavailable";
-  ojson* st = get_town_state(pid, hub_id);
+  ojson scratch;
+  const ojson* st = _town_state_or(pid, hub_id, scratch);
   if (!st) return "unavailable";
   const ojson* garrison = read_arr(*st, "town_garrison");
   const ojson* hero = read_arr(*player(pid), "hero_army");
@@ -154,7 +156,7 @@ bool WorldTurnSim::transfer_town_garrison_unit(int64_t pid, int64_t hub_id, bool
   bool joined = false;
   for (auto& d : dst) {
     if (d.is_object() && read_str(d, "unit_id") == unit) {
-      d["count"] = campaign_math::sat_add(read_int(d, "count", 0), read_int(moved, "count", 0));
+      d["count"] = whole_math::sat_add(read_int(d, "count", 0), read_int(moved, "count", 0));
       joined = true;
       break;
     }
@@ -199,7 +201,7 @@ bool WorldTurnSim::merge_army_stacks(int64_t pid) {
     bool found = false;
     for (auto& m : merged) {
       if (read_str(m, "unit_id") == id) {
-        m["count"] = campaign_math::sat_add(read_int(m, "count", 0), count);
+        m["count"] = whole_math::sat_add(read_int(m, "count", 0), count);
         found = joined = true;
         break;
       }
@@ -219,7 +221,7 @@ int64_t WorldTurnSim::_airdrop_replacement(int64_t pid, const std::string& unit_
   const ojson* u = unit_def(unit_id);
   const int64_t tier = u ? read_int(*u, "tier", 0) : 0;
   if (tier < 5) return -1;
-  const int64_t arrival = campaign_math::sat_mul(read_int(*u, "cost_cap", 0), count);
+  const int64_t arrival = whole_math::sat_mul(read_int(*u, "cost_cap", 0), count);
   int64_t best = arrival;
   int64_t slot = -1;
   for (size_t i = 0; i < army->size(); ++i) {
@@ -227,7 +229,7 @@ int64_t WorldTurnSim::_airdrop_replacement(int64_t pid, const std::string& unit_
     if (!st.is_object()) continue;
     const ojson* d = unit_def(read_str(st, "unit_id"));
     const int64_t t = d ? read_int(*d, "tier", 1) : 1;
-    const int64_t value = campaign_math::sat_mul(read_int(st, "count", 0), d ? read_int(*d, "cost_cap", 100) : 100);
+    const int64_t value = whole_math::sat_mul(read_int(st, "count", 0), d ? read_int(*d, "cost_cap", 100) : 100);
     if (t < tier && value < best) {
       best = value;
       slot = static_cast<int64_t>(i);
@@ -236,7 +238,7 @@ int64_t WorldTurnSim::_airdrop_replacement(int64_t pid, const std::string& unit_
   return slot;
 }
 
-ArmySwapQuote WorldTurnSim::quote_waiting_airdrop_swap(int64_t pid, int64_t order_index) {
+ArmySwapQuote WorldTurnSim::quote_waiting_airdrop_swap(int64_t pid, int64_t order_index) const {
   ArmySwapQuote q;
   if (!has_living_hero(pid) || order_index < 0 || order_index >= static_cast<int64_t>(airdrops.size())) return q;
   const ojson& order = airdrops[static_cast<size_t>(order_index)];
@@ -262,10 +264,11 @@ bool WorldTurnSim::accept_waiting_airdrop_swap(int64_t pid, int64_t order_index,
   return true;
 }
 
-ArmySwapQuote WorldTurnSim::quote_garrison_swap(int64_t pid, int64_t hub_id, int64_t index) {
+ArmySwapQuote WorldTurnSim::quote_garrison_swap(int64_t pid, int64_t hub_id, int64_t index) const {
+  ojson scratch;
   ArmySwapQuote q;
   if (get_garrison_transfer_block(pid, hub_id, true, index) != "hero_full") return q;
-  const ojson& st = (*get_town_state(pid, hub_id))["town_garrison"][static_cast<size_t>(index)];
+  const ojson& st = (*_town_state_or(pid, hub_id, scratch))["town_garrison"][static_cast<size_t>(index)];
   const SwapStack incoming = swap_stack_of(st);
   const int64_t slot = _airdrop_replacement(pid, incoming.unit_id, incoming.count);
   if (slot < 0) return q;

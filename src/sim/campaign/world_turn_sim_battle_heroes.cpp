@@ -4,7 +4,7 @@
 #include <set>
 
 #include "sim/battle/hex_combat_sim.h"
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
@@ -20,7 +20,8 @@ const std::array<std::vector<const char*>, 4> ACADEMY_PROTOCOLS{{
 
 }  // namespace
 
-ojson WorldTurnSim::get_campaign_battle_hero(int64_t pid) {
+ojson WorldTurnSim::get_campaign_battle_hero(int64_t pid) const {
+  ojson scratch;
   const ojson* p = player(pid);
   if (!p) return ojson{{"id", "H_NONE"}};
   const std::string faction = read_str(*p, "faction_id");
@@ -38,7 +39,7 @@ ojson WorldTurnSim::get_campaign_battle_hero(int64_t pid) {
 
   int64_t best = 1;
   for (int64_t h : get_ordered_town_ids(pid)) {
-    if (ojson* state = get_town_state(pid, h)) best = std::max(best, read_int(*state, "academy_lv", 1));
+    if (const ojson* state = _town_state_or(pid, h, scratch)) best = std::max(best, read_int(*state, "academy_lv", 1));
   }
   if (best >= 2) {
     ojson protocols = ojson::array();
@@ -73,8 +74,8 @@ void WorldTurnSim::_apply_player_hero_combat_bonuses(ojson& hero, const ojson& p
   const ojson* bonus = read_obj(p, "hero_bonus_stats");
   auto stat = [&](const char* key, int64_t relic_bonus) {
     int64_t v = base ? read_int(*base, key, 2) : 2;
-    v = campaign_math::sat_add(v, bonus ? read_int(*bonus, key, 0) : 0);
-    return campaign_math::sat_add(v, relic_bonus);
+    v = whole_math::sat_add(v, bonus ? read_int(*bonus, key, 0) : 0);
+    return whole_math::sat_add(v, relic_bonus);
   };
   hero["stats"] = ojson{{"atk", stat("atk", relic.atk)},
                         {"def", stat("def", relic.def)},

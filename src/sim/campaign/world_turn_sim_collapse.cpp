@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
 
 int64_t WorldTurnSim::collapse_phase() const { return collapse_active ? collapse_stage : 0; }
 
-double WorldTurnSim::outer_supply_safe_radius() {
+double WorldTurnSim::outer_supply_safe_radius() const {
   if (!collapse_active) return 999.0;
   for (const auto& e : collapse_schedule) {
     if (read_int(e, "stage", 0) == collapse_stage) return read_real(e, "radius", -1.0);
@@ -24,7 +24,7 @@ double WorldTurnSim::outer_supply_safe_radius() {
   return -1.0;
 }
 
-bool WorldTurnSim::is_cell_in_outer_supply_zone(Cell cell) {
+bool WorldTurnSim::is_cell_in_outer_supply_zone(Cell cell) const {
   if (!collapse_active) return false;
   const double radius = outer_supply_safe_radius();
   if (radius < 0.0) return true;
@@ -34,7 +34,7 @@ bool WorldTurnSim::is_cell_in_outer_supply_zone(Cell cell) {
   return std::sqrt(dx * dx + dy * dy) > radius;
 }
 
-bool WorldTurnSim::is_player_in_outer_supply_zone(int64_t pid) {
+bool WorldTurnSim::is_player_in_outer_supply_zone(int64_t pid) const {
   if (!collapse_active || !valid_player(pid)) return false;
   for (const auto& e : map_objects) {
     const MapObject& obj = e.obj;
@@ -44,7 +44,7 @@ bool WorldTurnSim::is_player_in_outer_supply_zone(int64_t pid) {
   return true;
 }
 
-bool WorldTurnSim::is_player_outer_supply_halted(int64_t pid) {
+bool WorldTurnSim::is_player_outer_supply_halted(int64_t pid) const {
   return collapse_phase() >= 2 && is_player_in_outer_supply_zone(pid);
 }
 
@@ -56,14 +56,14 @@ ojson stage_entry(int64_t stage, int64_t day, double radius) {
 
 }  // namespace
 
-int64_t WorldTurnSim::compute_sanctum_collapse_days(int64_t holder_id) {
+int64_t WorldTurnSim::compute_sanctum_collapse_days(int64_t holder_id) const {
   int64_t k = MIN_COLLAPSE_DAYS;
   const Cell sanctum = get_sanctum_cell();
   for (int64_t pid = 0; pid < static_cast<int64_t>(players.size()); ++pid) {
     if (pid == holder_id || !read_bool(players[static_cast<size_t>(pid)], "alive", true)) continue;
     const double cost = estimate_travel_cost_with_links(pid, get_hero_cell(pid), sanctum);
     const double per_day = static_cast<double>(std::max<int64_t>(1, hero_mp_limit(pid)));
-    const int64_t days = campaign_math::sat_add(cut_to_int64(std::ceil(cost / per_day)), 1);
+    const int64_t days = whole_math::sat_add(cut_to_int64(std::ceil(cost / per_day)), 1);
     k = std::max(k, days);
   }
   return k;
@@ -73,7 +73,7 @@ void WorldTurnSim::trigger_sanctum_capture(int64_t pid) {
   if (!valid_player(pid)) return;
   sanctum_owner_id = pid;
   if (game_mode != "BLACK_BOX" || collapse_active) return;
-  using campaign_math::sat_add;
+  using whole_math::sat_add;
   const int64_t k = compute_sanctum_collapse_days(pid);
   const int64_t d = game_day;
   const double s = static_cast<double>(std::max(map_width, map_height));
@@ -84,8 +84,8 @@ void WorldTurnSim::trigger_sanctum_capture(int64_t pid) {
   collapse_stage = 1;
   collapse_schedule = {stage_entry(1, d, std::max(4.5, 0.38 * s)), stage_entry(2, day2, std::max(3.0, 0.24 * s)),
                        stage_entry(3, day3, 1.6), stage_entry(4, day4, -1.0)};
-  collapse_total_days = campaign_math::sat_sub(day4, d);
-  collapse_days_left = std::max<int64_t>(0, campaign_math::sat_sub(day4, game_day));
+  collapse_total_days = whole_math::sat_sub(day4, d);
+  collapse_days_left = std::max<int64_t>(0, whole_math::sat_sub(day4, game_day));
 }
 
 void WorldTurnSim::_settle_collapse_round() {
@@ -99,7 +99,7 @@ void WorldTurnSim::_settle_collapse_round() {
       const bool outside = collapse_stage >= 4 || !read_bool(p, "hero_alive", false) ||
                            is_cell_in_outer_supply_zone(get_hero_cell(pid));
       if (outside) {
-        const int64_t days = campaign_math::sat_add(read_int(p, "outside_zone_days", 0), 1);
+        const int64_t days = whole_math::sat_add(read_int(p, "outside_zone_days", 0), 1);
         p["outside_zone_days"] = days;
         if (days >= OUTSIDE_ELIM_LIMIT_DAYS) marked.push_back(i);
       } else {
@@ -111,14 +111,14 @@ void WorldTurnSim::_settle_collapse_round() {
       players[i]["hero_alive"] = false;
     }
   }
-  const int64_t next_day = campaign_math::sat_add(game_day, 1);
+  const int64_t next_day = whole_math::sat_add(game_day, 1);
   for (const auto& e : collapse_schedule) {
     const int64_t stage = read_int(e, "stage", 0);
     if (stage > collapse_stage && read_int(e, "effective_day", next_day + 1) <= next_day) collapse_stage = stage;
   }
   if (!collapse_schedule.empty()) {
     const int64_t last_day = read_int(collapse_schedule.back(), "effective_day", next_day);
-    collapse_days_left = std::max<int64_t>(0, campaign_math::sat_sub(last_day, next_day));
+    collapse_days_left = std::max<int64_t>(0, whole_math::sat_sub(last_day, next_day));
   }
 }
 
@@ -130,7 +130,7 @@ ojson WorldTurnSim::next_collapse_info() const {
   return ojson::object();
 }
 
-bool WorldTurnSim::_is_cell_outside_next_ring(Cell cell) {
+bool WorldTurnSim::_is_cell_outside_next_ring(Cell cell) const {
   const ojson next = next_collapse_info();
   if (next.empty()) return false;
   const double radius = read_real(next, "radius", -1.0);
@@ -141,7 +141,7 @@ bool WorldTurnSim::_is_cell_outside_next_ring(Cell cell) {
   return std::sqrt(dx * dx + dy * dy) > radius;
 }
 
-bool WorldTurnSim::is_hub_in_outer_supply_zone(int64_t hub_id, int64_t owner_id) {
+bool WorldTurnSim::is_hub_in_outer_supply_zone(int64_t hub_id, int64_t owner_id) const {
   if (!collapse_active) return false;
   for (const auto& e : map_objects) {
     const MapObject& o = e.obj;
@@ -152,7 +152,7 @@ bool WorldTurnSim::is_hub_in_outer_supply_zone(int64_t hub_id, int64_t owner_id)
   return is_player_in_outer_supply_zone(owner_id);
 }
 
-int64_t WorldTurnSim::get_sanctum_garrison_pid() {
+int64_t WorldTurnSim::get_sanctum_garrison_pid() const {
   if (!valid_player(sanctum_owner_id)) return -1;
   const ojson& p = players[static_cast<size_t>(sanctum_owner_id)];
   if (!has_living_hero(sanctum_owner_id)) return -1;
@@ -161,9 +161,9 @@ int64_t WorldTurnSim::get_sanctum_garrison_pid() {
   return army && !army->empty() ? sanctum_owner_id : -1;
 }
 
-Cell WorldTurnSim::_find_nearest_safe_cell(int64_t pid, bool use_next_ring, const MapCellSet& avoid) {
+Cell WorldTurnSim::_find_nearest_safe_cell(int64_t pid, bool use_next_ring, const MapCellSet& avoid) const {
   const Cell sanctum = get_sanctum_cell();
-  if (!valid_player(pid) || !WorldMapGen::grid_ok(map_tiles, map_width, map_height)) return sanctum;
+  if (!valid_player(pid) || !WorldGrid::grid_ok(map_tiles, map_width, map_height)) return sanctum;
   const Cell start = get_hero_cell(pid);
   if (!in_map(start)) return sanctum;
 
@@ -182,7 +182,7 @@ Cell WorldTurnSim::_find_nearest_safe_cell(int64_t pid, bool use_next_ring, cons
     const double dy = static_cast<double>(c.r) - sanctum.r;
     return dx * dx + dy * dy;
   };
-  const CellMask avoid_mask = WorldMapGen::to_mask(avoid, map_width, map_height);
+  const CellMask avoid_mask = WorldGrid::to_mask(avoid, map_width, map_height);
   auto avoided = [&](int i) { return !avoid_mask.empty() && avoid_mask[static_cast<size_t>(i)] != 0; };
 
   const ZocMap zoc = get_active_zoc_map();
@@ -251,7 +251,7 @@ Cell WorldTurnSim::_find_nearest_safe_cell(int64_t pid, bool use_next_ring, cons
     if (settled[static_cast<size_t>(cur_i)]) continue;
     settled[static_cast<size_t>(cur_i)] = 1;
     const Cell cur{cur_i % w, cur_i / w};
-    if (!(cur == sanctum) && !avoided(cur_i) && map_tiles[static_cast<size_t>(cur_i)] != WorldMapGen::TILE_OBSTACLE) {
+    if (!(cur == sanctum) && !avoided(cur_i) && map_tiles[static_cast<size_t>(cur_i)] != WorldGrid::TILE_OBSTACLE) {
       const double d2 = dist2(cur);
       if (d2 <= r2) return cur;
       if (d2 < best) {
@@ -260,18 +260,18 @@ Cell WorldTurnSim::_find_nearest_safe_cell(int64_t pid, bool use_next_ring, cons
       }
     }
     const double here = static_cast<double>(cost[static_cast<size_t>(cur_i)]);
-    for (Cell d : WorldMapGen::DIRS_8) {
+    for (Cell d : WorldGrid::DIRS_8) {
       const Cell nb{cur.c + d.c, cur.r + d.r};
       if (!in_map(nb)) continue;
       const int ni = idx(nb);
-      if (map_tiles[static_cast<size_t>(ni)] == WorldMapGen::TILE_OBSTACLE || avoided(ni)) continue;
+      if (map_tiles[static_cast<size_t>(ni)] == WorldGrid::TILE_OBSTACLE || avoided(ni)) continue;
       const bool diagonal = d.c != 0 && d.r != 0;
-      if (diagonal && (map_tiles[static_cast<size_t>(idx(Cell{nb.c, cur.r}))] == WorldMapGen::TILE_OBSTACLE ||
-                       map_tiles[static_cast<size_t>(idx(Cell{cur.c, nb.r}))] == WorldMapGen::TILE_OBSTACLE)) {
+      if (diagonal && (map_tiles[static_cast<size_t>(idx(Cell{nb.c, cur.r}))] == WorldGrid::TILE_OBSTACLE ||
+                       map_tiles[static_cast<size_t>(idx(Cell{cur.c, nb.r}))] == WorldGrid::TILE_OBSTACLE)) {
         continue;
       }
       const int biome = has_biomes ? map_biomes[static_cast<size_t>(ni)] : -1;
-      relax(ni, here + WorldMapGen::terrain_step_cost(map_tiles[static_cast<size_t>(ni)], diagonal, biome, own_zone,
+      relax(ni, here + WorldGrid::terrain_step_cost(map_tiles[static_cast<size_t>(ni)], diagonal, biome, own_zone,
                                                       nonroad));
     }
     if (const int far = link[static_cast<size_t>(cur_i)]; far >= 0) relax(far, here + static_cast<double>(LINK_TRAVEL_COST));

@@ -4,16 +4,16 @@
 #include <cmath>
 #include <map>
 
-#include "sim/campaign/campaign_math.h"
-#include "sim/campaign/hero_traits.h"
+#include "sim/whole_math.h"
+#include "sim/campaign/player_record.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
 
-using campaign_math::round_i64;
-using campaign_math::sat_add;
-using campaign_math::sat_mul;
-using campaign_math::sat_sub;
+using whole_math::round_i64;
+using whole_math::sat_add;
+using whole_math::sat_mul;
+using whole_math::sat_sub;
 
 namespace {
 
@@ -65,7 +65,7 @@ ojson AiTurnStep::to_json() const {
 namespace {
 
 // The income the next day start pays: one computation serves both the payment and the forecast.
-Income compute_income(WorldTurnSim& sim, int64_t pid) {
+Income compute_income(const WorldTurnSim& sim, int64_t pid) {
   Income inc;
   const ojson* pp = sim.player(pid);
   if (!pp || !pp->is_object() || !is_alive(*pp)) return inc;
@@ -76,7 +76,8 @@ Income compute_income(WorldTurnSim& sim, int64_t pid) {
   flat = sat_add(flat, sim.get_hero_relic_bonuses(pid).daily_cap);
   flat = sat_add(flat, 250 * std::clamp<int64_t>(hero_traits::skill_level(p, "SK_ESTATES"), 0, 3));
   for (int64_t h : sim.get_ordered_town_ids(pid)) {
-    const ojson* st = sim.get_town_state(pid, h);
+    ojson scratch;
+    const ojson* st = sim._town_state_or(pid, h, scratch);
     if (st && read_bool(*st, "grail_built", false)) flat = sat_add(flat, 5000);
   }
   if (hero_traits::has_sub(*sim.player(pid), "SUB_EST_CAP_600")) flat = sat_add(flat, 600);
@@ -153,7 +154,7 @@ void add_stock(ojson& p, const std::string& code, int64_t amount) {
 
 }  // namespace
 
-DailyIncome WorldTurnSim::get_daily_income(int64_t pid) { return compute_income(*this, pid).six; }
+DailyIncome WorldTurnSim::get_daily_income(int64_t pid) const { return compute_income(*this, pid).six; }
 
 int64_t WorldTurnSim::count_alive_ai_players() const {
   int64_t n = 0;
@@ -213,7 +214,7 @@ bool WorldTurnSim::_human_battle_pending() const {
 
 AiTurnStep WorldTurnSim::step_next_ai_turn() {
   AiTurnStep res;
-  if (!data || !enable_ai_turns || _human_battle_pending()) return res;
+  if (!_has_data("the rivals' turns") || !enable_ai_turns || _human_battle_pending()) return res;
   const int64_t total = std::max<int64_t>(1, count_alive_ai_players());
   const int64_t n = static_cast<int64_t>(players.size());
   while (_pending_ai_next_pid < n) {

@@ -145,7 +145,7 @@ void WorldTurnSim::_auto_resolve_sanctum_challenge() {
 
 void WorldTurnSim::_ai_attempt_sanctum_challenge(int64_t pid) {
   if (!valid_player(pid)) return;
-  const Cell sanctum = get_sanctum_cell();
+  const Cell sanctum = _sanctum_cell();
   int64_t defender = get_sanctum_garrison_pid();
   if (defender == pid) return;
   if (defender < 0) {

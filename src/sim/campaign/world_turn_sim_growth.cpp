@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
 
-using campaign_math::sat_add;
+using whole_math::sat_add;
 
 void WorldTurnSim::_grow_neutral_guards() {
   for (auto& entry : map_objects) {

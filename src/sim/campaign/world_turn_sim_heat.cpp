@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
 
-using campaign_math::sat_add;
-using campaign_math::sat_sub;
+using whole_math::sat_add;
+using whole_math::sat_sub;
 
 void WorldTurnSim::record_entropy_event(int64_t high_dwellings, int64_t t7_units, int64_t overclocks,
                                         int64_t safety_audits) {

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
 
-using campaign_math::round_i64;
-using campaign_math::sat_add;
-using campaign_math::sat_sub;
+using whole_math::round_i64;
+using whole_math::sat_add;
+using whole_math::sat_sub;
 
 namespace {
 

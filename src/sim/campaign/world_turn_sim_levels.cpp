@@ -4,14 +4,14 @@
 #include <limits>
 #include <set>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
 
-using campaign_math::round_i64;
-using campaign_math::sat_add;
-using campaign_math::sat_mul;
+using whole_math::round_i64;
+using whole_math::sat_add;
+using whole_math::sat_mul;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Ferries and portals, the hero's sight, and the guards a step meets.
 
-#include "sim/campaign/hero_traits.h"
+#include "sim/campaign/player_record.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
@@ -22,7 +22,7 @@ std::string WorldTurnSim::travel_link_type(int64_t pid) const {
 
 Cell WorldTurnSim::travel_destination(int64_t pid, std::string_view kind) const {
   if (!is_link_kind(kind) || travel_link_type(pid) != kind) return NO_CELL;
-  return WorldMapGen::travel_target(map_objects, get_hero_cell(pid));
+  return WorldGrid::travel_target(map_objects, get_hero_cell(pid));
 }
 
 std::string WorldTurnSim::travel_link_block_reason(int64_t pid, Cell target, std::string_view kind) const {
@@ -51,8 +51,8 @@ int WorldTurnSim::hero_vision(int64_t pid, Cell cell) const {
   int radius = hero_traits::skill_level(*p, "SK_SCOUTING") > 0 ? 6 : 4;
   if (hero_traits::has_sub(*p, "SUB_SCOUT_VISION")) radius += 2;
   if (hero_traits::has_sub(*p, "SUB_PATH_SCOUT_BONUS")) {
-    const bool road = in_map(cell) && WorldMapGen::grid_ok(map_tiles, map_width, map_height) &&
-                      map_tiles[static_cast<size_t>(cell.r) * map_width + cell.c] == WorldMapGen::TILE_ROAD;
+    const bool road = in_map(cell) && WorldGrid::grid_ok(map_tiles, map_width, map_height) &&
+                      map_tiles[static_cast<size_t>(cell.r) * map_width + cell.c] == WorldGrid::TILE_ROAD;
     if (!road) radius += 2;
   }
   return radius;
@@ -60,14 +60,14 @@ int WorldTurnSim::hero_vision(int64_t pid, Cell cell) const {
 
 void WorldTurnSim::_reveal_for(int64_t pid, Cell centre, int radius) {
   if (pid != 0 || !in_map(centre)) return;
-  WorldMapGen::reveal_fog(fog_revealed, centre, radius, map_width, map_height);
+  WorldGrid::reveal_fog(fog_revealed, centre, radius, map_width, map_height);
 }
 
 ZocMap WorldTurnSim::get_active_zoc_map() const {
-  return WorldMapGen::get_zoc_map(map_objects, map_tiles, map_width, map_height);
+  return WorldGrid::get_zoc_map(map_objects, map_tiles, map_width, map_height);
 }
 
-std::string WorldTurnSim::travel_guard_key(Cell cell) const { return WorldMapGen::travel_guard_key(map_objects, cell); }
+std::string WorldTurnSim::travel_guard_key(Cell cell) const { return WorldGrid::travel_guard_key(map_objects, cell); }
 
 std::string WorldTurnSim::step_guard_encounter(Cell from, Cell to, const ZocMap& zoc) const {
   if (auto it = zoc.find(from); it != zoc.end()) return it->second;
@@ -84,7 +84,7 @@ void WorldTurnSim::_record_travel_guard_approach(const std::string& key, Cell fr
 }
 
 bool WorldTurnSim::_travel_edge_open(int64_t pid, Cell from, Cell dest, const ZocMap& zoc) const {
-  if (!(WorldMapGen::travel_target(map_objects, from) == dest)) return false;
+  if (!(WorldGrid::travel_target(map_objects, from) == dest)) return false;
   if (!step_guard_encounter(from, dest, zoc).empty()) return false;
   return !is_travel_link_exit_blocked(pid, dest);
 }

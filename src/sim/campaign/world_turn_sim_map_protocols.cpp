@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
@@ -30,7 +30,7 @@ ojson WithdrawalQuote::to_json() const {
 }
 
 AdventureProtocolQuote WorldTurnSim::quote_adventure_protocol(int64_t pid, const std::string& protocol_id,
-                                                              int64_t hub_id) {
+                                                              int64_t hub_id) const {
   AdventureProtocolQuote q;
   if (!has_living_hero(pid)) {
     q.reason = "hero_fallen";
@@ -59,7 +59,7 @@ AdventureProtocolQuote WorldTurnSim::quote_adventure_protocol(int64_t pid, const
     q.reason = "no_mp";
     return q;
   }
-  if (!WorldMapGen::grid_ok(map_tiles, map_width, map_height)) {
+  if (!WorldGrid::grid_ok(map_tiles, map_width, map_height)) {
     q.reason = "unavailable";
     return q;
   }
@@ -85,8 +85,8 @@ AdventureProtocolQuote WorldTurnSim::quote_adventure_protocol(int64_t pid, const
   invalid = invalid || (there && there->type == "CASTLE" && there->owner_id.value_or(-1) != pid);
   invalid = invalid || (there && is_guarded_object(*there));
   if (!invalid) {
-    const MapCellSet gates = WorldMapGen::_gate_blockers(map_objects, map_tiles, map_width, map_height);
-    invalid = WorldMapGen::reachable_cells(map_tiles, map_width, map_height, here, gates).count(landing) == 0;
+    const MapCellSet gates = WorldGrid::_gate_blockers(map_objects, map_tiles, map_width, map_height);
+    invalid = WorldGrid::reachable_cells(map_tiles, map_width, map_height, here, gates).count(landing) == 0;
   }
   if (invalid) {
     q.reason = "invalid_landing";
@@ -115,8 +115,8 @@ bool WorldTurnSim::cast_adventure_protocol(int64_t pid, const std::string& proto
 int64_t WorldTurnSim::hero_recovery_days_left(int64_t pid) const {
   const ojson* p = player(pid);
   if (!p) return 0;
-  const int64_t ready = campaign_math::sat_add(read_int(*p, "hero_died_day", -99), HERO_REVIVE_COOLDOWN_DAYS);
-  return std::max<int64_t>(0, campaign_math::sat_sub(ready, game_day));
+  const int64_t ready = whole_math::sat_add(read_int(*p, "hero_died_day", -99), HERO_REVIVE_COOLDOWN_DAYS);
+  return std::max<int64_t>(0, whole_math::sat_sub(ready, game_day));
 }
 
 bool WorldTurnSim::can_revive_hero(int64_t pid) const {
@@ -130,7 +130,7 @@ bool WorldTurnSim::can_revive_hero(int64_t pid) const {
 bool WorldTurnSim::revive_hero(int64_t pid) {
   if (!can_revive_hero(pid)) return false;
   ojson& p = players[static_cast<size_t>(pid)];
-  p["cap"] = campaign_math::sat_sub(read_int(p, "cap", 0), HERO_REVIVE_COST);
+  p["cap"] = whole_math::sat_sub(read_int(p, "cap", 0), HERO_REVIVE_COST);
   p["hero_alive"] = true;
   p["revive_used"] = true;
   const auto first = to_opt_int((*read_arr(p, "town_ids"))[0]);
@@ -146,7 +146,7 @@ bool WorldTurnSim::revive_hero(int64_t pid) {
   return true;
 }
 
-WithdrawalQuote WorldTurnSim::quote_campaign_withdrawal(int64_t pid, const ojson& surviving_army, bool surrender) {
+WithdrawalQuote WorldTurnSim::quote_campaign_withdrawal(int64_t pid, const ojson& surviving_army, bool surrender) const {
   WithdrawalQuote q;
   q.fee = HERO_REVIVE_COST;
   if (!has_living_hero(pid)) return q;
@@ -167,7 +167,7 @@ WithdrawalQuote WorldTurnSim::quote_campaign_withdrawal(int64_t pid, const ojson
     }
     const int64_t value = std::max<int64_t>(0, _army_value(surviving_army));
     q.ransom = value / 2 + value % 2;
-    q.fee = campaign_math::sat_add(HERO_REVIVE_COST, q.ransom);
+    q.fee = whole_math::sat_add(HERO_REVIVE_COST, q.ransom);
   }
   const ojson& p = players[static_cast<size_t>(pid)];
   q.reason = read_int(p, "cap", 0) < q.fee ? "insufficient_cap" : "";

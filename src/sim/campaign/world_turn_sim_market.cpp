@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
 
-using campaign_math::sat_add;
-using campaign_math::sat_mul;
-using campaign_math::sat_sub;
+using whole_math::sat_add;
+using whole_math::sat_mul;
+using whole_math::sat_sub;
 
 namespace {
 
@@ -42,14 +42,15 @@ void add_held(ojson& p, const std::string& code, int64_t delta) {
 
 }  // namespace
 
-bool WorldTurnSim::has_resource_market(int64_t pid, int64_t hub_id) {
+bool WorldTurnSim::has_resource_market(int64_t pid, int64_t hub_id) const {
+  ojson scratch;
   if (!valid_player(pid)) return false;
   if (hub_id < 0) {
     const ojson* towns = read_arr(*player(pid), "town_ids");
     if (!towns || towns->empty()) return false;
     hub_id = to_int64((*towns)[0], -1);
   }
-  const ojson* st = get_town_state(pid, hub_id);
+  const ojson* st = _town_state_or(pid, hub_id, scratch);
   return st && read_bool(*st, "audit_node_built", false);
 }
 

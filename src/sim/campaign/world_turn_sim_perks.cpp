@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <map>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
 
-using campaign_math::round_i64;
-using campaign_math::sat_add;
+using whole_math::round_i64;
+using whole_math::sat_add;
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <limits>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
 
-using campaign_math::round_i64;
-using campaign_math::sat_add;
-using campaign_math::sat_mul;
-using campaign_math::sat_sub;
+using whole_math::round_i64;
+using whole_math::sat_add;
+using whole_math::sat_mul;
+using whole_math::sat_sub;
 
 ojson RecruitQuote::to_json() const {
   return ojson{{"ok", ok},           {"reason", reason},   {"total_cost", total_cost}, {"rare_cost", rare_cost},
@@ -26,7 +26,8 @@ int64_t WorldTurnSim::recruit_cap_per_unit(const ojson& record, const ojson& uni
 }
 
 RecruitQuote WorldTurnSim::quote_town_recruitment(int64_t pid, const std::string& unit_id, int64_t count,
-                                                  bool enforce_pool, bool rush, int64_t hub_id, bool to_garrison) {
+                                                  bool enforce_pool, bool rush, int64_t hub_id, bool to_garrison) const {
+  ojson scratch;
   RecruitQuote q;
   q.hub_id = hub_id;
   const ojson* unit = unit_def(unit_id);
@@ -35,7 +36,7 @@ RecruitQuote WorldTurnSim::quote_town_recruitment(int64_t pid, const std::string
     const ojson* towns = read_arr(*player(pid), "town_ids");
     hub_id = (towns && !towns->empty()) ? to_int64((*towns)[0], -1) : -1;
   }
-  if (!get_town_state(pid, hub_id)) return q;
+  if (!_town_state_or(pid, hub_id, scratch)) return q;
   q.hub_id = hub_id;
 
   Cell town_cell{-1, -1};
@@ -57,7 +58,7 @@ RecruitQuote WorldTurnSim::quote_town_recruitment(int64_t pid, const std::string
   }
   q.total_cost = sat_mul(price, count);
 
-  const ojson& state = *get_town_state(pid, hub_id);
+  const ojson& state = *_town_state_or(pid, hub_id, scratch);
   const int64_t tier = read_int(*unit, "tier", 1);
   if (enforce_pool) {
     if (tier > read_int(ctx, "dwelling_lv", 1)) {
@@ -82,7 +83,7 @@ RecruitQuote WorldTurnSim::quote_town_recruitment(int64_t pid, const std::string
     q.reason = "outside_safe_zone";
     return q;
   }
-  const ojson* army = q.to_garrison ? read_arr(*get_town_state(pid, hub_id), "town_garrison") : read_arr(p, "hero_army");
+  const ojson* army = q.to_garrison ? read_arr(*_town_state_or(pid, hub_id, scratch), "town_garrison") : read_arr(p, "hero_army");
   if (!can_add_army_stack(army ? *army : ojson::array(), unit_id)) {
     q.reason = q.to_garrison ? "garrison_full" : "hero_full";
     return q;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
@@ -45,8 +45,8 @@ ojson CampaignScore::to_json() const {
                {"curated_map_id", curated_map_id}, {"is_victory", is_victory}};
 }
 
-CampaignScore WorldTurnSim::compute_campaign_score(int64_t pid) {
-  using namespace campaign_math;
+CampaignScore WorldTurnSim::compute_campaign_score(int64_t pid) const {
+  using namespace whole_math;
   static const ojson EMPTY = ojson::object();
   const ojson& p = valid_player(pid) ? players[static_cast<size_t>(pid)] : EMPTY;
   CampaignScore s;

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "sim/campaign/ai_turn_timers.h"
-#include "sim/campaign/campaign_math.h"
-#include "sim/campaign/hero_traits.h"
+#include "sim/whole_math.h"
+#include "sim/campaign/player_record.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
@@ -57,23 +57,23 @@ double WorldTurnSim::_hero_nonroad_cost(int64_t pid) const {
 double WorldTurnSim::hero_step_cost(int64_t pid, Cell cell, Cell prev_cell) const {
   const bool diagonal = prev_cell.c >= 0 && std::abs(static_cast<long long>(prev_cell.c) - cell.c) == 1 &&
                         std::abs(static_cast<long long>(prev_cell.r) - cell.r) == 1;
-  int tile = WorldMapGen::TILE_PLAIN;
+  int tile = WorldGrid::TILE_PLAIN;
   int biome = -1;
-  if (in_map(cell) && WorldMapGen::grid_ok(map_tiles, map_width, map_height)) {
+  if (in_map(cell) && WorldGrid::grid_ok(map_tiles, map_width, map_height)) {
     const size_t i = static_cast<size_t>(cell.r) * map_width + cell.c;
     tile = map_tiles[i];
     // A biome array shorter than the grid counts as none, as in the path search.
     if (map_biomes.size() >= map_tiles.size()) biome = map_biomes[i];
   }
   const int own_zone = valid_player(pid) ? static_cast<int>(pid) : -1;
-  return WorldMapGen::terrain_step_cost(tile, diagonal, biome, own_zone, _hero_nonroad_cost(pid));
+  return WorldGrid::terrain_step_cost(tile, diagonal, biome, own_zone, _hero_nonroad_cost(pid));
 }
 
 int64_t WorldTurnSim::hero_mp_limit(int64_t pid) const {
   const ojson* p = player(pid);
   if (!p) return 0;
   int64_t limit = read_int(*p, "hero_max_mp", 12);
-  if (hero_traits::has_sub(*p, "SUB_LOG_EXTRA_STEP")) limit = campaign_math::sat_add(limit, 1);
+  if (hero_traits::has_sub(*p, "SUB_LOG_EXTRA_STEP")) limit = whole_math::sat_add(limit, 1);
   return limit;
 }
 
@@ -98,7 +98,7 @@ std::string WorldTurnSim::format_mp(double val) {
 
 std::vector<Cell> WorldTurnSim::hero_path(int64_t pid, Cell goal) const {
   if (!has_living_hero(pid)) return {};
-  return WorldMapGen::find_path(map_tiles, map_width, map_height, get_hero_cell(pid), goal, false, {}, map_biomes,
+  return WorldGrid::find_path(map_tiles, map_width, map_height, get_hero_cell(pid), goal, false, {}, map_biomes,
                                 static_cast<int>(pid), _hero_nonroad_cost(pid), true);
 }
 
@@ -116,7 +116,7 @@ WorldTurnSim::TravelCosts WorldTurnSim::_bounded_travel_costs(int64_t pid, doubl
                                                               const LinkMap& links) const {
   const AiTimerScope timer(AiTimerKind::SEARCH);
   TravelCosts costs;
-  if (!valid_player(pid) || !WorldMapGen::grid_ok(map_tiles, map_width, map_height)) return costs;
+  if (!valid_player(pid) || !WorldGrid::grid_ok(map_tiles, map_width, map_height)) return costs;
   const Cell start = get_hero_cell(pid);
   if (!in_map(start)) return costs;
   costs[start] = 0.0;
@@ -144,10 +144,9 @@ WorldTurnSim::TravelCosts WorldTurnSim::_bounded_travel_costs(int64_t pid, doubl
     if (in_map(c)) flags[static_cast<size_t>(c.r) * w + c.c] |= TERMINAL;
   }
   if (fog_only) {
-    for (size_t i = 0; i < n; ++i) flags[i] |= FOGGED;
-    for (const auto& [key, v] : fog_revealed.items()) {
-      Cell c{-1, -1};
-      if (parse_cell_key(key, c) && in_map(c)) flags[static_cast<size_t>(c.r) * w + c.c] &= static_cast<uint8_t>(~FOGGED);
+    const CellMask& fog = fog_mask();
+    for (size_t i = 0; i < n; ++i) {
+      if (!fog[i]) flags[i] |= FOGGED;
     }
   }
   const auto later = [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first > b.first; };
@@ -170,15 +169,15 @@ WorldTurnSim::TravelCosts WorldTurnSim::_bounded_travel_costs(int64_t pid, doubl
     if (here > best[ci]) continue;  // stale entry
     if (ci != start_i && (flags[ci] & TERMINAL)) continue;
     const Cell cur{idx % w, idx / w};
-    for (Cell d : WorldMapGen::DIRS_8) {
+    for (Cell d : WorldGrid::DIRS_8) {
       const Cell nb{cur.c + d.c, cur.r + d.r};
       if (!in_map(nb)) continue;
       const size_t ni = static_cast<size_t>(nb.r) * w + nb.c;
-      if ((flags[ni] & (BLOCKED | FOGGED)) || map_tiles[ni] == WorldMapGen::TILE_OBSTACLE) continue;
+      if ((flags[ni] & (BLOCKED | FOGGED)) || map_tiles[ni] == WorldGrid::TILE_OBSTACLE) continue;
       const bool diagonal = d.c != 0 && d.r != 0;
-      if (diagonal && !WorldMapGen::can_step_diagonal(map_tiles, map_width, map_height, cur, d)) continue;
+      if (diagonal && !WorldGrid::can_step_diagonal(map_tiles, map_width, map_height, cur, d)) continue;
       const int biome = has_biomes ? map_biomes[ni] : -1;
-      relax(nb, here + WorldMapGen::terrain_step_cost(map_tiles[ni], diagonal, biome, own_zone, nonroad));
+      relax(nb, here + WorldGrid::terrain_step_cost(map_tiles[ni], diagonal, biome, own_zone, nonroad));
     }
     if (auto it = links.find(cur); it != links.end() && in_map(it->second)) {
       relax(it->second, here + static_cast<double>(LINK_TRAVEL_COST));
@@ -221,15 +220,15 @@ RoutePlan WorldTurnSim::find_route_with_links(int64_t pid, Cell start, Cell goal
                                               bool allow_blocked_goal) const {
   const AiTimerScope timer(AiTimerKind::SEARCH);
   RoutePlan best;
-  if (!valid_player(pid) || !WorldMapGen::grid_ok(map_tiles, map_width, map_height) || !in_map(start) ||
+  if (!valid_player(pid) || !WorldGrid::grid_ok(map_tiles, map_width, map_height) || !in_map(start) ||
       !in_map(goal)) {
     return best;
   }
   const int own_zone = static_cast<int>(pid);
   const double nonroad = _hero_nonroad_cost(pid);
-  const CellMask mask = avoid.empty() ? CellMask{} : WorldMapGen::to_mask(avoid, map_width, map_height);
+  const CellMask mask = avoid.empty() ? CellMask{} : WorldGrid::to_mask(avoid, map_width, map_height);
   auto search = [&](Cell from, Cell to) {
-    return WorldMapGen::find_path_masked(map_tiles, map_width, map_height, from, to, false, mask, map_biomes,
+    return WorldGrid::find_path_masked(map_tiles, map_width, map_height, from, to, false, mask, map_biomes,
                                          own_zone, nonroad, allow_blocked_goal);
   };
 
@@ -288,7 +287,7 @@ RoutePlan WorldTurnSim::hero_route_plan(int64_t pid, Cell goal) const {
   const Cell start = get_hero_cell(pid);
   const ZocMap zoc = get_active_zoc_map();
 
-  MapCellSet avoid = WorldMapGen::_gate_blockers(map_objects, map_tiles, map_width, map_height);
+  MapCellSet avoid = WorldGrid::_gate_blockers(map_objects, map_tiles, map_width, map_height);
   for (const auto& e : map_objects) {
     const MapObject& o = e.obj;
     if (!o.pos || *o.pos == goal) continue;
@@ -314,7 +313,7 @@ RoutePlan WorldTurnSim::hero_route_plan(int64_t pid, Cell goal) const {
       plan = find_route_with_links(pid, start, goal, avoid, false);
     } else {
       std::vector<Cell> approaches{goal};
-      for (Cell d : WorldMapGen::DIRS_4) {
+      for (Cell d : WorldGrid::DIRS_4) {
         const Cell nb{goal.c + d.c, goal.r + d.r};
         auto it = zoc.find(nb);
         if (it != zoc.end() && it->second == attack) approaches.push_back(nb);
@@ -340,8 +339,8 @@ RoutePlan WorldTurnSim::hero_route_plan(int64_t pid, Cell goal) const {
 }
 
 bool WorldTurnSim::is_travel_link_exit_blocked(int64_t pid, Cell exit) const {
-  if (!in_map(exit) || !WorldMapGen::grid_ok(map_tiles, map_width, map_height)) return true;
-  if (map_tiles[static_cast<size_t>(exit.r) * map_width + exit.c] == WorldMapGen::TILE_OBSTACLE) return true;
+  if (!in_map(exit) || !WorldGrid::grid_ok(map_tiles, map_width, map_height)) return true;
+  if (map_tiles[static_cast<size_t>(exit.r) * map_width + exit.c] == WorldGrid::TILE_OBSTACLE) return true;
   return _other_hero_at(exit, pid) >= 0;
 }
 

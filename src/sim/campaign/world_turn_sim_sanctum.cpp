@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
@@ -14,7 +14,7 @@ int64_t WorldTurnSim::sovereign_level() const {
   if (difficulty == "SINGULARITY") base = 16;
   if (map_size_preset == "EPIC") base += 4;
   if (map_size_preset == "LARGE") base += 2;
-  return base + std::clamp<int64_t>(campaign_math::sat_sub(game_day, 1) / 7, 0, 4);
+  return base + std::clamp<int64_t>(whole_math::sat_sub(game_day, 1) / 7, 0, 4);
 }
 
 ojson WorldTurnSim::sovereign_hero() const {
@@ -28,7 +28,7 @@ ojson WorldTurnSim::sovereign_hero() const {
 }
 
 void WorldTurnSim::_configure_sanctum_guard() {
-  MapObject* found = map_objects.at(get_sanctum_cell());
+  MapObject* found = map_objects.at(_sanctum_cell());
   if (!found || found->type != "SANCTUM" || found->is_cleared()) return;
   MapObject& obj = *found;
   size_t size_idx = 0;
@@ -46,7 +46,15 @@ void WorldTurnSim::_configure_sanctum_guard() {
   obj.guard_army = std::move(army);
 }
 
-Cell WorldTurnSim::get_sanctum_cell() {
+Cell WorldTurnSim::get_sanctum_cell() const {
+  if (sanctum_cell.c >= 0 && sanctum_cell.r >= 0) return sanctum_cell;
+  for (const auto& e : map_objects) {
+    if (e.obj.type == "SANCTUM" && e.obj.pos) return *e.obj.pos;
+  }
+  return Cell{map_width / 2, map_height / 2};
+}
+
+Cell WorldTurnSim::_sanctum_cell() {
   if (sanctum_cell.c >= 0 && sanctum_cell.r >= 0) return sanctum_cell;
   for (const auto& e : map_objects) {
     if (e.obj.type != "SANCTUM" || !e.obj.pos) continue;

@@ -3,17 +3,17 @@
 // Nothing here draws a random number.
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "sim/world/world_map_gen.h"
 
 namespace qdr {
 
-using campaign_math::round_i64;
-using campaign_math::sat_add;
-using campaign_math::sat_mul;
+using whole_math::round_i64;
+using whole_math::sat_add;
+using whole_math::sat_mul;
 
 namespace {
 
@@ -99,7 +99,7 @@ BattleSummary WorldTurnSim::apply_battle_result(int64_t pid, int64_t hub_id, int
     const WithdrawalQuote q = quote_campaign_withdrawal(pid, surviving_army, surrender);
     if (!q.reason.empty()) return sum;
     ojson& p = players[static_cast<size_t>(pid)];
-    p["cap"] = campaign_math::sat_sub(read_int(p, "cap", 0), q.fee);
+    p["cap"] = whole_math::sat_sub(read_int(p, "cap", 0), q.fee);
     add_to(p, "weekly_op_expense", q.fee);
     if (surrender && surrender_recipient != pid && valid_player(surrender_recipient)) {
       ojson& r = players[static_cast<size_t>(surrender_recipient)];
@@ -205,7 +205,7 @@ ObjectVictoryResult WorldTurnSim::resolve_map_object_victory(int64_t pid, const 
 
   Cell landing = obj.pos.value_or(get_hero_cell(pid));
   if (obj.travel_guard.value_or(false) && obj.pos) {
-    const Cell far = WorldMapGen::travel_target(map_objects, *obj.pos);
+    const Cell far = WorldGrid::travel_target(map_objects, *obj.pos);
     if (obj.battle_approach && *obj.battle_approach == far) landing = far;
   }
   obj.battle_approach.reset();
@@ -306,7 +306,7 @@ ObjectVictoryResult WorldTurnSim::resolve_map_object_victory(int64_t pid, const 
     if (obelisk) {
       raise_obelisk_clues(players[static_cast<size_t>(pid)]);
       res.obelisk_found = true;
-      if (pid == 0 && game_mode == "BLACK_BOX" && !map_tiles.empty()) _reveal_for(0, get_sanctum_cell(), 3);
+      if (pid == 0 && game_mode == "BLACK_BOX" && !map_tiles.empty()) _reveal_for(0, _sanctum_cell(), 3);
     }
     grant_relics(rarity, drops);
   }
@@ -343,20 +343,25 @@ ojson filtered_guard(const MapObject& castle) {
   return out;
 }
 
-MapObject* first_castle_of(MapObjects& objects, int64_t hub_id) {
-  for (auto& e : objects) {
+const MapObject* first_castle_of(const MapObjects& objects, int64_t hub_id) {
+  for (const auto& e : objects) {
     if (e.obj.type == "CASTLE" && e.obj.hub_id.value_or(-1) == hub_id) return &e.obj;
   }
   return nullptr;
 }
 
+MapObject* first_castle_of(MapObjects& objects, int64_t hub_id) {
+  return const_cast<MapObject*>(first_castle_of(std::as_const(objects), hub_id));
+}
+
 }  // namespace
 
-CastleDefenseInfo WorldTurnSim::get_castle_defense_info(int64_t hub_id) {
+CastleDefenseInfo WorldTurnSim::get_castle_defense_info(int64_t hub_id) const {
+  ojson scratch;
   CastleDefenseInfo info;
   const ojson* h = hub(hub_id);
   int64_t owner = h && h->is_object() ? read_int(*h, "owner_id", -1) : -1;
-  MapObject* castle = first_castle_of(map_objects, hub_id);
+  const MapObject* castle = first_castle_of(map_objects, hub_id);
   std::optional<Cell> castle_cell;
   if (castle) {
     if (owner == -1) owner = castle->owner_id.value_or(-1);
@@ -372,7 +377,7 @@ CastleDefenseInfo WorldTurnSim::get_castle_defense_info(int64_t hub_id) {
         _append_castle_defenders(info.garrison, info.sources, *army, "hero_army", hub_id);
       }
     }
-    if (ojson* state = get_town_state(owner, hub_id)) {
+    if (const ojson* state = _town_state_or(owner, hub_id, scratch)) {
       info.fort_lv = std::max<int64_t>(1, read_int(*state, "fort_lv", 1));
       if (const ojson* gar = read_arr(*state, "town_garrison")) {
         _append_castle_defenders(info.garrison, info.sources, *gar, "town_garrison", hub_id);
@@ -501,7 +506,7 @@ void WorldTurnSim::resolve_sanctum_duel(int64_t attacker, int64_t defender, bool
     }
     if (defender != withdrawn_pid) _ai_kill_hero(defender);
     sanctum_owner_id = attacker;
-    const Cell sc = get_sanctum_cell();
+    const Cell sc = _sanctum_cell();
     if (MapObject* obj = map_objects.at(sc); obj && obj->type == "SANCTUM") obj->owner_id = attacker;
     players[static_cast<size_t>(attacker)]["hero_pos"] = cell_to_json(sc);
   } else {

@@ -7,14 +7,14 @@
 #include <random>
 
 #include "data/error_log.h"
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "sim/rng.h"
 #include "sim/world/world_map_gen.h"
 
 namespace qdr {
 
-using campaign_math::round_i64;
+using whole_math::round_i64;
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "sim/campaign/campaign_math.h"
+#include "data/error_log.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "sim/world/world_map_gen.h"
+#include "sim/whole_math.h"
 
 namespace qdr {
 
-using campaign_math::sat_add;
-using campaign_math::sat_mul;
+using whole_math::sat_add;
+using whole_math::sat_mul;
 
 namespace {
 
@@ -290,7 +290,7 @@ bool WorldTurnSim::load_save_json(const ojson& p, std::string* error) {
   world_seed = read_int(p, "world_seed", 2026);
   campaign_id = read_str(p, "campaign_id", "");
   curated_map_id = read_str(p, "curated_map_id", "");
-  map_template = WorldMapGen::normalize_template(read_str(p, "map_template", "STANDARD_RING"));
+  map_template = WorldGrid::normalize_template(read_str(p, "map_template", "STANDARD_RING"));
   map_size_preset = read_str(p, "map_size_preset", "STANDARD");
   map_width = clamp_to_int(read_int(p, "map_width", 22));
   map_height = clamp_to_int(read_int(p, "map_height", 18));
@@ -304,6 +304,7 @@ bool WorldTurnSim::load_save_json(const ojson& p, std::string* error) {
   map_objects = objs ? MapObjects::from_json(*objs) : MapObjects();
   const ojson* fog = read_obj(p, "fog_revealed");
   fog_revealed = fog ? *fog : ojson::object();
+  _drop_fog_mask();
   normalize_world_state();
   return !players.empty();
 }
@@ -314,7 +315,7 @@ bool WorldTurnSim::load_save_json(const ojson& p, std::string* error) {
 int64_t WorldTurnSim::current_week() const { return (std::max<int64_t>(1, game_day) - 1) / 7 + 1; }
 
 int64_t WorldTurnSim::week_day() const {
-  int64_t d = campaign_math::sat_sub(game_day, 1) % 7;
+  int64_t d = whole_math::sat_sub(game_day, 1) % 7;
   if (d < 0) d += 7;
   return d + 1;
 }
@@ -376,6 +377,38 @@ int64_t WorldTurnSim::_living_player_count() const {
     if (read_bool(p, "alive", true)) ++n;
   }
   return n;
+}
+
+bool WorldTurnSim::_has_data(const char* rule) const {
+  if (data) return true;
+  if (!_logged_no_data) {
+    _logged_no_data = true;
+    log_error(std::string("campaign: ") + rule + " skipped, no game data bound to the campaign");
+  }
+  return false;
+}
+
+const CellMask& WorldTurnSim::fog_mask() const {
+  const size_t keys = fog_revealed.is_object() ? fog_revealed.size() : 0;
+  if (_fog_mask_w == map_width && _fog_mask_h == map_height && _fog_mask_keys == keys) return _fog_mask;
+  const size_t w = static_cast<size_t>(std::max(0, map_width));
+  const size_t h = static_cast<size_t>(std::max(0, map_height));
+  _fog_mask.assign(w * h, 0);
+  if (fog_revealed.is_object()) {
+    for (const auto& item : fog_revealed.items()) {
+      Cell c{-1, -1};
+      if (parse_cell_key(item.key(), c) && in_map(c)) _fog_mask[static_cast<size_t>(c.r) * w + c.c] = 1;
+    }
+  }
+  _fog_mask_w = map_width;
+  _fog_mask_h = map_height;
+  _fog_mask_keys = keys;
+  return _fog_mask;
+}
+
+bool WorldTurnSim::is_revealed(Cell cell) const {
+  if (!in_map(cell)) return false;
+  return fog_mask()[static_cast<size_t>(cell.r) * static_cast<size_t>(map_width) + cell.c] != 0;
 }
 
 }  // namespace qdr

@@ -3,9 +3,8 @@
 
 #include <algorithm>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "sim/world/world_map_gen.h"
 
 namespace qdr {
 
@@ -74,7 +73,7 @@ WorldTurnSim::TravelCosts WorldTurnSim::_ai_threat_travel_costs(int64_t enemy_pi
       if (!travel_guard_key(cell).empty()) {
         blocked.insert(cell);
       } else {
-        const Cell exit = WorldMapGen::travel_target(map_objects, cell);
+        const Cell exit = WorldGrid::travel_target(map_objects, cell);
         if (_travel_edge_open(enemy_pid, cell, exit, zoc)) links[cell] = exit;
       }
     } else if (has_blocking_neutral_guard(obj) && !get_object_guard_army(obj).empty()) {
@@ -92,12 +91,12 @@ double WorldTurnSim::_ai_fort_factor(int64_t fort_lv) {
   return 1.25 + 0.15 * static_cast<double>(std::max<int64_t>(0, fort_lv - 1));
 }
 
-int64_t WorldTurnSim::_ai_castle_power(int64_t hub_id) {
+int64_t WorldTurnSim::_ai_castle_power(int64_t hub_id) const {
   const CastleDefenseInfo info = get_castle_defense_info(hub_id);
-  return campaign_math::round_i64(static_cast<double>(_army_value(info.garrison)) * _ai_fort_factor(info.fort_lv));
+  return whole_math::round_i64(static_cast<double>(_army_value(info.garrison)) * _ai_fort_factor(info.fort_lv));
 }
 
-int64_t WorldTurnSim::_ai_town_garrison_power(int64_t pid, int64_t hub_id) {
+int64_t WorldTurnSim::_ai_town_garrison_power(int64_t pid, int64_t hub_id) const {
   (void)pid;
   const ojson* h = hub(hub_id);
   if (!h || !h->is_object()) return 0;
@@ -105,7 +104,7 @@ int64_t WorldTurnSim::_ai_town_garrison_power(int64_t pid, int64_t hub_id) {
   if (!state) return 0;
   const ojson* gar = read_arr(*state, "town_garrison");
   const int64_t value = gar ? _army_value(*gar) : 0;
-  return campaign_math::round_i64(static_cast<double>(value) * _ai_fort_factor(read_int(*state, "fort_lv", 1)));
+  return whole_math::round_i64(static_cast<double>(value) * _ai_fort_factor(read_int(*state, "fort_lv", 1)));
 }
 
 }  // namespace qdr

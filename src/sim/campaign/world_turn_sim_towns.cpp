@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <set>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
 
-using campaign_math::round_i64;
-using campaign_math::sat_add;
+using whole_math::round_i64;
+using whole_math::sat_add;
 
 namespace {
 
@@ -84,42 +84,73 @@ ojson WorldTurnSim::_default_town_state(const std::string& faction_id) {
                {"town_name", ""}};
 }
 
-ojson* WorldTurnSim::get_town_state(int64_t pid, int64_t hub_id) {
-  ojson* p = player(pid);
-  ojson* h = hub(hub_id);
-  if (!p || !h || !h->is_object() || read_int(*h, "owner_id", -1) != pid) return nullptr;
-  if (h->contains("town_state") && (*h)["town_state"].is_object()) return &(*h)["town_state"];
-  // Hubs of older saves get their state on first use.
-  std::string faction = read_str(*h, "faction_id");
-  if (faction.empty()) faction = read_str(*p, "faction_id");
-  if (hub_id == read_int(*p, "id", pid)) {
-    (*h)["town_state"] = _make_town_state(*p, faction);
-  } else {
-    (*h)["town_state"] = _default_town_state(faction);
-    _refresh_town_recruit_pool(pid, hub_id);
-  }
-  return &(*hub(hub_id))["town_state"];
+ojson WorldTurnSim::_new_town_state(int64_t pid, int64_t hub_id) const {
+  const ojson& p = *player(pid);
+  const ojson& h = *hub(hub_id);
+  std::string faction = read_str(h, "faction_id");
+  if (faction.empty()) faction = read_str(p, "faction_id");
+  if (hub_id == read_int(p, "id", pid)) return _make_town_state(p, faction);
+  ojson state = _default_town_state(faction);
+  _grow_town_pool(pid, hub_id, state, 0, false);
+  return state;
 }
 
-ojson WorldTurnSim::get_town_context(int64_t pid, int64_t hub_id) {
-  const ojson* p = player(pid);
-  if (!p) return ojson::object();
-  ojson ctx = p->is_object() ? *p : ojson::object();
-  ojson* state = get_town_state(pid, hub_id);
-  if (!state) return ctx;
+const ojson* WorldTurnSim::_owned_hub(int64_t pid, int64_t hub_id) const {
+  const ojson* h = hub(hub_id);
+  if (!player(pid) || !h || !h->is_object() || read_int(*h, "owner_id", -1) != pid) return nullptr;
+  return h;
+}
+
+ojson* WorldTurnSim::get_town_state(int64_t pid, int64_t hub_id) {
+  if (!_owned_hub(pid, hub_id)) return nullptr;
+  ojson& h = hubs[static_cast<size_t>(hub_id)];
+  if (h.contains("town_state") && h["town_state"].is_object()) return &h["town_state"];
+  // Hubs of older saves get their state on first use by a rule.
+  h["town_state"] = _new_town_state(pid, hub_id);
+  return &h["town_state"];
+}
+
+const ojson* WorldTurnSim::_town_state_or(int64_t pid, int64_t hub_id, ojson& scratch) const {
+  const ojson* h = _owned_hub(pid, hub_id);
+  if (!h) return nullptr;
+  if (const ojson* st = read_obj(*h, "town_state")) return st;
+  // A query leaves an older save as it was: the state its first use will store, made aside.
+  scratch = _new_town_state(pid, hub_id);
+  return &scratch;
+}
+
+ojson WorldTurnSim::town_state(int64_t pid, int64_t hub_id) const {
+  ojson scratch;
+  const ojson* st = _town_state_or(pid, hub_id, scratch);
+  return st ? *st : ojson();
+}
+
+ojson WorldTurnSim::_town_context_of(int64_t pid, int64_t hub_id, const ojson& state) const {
+  const ojson& p = *player(pid);
+  ojson ctx = p.is_object() ? p : ojson::object();
   for (const char* key : TOWN_STATE_KEYS) {
-    if (state->contains(key)) ctx[key] = (*state)[key];
+    if (state.contains(key)) ctx[key] = state[key];
   }
-  std::string faction = read_str(*state, "faction_id");
+  std::string faction = read_str(state, "faction_id");
   if (faction.empty()) faction = read_str(*hub(hub_id), "faction_id");
-  if (faction.empty()) faction = read_str(*p, "faction_id");
+  if (faction.empty()) faction = read_str(p, "faction_id");
   ctx["faction_id"] = faction;
   ctx["hub_id"] = hub_id;
   return ctx;
 }
 
-bool WorldTurnSim::town_can_build_today(int64_t pid, int64_t hub_id) {
-  ojson* state = get_town_state(pid, hub_id);
+ojson WorldTurnSim::get_town_context(int64_t pid, int64_t hub_id) const {
+  const ojson* p = player(pid);
+  if (!p) return ojson::object();
+  ojson scratch;
+  const ojson* state = _town_state_or(pid, hub_id, scratch);
+  if (!state) return p->is_object() ? *p : ojson::object();
+  return _town_context_of(pid, hub_id, *state);
+}
+
+bool WorldTurnSim::town_can_build_today(int64_t pid, int64_t hub_id) const {
+  ojson scratch;
+  const ojson* state = _town_state_or(pid, hub_id, scratch);
   return state && !read_bool(*state, "built_today", false);
 }
 
@@ -142,7 +173,7 @@ std::vector<int64_t> WorldTurnSim::get_ordered_town_ids(int64_t pid) const {
   return out;
 }
 
-std::vector<int64_t> WorldTurnSim::get_unbuilt_towns(int64_t pid) {
+std::vector<int64_t> WorldTurnSim::get_unbuilt_towns(int64_t pid) const {
   std::vector<int64_t> out;
   for (int64_t h : get_ordered_town_ids(pid)) {
     if (town_can_build_today(pid, h)) out.push_back(h);
@@ -150,13 +181,14 @@ std::vector<int64_t> WorldTurnSim::get_unbuilt_towns(int64_t pid) {
   return out;
 }
 
-int64_t WorldTurnSim::get_max_town_dwelling_lv(int64_t pid) {
+int64_t WorldTurnSim::get_max_town_dwelling_lv(int64_t pid) const {
   const ojson* p = player(pid);
   if (!p) return 1;
   bool any = false;
   int64_t best = 0;
   for (int64_t h : get_ordered_town_ids(pid)) {
-    ojson* state = get_town_state(pid, h);
+    ojson scratch;
+    const ojson* state = _town_state_or(pid, h, scratch);
     if (!state) continue;
     any = true;
     best = std::max(best, read_int(*state, "dwelling_lv", 1));
@@ -164,19 +196,19 @@ int64_t WorldTurnSim::get_max_town_dwelling_lv(int64_t pid) {
   return any ? best : read_int(*player(pid), "dwelling_lv", 4);
 }
 
-std::vector<ojson> WorldTurnSim::get_town_recruit_units(int64_t pid, int64_t hub_id) {
+std::vector<ojson> WorldTurnSim::get_town_recruit_units(int64_t pid, int64_t hub_id) const {
   std::vector<ojson> out;
   if (!data) return out;
-  ojson* state = get_town_state(pid, hub_id);
+  ojson scratch;
+  const ojson* state = _town_state_or(pid, hub_id, scratch);
   if (!state) return out;
-  const std::string faction = read_str(get_town_context(pid, hub_id), "faction_id");
+  const std::string faction = read_str(_town_context_of(pid, hub_id, *state), "faction_id");
   std::set<std::string> listed;
   for (const ojson& u : data->get_faction_units(faction, true)) {
     listed.insert(read_str(u, "id"));
     out.push_back(u);
   }
   // Foreign units that wild barracks put into the pool.
-  state = get_town_state(pid, hub_id);
   if (const ojson* pool = read_obj(*state, "recruit_pool")) {
     for (const auto& [id, count] : pool->items()) {
       if (listed.count(id)) continue;
@@ -189,8 +221,8 @@ std::vector<ojson> WorldTurnSim::get_town_recruit_units(int64_t pid, int64_t hub
   return out;
 }
 
-int64_t WorldTurnSim::get_town_recruit_count(int64_t pid, int64_t hub_id) {
-  if (!data || !get_town_state(pid, hub_id)) return 0;
+int64_t WorldTurnSim::get_town_recruit_count(int64_t pid, int64_t hub_id) const {
+  if (!data || !_owned_hub(pid, hub_id)) return 0;
   const bool halted = is_player_outer_supply_halted(pid);
   const bool hero_inside = has_living_hero(pid) && !is_cell_in_outer_supply_zone(get_hero_cell(pid));
   int64_t n = 0;
@@ -204,16 +236,20 @@ int64_t WorldTurnSim::get_town_recruit_count(int64_t pid, int64_t hub_id) {
   return n;
 }
 
-void WorldTurnSim::_refresh_town_recruit_pool(int64_t pid, int64_t hub_id, int64_t only_tier, bool new_week) {
-  if (!data || !get_town_state(pid, hub_id)) return;
-  const ojson ctx = get_town_context(pid, hub_id);
+void WorldTurnSim::_grow_town_pool(int64_t pid, int64_t hub_id, ojson& state, int64_t only_tier, bool new_week) const {
+  if (!_has_data("recruit pool growth")) return;
+  const ojson ctx = _town_context_of(pid, hub_id, state);
   const double diff = pid > 0 ? difficulty_profile().ai_growth_mult : 1.0;
   const bool mech_week = new_week && week_event(current_week() + 1) == "MECH";
-  ojson& state = *get_town_state(pid, hub_id);
   if (!state.contains("recruit_pool") || !state["recruit_pool"].is_object()) state["recruit_pool"] = ojson::object();
   grow_pool(*data, read_str(ctx, "faction_id"), read_int(ctx, "fort_lv", 1), read_bool(ctx, "grail_built", false),
             read_int(ctx, "dwelling_lv", 1), read_real(ctx, "law_growth_mult", 1.0), diff, only_tier, mech_week,
             state["recruit_pool"]);
+}
+
+void WorldTurnSim::_refresh_town_recruit_pool(int64_t pid, int64_t hub_id, int64_t only_tier, bool new_week) {
+  if (!data) return;
+  if (ojson* state = get_town_state(pid, hub_id)) _grow_town_pool(pid, hub_id, *state, only_tier, new_week);
 }
 
 void WorldTurnSim::_refresh_weekly_recruit_pool(ojson& p) const {

@@ -5,12 +5,12 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
 
-using campaign_math::sat_add;
+using whole_math::sat_add;
 
 namespace {
 
@@ -92,13 +92,13 @@ MoveResult WorldTurnSim::move_hero_along_path(int64_t pid, const std::vector<Cel
   MoveResult res;
   res.stopped_at = get_hero_cell(pid);
   if (!has_living_hero(pid) || path.empty()) return res;
-  const bool grid = WorldMapGen::grid_ok(map_tiles, map_width, map_height);
+  const bool grid = WorldGrid::grid_ok(map_tiles, map_width, map_height);
 
   double rem = snap_mp(read_real(players[static_cast<size_t>(pid)], "hero_mp", 0.0));
   Cell cur = res.stopped_at;
   const ZocMap zoc = get_active_zoc_map();
   const int64_t week = current_week();
-  const Cell sanctum = get_sanctum_cell();
+  const Cell sanctum = _sanctum_cell();
 
   auto step_onto = [&](Cell cell, double cost) {
     rem -= cost;
@@ -113,8 +113,8 @@ MoveResult WorldTurnSim::move_hero_along_path(int64_t pid, const std::vector<Cel
     // A path from outside may be broken: it ends where it stops being a walk.
     const Cell d{cell.c - cur.c, cell.r - cur.r};
     if (!grid || !in_map(cell) || std::max(std::abs(d.c), std::abs(d.r)) != 1 ||
-        map_tiles[static_cast<size_t>(cell.r) * map_width + cell.c] == WorldMapGen::TILE_OBSTACLE ||
-        !WorldMapGen::can_step_diagonal(map_tiles, map_width, map_height, cur, d)) {
+        map_tiles[static_cast<size_t>(cell.r) * map_width + cell.c] == WorldGrid::TILE_OBSTACLE ||
+        !WorldGrid::can_step_diagonal(map_tiles, map_width, map_height, cur, d)) {
       break;
     }
     const double cost = hero_step_cost(pid, cell, cur);

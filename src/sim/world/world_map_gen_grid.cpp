@@ -17,12 +17,12 @@ bool is_link_type(const std::string& type) { return type == "FERRY" || type == "
 
 }  // namespace
 
-bool WorldMapGen::grid_ok(const std::vector<int>& tiles, int width, int height) {
+bool WorldGrid::grid_ok(const std::vector<int>& tiles, int width, int height) {
   if (width <= 0 || height <= 0) return false;
   return static_cast<int64_t>(tiles.size()) == static_cast<int64_t>(width) * height;
 }
 
-CellMask WorldMapGen::to_mask(const MapCellSet& cells, int width, int height) {
+CellMask WorldGrid::to_mask(const MapCellSet& cells, int width, int height) {
   if (width <= 0 || height <= 0) return {};
   CellMask m(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
   for (Cell c : cells) {
@@ -31,7 +31,7 @@ CellMask WorldMapGen::to_mask(const MapCellSet& cells, int width, int height) {
   return m;
 }
 
-double WorldMapGen::terrain_step_cost(int tile, bool diagonal, int biome, int own_zone, double non_road_cost) {
+double WorldGrid::terrain_step_cost(int tile, bool diagonal, int biome, int own_zone, double non_road_cost) {
   double cost = tile == TILE_ROAD ? 0.75 : non_road_cost;
   if (cost >= 1.0 && biome >= 0 && own_zone >= 0) {
     int zone = biome & ZONE_MASK;
@@ -41,7 +41,7 @@ double WorldMapGen::terrain_step_cost(int tile, bool diagonal, int biome, int ow
   return std::floor(cost / 0.01 + 0.5) * 0.01;
 }
 
-bool WorldMapGen::can_step_diagonal(const std::vector<int>& tiles, int width, int height, Cell from, Cell step,
+bool WorldGrid::can_step_diagonal(const std::vector<int>& tiles, int width, int height, Cell from, Cell step,
                                     const MapCellSet& avoid) {
   if (step.c == 0 || step.r == 0) return true;
   if (!grid_ok(tiles, width, height)) return false;
@@ -54,13 +54,13 @@ bool WorldMapGen::can_step_diagonal(const std::vector<int>& tiles, int width, in
   return true;
 }
 
-double WorldMapGen::_octile_h(Cell a, Cell b) {
+double WorldGrid::_octile_h(Cell a, Cell b) {
   double dx = std::abs(static_cast<double>(a.c) - b.c);
   double dy = std::abs(static_cast<double>(a.r) - b.r);
   return (std::max(dx, dy) + 0.4 * std::min(dx, dy)) * 0.75;
 }
 
-std::vector<Cell> WorldMapGen::find_path(const std::vector<int>& tiles, int width, int height, Cell start, Cell goal,
+std::vector<Cell> WorldGrid::find_path(const std::vector<int>& tiles, int width, int height, Cell start, Cell goal,
                                          bool ignore_terrain, const MapCellSet& avoid, const std::vector<int>& biomes,
                                          int own_zone, double non_road_cost, bool allow_blocked_goal) {
   if (!grid_ok(tiles, width, height)) return {};
@@ -70,7 +70,7 @@ std::vector<Cell> WorldMapGen::find_path(const std::vector<int>& tiles, int widt
                           allow_blocked_goal);
 }
 
-std::vector<Cell> WorldMapGen::find_path_masked(const std::vector<int>& tiles, int width, int height, Cell start,
+std::vector<Cell> WorldGrid::find_path_masked(const std::vector<int>& tiles, int width, int height, Cell start,
                                                 Cell goal, bool ignore_terrain, const CellMask& avoid_mask,
                                                 const std::vector<int>& biomes, int own_zone, double non_road_cost,
                                                 bool allow_blocked_goal) {
@@ -194,7 +194,7 @@ std::vector<Cell> WorldMapGen::find_path_masked(const std::vector<int>& tiles, i
   return {};
 }
 
-CellMask WorldMapGen::_flood(const std::vector<int>& tiles, int width, int height, Cell start, const CellMask& blocked,
+CellMask WorldGrid::_flood(const std::vector<int>& tiles, int width, int height, Cell start, const CellMask& blocked,
                              const LinkMap& links, const std::vector<int>& goals, bool diagonal) {
   if (!grid_ok(tiles, width, height)) return {};
   const int n = width * height;
@@ -259,7 +259,7 @@ CellMask WorldMapGen::_flood(const std::vector<int>& tiles, int width, int heigh
   return reached;
 }
 
-MapCellSet WorldMapGen::reachable_cells(const std::vector<int>& tiles, int width, int height, Cell start,
+MapCellSet WorldGrid::reachable_cells(const std::vector<int>& tiles, int width, int height, Cell start,
                                         const MapCellSet& blocked, const LinkMap& links) {
   MapCellSet out;
   if (!grid_ok(tiles, width, height)) return out;
@@ -270,7 +270,7 @@ MapCellSet WorldMapGen::reachable_cells(const std::vector<int>& tiles, int width
   return out;
 }
 
-std::vector<Cell> WorldMapGen::_bfs_reachable(const std::vector<int>& tiles, int width, int height, Cell start) {
+std::vector<Cell> WorldGrid::_bfs_reachable(const std::vector<int>& tiles, int width, int height, Cell start) {
   std::vector<Cell> out;
   if (!grid_ok(tiles, width, height) || !in_map(start, width, height)) return out;
   CellMask seen(static_cast<size_t>(width) * height, 0);
@@ -290,9 +290,9 @@ std::vector<Cell> WorldMapGen::_bfs_reachable(const std::vector<int>& tiles, int
   return out;
 }
 
-Cell WorldMapGen::object_cell(const MapObject& obj) { return obj.pos ? *obj.pos : Cell{-1, -1}; }
+Cell WorldGrid::object_cell(const MapObject& obj) { return obj.pos ? *obj.pos : Cell{-1, -1}; }
 
-ZocMap WorldMapGen::get_zoc_map(const MapObjects& objects, const std::vector<int>& tiles, int width, int height) {
+ZocMap WorldGrid::get_zoc_map(const MapObjects& objects, const std::vector<int>& tiles, int width, int height) {
   ZocMap zoc;
   if (!grid_ok(tiles, width, height)) return zoc;
   for (const auto& e : objects) {
@@ -309,7 +309,7 @@ ZocMap WorldMapGen::get_zoc_map(const MapObjects& objects, const std::vector<int
   return zoc;
 }
 
-MapCellSet WorldMapGen::_gate_blockers(const MapObjects& objects, const std::vector<int>& tiles, int width,
+MapCellSet WorldGrid::_gate_blockers(const MapObjects& objects, const std::vector<int>& tiles, int width,
                                        int height) {
   MapCellSet out;
   for (const auto& [cell, key] : get_zoc_map(objects, tiles, width, height)) out.insert(cell);
@@ -326,7 +326,7 @@ MapCellSet WorldMapGen::_gate_blockers(const MapObjects& objects, const std::vec
   return out;
 }
 
-Cell WorldMapGen::travel_target(const MapObjects& objects, Cell cell) {
+Cell WorldGrid::travel_target(const MapObjects& objects, Cell cell) {
   const Cell none{-1, -1};
   const MapObject* o = objects.at(cell);
   if (!o || !is_link_type(o->type) || !o->destination) return none;
@@ -336,7 +336,7 @@ Cell WorldMapGen::travel_target(const MapObjects& objects, Cell cell) {
   return dest;
 }
 
-std::string WorldMapGen::travel_guard_key(const MapObjects& objects, Cell cell) {
+std::string WorldGrid::travel_guard_key(const MapObjects& objects, Cell cell) {
   const MapObject* o = objects.at(cell);
   if (!o || !is_link_type(o->type)) return "";
   if (o->travel_guard.value_or(false) && !o->is_cleared()) return cell_key(cell);
@@ -347,7 +347,7 @@ std::string WorldMapGen::travel_guard_key(const MapObjects& objects, Cell cell) 
   return "";
 }
 
-std::vector<Cell> WorldMapGen::fog_cells(Cell centre, int radius, int width, int height) {
+std::vector<Cell> WorldGrid::fog_cells(Cell centre, int radius, int width, int height) {
   std::vector<Cell> out;
   if (radius < 0 || width <= 0 || height <= 0) return out;
   const int64_t r = radius;
@@ -365,13 +365,13 @@ std::vector<Cell> WorldMapGen::fog_cells(Cell centre, int radius, int width, int
   return out;
 }
 
-void WorldMapGen::reveal_fog(ojson& fog, Cell centre, int radius, int width, int height) {
+void WorldGrid::reveal_fog(ojson& fog, Cell centre, int radius, int width, int height) {
   if (fog.is_null()) fog = ojson::object();
   if (!fog.is_object()) return;
   for (Cell c : fog_cells(centre, radius, width, height)) fog[cell_key(c)] = true;
 }
 
-bool WorldMapGen::_is_near_any_object(const MapObjects& objects, Cell cell, int min_distance) {
+bool WorldGrid::_is_near_any_object(const MapObjects& objects, Cell cell, int min_distance) {
   const int64_t r = static_cast<int64_t>(min_distance) - 1;
   if (r <= 0) return objects.contains(cell);
   const int64_t side = 2 * r + 1;
@@ -392,7 +392,7 @@ bool WorldMapGen::_is_near_any_object(const MapObjects& objects, Cell cell, int 
   return false;
 }
 
-Cell WorldMapGen::_clamp_cell(Cell cell, int width, int height) {
+Cell WorldGrid::_clamp_cell(Cell cell, int width, int height) {
   return Cell{std::max(1, std::min(cell.c, width - 2)), std::max(1, std::min(cell.r, height - 2))};
 }
 

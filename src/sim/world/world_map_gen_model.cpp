@@ -6,14 +6,14 @@
 
 namespace qdr {
 
-std::string WorldMapGen::normalize_template(std::string_view template_id) {
+std::string WorldGrid::normalize_template(std::string_view template_id) {
   for (std::string_view t : VALID_TEMPLATES) {
     if (t == template_id) return std::string(t);
   }
   return std::string(TEMPLATE_STANDARD_RING);
 }
 
-std::pair<int, int> WorldMapGen::size_for_preset(std::string_view preset) {
+std::pair<int, int> WorldGrid::size_for_preset(std::string_view preset) {
   for (const SizePreset& p : SIZE_PRESETS) {
     if (p.name == preset) return {p.width, p.height};
   }

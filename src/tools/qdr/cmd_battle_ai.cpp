@@ -16,6 +16,7 @@
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/rng.h"
 #include "tools/qdr/qdr_command.h"
+#include "tools/qdr/qdr_load.h"
 
 namespace {
 
@@ -38,14 +39,8 @@ bool load_data_or_fixture(qdr::DataLoader& loader, const cli::Args& args, bool a
 }
 
 bool read_side_file(const std::string& path, ojson& out) {
-  std::string text;
-  if (!cli::read_text_file(path, text)) {
-    std::fprintf(stderr, "cannot read %s\n", path.c_str());
-    return false;
-  }
-  bool ok = false;
-  out = qdr::parse_json(text, ok);
-  if (!ok || !out.is_object()) {
+  if (!cli::read_json_file(path, out)) return false;
+  if (!out.is_object()) {
     std::fprintf(stderr, "%s: not a JSON object\n", path.c_str());
     return false;
   }
@@ -109,7 +104,8 @@ int cmd_battle_sim(const std::vector<std::string>& argv) {
     preset = qdr::HexCombatSim::generate_field_obstacles(*seed, terrain ? *terrain : -1, args.has("gate"));
   b.setup_battle(loader, *seed, side_hero(a), side_army(a), side_hero(bside), side_army(bside), preset,
                  args.has("tide"));
-  if (siege) b.add_castle_defenses(*siege, args.has("across"));
+  // A fort level of 0 or less means an open-field battle.
+  if (siege && *siege > 0) b.add_castle_defenses(*siege, args.has("across"));
   if (sanctum) b.add_sanctum_defenses(static_cast<int>(*sanctum));
   b.finish_tactics_phase();
   int64_t turns = play_ai(b, max_turns ? *max_turns : DEFAULT_MAX_TURNS);

@@ -8,6 +8,7 @@
 #include "data/json_util.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "tools/qdr/qdr_command.h"
+#include "tools/qdr/qdr_load.h"
 
 namespace {
 
@@ -26,18 +27,7 @@ std::string safe_word(const ojson& v) {
 }
 
 bool load_json_file(const std::string& path, ojson& out) {
-  std::string text;
-  if (!qdr::cli::read_text_file(path, text)) {
-    std::fprintf(stderr, "cannot read %s\n", path.c_str());
-    return false;
-  }
-  bool ok = false;
-  out = qdr::parse_json(text, ok);
-  if (!ok) {
-    std::fprintf(stderr, "invalid JSON in %s\n", path.c_str());
-    return false;
-  }
-  return true;
+  return qdr::cli::read_json_file(path, out);
 }
 
 void print_state(const qdr::HexCombatSim& sim, bool dump) {

@@ -6,8 +6,9 @@
 
 #include "data/data_loader.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "sim/world/world_map_gen.h"
+#include "sim/world/world_grid.h"
 #include "tools/qdr/qdr_command.h"
+#include "tools/qdr/qdr_load.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ int cmd_campaign_new(const std::vector<std::string>& argv) {
   auto players = args.get_int("players");
   const std::string faction = args.get_or("faction", "");
   const std::string mode = args.get_or("mode", "");
-  const auto& order = qdr::WorldMapGen::FACTION_ORDER;
+  const auto& order = qdr::WorldGrid::FACTION_ORDER;
   const bool faction_ok = std::find(order.begin(), order.end(), faction) != order.end();
   if (!args.ok() || !args.positionals().empty() || !seed || !players || *players < 2 || *players > 5 || !faction_ok ||
       (mode != "CONQUEST" && mode != "BLACK_BOX") || !args.has("template") || !args.has("size") ||
@@ -133,24 +134,9 @@ int cmd_campaign_normalize(const std::vector<std::string>& argv) {
     return qdr::cli::EXIT_USAGE;
   }
   const std::string& path = args.positionals()[0];
-  std::string text;
-  if (!qdr::cli::read_text_file(path, text)) {
-    std::fprintf(stderr, "cannot read %s\n", path.c_str());
-    return qdr::cli::EXIT_FAILED;
-  }
-  bool ok = false;
-  ojson payload = qdr::parse_json(text, ok);
-  if (!ok) {
-    std::fprintf(stderr, "%s is not JSON\n", path.c_str());
-    return qdr::cli::EXIT_FAILED;
-  }
   // Normalisation reads no game data.
   qdr::WorldTurnSim sim;
-  std::string error;
-  if (!sim.load_save_json(payload, &error)) {
-    std::fprintf(stderr, "unreadable campaign: %s\n", error.c_str());
-    return qdr::cli::EXIT_FAILED;
-  }
+  if (!qdr::cli::load_campaign_state(path, sim, nullptr)) return qdr::cli::EXIT_FAILED;
   std::printf("%s\n", qdr::dump_json(sim.to_save_json()).c_str());
   return qdr::cli::EXIT_OK;
 }

@@ -11,9 +11,11 @@
 
 #include "data/data_loader.h"
 #include "sim/campaign/ai_turn_timers.h"
+#include "sim/campaign/day_flow.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "sim/world/world_map_gen.h"
+#include "sim/world/world_grid.h"
 #include "tools/qdr/qdr_command.h"
+#include "tools/qdr/qdr_load.h"
 
 namespace {
 
@@ -26,13 +28,12 @@ constexpr long long MAX_DAYS = 10000;
 
 void print_day(const qdr::WorldTurnSim& sim, int64_t day) {
   for (size_t i = 0; i < sim.players.size(); ++i) {
-    const ojson& p = sim.players[i];
-    const ojson* towns = qdr::read_arr(p, "town_ids");
     const int64_t pid = static_cast<int64_t>(i);
+    const qdr::PlayerView p = sim.player_view(pid);
     const std::string hero = sim.has_living_hero(pid) ? qdr::cell_key(sim.get_hero_cell(pid)) : "dead";
     std::printf("day=%lld player=%zu towns=%zu army_value=%lld cap=%lld hero=%s\n", static_cast<long long>(day), i,
-                towns ? towns->size() : 0, static_cast<long long>(sim._estimate_army_power(pid)),
-                static_cast<long long>(qdr::read_int(p, "cap", 0)), hero.c_str());
+                p.town_ids().size(), static_cast<long long>(sim._estimate_army_power(pid)),
+                static_cast<long long>(p.cap()), hero.c_str());
   }
 }
 
@@ -45,21 +46,7 @@ void settle_human_battles(qdr::WorldTurnSim& sim) {
 // One whole day with a human that ends it without acting; `step` runs one rival's turn (the bench times it).
 template <class Step>
 void play_day(qdr::WorldTurnSim& sim, Step&& step) {
-  if (!sim.pending_day_settlement) sim.begin_day_turn();
-  for (size_t guard = 0; guard <= sim.players.size() * 4 + 4; ++guard) {
-    settle_human_battles(sim);
-    if (step().done && !sim._human_battle_pending()) break;
-  }
-  if (sim.pending_day_settlement) {
-    sim.complete_pending_day_settlement();
-  } else {
-    sim.finalize_day_turn();
-  }
-  if (sim.pending_day_settlement) {
-    // Nothing is left for the human to decide: settle and close the day.
-    settle_human_battles(sim);
-    sim.complete_pending_day_settlement();
-  }
+  qdr::day_flow::play_passive_day(sim, [&sim] { settle_human_battles(sim); }, step);
 }
 
 void play_day(qdr::WorldTurnSim& sim) {
@@ -69,7 +56,7 @@ void play_day(qdr::WorldTurnSim& sim) {
 bool setup_new(qdr::WorldTurnSim& sim, const qdr::DataLoader& loader, long long seed, long long players,
                const std::string& size, const std::string& tmpl, const std::string& difficulty,
                const std::string& mode) {
-  std::vector<std::string> factions(qdr::WorldMapGen::FACTION_ORDER.begin(), qdr::WorldMapGen::FACTION_ORDER.end());
+  std::vector<std::string> factions(qdr::WorldGrid::FACTION_ORDER.begin(), qdr::WorldGrid::FACTION_ORDER.end());
   factions.resize(static_cast<size_t>(std::clamp<long long>(players, 2, static_cast<long long>(factions.size()))));
   return sim.setup_world(loader, factions, true, false, true, seed, mode, difficulty, tmpl, size);
 }
@@ -117,18 +104,7 @@ int cmd_campaign_auto(const std::vector<std::string>& argv_in) {
   }
   qdr::WorldTurnSim sim;
   if (state_path) {
-    std::string text;
-    bool ok = false;
-    if (!qdr::cli::read_text_file(*state_path, text)) {
-      std::fprintf(stderr, "cannot read %s\n", state_path->c_str());
-      return qdr::cli::EXIT_FAILED;
-    }
-    const ojson payload = qdr::parse_json(text, ok);
-    std::string error;
-    if (!ok || !sim.load_save_json(payload, &error)) {
-      std::fprintf(stderr, "unreadable campaign %s: %s\n", state_path->c_str(), ok ? error.c_str() : "not JSON");
-      return qdr::cli::EXIT_FAILED;
-    }
+    if (!qdr::cli::load_campaign_state(*state_path, sim, &loader)) return qdr::cli::EXIT_FAILED;
   } else if (!setup_new(sim, loader, *seed, *players, args.get_or("size", ""), args.get_or("template", ""),
                         args.get_or("difficulty", ""), mode)) {
     std::fprintf(stderr, "campaign set-up failed\n");
@@ -188,6 +164,11 @@ int cmd_campaign_bench(const std::vector<std::string>& argv) {
     return qdr::cli::EXIT_FAILED;
   }
   using clock = std::chrono::steady_clock;
+  // The rules time their searches and battles with the tool's clock.
+  qdr::ai_turn_timers().clock = [] {
+    return static_cast<int64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(clock::now().time_since_epoch()).count());
+  };
   std::vector<double> turn_ms, day_ms, forecast_ms, battle_ms, search_ms;
   const std::vector<std::pair<long long, std::string>> runs{{11, "NORMAL"}, {23, "HARD"}, {37, "SINGULARITY"}};
   for (const auto& [seed, difficulty] : runs) {

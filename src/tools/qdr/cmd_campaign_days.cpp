@@ -5,8 +5,10 @@
 #include <string>
 
 #include "data/data_loader.h"
+#include "sim/campaign/day_flow.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "tools/qdr/qdr_command.h"
+#include "tools/qdr/qdr_load.h"
 
 namespace {
 
@@ -15,11 +17,8 @@ using qdr::ojson;
 constexpr const char* DAYS_USAGE = "usage: qdr campaign days --state FILE --days N [--no-ai] [--out FILE] [--data DIR]\n";
 // Enough for any campaign; a bound keeps a mistyped count from running for hours.
 constexpr long long MAX_DAYS = 10000;
-
-long long rare_of(const ojson& p, const char* code) {
-  const ojson* r = qdr::read_obj(p, "rare");
-  return r ? static_cast<long long>(qdr::read_int(*r, code, 0)) : 0;
-}
+// Rival steps asked for in one day.
+constexpr size_t DAY_STEPS = 16;
 
 long long guard_total(const qdr::WorldTurnSim& sim) {
   long long n = 0;
@@ -40,36 +39,20 @@ int cmd_campaign_days(const std::vector<std::string>& argv) {
     std::fputs(DAYS_USAGE, stderr);
     return qdr::cli::EXIT_USAGE;
   }
-  std::string text;
-  if (!qdr::cli::read_text_file(*state_path, text)) {
-    std::fprintf(stderr, "cannot read %s\n", state_path->c_str());
-    return qdr::cli::EXIT_FAILED;
-  }
-  bool ok = false;
-  const ojson payload = qdr::parse_json(text, ok);
-  if (!ok) {
-    std::fprintf(stderr, "%s is not JSON\n", state_path->c_str());
-    return qdr::cli::EXIT_FAILED;
-  }
   qdr::DataLoader loader(args.data_dir());
   loader.load_all();
   qdr::WorldTurnSim sim;
-  std::string error;
-  if (!sim.load_save_json(payload, &error)) {
-    std::fprintf(stderr, "unreadable campaign: %s\n", error.c_str());
-    return qdr::cli::EXIT_FAILED;
-  }
-  sim.data = &loader;
+  if (!qdr::cli::load_campaign_state(*state_path, sim, &loader)) return qdr::cli::EXIT_FAILED;
   sim.enable_ai_turns = !args.has("no-ai");
 
   auto print_players = [&](int64_t day) {
     for (size_t i = 0; i < sim.players.size(); ++i) {
-      const ojson& p = sim.players[i];
+      const qdr::PlayerView p = sim.player_view(static_cast<int64_t>(i));
       std::printf("day=%lld player=%zu cap=%lld pwr=%lld stl=%lld sil=%lld dat=%lld rar=%lld heat=%s tide=%s\n",
-                  static_cast<long long>(day), i, static_cast<long long>(qdr::read_int(p, "cap", 0)),
-                  static_cast<long long>(qdr::read_int(p, "pwr", 0)), static_cast<long long>(qdr::read_int(p, "stl", 0)),
-                  rare_of(p, "SIL"), rare_of(p, "DAT"), rare_of(p, "RAR"), qdr::format_real(sim.singularity_heat).c_str(),
-                  qdr::tide_stage_name(sim.tide_stage()));
+                  static_cast<long long>(day), i, static_cast<long long>(p.cap()), static_cast<long long>(p.pwr()),
+                  static_cast<long long>(p.stl()), static_cast<long long>(p.rare("SIL")),
+                  static_cast<long long>(p.rare("DAT")), static_cast<long long>(p.rare("RAR")),
+                  qdr::format_real(sim.singularity_heat).c_str(), qdr::tide_stage_name(sim.tide_stage()));
     }
   };
   for (long long n = 0; n < *days; ++n) {
@@ -79,29 +62,26 @@ int cmd_campaign_days(const std::vector<std::string>& argv) {
       income.clear();
       expense.clear();
       cap_before.clear();
-      for (const auto& p : sim.players) {
-        income.push_back(static_cast<long long>(qdr::read_int(p, "weekly_op_income", 0)));
-        expense.push_back(static_cast<long long>(qdr::read_int(p, "weekly_op_expense", 0)));
-        cap_before.push_back(static_cast<long long>(qdr::read_int(p, "cap", 0)));
+      for (size_t i = 0; i < sim.players.size(); ++i) {
+        const qdr::PlayerView p = sim.player_view(static_cast<int64_t>(i));
+        income.push_back(static_cast<long long>(p.weekly_op_income()));
+        expense.push_back(static_cast<long long>(p.weekly_op_expense()));
+        cap_before.push_back(static_cast<long long>(p.cap()));
       }
     };
-    if (sim.pending_day_settlement) {
+    qdr::day_flow::DayStepper flow(sim, DAY_STEPS);
+    if (!flow.open()) {
       // A loaded campaign may hold its day; resume it as the root screen does.
       snapshot();
-      const int64_t rival = sim.complete_pending_day_settlement();
+      const int64_t rival = flow.close();
       if (rival >= 0) {
         std::printf("day=%lld held=%lld\n", static_cast<long long>(day), static_cast<long long>(rival));
         break;
       }
     } else {
-      sim.begin_day_turn();
-      if (sim.enable_ai_turns) {
-        for (int i = 0; i < 16; ++i) {
-          if (sim.step_next_ai_turn().done) break;
-        }
-      }
+      if (sim.enable_ai_turns) flow.run_rivals();
       snapshot();
-      sim.finalize_day_turn();
+      flow.close();
     }
     print_players(day);
     if (sim.pending_day_settlement) {
@@ -114,10 +94,10 @@ int cmd_campaign_days(const std::vector<std::string>& argv) {
     if (day % 7 == 0) {
       const long long week = (day - 1) / 7 + 1;
       for (size_t i = 0; i < sim.players.size(); ++i) {
-        const long long cap_now = static_cast<long long>(qdr::read_int(sim.players[i], "cap", 0));
+        const qdr::PlayerView p = sim.player_view(static_cast<int64_t>(i));
+        const long long cap_now = static_cast<long long>(p.cap());
         std::printf("week=%lld player=%zu income=%lld expense=%lld settled_cap=%lld alive=%s\n", week, i, income[i],
-                    expense[i], cap_now - cap_before[i],
-                    qdr::read_bool(sim.players[i], "alive", true) ? "true" : "false");
+                    expense[i], cap_now - cap_before[i], p.alive() ? "true" : "false");
       }
       std::printf("week=%lld guards=%lld result=%s\n", week, guard_total(sim), sim.campaign_result.c_str());
     }

@@ -7,6 +7,7 @@
 #include "data/data_loader.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "tools/qdr/qdr_command.h"
+#include "tools/qdr/qdr_load.h"
 
 namespace {
 
@@ -45,24 +46,8 @@ int cmd_campaign_hidden(const std::vector<std::string>& argv) {
     std::fprintf(stderr, "cannot load the game data from %s\n", args.data_dir().c_str());
     return qdr::cli::EXIT_FAILED;
   }
-  std::string text;
-  if (!qdr::cli::read_text_file(*state, text)) {
-    std::fprintf(stderr, "cannot read %s\n", state->c_str());
-    return qdr::cli::EXIT_FAILED;
-  }
-  bool ok = false;
-  const ojson payload = qdr::parse_json(text, ok);
   qdr::WorldTurnSim sim;
-  std::string error;
-  if (!ok) {
-    std::fprintf(stderr, "%s is not JSON\n", state->c_str());
-    return qdr::cli::EXIT_FAILED;
-  }
-  if (!sim.load_save_json(payload, &error)) {
-    std::fprintf(stderr, "unreadable campaign: %s\n", error.c_str());
-    return qdr::cli::EXIT_FAILED;
-  }
-  sim.data = &loader;
+  if (!qdr::cli::load_campaign_state(*state, sim, &loader)) return qdr::cli::EXIT_FAILED;
   const int64_t pid = static_cast<int64_t>(*attacker);
   if (!sim.valid_player(pid)) {
     std::fprintf(stderr, "no player %lld in the campaign\n", static_cast<long long>(pid));

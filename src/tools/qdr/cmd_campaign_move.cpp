@@ -7,6 +7,7 @@
 #include "data/data_loader.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "tools/qdr/qdr_command.h"
+#include "tools/qdr/qdr_load.h"
 
 namespace {
 
@@ -34,23 +35,7 @@ bool read_move_args(qdr::cli::Args& args, const char* usage, MoveArgs& out) {
 }
 
 bool load_state(const std::string& path, qdr::WorldTurnSim& sim) {
-  std::string text;
-  if (!qdr::cli::read_text_file(path, text)) {
-    std::fprintf(stderr, "cannot read %s\n", path.c_str());
-    return false;
-  }
-  bool ok = false;
-  ojson payload = qdr::parse_json(text, ok);
-  if (!ok) {
-    std::fprintf(stderr, "%s is not JSON\n", path.c_str());
-    return false;
-  }
-  std::string error;
-  if (!sim.load_save_json(payload, &error)) {
-    std::fprintf(stderr, "unreadable campaign: %s\n", error.c_str());
-    return false;
-  }
-  return true;
+  return qdr::cli::load_campaign_state(path, sim, nullptr);
 }
 
 std::string cells_text(const std::vector<Cell>& cells) {

@@ -98,6 +98,8 @@ namespace {
 int print_help() {
   std::printf("usage: qdr <command> [options]   (every command accepts --data DIR)\n");
   for (const auto& [name, info] : qdr::cli::command_registry()) std::printf("  %s\n", info.usage.c_str());
+  std::printf("A new campaign's campaign_id is random by design (it tells saves of one seed apart); every other\n"
+              "output of a command is the same for the same arguments.\n");
   return qdr::cli::EXIT_OK;
 }
 

@@ -12,12 +12,12 @@ namespace qdr {
 HeroInspectorModal::HeroInspectorModal(QWidget* parent) : HeroModalBase("HeroInspectorModal", parent) {}
 
 void HeroInspectorModal::open_hero(const DataLoader& loader, const WorldTurnSim& world_sim, int64_t player_id) {
-  const ojson* rec = world_sim.player(player_id);
-  if (!rec) return;
+  PlayerView p = world_sim.player_view(player_id);
+  if (!p.exists()) return;
   _clear_rows();
-  std::string hero_id = read_str(*rec, "hero_id");
+  std::string hero_id = p.hero_id();
   const ojson* def = loader.heroes.find(hero_id);
-  auto* l = new QLabel(ui::tr_fmt("UI_HERO_LEVEL_FMT", {read_int(*rec, "hero_level", 1)}), _card);
+  auto* l = new QLabel(ui::tr_fmt("UI_HERO_LEVEL_FMT", {p.hero_level()}), _card);
   l->setTextFormat(Qt::PlainText);
   _add_row(l);
   _open_card(ui::tr_entity(QString::fromStdString(hero_id), def ? QString::fromStdString(read_str(*def, "name_zh")) : QString()));

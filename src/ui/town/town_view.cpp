@@ -65,8 +65,7 @@ void TownView::select_town(int hub_id, const QString& faction_id) {
   if (!faction_id.isEmpty()) {
     city_art_faction = faction_id;
   } else if (_world) {
-    const ojson* hub = _world->hub(hub_id);
-    city_art_faction = hub ? QString::fromStdString(read_str(*hub, "faction_id")) : QString();
+    city_art_faction = QString::fromStdString(_world->hub_view(hub_id).faction_id());
   }
   if (isVisible()) refresh_town();
 }
@@ -85,22 +84,18 @@ void TownView::close_town() {
 void TownView::refresh_town() {
   if (!_world) return;
   // An unowned selection moves to the player's first town.
-  const ojson* hub = _world->hub(_hub_id);
-  if (!hub || read_int(*hub, "owner_id", -1) != 0) {
+  if (_world->hub_view(_hub_id).owner_id() != 0) {
     std::vector<int64_t> own = _world->get_ordered_town_ids(0);
-    if (!own.empty()) {
-      _hub_id = static_cast<int>(own.front());
-      hub = _world->hub(_hub_id);
-    }
+    if (!own.empty()) _hub_id = static_cast<int>(own.front());
   }
+  HubView hub = _world->hub_view(_hub_id);
   if (city_art_faction.isEmpty()) {
-    const ojson* rec = _world->player(0);
-    if (rec) city_art_faction = QString::fromStdString(read_str(*rec, "faction_id"));
+    city_art_faction = QString::fromStdString(_world->player_view(0).faction_id());
   }
   if (_back) _back->setText(tr_key("UI_BACK"));
   if (_skills) _skills->setText(tr_key("UI_PROTOCOLS"));
   if (_end_day) _end_day->setText(tr_key("UI_END_DAY"));
-  QString name = hub ? tr_key(QString::fromStdString(read_str(*hub, "name_key", "UI_TOWN"))) : tr_key("UI_TOWN");
+  QString name = hub.name().empty() ? tr_key("UI_TOWN") : QString::fromStdString(hub.name());
   if (_title) _title->setText(name);
   _load_backdrop();
   update();

@@ -67,7 +67,6 @@ void WorldMapCanvas::_rebake() {
   QPainter p(&_baked);
   const int w = _world->map_width;
   const int h = _world->map_height;
-  const bool fog_ok = _world->fog_revealed.is_object();
   for (int r = 0; r < h; ++r) {
     for (int c = 0; c < w; ++c) {
       size_t i = static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(c);
@@ -82,7 +81,7 @@ void WorldMapCanvas::_rebake() {
       // A little per-cell variation keeps the ground from reading as flat fills.
       int jitter = static_cast<int>((static_cast<unsigned>(c * 73856093) ^ static_cast<unsigned>(r * 19349663)) % 13) - 6;
       col = col.lighter(100 + jitter);
-      bool revealed = fog_ok && _world->fog_revealed.contains(cell_key(Cell{c, r}));
+      bool revealed = _world->is_revealed(Cell{c, r});
       if (!revealed) col = col.darker(320);
       p.fillRect(_cell_rect(c, r), col);
     }
@@ -90,7 +89,7 @@ void WorldMapCanvas::_rebake() {
   p.setRenderHint(QPainter::Antialiasing, true);
   for (const auto& e : _world->map_objects) {
     if (!e.obj.pos) continue;
-    if (!fog_ok || !_world->fog_revealed.contains(e.key)) continue;
+    if (!_world->is_revealed(*e.obj.pos)) continue;
     QRect r = _cell_rect(e.obj.pos->c, e.obj.pos->r);
     QColor dot = e.obj.type == "TOWN" || e.obj.type == "CASTLE" ? QColor("#FACC15") : QColor("#94A3B8");
     if (e.obj.has_guard()) dot = QColor("#EF4444");
@@ -101,11 +100,10 @@ void WorldMapCanvas::_rebake() {
   for (int64_t pid = 0; pid < static_cast<int64_t>(_world->players.size()); ++pid) {
     if (!_world->has_living_hero(pid)) continue;
     Cell cell = _world->get_hero_cell(pid);
-    if (pid != 0 && !(fog_ok && _world->fog_revealed.contains(cell_key(cell)))) continue;
-    const ojson* rec = _world->player(pid);
+    if (pid != 0 && !_world->is_revealed(cell)) continue;
     QRect r = _cell_rect(cell.c, cell.r).adjusted(-2, -2, 2, 2);
     p.setPen(QPen(QColor("#F8FAFC"), 1.5));
-    p.setBrush(faction_colour(rec ? read_str(*rec, "faction_id") : ""));
+    p.setBrush(faction_colour(_world->player_view(pid).faction_id()));
     p.drawEllipse(r);
   }
 }

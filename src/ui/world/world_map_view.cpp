@@ -11,7 +11,9 @@
 #include "data/data_loader.h"
 #include "data/error_log.h"
 #include "platform/backend/quendrel_api_service.h"
+#include "platform/campaign_trace.h"
 #include "platform/clock.h"
+#include "platform/curated_map_service.h"
 #include "platform/saves/save_service.h"
 #include "platform/service_nodes.h"
 #include "ui/menus/save_slots_modal.h"
@@ -108,10 +110,10 @@ void WorldMapView::_build() {
   town->setObjectName("BtnTown");
   town->setProperty("text_key", "UI_TOWN");
   connect(town, &QPushButton::clicked, this, [this] {
-    const ojson* rec = world_sim.player(0);
-    const ojson* towns = rec ? read_arr(*rec, "town_ids") : nullptr;
-    if (!towns || towns->empty() || !(*towns)[0].is_number_integer()) return;
-    emit open_town_requested(QString::fromStdString(read_str(*rec, "faction_id")), (*towns)[0].get<int>());
+    PlayerView p = world_sim.player_view(0);
+    std::vector<int64_t> towns = p.town_ids();
+    if (towns.empty()) return;
+    emit open_town_requested(QString::fromStdString(p.faction_id()), static_cast<int>(towns.front()));
   });
   _actions->addWidget(town);
   auto* end_day = new QPushButton(footer);
@@ -149,23 +151,22 @@ void WorldMapView::record_campaign_start() {
   SaveService::capture_campaign_diagnostics(world_sim, "start");
   if (auto* api = service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME)) {
     ojson params = ojson::object();
-    params["faction"] = [this] {
-      const ojson* rec = world_sim.player(0);
-      return rec ? read_str(*rec, "faction_id") : std::string();
-    }();
+    params["faction"] = world_sim.player_view(0).faction_id();
     params["mode"] = world_sim.game_mode;
     params["difficulty"] = world_sim.difficulty;
     params["template"] = world_sim.map_template;
     params["size"] = world_sim.map_size_preset;
     params["players"] = static_cast<int64_t>(world_sim.players.size());
     params["curated_map"] = world_sim.curated_map_id;
+    params["pack_version"] = CuratedMapService::get_pack_version();
     api->report_event("campaign_start", params);
   }
   _queue_trace_checkpoint("start");
 }
 
 void WorldMapView::_queue_trace_checkpoint(const std::string& checkpoint) {
-  (void)checkpoint;
+  auto* api = service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME);
+  if (api && api->campaign_trace) api->campaign_trace->queue_checkpoint(world_sim, checkpoint);
 }
 
 void WorldMapView::reset_campaign_trace_checkpoint() { _trace_checkpoint_day = world_sim.game_day; }
@@ -181,14 +182,12 @@ void WorldMapView::refresh_ui() {
     QVariant key = b->property("text_key");
     if (key.isValid()) b->setText(tr_key(key.toString()));
   }
-  const ojson* rec = world_sim.player(0);
+  PlayerView p = world_sim.player_view(0);
   QStringList parts;
-  if (rec) {
-    const ojson* res = read_obj(*rec, "resources");
-    for (const char* k : WorldTurnSim::ALL_RES_KEYS) {
-      int64_t v = res ? read_int(*res, k, 0) : read_int(*rec, QString(k).toLower().toStdString(), 0);
-      parts << QString("%1 %2").arg(tr_key(QString("RES_") + k)).arg(v);
-    }
+  if (p.exists()) {
+    const int64_t amounts[] = {p.cap(), p.pwr(), p.stl(), p.rare("SIL"), p.rare("DAT"), p.rare("RAR")};
+    const char* keys[] = {"RES_CAP", "RES_PWR", "RES_STL", "RES_SIL", "RES_DAT", "RES_RAR"};
+    for (int i = 0; i < 6; ++i) parts << QString("%1 %2").arg(tr_key(keys[i])).arg(amounts[i]);
   }
   _res_label->setText(parts.join("   "));
   _day_label->setText(tr_fmt("UI_DAY_FMT", {world_sim.game_day}));
@@ -305,8 +304,8 @@ void WorldMapView::flush_ai_alerts() {
   if (world_sim.ai_alerts.empty()) return;
   QStringList lines;
   for (const ojson& a : world_sim.ai_alerts) {
-    const ojson* rival = world_sim.player(read_int(a, "pid", -1));
-    QString fac = rival ? tr_key(QString::fromStdString("FAC_" + read_str(*rival, "faction_id"))) : QString();
+    PlayerView rival = world_sim.player_view(read_int(a, "pid", -1));
+    QString fac = rival.exists() ? tr_key(QString::fromStdString("FAC_" + rival.faction_id())) : QString();
     lines << tr_fmt("UI_AI_TOWN_LOST_FMT", {fac});
   }
   world_sim.ai_alerts.clear();

@@ -13,9 +13,9 @@ inline WorldTurnSim tiny_campaign(int w = 12, int h = 8, int player_count = 2) {
   WorldTurnSim sim;
   sim.map_width = w;
   sim.map_height = h;
-  sim.map_tiles.assign(static_cast<size_t>(w * h), WorldMapGen::TILE_PLAIN);
+  sim.map_tiles.assign(static_cast<size_t>(w * h), WorldGrid::TILE_PLAIN);
   // Zone 5 (the core) is never harsh ground.
-  sim.map_biomes.assign(static_cast<size_t>(w * h), WorldMapGen::CORE_ZONE);
+  sim.map_biomes.assign(static_cast<size_t>(w * h), WorldGrid::CORE_ZONE);
   for (int i = 0; i < player_count; ++i) {
     sim.players.push_back(ojson{{"id", i},
                                 {"faction_id", "FRONTIER_SCALE"},

@@ -190,7 +190,7 @@ TEST(WorldTurnSimAiTurn, AdjacentFreebieByValueOrderAndSkips) {
       {"a diagonal past an obstacle corner is skipped",
        [&](WorldTurnSim& s) {
          obj(s, 1, 1, "PICKUP_CHEST");
-         s.map_tiles[3 * 14 + 6] = WorldMapGen::TILE_OBSTACLE;
+         s.map_tiles[3 * 14 + 6] = WorldGrid::TILE_OBSTACLE;
        },
        5.0, {5, 3}, 5.0},
       {"a step dearer than the points is skipped",

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "campaign_fixture.h"
-#include "sim/campaign/campaign_math.h"
+#include "sim/whole_math.h"
 
 namespace qdr {
 namespace {
@@ -47,7 +47,7 @@ TEST(WorldTurnSimBuildings, PriceTable) {
     ojson discounted = c.levels;
     discounted["hero_world_perk"] = "DAILY_CAP_PLUS_500_AND_BUILD_DISCOUNT";
     const BuildingCost d = WorldTurnSim::building_cost(discounted, c.kind);
-    EXPECT_EQ(d.cap, campaign_math::round_i64(static_cast<double>(c.cap) * 0.85)) << c.kind;
+    EXPECT_EQ(d.cap, whole_math::round_i64(static_cast<double>(c.cap) * 0.85)) << c.kind;
     EXPECT_EQ(d.stl, cost.stl);
     EXPECT_EQ(d.rare, cost.rare);
   }

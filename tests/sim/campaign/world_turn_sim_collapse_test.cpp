@@ -161,10 +161,10 @@ TEST(WorldTurnSimCollapse, SupplyZoneAndSafeCells) {
   // Outside: the search walks toward the ring. The next ring (stage 3, 1.6) is the target.
   const Cell safe = sim._find_nearest_safe_cell(1, true);
   EXPECT_FALSE(safe == sim.get_sanctum_cell());
-  EXPECT_LE(WorldMapGen::_dist(safe, Cell{14, 11}), 1.6);
+  EXPECT_LE(WorldGrid::_dist(safe, Cell{14, 11}), 1.6);
   // On the sanctum cell itself the nearest safe cell is a neighbour.
   place_hero(sim, 1, Cell{14, 11});
-  EXPECT_LE(WorldMapGen::_dist(sim._find_nearest_safe_cell(1, true), Cell{14, 11}), 1.5);
+  EXPECT_LE(WorldGrid::_dist(sim._find_nearest_safe_cell(1, true), Cell{14, 11}), 1.5);
   EXPECT_EQ(sim._find_nearest_safe_cell(8), sim.get_sanctum_cell());
 }
 
@@ -191,9 +191,9 @@ TEST(WorldTurnSimProtocols, DoorJumpAndTownPortal) {
   put(sim, Cell{7, 3}, "CASTLE").owner_id = -1;
   EXPECT_EQ(sim.quote_adventure_protocol(0, "P_DIF_DIM_DOOR", 0).reason, "invalid_landing");
   sim.map_objects.erase("7,3");
-  for (int r = 0; r < 10; ++r) sim.map_tiles[static_cast<size_t>(r * 20 + 5)] = WorldMapGen::TILE_OBSTACLE;
+  for (int r = 0; r < 10; ++r) sim.map_tiles[static_cast<size_t>(r * 20 + 5)] = WorldGrid::TILE_OBSTACLE;
   EXPECT_EQ(sim.quote_adventure_protocol(0, "P_DIF_DIM_DOOR", 0).reason, "invalid_landing");
-  for (int r = 0; r < 10; ++r) sim.map_tiles[static_cast<size_t>(r * 20 + 5)] = WorldMapGen::TILE_PLAIN;
+  for (int r = 0; r < 10; ++r) sim.map_tiles[static_cast<size_t>(r * 20 + 5)] = WorldGrid::TILE_PLAIN;
   // A target 0 cells away, too few points, an unknown protocol, a fallen hero.
   EXPECT_EQ(sim.quote_adventure_protocol(0, "P_DIF_DIM_DOOR", 1).reason, "invalid_landing");
   place_hero(sim, 0, Cell{3, 5}, 1.99);

@@ -48,7 +48,7 @@ TEST(WorldTurnSimRoutes, StepCostsBySkill) {
   sim.map_biomes = full;
   p["hero_skills"] = ojson{{"SK_PATHFIND", 2}};
   EXPECT_DOUBLE_EQ(sim.hero_step_cost(0, Cell{2, 2}, Cell{1, 2}), 0.85);
-  sim.map_tiles[2 * 12 + 2] = WorldMapGen::TILE_ROAD;
+  sim.map_tiles[2 * 12 + 2] = WorldGrid::TILE_ROAD;
   EXPECT_DOUBLE_EQ(sim.hero_step_cost(0, Cell{2, 2}, Cell{1, 1}), 1.05);
 }
 
@@ -107,7 +107,7 @@ TEST(WorldTurnSimRoutes, ReachableCellsWithinBudget) {
 TEST(WorldTurnSimRoutes, LinkRoutesAndOccupiedExit) {
   // A wall at column 6 with one ferry across it.
   WorldTurnSim sim = tiny_campaign(12, 8, 2);
-  for (int r = 0; r < 8; ++r) sim.map_tiles[static_cast<size_t>(r * 12 + 6)] = WorldMapGen::TILE_OBSTACLE;
+  for (int r = 0; r < 8; ++r) sim.map_tiles[static_cast<size_t>(r * 12 + 6)] = WorldGrid::TILE_OBSTACLE;
   put_link(sim, Cell{5, 4}, Cell{7, 4});
   place_hero(sim, 0, Cell{2, 4});
   place_hero(sim, 1, Cell{11, 0});
@@ -149,8 +149,8 @@ TEST(WorldTurnSimRoutes, LinkRoutesAndOccupiedExit) {
 TEST(WorldTurnSimRoutes, GateGuardApproachAndStartInsideZone) {
   WorldTurnSim sim = tiny_campaign(12, 8, 2);
   // The guard at (6,4) with a wall above and below leaves zone cells (5,4) and (7,4).
-  sim.map_tiles[static_cast<size_t>(3 * 12 + 6)] = WorldMapGen::TILE_OBSTACLE;
-  sim.map_tiles[static_cast<size_t>(5 * 12 + 6)] = WorldMapGen::TILE_OBSTACLE;
+  sim.map_tiles[static_cast<size_t>(3 * 12 + 6)] = WorldGrid::TILE_OBSTACLE;
+  sim.map_tiles[static_cast<size_t>(5 * 12 + 6)] = WorldGrid::TILE_OBSTACLE;
   put_guard(sim, Cell{6, 4});
   place_hero(sim, 0, Cell{2, 4});
   place_hero(sim, 1, Cell{11, 7});
@@ -190,8 +190,8 @@ TEST(WorldTurnSimRoutes, AvoidsTownsAndHeroesUnlessNoOtherWay) {
   // A one-row corridor blocked by a rival: the plan goes through it and the walk stops at the meeting.
   sim.map_objects.clear();
   for (int c = 0; c < 12; ++c) {
-    sim.map_tiles[static_cast<size_t>(c)] = WorldMapGen::TILE_OBSTACLE;
-    sim.map_tiles[static_cast<size_t>(24 + c)] = WorldMapGen::TILE_OBSTACLE;
+    sim.map_tiles[static_cast<size_t>(c)] = WorldGrid::TILE_OBSTACLE;
+    sim.map_tiles[static_cast<size_t>(24 + c)] = WorldGrid::TILE_OBSTACLE;
   }
   plan = sim.hero_route_plan(0, Cell{9, 1});
   ASSERT_TRUE(plan.reachable);
@@ -274,7 +274,7 @@ TEST(WorldTurnSimLinks, VisionAndWeek) {
   sim.players[0]["hero_skills"] = ojson{{"SK_SCOUTING", 1}};
   sim.players[0]["hero_sub_skills"] = ojson::array({"SUB_SCOUT_VISION", "SUB_PATH_SCOUT_BONUS"});
   EXPECT_EQ(sim.hero_vision(0, Cell{3, 3}), 10);
-  sim.map_tiles[static_cast<size_t>(3 * 12 + 3)] = WorldMapGen::TILE_ROAD;
+  sim.map_tiles[static_cast<size_t>(3 * 12 + 3)] = WorldGrid::TILE_ROAD;
   EXPECT_EQ(sim.hero_vision(0, Cell{3, 3}), 8);
 
   sim.world_seed = 10;  // 10 mod 3 = 1: week 2 is MECH, then DATA, then POWER

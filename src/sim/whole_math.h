@@ -1,6 +1,7 @@
 #pragma once
-// Saturating whole-number arithmetic for campaign amounts: values read from
-// saves are outside input, so sums and products must never overflow.
+// Saturating whole-number arithmetic for battle and campaign amounts: counts and stocks come from
+// saves and peers, so sums and products must never overflow, and reals turn into whole numbers
+// without undefined casts.
 
 #include <cmath>
 #include <cstdint>
@@ -8,7 +9,7 @@
 
 #include "data/json_util.h"
 
-namespace qdr::campaign_math {
+namespace qdr::whole_math {
 
 inline int64_t sat_add(int64_t a, int64_t b) {
   int64_t r = 0;
@@ -32,5 +33,7 @@ inline int64_t sat_mul(int64_t a, int64_t b) {
 
 // Half away from zero, saturating (std::llround is undefined out of range).
 inline int64_t round_i64(double v) { return cut_to_int64(std::round(v)); }
+inline int64_t floor_i64(double v) { return cut_to_int64(std::floor(v)); }
+inline int64_t ceil_i64(double v) { return cut_to_int64(std::ceil(v)); }
 
-}  // namespace qdr::campaign_math
+}  // namespace qdr::whole_math
