@@ -81,8 +81,14 @@ int bench_hud(const std::vector<std::string>& args) {
   // Result: the overlay filled and shown, with its layout and first paint.
   std::vector<double> result_ms;
   for (int i = 0; i < results; ++i) {
+    // A fresh battle, its board warmed and drawn once before the clock starts.
     app->_retry_manual_battle();
+    for (int k = 0; k < 3; ++k) driver.step(1.0 / 60.0);
     QCoreApplication::sendPostedEvents();
+    {
+      QPainter warm(&target);
+      app->render(&warm);
+    }
     QElapsedTimer t;
     t.start();
     app->_on_battle_finished(i % 3 == 2 ? 2 : i % 2);

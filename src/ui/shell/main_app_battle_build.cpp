@@ -278,6 +278,11 @@ void MainApp::_build_battle_column() {
       b->setFont(CyberTheme::ui_font(22));
     }
   }
+  // Hidden under the result overlay, the bar keeps its room: the board behind is not resized
+  // (and not baked again) as the overlay opens.
+  QSizePolicy keep = bot_bar_ref->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  bot_bar_ref->setSizePolicy(keep);
   bot->addWidget(bot_bar_ref);
   col->addWidget(_battle_bot_margin);
 }
