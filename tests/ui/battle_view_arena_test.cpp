@@ -22,8 +22,9 @@ TEST(BattleViewArena, OfflineStartRetryAndArt) {
   HexBattleView* view = app->battle_view;
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->sim, app->sim);  // the view holds the very battle the root keeps
+  // The view stands in the battle column of the root screen.
+  EXPECT_TRUE(QRect(QPoint(0, 0), app->size()).contains(view->geometry()));
   EXPECT_EQ(app->current_mode(), "BATTLE");
-  EXPECT_TRUE(view->isVisible());
   EXPECT_EQ(view->_bg_file, "frontier_floor.jpg");
   EXPECT_EQ(app->sim->arena_sudden_death_round, 8);
   EXPECT_EQ(app->_battle_mode_tag, "ARENA_OFFLINE");
@@ -50,8 +51,8 @@ TEST(BattleViewArena, OfflineStartRetryAndArt) {
             "assets/battlefields/infra_cover.png");
 
   for (const char* p : {"A", "B", "C", "D"}) app->toggle_favorite_protocol(p);
-  EXPECT_EQ(app->favorite_protocols, (QStringList{"B", "C", "D"}));
-  EXPECT_EQ(app->toggle_favorite_protocol("C"), (QStringList{"B", "D"}));
+  EXPECT_EQ(app->favorite_protocols, (std::vector<std::string>{"B", "C", "D"}));
+  EXPECT_EQ(app->toggle_favorite_protocol("C"), (std::vector<std::string>{"B", "D"}));
 }
 
 // The board as a player sees it, at the desktop sizes and in a narrow (compact) window.

@@ -192,7 +192,7 @@ TEST_F(EncounterRoad, AcceptingSettlesWithoutTheBattleMode) {
   EXPECT_EQ(a._battle_mode_tag, world().map_objects.find(key) && world().map_objects.find(key)->type == "SANCTUM"
                                     ? "WORLD_SANCTUM"
                                     : "WORLD_FIELD");
-  EXPECT_TRUE(a._battle_ai_tier.isEmpty());
+  EXPECT_TRUE(a._battle_ai_tier.empty());
   EXPECT_EQ(a._battle_started_unix, clock.unix_seconds());
 }
 

@@ -192,7 +192,7 @@ TEST_F(Hud, ForceCardAndPinnedFavourites) {
       if (QWidget* b = row->itemAt(i)->widget()) ids << b->property("protocol_id").toString();
     return ids;
   };
-  a.favorite_protocols = {"NOPE_1", "NOPE_2", third};
+  a.favorite_protocols = {"NOPE_1", "NOPE_2", third.toStdString()};
   a._rebuild_protocol_bar();
   EXPECT_EQ(pins(), QStringList{third});
   a.favorite_protocols = {"NOPE_1"};

@@ -8,6 +8,7 @@
 #include "platform/faulty_file_ops.h"
 #include "platform/saves/save_service.h"
 #include "shell_test_util.h"
+#include "ui/kit/confirm_overlay.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/arena/arena_draft_view.h"
@@ -28,10 +29,8 @@ class ShellCampaign : public ShellFixture {
  protected:
   WorldTurnSim& world() { return app->world_view->world_sim; }
   QString confirm_title() {
-    QWidget* dlg = app->findChild<QWidget*>("CyberConfirmOverlay", Qt::FindDirectChildrenOnly);
-    if (!dlg || dlg->isHidden()) return {};
-    QList<QLabel*> labels = dlg->findChildren<QLabel*>();
-    return labels.isEmpty() ? QString() : labels.front()->text();
+    auto* dlg = app->findChild<ConfirmOverlay*>("CyberConfirmOverlay");
+    return dlg && !dlg->isHidden() && dlg->title_label() ? dlg->title_label()->text() : QString();
   }
   // The world menu's items by id, after opening it.
   std::map<int, QAction*> open_map_menu() {

@@ -8,6 +8,7 @@
 #include "platform/file_ops.h"
 #include "platform/saves/save_service.h"
 #include "shell_test_util.h"
+#include "ui/kit/confirm_overlay.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/hero/level_up_modal.h"
 #include "ui/hero/skill_book_modal.h"
@@ -24,10 +25,8 @@ class ShellHome : public ShellFixture {
  protected:
   QWidget* child(const char* name) { return app->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly); }
   QString confirm_title() {
-    QWidget* dlg = child("CyberConfirmOverlay");
-    if (!dlg || dlg->isHidden()) return {};
-    QList<QLabel*> labels = dlg->findChildren<QLabel*>();
-    return labels.isEmpty() ? QString() : labels.front()->text();
+    auto* dlg = app->findChild<ConfirmOverlay*>("CyberConfirmOverlay");
+    return dlg && !dlg->isHidden() && dlg->title_label() ? dlg->title_label()->text() : QString();
   }
 };
 

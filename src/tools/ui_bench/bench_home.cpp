@@ -69,6 +69,13 @@ int bench_home(const std::vector<std::string>& args) {
     paint_once(*app, target);
   }
   print_scenario("mode-switch", switch_ms);
+  if (int_arg(args, "--per-mode", 0) > 0) {
+    for (int m = 0; m < 8; ++m) {
+      std::vector<double> one;
+      for (size_t i = static_cast<size_t>(m); i < switch_ms.size(); i += 8) one.push_back(switch_ms[i]);
+      print_scenario(std::string("mode-switch-") + std::to_string(m) + "-" + cycle[m], one);
+    }
+  }
 
   app->_show_mode("HOME");
   QCoreApplication::sendPostedEvents();
@@ -87,6 +94,6 @@ int bench_home(const std::vector<std::string>& args) {
 
 }  // namespace
 
-QDR_UI_BENCH("home", "[--width 1920] [--height 1080] [--runs 9] [--switches 120] [--frames 240]", bench_home);
+QDR_UI_BENCH("home", "[--width 1920] [--height 1080] [--runs 9] [--switches 120] [--frames 240] [--per-mode 1]", bench_home);
 
 }  // namespace qdr::uibench

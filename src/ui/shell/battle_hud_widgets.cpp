@@ -294,7 +294,12 @@ BattleResultOverlay::BattleResultOverlay(QWidget* parent) : QWidget(parent) {
 
 void BattleResultOverlay::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), CyberTheme::rgba(0.012, 0.025, 0.06, 0.82));
+  // One blit: a translucent fill of the whole window would wait on Qt's threaded span path.
+  if (_dim.size() != size()) {
+    _dim = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    _dim.fill(CyberTheme::rgba(0.012, 0.025, 0.06, 0.82));
+  }
+  p.drawImage(QPoint(0, 0), _dim);
 }
 
 void BattleResultOverlay::mousePressEvent(QMouseEvent* e) { e->accept(); }

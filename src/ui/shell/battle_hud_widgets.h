@@ -157,6 +157,9 @@ class BattleResultOverlay : public QWidget {
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
+
+ private:
+  QImage _dim;
 };
 
 }  // namespace qdr

@@ -12,16 +12,25 @@ HomeBackdrop::HomeBackdrop(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents, true);
 }
 
-void HomeBackdrop::set_picture(const QString& asset_path, const QColor& tint) {
-  if (asset_path == _path && tint == _tint) return;
+void HomeBackdrop::set_picture(const QString& asset_path, const QColor& tint, bool with_scrim) {
+  if (asset_path == _path && tint == _tint && with_scrim == _with_scrim) return;
   const bool same_file = asset_path == _path;
   _path = asset_path;
   _tint = tint;
+  _with_scrim = with_scrim;
   if (!same_file) {
     _source = QImage();
     if (!asset_path.isEmpty()) {
-      QString file = ui::asset_file(asset_path);
-      if (!file.isEmpty()) _source.load(file);
+      auto it = _sources.find(asset_path);
+      if (it == _sources.end()) {
+        QImage img;
+        QString file = ui::asset_file(asset_path);
+        if (!file.isEmpty()) img.load(file);
+        // A miss is kept too, so a missing picture is not looked for again.
+        if (_sources.size() >= 4) _sources.clear();
+        it = _sources.insert(asset_path, img);
+      }
+      _source = it.value();
     }
   }
   _rescale();
@@ -33,16 +42,32 @@ void HomeBackdrop::resizeEvent(QResizeEvent*) { _rescale(); }
 void HomeBackdrop::_rescale() {
   _scaled = QImage();
   if (_source.isNull() || width() <= 0 || height() <= 0) return;
+  if (_sized_for != size()) {
+    _sized.clear();
+    _sized_for = size();
+  }
+  const QString key = _path + '|' + _tint.name(QColor::HexArgb) + (_with_scrim ? "|s" : "");
+  if (auto it = _sized.find(key); it != _sized.end()) {
+    _scaled = it.value();
+    return;
+  }
   ++_scale_count;
   QImage s = _source.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+  // The window's own format, so each frame is a plain copy.
   s = s.copy((s.width() - width()) / 2, (s.height() - height()) / 2, width(), height())
-          .convertToFormat(QImage::Format_RGB32);
+          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
   if (_tint != QColor(Qt::white)) {
     QPainter p(&s);
     p.setCompositionMode(QPainter::CompositionMode_Multiply);
     p.fillRect(s.rect(), _tint);
   }
+  if (_with_scrim) {
+    QPainter p(&s);
+    HomeScrim::paint_gradient(p, s.size());
+  }
   _scaled = s;
+  if (_sized.size() >= 4) _sized.clear();
+  _sized.insert(key, s);
 }
 
 void HomeBackdrop::paintEvent(QPaintEvent*) {
@@ -60,7 +85,11 @@ void HomeScrim::resizeEvent(QResizeEvent*) {
   _baked = QImage(size(), QImage::Format_ARGB32_Premultiplied);
   _baked.fill(Qt::transparent);
   QPainter p(&_baked);
-  QLinearGradient g(0, 0, width(), 0);
+  paint_gradient(p, size());
+}
+
+void HomeScrim::paint_gradient(QPainter& p, const QSize& size) {
+  QLinearGradient g(0, 0, size.width(), 0);
   auto stop = [&g](double at, double alpha) {
     QColor c = QColor::fromRgbF(0.015f, 0.035f, 0.085f);
     c.setAlphaF(static_cast<float>(alpha));
@@ -70,11 +99,11 @@ void HomeScrim::resizeEvent(QResizeEvent*) {
   stop(0.34, 0.46);
   stop(0.60, 0.04);
   stop(1.0, 0.14);
-  p.fillRect(_baked.rect(), g);
+  p.fillRect(QRect(QPoint(0, 0), size), g);
 }
 
 void HomeScrim::paintEvent(QPaintEvent*) {
-  if (_baked.isNull()) return;
+  if (_baked.isNull() || _baked_below) return;
   QPainter p(this);
   p.drawImage(0, 0, _baked);
 }

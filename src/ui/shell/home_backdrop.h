@@ -3,7 +3,9 @@
 // (never inside a paint), letting input through.
 
 #include <QColor>
+#include <QHash>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QWidget>
 
@@ -14,7 +16,7 @@ class HomeBackdrop : public QWidget {
  public:
   explicit HomeBackdrop(QWidget* parent = nullptr);
   // An empty path clears the picture; a picture that fails to load leaves the plain colour.
-  void set_picture(const QString& asset_path, const QColor& tint);
+  void set_picture(const QString& asset_path, const QColor& tint, bool with_scrim = false);
   const QString& picture_path() const { return _path; }
   const QColor& tint() const { return _tint; }
   bool has_picture() const { return !_source.isNull(); }
@@ -29,15 +31,28 @@ class HomeBackdrop : public QWidget {
 
   QString _path;
   QColor _tint{Qt::white};
+  bool _with_scrim = false;
   QImage _source;
   QImage _scaled;
   int _scale_count = 0;
+  // The modes switch among a few pictures and tints: decoded pictures by path, and the
+  // window-sized tinted copies of the current size (dropped when the size changes).
+  QHash<QString, QImage> _sources;
+  QHash<QString, QImage> _sized;
+  QSize _sized_for;
 };
 
 // The left-side darkening gradient behind the home column.
 class HomeScrim : public QWidget {
  public:
   explicit HomeScrim(QWidget* parent = nullptr);
+  // Paints the gradient over `target` (the backdrop bakes it into its picture).
+  static void paint_gradient(QPainter& p, const QSize& size);
+  // While the backdrop below carries the gradient in its picture, the scrim draws nothing itself.
+  void set_baked_below(bool baked) {
+    _baked_below = baked;
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -45,6 +60,7 @@ class HomeScrim : public QWidget {
 
  private:
   QImage _baked;
+  bool _baked_below = false;
 };
 
 // The title art, centred with its aspect kept.

@@ -22,9 +22,10 @@
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/arena/arena_draft_view.h"
+#include "platform/audio/audio_mgr.h"
+#include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/arena/lobby_settings_view.h"
-#include "ui/kit/cyber_theme.h"
 #include "ui/menus/settings_modal.h"
 #include "ui/shell/home_account_button.h"
 #include "ui/shell/shell_seams.h"
@@ -128,12 +129,14 @@ void MainApp::start() {
   _schedule_screenshot_mode();
 }
 
-FrameDriver* MainApp::frame_driver() const { return FrameDriver::instance(); }
-
 void MainApp::_attach_frame_driver() {
-  FrameDriver* fd = FrameDriver::instance();
-  if (!fd) fd = new FrameDriver(FrameDriver::Mode::Live, this);
-  connect(fd, &FrameDriver::frame, this, &MainApp::_process);
+  // A driver made by the caller (tests, benches) is used as it is.
+  _frames = FrameDriver::instance();
+  if (!_frames) _frames = new FrameDriver(FrameDriver::Mode::Live, this);
+  connect(_frames, &FrameDriver::frame, this, &MainApp::_process);
+  CyberTheme::set_sfx_sink([](const QString& kind) {
+    if (AudioMgr* audio = AudioMgr::instance()) audio->play_sfx(kind.toStdString());
+  });
 }
 
 void MainApp::paintEvent(QPaintEvent*) {

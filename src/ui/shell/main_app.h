@@ -13,7 +13,6 @@
 #include <QList>
 #include <QPointer>
 #include <QRect>
-#include <QSize>
 #include <QStringList>
 #include <QTimer>
 #include <QVariantMap>
@@ -49,6 +48,7 @@ class HeroPortrait;
 class PictureBox;
 class QueueEntry;
 struct BattleHeroState;
+class FrameDriver;
 class HexBattleView;
 class HexCombatSim;
 class HeroInspectorModal;
@@ -120,6 +120,21 @@ class MainApp : public QWidget {
   void _open_world_skill_book();
   void _on_level_up_choice(const LevelUpChoice& choice);
 
+  // ---- Arena battle start (main_app_arena.cpp) ----
+  // The draft's confirmation: offline keeps the match, reports "arena_start" and starts the battle.
+  void _on_draft_confirmed(const std::string& fa, const ojson& ha, const std::string& fb, const ojson& hb,
+                           const ojson& sk);
+  // Replays the kept arena match with its seed; nothing in campaign battles or without one.
+  void _retry_manual_battle();
+  std::vector<std::string> toggle_favorite_protocol(const std::string& pid);
+  // [floor picture, cover prop] under assets/battlefields/.
+  static std::array<QString, 2> _battlefield_art_for_faction(const std::string& fid, bool is_sanctum);
+  // The screenshot scene "battle": an offline arena battle of the first heroes of two factions;
+  // false (logged) when a faction has no hero.
+  bool _start_screenshot_battle();
+  // Binds the draft to a matched room and shows it.
+  void _open_online_draft(const QString& room_id);
+
   // Battles raised by the resume order; the encounter road fills them.
   void _on_ai_assault_requested();
   void _on_sanctum_defense_challenge(int attacker_pid);
@@ -132,19 +147,7 @@ class MainApp : public QWidget {
   static QString screenshot_prefix(const QString& raw);
   // QDR_SCREENSHOT_SIZE "WxH"; 1280x720 when absent or unusable.
   static QSize screenshot_window_size(const QString& raw);
-
-  // ---- Arena battle start (main_app_arena.cpp) ----
-  // The draft's confirmation: offline keeps the match, reports "arena_start" and starts the battle.
-  void _on_draft_confirmed(const QString& fa, const ojson& ha, const QString& fb, const ojson& hb, const ojson& sk);
-  // Replays the kept arena match with its seed; nothing in campaign battles or without one.
-  void _retry_manual_battle();
-  QStringList toggle_favorite_protocol(const QString& pid);
-  // [floor picture, cover prop] under assets/battlefields/.
-  static std::array<QString, 2> _battlefield_art_for_faction(const QString& fid, bool is_sanctum);
-  // The screenshot scene "battle": an offline arena battle of the first heroes of two factions;
-  // false (logged) when a faction has no hero.
-  bool _start_screenshot_battle();
-  FrameDriver* frame_driver() const;
+  FrameDriver* frame_driver() const { return _frames; }
 
   // ---- Encounter road: world encounters, quick combat, campaign settlement, withdrawal
   //      (main_app_encounters.cpp, main_app_quick_combat.cpp, main_app_campaign_settlement.cpp,
@@ -240,12 +243,12 @@ class MainApp : public QWidget {
   ojson pending_assault_defense = ojson::object();
   bool _assault_starting = false;
   ojson last_match_params = ojson::object();
-  QStringList favorite_protocols;
+  std::vector<std::string> favorite_protocols;
   std::function<void()> _watch_manual_start;
   int64_t _battle_started_unix = 0;
   bool _battle_used_auto = false;
-  QString _battle_mode_tag;
-  QString _battle_ai_tier;
+  std::string _battle_mode_tag;
+  std::string _battle_ai_tier;
   ojson _battle_draft_meta = ojson::object();
   QString inspected_unit_id;
   QString selected_home_diff = "NORMAL";
@@ -434,9 +437,10 @@ class MainApp : public QWidget {
   bool _is_mobile() const;
   void _show_message_dialog(const QString& text);
   void _attach_frame_driver();
-  void _schedule_screenshot_mode();
   void _start_battle_from_params();
+  void _schedule_screenshot_mode();
 
+  FrameDriver* _frames = nullptr;
   bool _started = false;
   bool _built = false;
   bool _sign_in_connected = false;

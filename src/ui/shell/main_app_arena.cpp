@@ -1,6 +1,9 @@
 // The offline arena battle start of the root screen: the kept match, its replay, the battlefield art
 // by faction and the pinned protocols.
 
+#include <QEvent>
+#include <QMetaObject>
+
 #include "platform/backend/quendrel_api_service.h"
 #include "platform/clock.h"
 #include "platform/service_nodes.h"
@@ -12,8 +15,26 @@
 
 namespace qdr {
 
+namespace {
 
-std::array<QString, 2> MainApp::_battlefield_art_for_faction(const QString& fid, bool is_sanctum) {
+// Keeps the battle view over the whole window until the root screen lays out its modes.
+class FillParent : public QObject {
+ public:
+  FillParent(QWidget* parent, QWidget* child) : QObject(child), _child(child) { parent->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Resize) _child->setGeometry(static_cast<QWidget*>(watched)->rect());
+    return false;
+  }
+
+ private:
+  QWidget* _child;
+};
+
+}  // namespace
+
+std::array<QString, 2> MainApp::_battlefield_art_for_faction(const std::string& fid, bool is_sanctum) {
   const QString dir = "assets/battlefields/";
   if (is_sanctum) return {dir + "black_box_sanctum_floor.jpg", dir + "safety_cover.png"};
   if (fid == "FRONTIER_SCALE") return {dir + "frontier_floor.jpg", dir + "frontier_cover.png"};
@@ -23,17 +44,16 @@ std::array<QString, 2> MainApp::_battlefield_art_for_faction(const QString& fid,
   return {dir + "desert_compute_floor.jpg", dir + "server_cooling_cover.png"};
 }
 
-void MainApp::_on_draft_confirmed(const QString& fa, const ojson& ha, const QString& fb, const ojson& hb,
+void MainApp::_on_draft_confirmed(const std::string& fa, const ojson& ha, const std::string& fb, const ojson& hb,
                                   const ojson& sk) {
   is_world_battle = false;
   pending_world_hub_id = -1;
   pending_neutral_node_id = -1;
   const int64_t seed = Clock::current().unix_seconds() & 0x7FFFFFFF;
-  last_match_params = ojson{{"fa", fa.toStdString()}, {"ha", ha}, {"fb", fb.toStdString()}, {"hb", hb},
+  last_match_params = ojson{{"fa", fa}, {"ha", ha}, {"fb", fb}, {"hb", hb},
                             {"sk", sk.is_object() ? sk : ojson::object()}, {"seed", seed}};
   if (auto* api = service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME))
-    api->report_event("arena_start",
-                      ojson{{"fa", fa.toStdString()}, {"fb", fb.toStdString()}, {"hero", read_str(ha, "id")}});
+    api->report_event("arena_start", ojson{{"fa", fa}, {"fb", fb}, {"hero", read_str(ha, "id")}});
   _start_battle_from_params();
 }
 
@@ -42,12 +62,13 @@ void MainApp::_retry_manual_battle() {
   _start_battle_from_params();
 }
 
-QStringList MainApp::toggle_favorite_protocol(const QString& pid) {
-  if (favorite_protocols.contains(pid)) {
-    favorite_protocols.removeAll(pid);
+std::vector<std::string> MainApp::toggle_favorite_protocol(const std::string& pid) {
+  auto it = std::find(favorite_protocols.begin(), favorite_protocols.end(), pid);
+  if (it != favorite_protocols.end()) {
+    favorite_protocols.erase(it);
   } else {
-    if (favorite_protocols.size() >= 3) favorite_protocols.removeFirst();
-    favorite_protocols.append(pid);
+    if (favorite_protocols.size() >= 3) favorite_protocols.erase(favorite_protocols.begin());
+    favorite_protocols.push_back(pid);
   }
   return favorite_protocols;
 }
@@ -74,29 +95,37 @@ void MainApp::_start_battle_from_params() {
   auto battle = std::make_shared<HexCombatSim>();
   battle->arena_sudden_death_round = 8;
   _battle_mode_tag = "ARENA_OFFLINE";
-  _battle_ai_tier = QString::fromStdString(read_str(sk, "ai_tier", "STANDARD"));
+  _battle_ai_tier = read_str(sk, "ai_tier", "STANDARD");
   _battle_draft_meta = ojson{{"skill", skill}, {"relic", read_str(sk, "draft_relic")}, {"packs", read_str(sk, "draft_packs")}};
   _battle_started_unix = Clock::current().unix_seconds();
   _battle_used_auto = false;
-  battle->ai_tier = _battle_ai_tier.toStdString();
+  battle->ai_tier = _battle_ai_tier;
   battle->setup_battle(loader, seed, ha, army_a, hb, army_b, HexCombatSim::generate_field_obstacles(seed), false,
                        false, true);
   sim = battle;
 
-  if (!battle_view) return;
-  const auto art = _battlefield_art_for_faction(QString::fromStdString(fa), false);
+  if (!battle_view) {
+    battle_view = new HexBattleView(this);
+    new FillParent(this, battle_view);
+  }
+  if (!_built) battle_view->setGeometry(rect());
+  const auto art = _battlefield_art_for_faction(fa, false);
   battle_view->set_battlefield_art(art[0], art[1]);
   ui::play_bgm(this, "bgm_battle");
   if (!battle_view->online_action) battle_view->player_side = 0;
   battle_view->bind_sim(sim);
-  if (battle_inspector_panel) battle_inspector_panel->hide();
-  _rebuild_protocol_bar();
-  _show_mode("BATTLE");
-  _refresh_battle_hud();
+  if (_built) {
+    if (battle_inspector_panel) battle_inspector_panel->hide();
+    _rebuild_protocol_bar();
+    _show_mode("BATTLE");
+    _refresh_battle_hud();
+  } else {
+    battle_view->raise();
+    battle_view->show();
+  }
 }
 
 bool MainApp::_start_screenshot_battle() {
-  if (!battle_view) return false;
   const auto a = loader.get_faction_heroes("FRONTIER_SCALE");
   const auto b = loader.get_faction_heroes("OPEN_DIFFUSION");
   if (a.empty() || b.empty()) {

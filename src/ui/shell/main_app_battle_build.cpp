@@ -165,6 +165,7 @@ void MainApp::_build_battle_column() {
   // 2. The board.
   battle_view = new HexBattleView(battle_container);
   battle_view->setObjectName("HexBattleView");
+  battle_view->attach_frame_driver(_frames);
   col->addWidget(battle_view, 1);
 
   // 3. The inspector line.
@@ -278,6 +279,11 @@ void MainApp::_build_battle_column() {
       b->setFont(CyberTheme::ui_font(22));
     }
   }
+  // Hidden under the result overlay, the bar keeps its room: the board behind is not resized
+  // (and not baked again) as the overlay opens.
+  QSizePolicy keep = bot_bar_ref->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  bot_bar_ref->setSizePolicy(keep);
   bot->addWidget(bot_bar_ref);
   col->addWidget(_battle_bot_margin);
 }
@@ -436,8 +442,9 @@ void MainApp::_wire_battle() {
     const BattleHeroState& hero = sim->heroes[static_cast<size_t>(ps)];
     const BattleStack* act = sim->get_active_stack();
     const bool unavailable = sim->finished || !act || act->side != ps;
-    skill_modal->open_for_battle(loader, hero, sim->hero_cast_used_round[static_cast<size_t>(ps)], unavailable,
-                                 favorite_protocols);
+    QStringList favs;
+    for (const std::string& f : favorite_protocols) favs << QString::fromStdString(f);
+    skill_modal->open_for_battle(loader, hero, sim->hero_cast_used_round[static_cast<size_t>(ps)], unavailable, favs);
   });
   connect(btn_ult, &QPushButton::clicked, this, &MainApp::_on_use_ult);
   for (auto [btn, cmd] : {std::pair<QPushButton*, const char*>{btn_wait, "wait"}, {btn_skip, "skip"}}) {
@@ -501,7 +508,7 @@ void MainApp::_wire_battle() {
       hud_status_label->setText(ui::tr_fmt("UI_CAST_HINT", {name}) + "  ");
     });
     connect(skill_modal, &SkillBookModal::favorite_protocol_toggled, this, [this](const QString& pid) {
-      toggle_favorite_protocol(pid);
+      toggle_favorite_protocol(pid.toStdString());
       _rebuild_protocol_bar();
     });
   }

@@ -474,8 +474,8 @@ void MainApp::_rebuild_protocol_bar() {
     for (const ojson& p : hero.protocols)
       if (p.is_string() && loader.protocols.has(p.get<std::string>())) known << QString::fromStdString(p.get<std::string>());
   QStringList pins;
-  for (const QString& f : favorite_protocols)
-    if (known.contains(f) && pins.size() < 2) pins << f;
+  for (const std::string& f : favorite_protocols)
+    if (known.contains(QString::fromStdString(f)) && pins.size() < 2) pins << QString::fromStdString(f);
   if (pins.isEmpty()) pins = known.mid(0, 2);
   const BattleStack* act = sim->get_active_stack();
   const bool turn_ok = !sim->finished && act && act->side == ps && !sim->hero_cast_used_round[static_cast<size_t>(ps)];

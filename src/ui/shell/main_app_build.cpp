@@ -18,6 +18,7 @@
 #include "ui/arena/lobby_settings_view.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/hero/hero_inspector_modal.h"
+#include "ui/kit/cyber_theme.h"
 #include "ui/hero/law_tree_modal.h"
 #include "ui/hero/level_up_modal.h"
 #include "ui/hero/skill_book_modal.h"
@@ -36,13 +37,6 @@ namespace qdr {
 using ui::tr_key;
 
 namespace {
-
-const QString PILL_STYLE =
-    "QPushButton { background: rgba(8, 20, 40, 204); color: #DCEBFA; border: 1px solid rgba(142, 219, 255, 110);"
-    " border-radius: 10px; padding: 4px 14px; }"
-    "QPushButton:hover { background: rgba(18, 40, 70, 220); }"
-    "QPushButton:pressed { background: #173450; }"
-    "QPushButton::menu-indicator { image: none; width: 0; }";
 
 void set_font_px(QWidget* w, int px, bool bold = false) {
   QFont f = w->font();
@@ -152,13 +146,15 @@ void MainApp::_build_home_top_bar(QVBoxLayout* column) {
     b->setMinimumHeight(h);
     b->setMaximumHeight(h);
     set_font_px(b, fs);
-    b->setStyleSheet(PILL_STYLE);
+    CyberTheme::style_button(b, QColor(0x08, 0x14, 0x28, 204), CyberTheme::rgba(0.56, 0.86, 1.0, 0.46),
+                             QColor("#173450"), 10, 14, 4);
     row->addWidget(b);
   }
   btn_home_settings->setMinimumWidth(mobile ? 96 : 80);
   btn_home_language->setMinimumWidth(mobile ? 116 : 96);
   language_menu = new QMenu(btn_home_language);
   language_menu->setObjectName("HomeLanguageMenu");
+  CyberTheme::style_popup_menu(language_menu);
   column->addWidget(nav_bar);
 }
 
@@ -171,9 +167,10 @@ void MainApp::_build_map_menu() {
   map_menu->setFocusPolicy(Qt::NoFocus);
   set_font_px(map_menu, mobile ? 20 : 15);
   map_menu->setMinimumSize(mobile ? 98 : 76, mobile ? 48 : 34);
-  map_menu->setStyleSheet(PILL_STYLE);
+  CyberTheme::style_button(map_menu);
   map_menu_popup = new QMenu(map_menu);
   map_menu_popup->setObjectName("MapMenuPopup");
+  CyberTheme::style_popup_menu(map_menu_popup);
   map_menu->hide();
 }
 
@@ -226,12 +223,13 @@ void MainApp::_wire() {
 
   // Draft and lobby.
   connect(draft_view, &ArenaDraftView::draft_confirmed, this,
-          [this](const QString& fa, const QString& ha, const QString& fb, const QString& hb, const QString& skill) {
+          [this](const QString& fa, const QString& ha, const QString& fd, const QString& hd, const QString& sk) {
             const ojson* hero_a = loader.heroes.find(ha.toStdString());
-            const ojson* hero_b = loader.heroes.find(hb.toStdString());
-            ojson sk = ojson::object();
-            if (!skill.isEmpty()) sk["skill_id"] = skill.toStdString();
-            _on_draft_confirmed(fa, hero_a ? *hero_a : ojson::object(), fb, hero_b ? *hero_b : ojson::object(), sk);
+            const ojson* hero_d = loader.heroes.find(hd.toStdString());
+            if (!hero_a || !hero_d) return;
+            ojson extras = ojson::object();
+            if (!sk.isEmpty()) extras["skill_id"] = sk.toStdString();
+            _on_draft_confirmed(fa.toStdString(), *hero_a, fd.toStdString(), *hero_d, extras);
           });
   connect(draft_view, &ArenaDraftView::back_requested, this, [this] {
     ui::play_ui_sfx(this, "ui_click");
@@ -274,6 +272,13 @@ void MainApp::_wire() {
 
   // Hero dialogs.
   connect(skill_modal, &SkillBookModal::strategic_skill_selected, this, &MainApp::_on_strategic_skill_selected);
+  connect(skill_modal, &SkillBookModal::combat_skill_selected, this, [this](const QString& id) {
+    if (battle_view) battle_view->set_selected_protocol(id.toStdString());
+    _refresh_battle_hud();
+  });
+  connect(skill_modal, &SkillBookModal::favorite_protocol_toggled, this,
+          [this](const QString& id) { toggle_favorite_protocol(id.toStdString()); });
+  connect(lobby_view, &LobbySettingsView::arena_room_matched, this, &MainApp::_open_online_draft);
   connect(level_up_modal, &LevelUpModal::choice_selected, this, &MainApp::_on_level_up_choice);
   connect(law_tree_modal, &LawTreeModal::law_enacted, world_view, &WorldMapView::refresh_ui);
   _wire_encounters();

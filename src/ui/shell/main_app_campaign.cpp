@@ -9,7 +9,9 @@
 #include "platform/platform_info.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
+#include "ui/arena/arena_draft_view.h"
 #include "ui/arena/lobby_settings_view.h"
+#include "ui/battle/hex_battle_view.h"
 #include "ui/hero/level_up_modal.h"
 #include "ui/menus/settings_modal.h"
 #include "ui/menus/tutorial_overlay.h"
@@ -129,16 +131,48 @@ QList<QRect> MainApp::_tutorial_targets(int step, const QString& mode) const {
       if (QPushButton* b = world_view->get_action_button(name)) out.push_back(global_rect(b));
     return out;
   }
-  // The battle's targets: its board comes with the battle screen.
   if (step == 0) {
-    if (!sim) return out;
+    if (!sim || !battle_view) return out;
     if (btn_tactics_done && !btn_tactics_done->isHidden()) {
       out.push_back(global_rect(btn_tactics_done));
       return out;
     }
+    const BattleStack* act = sim->get_active_stack();
+    if (!act || act->side != 0) return out;
+    Cell target = act->pos;
+    if (battle_view->pending_move_cell.c >= 0) {
+      target = battle_view->pending_move_cell;
+    } else {
+      // The nearest reachable cell by squared column and row distance; the first of equals wins.
+      int64_t best = -1;
+      for (const auto& [cell, cost] : battle_view->reachable_cells) {
+        (void)cost;
+        if (cell == act->pos) continue;
+        const int64_t dc = cell.c - act->pos.c, dr = cell.r - act->pos.r;
+        const int64_t d = dc * dc + dr * dr;
+        if (best < 0 || d < best) {
+          best = d;
+          target = cell;
+        }
+      }
+    }
+    const QPointF centre = battle_view->mapToGlobal(battle_view->hex_to_screen(target));
+    const double half = battle_view->hex_radius * battle_view->cam_zoom;
+    out.push_back(QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half).toRect());
     return out;
   }
+  if (step == 1 || step == 2) {
+    // The protocol drawer and the wait button come with the battle bars.
+    const char* name = step == 1 ? "BtnProtoDrawer" : "BtnWait";
+    if (auto* b = findChild<QPushButton*>(name)) out.push_back(global_rect(b));
+  }
   return out;
+}
+
+void MainApp::_open_online_draft(const QString& room_id) {
+  // The room's polling belongs to the online room client.
+  draft_view->configure_online_room(room_id);
+  _show_mode("DRAFT");
 }
 
 void MainApp::_open_game_settings(const QString& initial_page) {

@@ -388,7 +388,7 @@ void MainApp::_start_campaign_battle(std::shared_ptr<HexCombatSim> battle, const
                                      bool sanctum_art, const QString& bgm) {
   sim = std::move(battle);
   if (!battle_view) return;
-  const auto art = _battlefield_art_for_faction(art_faction, sanctum_art);
+  const auto art = _battlefield_art_for_faction(art_faction.toStdString(), sanctum_art);
   battle_view->set_battlefield_art(art[0], art[1]);
   ui::play_bgm(this, bgm);
   battle_view->bind_sim(sim);

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "platform/backend/quendrel_api_service.h"
@@ -20,6 +21,8 @@
 #include "ui/hero/skill_book_modal.h"
 #include "ui/menus/campaign_setup_modal.h"
 #include "ui/menus/save_slots_modal.h"
+#include "ui/kit/cyber_theme.h"
+#include "ui/kit/style_box.h"
 #include "ui/shell/home_backdrop.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_seams.h"
@@ -38,17 +41,23 @@ namespace {
 const char* const ARROW = "\xE2\x96\xB8 ";  // "▸ "
 const char* const DIAMOND = "\xE2\x97\x87 ";  // "◇ "
 
-const QString MENU_PLAIN =
-    "QPushButton { background: rgba(10, 24, 46, 215); color: #DCEBFA; border: 1px solid rgba(120, 170, 220, 90);"
-    " border-left: 3px solid rgba(56, 189, 248, 150); border-radius: 8px; padding: 6px 16px; text-align: left; }"
-    "QPushButton:hover { background: rgba(22, 46, 80, 230); border-left-color: #38BDF8; }"
-    "QPushButton:pressed { background: #173450; }";
-const QString MENU_PRIMARY =
-    "QPushButton { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #F5C451, stop:1 #D99A1E);"
-    " color: #1A1204; border: 1px solid #FFE29A; border-radius: 8px; padding: 6px 18px; text-align: left;"
-    " font-weight: 700; }"
-    "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #FFD56B, stop:1 #E8AA2C); }"
-    "QPushButton:pressed { background: #C48A16; }";
+// The launch dock: the glass box is the one panel shape.
+class GlassPanel : public QWidget {
+ public:
+  explicit GlassPanel(QWidget* parent) : QWidget(parent) {
+    _box = CyberTheme::glass_box(CyberTheme::rgba(0.02, 0.05, 0.11, 0.74), CyberTheme::rgba(0.30, 0.62, 0.92, 0.34), 14,
+                                 1, 14, 14, 10);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    _box.paint(p, rect());
+  }
+
+ private:
+  StyleBox _box;
+};
 
 void set_font_px(QWidget* w, int px) {
   QFont f = w->font();
@@ -59,7 +68,8 @@ void set_font_px(QWidget* w, int px) {
 }  // namespace
 
 void MainApp::_style_home_cta(QPushButton* b, bool primary) {
-  b->setStyleSheet(primary ? MENU_PRIMARY : MENU_PLAIN);
+  if (b->property("primary_cta").isValid() && b->property("primary_cta").toBool() == primary) return;
+  CyberTheme::apply_menu_button(b, primary);
   b->setProperty("primary_cta", primary);
 }
 
@@ -92,20 +102,13 @@ void MainApp::_build_home_view() {
   home_title->setObjectName("HomeTitle");
   home_title->setTextFormat(Qt::PlainText);
   home_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  home_title->setStyleSheet("color: #F1F6FF;");
-  QFont tf = home_title->font();
-  tf.setPixelSize(32);
-  tf.setBold(true);
-  home_title->setFont(tf);
+  home_title->setFont(CyberTheme::ui_font(32, true));
   home_title->hide();
   _home_col_layout->addWidget(home_title);
   _home_col_layout->addWidget(spacer("HomeMidSpacer"), 14);
 
-  home_dock = new QWidget(home_left_col);
+  home_dock = new GlassPanel(home_left_col);
   home_dock->setObjectName("HomeDock");
-  home_dock->setAttribute(Qt::WA_StyledBackground, true);
-  home_dock->setStyleSheet("#HomeDock { background: rgba(6, 14, 30, 178); border: 1px solid rgba(120, 170, 220, 70);"
-                           " border-radius: 12px; }");
   auto* dock = new QVBoxLayout(home_dock);
   dock->setContentsMargins(14, 14, 14, 14);
   dock->setSpacing(10);

@@ -6,6 +6,7 @@
 #include "sim/battle/hex_combat_sim.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/lobby_settings_view.h"
+#include "ui/battle/hex_battle_view.h"
 #include "ui/hero/hero_inspector_modal.h"
 #include "ui/hero/law_tree_modal.h"
 #include "ui/hero/level_up_modal.h"
@@ -41,9 +42,11 @@ void MainApp::_set_home_background(const QString& path, const QColor& tint, bool
   home_bg_path = path;
   home_bg_tint = tint;
   auto* bg = static_cast<HomeBackdrop*>(home_bg_tex);
-  bg->set_picture(path, tint);
+  bg->set_picture(path, tint, scrim);
   bg->setVisible(!path.isEmpty());
   home_scrim_tex->setVisible(scrim);
+  // With a picture the scrim is baked into it (one full-window blend fewer each frame).
+  static_cast<HomeScrim*>(home_scrim_tex)->set_baked_below(scrim && bg->has_picture());
 }
 
 void MainApp::_show_mode(const QString& mode) {
@@ -56,11 +59,17 @@ void MainApp::_show_mode(const QString& mode) {
   }
   if (mode != "BATTLE" && !_online_battle_room.isEmpty()) {
     // An unfinished room stays saved, so the lobby can resume it.
-    if (sim && sim->finished) lobby_view->forget_arena_room();
+    const bool committing = battle_view && battle_view->online_input_locked;
+    if (sim && sim->finished && !committing) lobby_view->forget_arena_room();
     _online_battle_room.clear();
     _online_turn_deadline_ms = 0;
     _online_turn_last_sec = -1;
     _online_finish_reason.clear();
+    if (battle_view) {
+      battle_view->player_side = 0;
+      battle_view->online_action = nullptr;
+      battle_view->online_input_locked = false;
+    }
   }
   // 4: overlays of the previous mode.
   result_modal->hide();

@@ -85,8 +85,8 @@ ojson MainApp::_battle_telemetry(int winner_side, bool won, const QString& reaso
   const int p1 = 1 - p0;
   const bool campaign = is_world_battle && world_view;
   const WorldTurnSim* world = campaign ? &world_view->world_sim : nullptr;
-  QString mode = _battle_mode_tag;
-  if (mode.isEmpty()) mode = is_world_battle ? "WORLD_FIELD" : !_online_battle_room.isEmpty() ? "ARENA_ONLINE" : "ARENA_OFFLINE";
+  std::string mode = _battle_mode_tag;
+  if (mode.empty()) mode = is_world_battle ? "WORLD_FIELD" : !_online_battle_room.isEmpty() ? "ARENA_ONLINE" : "ARENA_OFFLINE";
   const bool retreated = sim->retreated_side == p0;
   std::string why = reason.toStdString();
   if (why.empty()) why = retreated ? "RETREAT" : (winner_side != 0 && winner_side != 1) ? "DRAW" : "NORMAL";
@@ -95,8 +95,8 @@ ojson MainApp::_battle_telemetry(int winner_side, bool won, const QString& reaso
     duration = std::clamp<int64_t>(Clock::current().unix_seconds() - _battle_started_unix, 0, 86400);
   const auto& h = sim->heroes;
   ojson t = ojson::object();
-  t["mode"] = mode.toStdString();
-  t["ai_tier"] = _battle_ai_tier.toStdString();
+  t["mode"] = mode;
+  t["ai_tier"] = _battle_ai_tier;
   t["difficulty"] = world ? world->difficulty : std::string();
   t["map_id"] = world ? (!world->curated_map_id.empty() ? world->curated_map_id : world->map_template) : std::string();
   t["day"] = world ? world->game_day : int64_t{0};
@@ -199,7 +199,7 @@ void MainApp::_on_battle_finished(int winner_side, bool surrender, int surrender
       auto task = api->sync_meta_progress(meta);
       (void)task;
     }
-    const std::string tier = _battle_ai_tier.isEmpty() ? std::string("STANDARD") : _battle_ai_tier.toStdString();
+    const std::string tier = _battle_ai_tier.empty() ? std::string("STANDARD") : _battle_ai_tier;
     const ojson rec =
         SaveService::record_arena_offline_result(won, sim->heroes.size() > static_cast<size_t>(ps) ? sim->heroes[static_cast<size_t>(ps)].faction_id : std::string(), tier);
     const int64_t wins = read_int(rec, "wins", 0), played = read_int(rec, "played", 0), streak = read_int(rec, "streak", 0);
@@ -291,7 +291,7 @@ MainApp::ResultBadge MainApp::_format_battle_result_mode_badge() const {
     b.fg = QColor("#FEF08A");
     return b;
   }
-  const QString tier = _battle_ai_tier.isEmpty() ? QStringLiteral("STANDARD") : _battle_ai_tier;
+  const QString tier = _battle_ai_tier.empty() ? QStringLiteral("STANDARD") : QString::fromStdString(_battle_ai_tier);
   b.text = u8("\xE2\x97\x88 ") + tr_fmt("UI_RES_MODE_ARENA_OFFLINE_FMT", {tr_key("UI_ARENA_AI_" + tier)});
   if (tier == "CASUAL") {
     b.accent = QColor("#34D399");

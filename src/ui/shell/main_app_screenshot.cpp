@@ -15,6 +15,7 @@
 #include "platform/locale_mgr.h"
 #include "platform/platform_info.h"
 #include "platform/user_paths.h"
+#include "ui/battle/hex_battle_view.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/menus/tutorial_overlay.h"
 #include "ui/shell/main_app.h"
@@ -47,13 +48,15 @@ void MainApp::_schedule_screenshot_mode() {
   if (!env("QDR_SCREENSHOT_SIZE").isEmpty()) resize(screenshot_window_size(env("QDR_SCREENSHOT_SIZE")));
   if (env("QDR_SCREENSHOT_SCENE").isEmpty()) return;
   QPointer<MainApp> self(this);
-  FrameDriver::defer(this, [self] {
+  _frames->call_deferred(this, [self] {
     if (self) self->_apply_screenshot_mode_if_requested();
   });
 }
 
 QCoro::Task<> MainApp::_enter_screenshot_scene(QString scene) {
   QPointer<MainApp> self(this);
+  if (!_built && scene != "battle" && battle_view) battle_view->hide();
+  // Each scene shows its screen as far as it exists; the screens' own issues fill them in.
   if (scene == "home") {
     _show_mode("HOME");
   } else if (scene == "world") {
@@ -66,17 +69,17 @@ QCoro::Task<> MainApp::_enter_screenshot_scene(QString scene) {
     c["size"] = "STANDARD";
     c["players"] = 5;
     _on_campaign_setup_launch(c);
-    if (tutorial_overlay) tutorial_overlay->dismiss();
+    tutorial_overlay->dismiss();
   } else if (scene == "town") {
     _show_mode("TOWN");
-    if (tutorial_overlay) tutorial_overlay->dismiss();
+    tutorial_overlay->dismiss();
   } else if (scene == "arena") {
     _show_mode("DRAFT");
   } else if (scene == "battle") {
     // An offline arena battle; a faction without a hero skips it (logged).
     _start_screenshot_battle();
     if (tutorial_overlay) tutorial_overlay->dismiss();
-    if (FrameDriver* fd = frame_driver()) co_await fd->frames(2);
+    co_await _frames->frames(2);
     if (!self) co_return;
   }
   setProperty("qdr_screenshot_scene", scene);
@@ -87,9 +90,11 @@ QCoro::Task<> MainApp::_apply_screenshot_mode_if_requested() {
   QPointer<MainApp> self(this);
   const QString key = env("QDR_SCREENSHOT_SCENE").toLower().remove(QRegularExpression(QStringLiteral("\\s")));
   if (key.isEmpty()) co_return;
+  // The shots show the screens, not the start-up cover a phone fades out first.
+  _finish_home_fade();
   const QString locale = env("QDR_SCREENSHOT_LOCALE");
   if (!locale.isEmpty()) {
-    if (LocaleMgr* lm = LocaleMgr::instance()) lm->set_locale(locale.toStdString());
+    if (LocaleMgr* lm = LocaleMgr::instance()) lm->set_locale(locale);
     _apply_locale_texts();
   }
   if (key != "all" && key != "fix" && key != "home_only") {
@@ -113,7 +118,7 @@ QCoro::Task<> MainApp::_apply_screenshot_mode_if_requested() {
   for (const auto& [number, scene] : shots) {
     co_await _enter_screenshot_scene(scene);
     if (!self) co_return;
-    if (FrameDriver* fd = frame_driver()) co_await fd->frames(6);
+    co_await _frames->frames(6);
     if (!self) co_return;
     if (dir.isEmpty()) continue;
     const QString name = QStringLiteral("%1_%2_%3.png").arg(prefix).arg(number, 2, 10, QLatin1Char('0')).arg(scene);
