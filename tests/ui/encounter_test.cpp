@@ -423,4 +423,21 @@ TEST_F(EncounterRoad, WithNoTownBothWaysOutAreClosed) {
   EXPECT_TRUE(no_town);
 }
 
+TEST_F(EncounterRoad, ASurrenderToGuardsPaysNobody) {
+  MainApp& a = launch();
+  set_army("OP_T5_BASE", 8);
+  world().players[0]["cap"] = 100000;
+  emit a.world_view->map_object_encounter_requested(QString::fromStdString(first_guard_key()));
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  std::vector<int64_t> rivals;
+  for (size_t p = 1; p < world().players.size(); ++p) rivals.push_back(world().player_view(p).cap());
+  const ojson surv = ojson::array({ojson{{"unit_id", "OP_T5_BASE"}, {"count", 8}}});
+  const WithdrawalQuote q = world().quote_campaign_withdrawal(0, surv, true);
+  ASSERT_TRUE(q.reason.empty());
+  a._settle_campaign_withdrawal(a.sim, true, q);
+  ASSERT_EQ(a.campaign_results_shown, 1);
+  EXPECT_EQ(world().player_view(0).cap(), 100000 - q.fee);
+  for (size_t p = 1; p < world().players.size(); ++p) EXPECT_EQ(world().player_view(p).cap(), rivals[p - 1]);
+}
+
 }  // namespace qdr::test
