@@ -21,7 +21,9 @@ import sys
 
 # Named for the screens: a stack's speed this round and its hit points (battle view), an army's value and a
 # player's field army value (world panels).
-ALLOWED = {"_eff_speed", "_stack_total_hp", "_army_value", "_estimate_army_power"}
+ALLOWED = {"_eff_speed", "_stack_total_hp", "_army_value", "_estimate_army_power",
+           # the encounter road: a rival or route guard with no army of its own fights a starter army
+           "_default_starter_army"}
 
 RULES_TYPES = r"(?:WorldTurnSim|HexCombatSim)"
 RAW_RECORDS = re.compile(r"(?:\.|->)\s*(players|hubs)\s*(?:\[|\.at\s*\(|\.front\s*\(|\.back\s*\()")

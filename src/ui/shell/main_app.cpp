@@ -282,13 +282,5 @@ void MainApp::_update_score() {
   }
 }
 
-void MainApp::_refresh_battle_hud() { ++battle_hud_refreshes; }
-
-void MainApp::_on_ai_assault_requested() { ++assault_dialogs_raised; }
-
-void MainApp::_on_sanctum_defense_challenge(int attacker_pid) {
-  ++sanctum_challenges_raised;
-  last_sanctum_challenger = attacker_pid;
-}
 
 }  // namespace qdr

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,21 @@
 #include <QRect>
 #include <QStringList>
 #include <QTimer>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
 #include "data/data_loader.h"
 #include "data/json_util.h"
+#include "sim/battle/battle_records.h"
+#include "sim/campaign/campaign_records.h"
+#include "sim/cell.h"
 #include "platform/backend/gateway_result.h"
 
+class QBoxLayout;
 class QHBoxLayout;
+class QScrollArea;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -33,6 +40,14 @@ class QVariantAnimation;
 namespace qdr {
 
 class ArenaDraftView;
+class FrameDriver;
+class BoxLabel;
+class BoxPanel;
+class CommanderCard;
+class HeroPortrait;
+class PictureBox;
+class QueueEntry;
+struct BattleHeroState;
 class FrameDriver;
 class HexBattleView;
 class HexCombatSim;
@@ -134,6 +149,70 @@ class MainApp : public QWidget {
   static QSize screenshot_window_size(const QString& raw);
   FrameDriver* frame_driver() const { return _frames; }
 
+  // ---- Encounter road: world encounters, quick combat, campaign settlement, withdrawal
+  //      (main_app_encounters.cpp, main_app_quick_combat.cpp, main_app_campaign_settlement.cpp,
+  //      main_app_retreat.cpp) ----
+  void _wire_encounters();
+  void _on_map_object_encounter(const QString& obj_key);
+  void _on_enemy_hero_encounter(int enemy_pid);
+  void _start_ai_assault_battle();
+  void _on_world_encounter(int hub_id, int neutral_node_id, const QString& enemy_faction);
+  static int64_t _checkpoint_army_count(const ojson& army);
+  // A battle set up and shown in the battle mode; the campaign start of every kind but the guard's.
+  void _start_campaign_battle(std::shared_ptr<HexCombatSim> battle, const QString& art_faction, bool sanctum_art,
+                              const QString& bgm);
+  // The guard battle's inputs, kept by the manual start and the preview alike.
+  struct GuardBattle {
+    int64_t seed = 0;
+    ojson hero_a, army_a, hero_b, army_b;
+    std::vector<Cell> obstacles;
+    bool tide = false;
+    bool sanctum = false;
+    QString art_faction;
+  };
+  void _start_guard_battle(const GuardBattle& g);
+  std::shared_ptr<HexCombatSim> _run_quick_combat_sim(int64_t seed, const ojson& hero_a, const ojson& army_a,
+                                                      const ojson& hero_b, const ojson& army_b,
+                                                      const std::vector<Cell>& obstacles, bool tide, bool sanctum);
+  void _offer_quick_combat_preview(int64_t seed, const ojson& hero_a, const ojson& army_a, const ojson& hero_b,
+                                   const ojson& army_b, const std::vector<Cell>& obstacles, bool tide,
+                                   std::function<void()> manual_start, bool sanctum,
+                                   std::function<void()> prebattle_save);
+  QWidget* _quick_combat_losses(const UnitLossSummary& losses, const QStringList& enemy_ids);
+  void _watch_quick_combat(std::function<void()> manual_start);
+  // The first step of the battle's end: true when a watched preview took it (the watch-done prompt).
+  bool _quick_combat_watch_done(int winner_side);
+  // The end of a campaign battle reported by the encounter road (the result overlay's settlement).
+  void _campaign_battle_end(int winner_side, bool surrender = false, int surrender_to = -1);
+  // The campaign branch of the settlement, in its order; returns the reward summary for the overlay and
+  // adds its body lines. `primary_text` gets the primary button's label.
+  ojson _settle_campaign_battle(int winner_side, bool won, bool surrender, int surrender_to, QStringList& body,
+                                QString& primary_text);
+  void _settle_ai_assault(bool won);
+  // An assault or challenge with nobody to fight for the rival: the held day goes on.
+  void _end_empty_rival_battle();
+  QString _withdrawal_funds_hint(const WithdrawalQuote& quote) const;
+  void _confirm_campaign_retreat();
+  void _settle_campaign_withdrawal(std::weak_ptr<HexCombatSim> battle, bool surrender, const WithdrawalQuote& quote);
+  // The battle HUD's status line (the HUD draws it; this keeps the last text for it and for tests).
+  void _show_battle_status(const QString& text);
+
+  QString battle_status_text;
+  // Typed copies of the defence records above (kept with them).
+  std::optional<CastleDefenseInfo> _castle_defense_info;
+  std::optional<CastleDefenseInfo> _assault_defense_info;
+  // The last campaign settlement, as the result overlay shows it.
+  ojson last_campaign_summary = ojson::object();
+  QStringList last_campaign_body;
+  QString last_campaign_primary;
+  QString last_campaign_title;
+  std::weak_ptr<HexCombatSim> _settled_battle;
+  int campaign_results_shown = 0;
+  int watch_done_prompts = 0;
+  int prebattle_saves_written = 0;
+  // Wall time of the last quick-combat copy, for the bench (ms).
+  double last_quick_combat_ms = 0.0;
+
   // ---- fields ----
   DataLoader loader;
   std::shared_ptr<HexCombatSim> sim;
@@ -226,6 +305,114 @@ class MainApp : public QWidget {
   // The tint and picture the last mode switch gave the background ("" none).
   QString home_bg_path;
   QColor home_bg_tint;
+
+  // ---- Battle HUD, settlement and keys (main_app_battle_*.cpp, main_app_result.cpp, main_app_keys.cpp) ----
+  void _wire_battle();
+  void _apply_battle_locale_texts();
+  void _populate_battle_menu();
+  void _on_battle_menu(int id);
+  void _rebuild_protocol_bar();
+  void _on_use_ult();
+  void _show_obstacle_preview(QPoint cell, const QVariantMap& obstacle);
+  void _on_stack_inspected(int stack_idx);
+  void _start_auto_combat();
+  void _run_quick_auto_combat();
+  void _open_battle_hero_intel(int side);
+  QString _battle_side_name(const BattleHeroState& hero) const;
+  QImage _battle_side_portrait(const BattleHeroState& hero) const;
+  int _card_side(int visual_side) const;
+  void _style_commander_card(CommanderCard* card, bool is_ally, bool is_active);
+  void _style_turn_status(const QColor& text, const QColor& side);
+  void _on_queue_entry_mouse_entered(int stack_idx);
+  void _on_queue_entry_mouse_exited();
+  void _on_queue_entry_pressed(int stack_idx);
+  // The parameters of "battle_finish", in their order; empty without a battle of two heroes.
+  ojson _battle_telemetry(int winner_side, bool won, const QString& reason) const;
+  void _emit_battle_telemetry(int winner_side, bool won, const QString& reason);
+  void _on_battle_finished(int winner_side, bool surrender = false, int surrender_to = -1);
+  struct ResultBadge {
+    QString text;
+    QColor accent, bg, fg;
+  };
+  ResultBadge _format_battle_result_mode_badge() const;
+  void _populate_result_matchup(int winner_side);
+  void _populate_result_visuals(const ojson& summary);
+  void _add_result_chip(QBoxLayout* row, const QString& text, const QString& icon_path, const QColor& tint,
+                        const QString& hint);
+  void _show_result_emblem(const QString& emblem_id);
+  void _fit_result_modal();
+  void _close_result_overlay();
+  void _retry_from_result();
+  void _prompt_retry_manual_battle();
+  void _confirm_battle_retreat();
+  void _confirm_exit_battle_to_draft();
+  // The root input callback on the window's InputRouter: true consumes the event.
+  bool _on_root_input(QEvent* event);
+  // Events go here too when set (tests); the backend client gets them as well.
+  std::function<void(const std::string& name, const ojson& params)> event_spy;
+  void _report_event(const std::string& name, const ojson& params);
+  bool _battle_column_visible() const;
+  bool _hud_narrow() const;
+
+  QPushButton* btn_battle_menu = nullptr;
+  QMenu* battle_menu_popup = nullptr;
+  CommanderCard* btn_hero_atk_card = nullptr;
+  CommanderCard* btn_hero_def_card = nullptr;
+  HeroPortrait* hero_atk_portrait = nullptr;
+  HeroPortrait* hero_def_portrait = nullptr;
+  QLabel* hero_atk_name_lbl = nullptr;
+  QLabel* hero_atk_meta_lbl = nullptr;
+  QLabel* hero_def_name_lbl = nullptr;
+  QLabel* hero_def_meta_lbl = nullptr;
+  BoxLabel* battle_round_lbl = nullptr;
+  QScrollArea* battle_queue_scroll = nullptr;
+  QWidget* battle_queue_entries = nullptr;
+  std::vector<QueueEntry*> _queue_pool;
+  std::vector<BoxLabel*> _queue_dividers;
+  PictureBox* inspector_unit = nullptr;
+  QPushButton* inspector_hotspot = nullptr;
+  QLabel* inspector_label = nullptr;
+  QPushButton* btn_insp_close = nullptr;
+  QWidget* protocol_bar = nullptr;
+  QPushButton* btn_proto_drawer = nullptr;
+  QWidget* fav_proto_bar = nullptr;
+  QPushButton* btn_ult = nullptr;
+  QPushButton* btn_wait = nullptr;
+  QPushButton* btn_skip = nullptr;
+  QPushButton* btn_siege_drone = nullptr;
+  QPushButton* btn_exec_target = nullptr;
+  QPushButton* btn_cancel = nullptr;
+  QPushButton* btn_auto = nullptr;
+  QPushButton* btn_auto_speed = nullptr;
+  QPushButton* btn_auto_stop = nullptr;
+  QPushButton* btn_auto_skip = nullptr;
+  QPushButton* btn_retry = nullptr;
+  BoxLabel* hud_status_label = nullptr;
+  BoxPanel* result_card = nullptr;
+  QWidget* result_stripe = nullptr;
+  PictureBox* result_emblem = nullptr;
+  QLabel* result_title_lbl = nullptr;
+  BoxPanel* result_mode_pill = nullptr;
+  QLabel* result_mode_lbl = nullptr;
+  QLabel* result_body_lbl = nullptr;
+  QWidget* result_matchup_row = nullptr;
+  QScrollArea* result_scroll = nullptr;
+  QWidget* result_visual_box = nullptr;
+  PictureBox* result_town_art = nullptr;
+  QPushButton* result_primary_btn = nullptr;
+  QPushButton* result_secondary_btn = nullptr;
+  // Emblem id and accent of the last result shown ("win", "loss", "draw").
+  QString result_emblem_id;
+  QColor result_accent;
+  // The battle the open obstacle dialog was made for, and the log length then.
+  std::weak_ptr<HexCombatSim> _obstacle_sim;
+  size_t _obstacle_log_len = 0;
+  int telemetry_events_sent = 0;
+  // The status line without its online timer, and its look (0 player, 1 deployment, 2 opponent).
+  QString _hud_status_base;
+  int _hud_status_look = 0;
+  // What the pinned favourites show now; the row is rebuilt only when it changes.
+  QString _pins_key;
 
  signals:
   // The first frame after start-up has been drawn.

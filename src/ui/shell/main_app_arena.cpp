@@ -115,6 +115,8 @@ void MainApp::_start_battle_from_params() {
   if (!battle_view->online_action) battle_view->player_side = 0;
   battle_view->bind_sim(sim);
   if (_built) {
+    if (battle_inspector_panel) battle_inspector_panel->hide();
+    _rebuild_protocol_bar();
     _show_mode("BATTLE");
     _refresh_battle_hud();
   } else {

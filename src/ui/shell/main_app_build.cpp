@@ -158,47 +158,7 @@ void MainApp::_build_home_top_bar(QVBoxLayout* column) {
   column->addWidget(nav_bar);
 }
 
-void MainApp::_build_battle_column() {
-  // The battle column's bars and HUD belong to the battle screen; here only the parts the mode
-  // switch touches.
-  battle_container = new QWidget(root_margin);
-  battle_container->setObjectName("BattleContainer");
-  auto* col = new QVBoxLayout(battle_container);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(3);
-  _battle_top_margin = new QWidget(battle_container);
-  _battle_top_margin->setObjectName("BattleTopMargin");
-  auto* top = new QHBoxLayout(_battle_top_margin);
-  top->setContentsMargins(0, 0, 0, 0);
-  col->addWidget(_battle_top_margin);
-  battle_view = new HexBattleView(battle_container);
-  battle_view->attach_frame_driver(_frames);
-  col->addWidget(battle_view, 1);
-  battle_inspector_panel = new QWidget(battle_container);
-  battle_inspector_panel->setObjectName("BattleInspectorPanel");
-  battle_inspector_panel->hide();
-  col->addWidget(battle_inspector_panel);
-  _battle_bot_margin = new QWidget(battle_container);
-  _battle_bot_margin->setObjectName("BattleBotMargin");
-  auto* bot = new QHBoxLayout(_battle_bot_margin);
-  bot->setContentsMargins(0, 0, 0, 0);
-  bot_bar_ref = new QWidget(_battle_bot_margin);
-  bot_bar_ref->setObjectName("BattleBottomBar");
-  auto* bar = new QHBoxLayout(bot_bar_ref);
-  btn_tactics_done = new QPushButton(bot_bar_ref);
-  btn_tactics_done->setObjectName("BtnTacticsDone");
-  btn_tactics_done->setMinimumSize(180, 38);
-  btn_tactics_done->hide();
-  bar->addWidget(btn_tactics_done);
-  bot->addWidget(bot_bar_ref);
-  col->addWidget(_battle_bot_margin);
-}
-
-void MainApp::_build_result_overlay() {
-  result_modal = new QWidget(this);
-  result_modal->setObjectName("BattleResultOverlay");
-  result_modal->hide();
-}
+// The battle column and the result overlay are built in main_app_battle_build.cpp.
 
 void MainApp::_build_map_menu() {
   const bool mobile = _is_mobile();
@@ -321,6 +281,9 @@ void MainApp::_wire() {
   connect(lobby_view, &LobbySettingsView::arena_room_matched, this, &MainApp::_open_online_draft);
   connect(level_up_modal, &LevelUpModal::choice_selected, this, &MainApp::_on_level_up_choice);
   connect(law_tree_modal, &LawTreeModal::law_enacted, world_view, &WorldMapView::refresh_ui);
+  _wire_encounters();
+
+  _wire_battle();
 }
 
 void MainApp::_choose_language(int id) {
@@ -421,8 +384,8 @@ void MainApp::_apply_locale_texts() {
   map_menu->setText(QString::fromUtf8("\xE2\x89\xA1 ") + tr_key("UI_GAME_MENU"));
   world_view->refresh_ui();
   town_view->refresh_town();
-  // Battle column: the tactics button (the battle HUD re-texts the rest).
-  btn_tactics_done->setText(tr_key("UI_TACTICS_DONE"));
+  // Battle column.
+  _apply_battle_locale_texts();
   // Draft and lobby.
   draft_view->refresh_texts();
   lobby_view->refresh_texts();

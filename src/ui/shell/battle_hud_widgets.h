@@ -1,0 +1,165 @@
+#pragma once
+// Small painted controls of the battle bars and the result overlay: a label on a style box, a
+// picture that keeps its aspect, a commander card, a pooled turn-strip entry and the result
+// overlay's dim layer. All texts are plain text.
+
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+#include "ui/kit/style_box.h"
+
+namespace qdr {
+
+// A label drawn over a style box; its text is cut with an ellipsis when `elide` is on.
+class BoxLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit BoxLabel(QWidget* parent = nullptr);
+  void set_box(const StyleBox& box);
+  const StyleBox& box() const { return _box; }
+  void set_elide(bool on);
+  void set_text_color(const QColor& c);
+  QColor text_color() const { return _color; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  StyleBox _box;
+  bool _elide = false;
+  QColor _color = QColor("#E2E8F0");
+};
+
+// A widget that paints a style box (the glass panels of the bars and the result cards).
+class BoxPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit BoxPanel(QWidget* parent = nullptr);
+  void set_box(const StyleBox& box);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  StyleBox _box;
+};
+
+// A picture fitted inside the widget with its aspect kept, scaled once per size.
+class PictureBox : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PictureBox(QWidget* parent = nullptr);
+  void set_image(const QImage& img);
+  const QImage& image() const { return _img; }
+  bool has_image() const { return !_img.isNull(); }
+  // Cover (fill and crop) instead of fit.
+  void set_cover(bool on) { _cover = on; }
+  void set_opacity(double o) { _opacity = o; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  QImage _img;
+  QImage _scaled;
+  bool _cover = false;
+  double _opacity = 1.0;
+};
+
+// A commander card: portrait, name line over meta line; mirrored for the right-hand side.
+// `brightness` above 1 lightens it (the pulse of the side to act).
+class CommanderCard : public QPushButton {
+  Q_OBJECT
+
+ public:
+  CommanderCard(bool mirrored, QWidget* parent = nullptr);
+  PictureBox* portrait = nullptr;
+  QLabel* name_lbl = nullptr;
+  QLabel* meta_lbl = nullptr;
+
+  void set_lines(const QString& name, const QString& meta);
+  const QString& full_name() const { return _name; }
+  const QString& full_meta() const { return _meta; }
+  // Room for both lines, up to `cap` pixels wide.
+  void set_width_cap(int cap);
+  QSize sizeHint() const override;
+  double brightness() const { return _brightness; }
+  void set_brightness(double b);
+  // The looping pulse of the active card, on the frame clock.
+  bool pulsing() const { return _pulsing; }
+  void start_pulse();
+  void stop_pulse();
+  void advance_pulse(double dt);
+  static constexpr double PULSE_PEAK = 1.22;
+  static constexpr double PULSE_HALF_SEC = 0.6;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void _elide_lines();
+  bool _mirrored;
+  QString _name, _meta;
+  int _cap = 360;
+  double _brightness = 1.0;
+  bool _pulsing = false;
+  double _pulse_t = 0.0;
+};
+
+// One entry of the turn strip: the unit picture with its count badge. Kept in a pool and
+// re-filled on every refresh.
+class QueueEntry : public QPushButton {
+  Q_OBJECT
+
+ public:
+  explicit QueueEntry(QWidget* parent = nullptr);
+  int stack_idx = -1;
+  void set_picture(const QImage& img);
+  void set_count(int64_t count, const QColor& side, int badge_w, int badge_h, int font_px);
+  void set_insets(int side, int top, int bottom);
+
+ signals:
+  void hovered(int stack_idx);
+  void unhovered();
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void enterEvent(QEnterEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+
+ private:
+  QImage _img;
+  QImage _scaled;
+  QString _count;
+  QColor _side;
+  int _badge_w = 18, _badge_h = 14, _badge_font = 11;
+  int _inset_x = 5, _inset_top = 4, _inset_bottom = 7;
+};
+
+// The result overlay's full-window dim layer: catches every pointer event.
+class BattleResultOverlay : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit BattleResultOverlay(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+
+ private:
+  QImage _dim;
+};
+
+}  // namespace qdr

@@ -1,0 +1,443 @@
+// The encounter road of the campaign: guards, rivals, assaults and sanctum challenges to battles, the
+// quick-combat offer, the campaign settlement and the ways out of a battle.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+#include "platform/fake_clock.h"
+#include "platform/saves/save_service.h"
+#include "shell_test_util.h"
+#include "sim/battle/battle_ai.h"
+#include "sim/battle/hex_combat_sim.h"
+#include "sim/campaign/world_turn_sim.h"
+#include "ui/battle/hex_battle_view.h"
+#include "ui/kit/confirm_overlay.h"
+#include "ui/world/world_map_view.h"
+
+namespace qdr::test {
+
+namespace {
+
+class EncounterRoad : public ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    use_clock = std::make_unique<ScopedSeam<Clock>>(clock);
+  }
+  void TearDown() override {
+    ShellFixture::TearDown();
+    use_clock.reset();
+  }
+  WorldTurnSim& world() { return app->world_view->world_sim; }
+  MainApp& launch() {
+    MainApp& a = make_app();
+    ojson c = ojson::object();
+    c["faction"] = "OPEN_DIFFUSION";
+    c["difficulty"] = "STANDARD";
+    c["seed"] = 20261207;
+    c["players"] = 5;
+    a._on_campaign_setup_launch(c);
+    return a;
+  }
+  std::string first_guard_key() {
+    for (const auto& e : world().map_objects)
+      if (WorldTurnSim::has_blocking_neutral_guard(e.obj) && e.obj.type != "CASTLE") return e.key;
+    return {};
+  }
+  ConfirmOverlay* dialog() {
+    auto* d = app->findChild<ConfirmOverlay*>(ConfirmOverlay::NODE_NAME, Qt::FindDirectChildrenOnly);
+    return d && !d->closed() ? d : nullptr;
+  }
+  bool slot_file(std::string_view slot) {
+    return QFileInfo::exists(QString::fromStdString(SaveService::slot_paths(slot).path));
+  }
+  // Both sides played by the battle AI to the end.
+  void play_out() {
+    for (int i = 0; i < 3000 && app->sim && !app->sim->finished; ++i) {
+      if (app->sim->tactics_phase) app->sim->finish_tactics_phase();
+      BattleAI::take_turn(*app->sim);
+    }
+    ASSERT_TRUE(app->sim->finished);
+  }
+  void grab(const char* name) {
+    app->show();
+    frames(15);  // past the dialog's fade-in
+    const QString dir = QString::fromUtf8(QDR_SHOT_DIR);
+    QDir().mkpath(dir);
+    app->grab().save(dir + "/" + name + ".png");
+  }
+  // A strong or a hopeless army for the human.
+  void set_army(const char* unit, int64_t count) {
+    world().players[0]["hero_army"] = ojson::array({ojson{{"unit_id", unit}, {"count", count}}});
+  }
+
+  FakeClock clock;
+  std::unique_ptr<ScopedSeam<Clock>> use_clock;
+};
+
+}  // namespace
+
+TEST_F(EncounterRoad, HeadlessGuardBattleToTheWorld) {
+  MainApp& a = launch();
+  const std::string key = first_guard_key();
+  ASSERT_FALSE(key.empty());
+  emit a.world_view->map_object_encounter_requested(QString::fromStdString(key));
+  EXPECT_EQ(a.current_mode(), "BATTLE");
+  EXPECT_TRUE(slot_file(SaveService::PREBATTLE_SLOT_ID));
+  EXPECT_EQ(a.prebattle_saves_written, 1);
+  const bool sanctum = world().map_objects.find(key)->type == "SANCTUM";
+  EXPECT_EQ(a._battle_mode_tag, sanctum ? "WORLD_SANCTUM" : "WORLD_FIELD");
+  QFile::remove(QString::fromStdString(SaveService::slot_paths("auto_0").path));
+  play_out();
+  a._campaign_battle_end(a.sim->winner_side);
+  EXPECT_EQ(a.campaign_results_shown, 1);
+  EXPECT_TRUE(a.last_campaign_title == t("UI_RES_VICTORY") || a.last_campaign_title == t("UI_RES_DEFEAT") ||
+              a.last_campaign_title == t("UI_RES_DRAW"));
+  EXPECT_TRUE(slot_file("auto_0"));
+  EXPECT_TRUE(a.last_campaign_primary.endsWith(t("UI_RETURN_WORLD")) ||
+              a.last_campaign_primary.endsWith(t("UI_BATTLE_NEXT_DEFENSE")));
+  if (a.sim->winner_side == 0) {
+    const MapObject* obj = world().map_objects.find(key);
+    EXPECT_TRUE(!obj || !WorldTurnSim::has_blocking_neutral_guard(*obj));
+  }
+  // The battle view reporting the same end again settles nothing more.
+  a._campaign_battle_end(a.sim->winner_side);
+  EXPECT_EQ(a.campaign_results_shown, 1);
+  a._close_result_overlay();
+  EXPECT_EQ(a.current_mode(), "WORLD");
+  EXPECT_TRUE(a.pending_map_obj_key.isEmpty());
+}
+
+TEST_F(EncounterRoad, ADrawIsSettledAsALoss) {
+  MainApp& a = launch();
+  emit a.world_view->map_object_encounter_requested(QString::fromStdString(first_guard_key()));
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  a.sim->finished = true;
+  a.sim->winner_side = 2;
+  a._campaign_battle_end(2);
+  EXPECT_EQ(a.last_campaign_title, t("UI_RES_DRAW"));
+  EXPECT_FALSE(world().has_living_hero(0));
+}
+
+TEST_F(EncounterRoad, AGuardWithoutGuardsFightsTwelveCrawlers) {
+  MainApp& a = launch();
+  const std::string key = first_guard_key();
+  MapObject* obj = world().map_objects.find(key);
+  obj->guard_army = Army{};
+  obj->guard_count = 0;
+  obj->guard_unit.reset();
+  emit a.world_view->map_object_encounter_requested(QString::fromStdString(key));
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  int64_t crawlers = 0;
+  for (const BattleStack& s : a.sim->stacks)
+    if (s.side == 1) {
+      EXPECT_EQ(s.unit_id, "NEU_T1_CRAWLER");
+      crawlers += s.count;
+    }
+  EXPECT_EQ(crawlers, 12);
+}
+
+TEST_F(EncounterRoad, OfferAcceptWatchAndEsc) {
+  info.display = true;
+  MainApp& a = launch();
+  const QString key = QString::fromStdString(first_guard_key());
+  set_army("OP_T7_UPG", 30);
+  emit a.world_view->map_object_encounter_requested(key);
+  ConfirmOverlay* d = dialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_NE(a.current_mode(), "BATTLE");
+  EXPECT_EQ(a.prebattle_saves_written, 0);
+  EXPECT_TRUE(d->title_label()->text().contains(t("UI_QUICK_COMBAT_WIN")));
+  grab("encounter_quick_combat_win");
+  // Watching: the same battle on the battle view with auto play; its end asks again.
+  d->extra_button()->click();
+  frames(1);
+  EXPECT_EQ(a.current_mode(), "BATTLE");
+  EXPECT_TRUE(static_cast<bool>(a._watch_manual_start));
+  EXPECT_TRUE(a.battle_view->auto_play);
+  EXPECT_TRUE(a._battle_used_auto);
+  play_out();
+  a._campaign_battle_end(a.sim->winner_side);
+  EXPECT_EQ(a.watch_done_prompts, 1);
+  EXPECT_EQ(a.campaign_results_shown, 0);
+  d = dialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->title_label()->text(), t("UI_QUICK_COMBAT_TITLE"));
+  grab("encounter_watch_done");
+  // Fighting by hand from the prompt: a fresh battle, the pre-battle save not written again.
+  const auto watched = a.sim;
+  d->cancel();
+  frames(1);
+  EXPECT_NE(a.sim, watched);
+  EXPECT_FALSE(a.sim->finished);
+  EXPECT_EQ(a.prebattle_saves_written, 1);
+}
+
+TEST_F(EncounterRoad, AcceptingSettlesWithoutTheBattleMode) {
+  info.display = true;
+  MainApp& a = launch();
+  set_army("OP_T7_UPG", 30);
+  const std::string key = first_guard_key();
+  emit a.world_view->map_object_encounter_requested(QString::fromStdString(key));
+  ConfirmOverlay* d = dialog();
+  ASSERT_NE(d, nullptr);
+  d->confirm_button()->click();
+  frames(1);
+  EXPECT_NE(a.current_mode(), "BATTLE");
+  EXPECT_EQ(a.campaign_results_shown, 1);
+  EXPECT_EQ(a.prebattle_saves_written, 1);
+  EXPECT_TRUE(a._battle_used_auto);
+  EXPECT_EQ(a._battle_mode_tag, world().map_objects.find(key) && world().map_objects.find(key)->type == "SANCTUM"
+                                    ? "WORLD_SANCTUM"
+                                    : "WORLD_FIELD");
+  EXPECT_TRUE(a._battle_ai_tier.empty());
+  EXPECT_EQ(a._battle_started_unix, clock.unix_seconds());
+}
+
+TEST_F(EncounterRoad, APredictedDefeatAcceptedKillsTheHeroAndEscFightsByHand) {
+  info.display = true;
+  MainApp& a = launch();
+  set_army("OP_T1_BASE", 1);
+  const QString key = QString::fromStdString(first_guard_key());
+  app->show();
+  frames(1);
+  emit a.world_view->map_object_encounter_requested(key);
+  ConfirmOverlay* d = dialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->title_label()->text().contains(t("UI_QUICK_COMBAT_LOSS")));
+  grab("encounter_quick_combat_loss");
+  // Esc fights manually and never accepts.
+  QTest::keyClick(app->windowHandle(), Qt::Key_Escape);
+  frames(1);
+  EXPECT_EQ(a.current_mode(), "BATTLE");
+  EXPECT_EQ(a.campaign_results_shown, 0);
+  EXPECT_TRUE(world().has_living_hero(0));
+  // The next offer accepted: the hero falls.
+  a._show_mode("WORLD");
+  emit a.world_view->map_object_encounter_requested(key);
+  d = dialog();
+  ASSERT_NE(d, nullptr);
+  d->confirm_button()->click();
+  frames(1);
+  EXPECT_FALSE(world().has_living_hero(0));
+}
+
+TEST_F(EncounterRoad, TownAssaultHasNoCancelAndNoRetreat) {
+  MainApp& a = launch();
+  const auto towns = world().player_view(0).town_ids();
+  ASSERT_FALSE(towns.empty());
+  world().pending_ai_assault = ojson{{"pid", 1}, {"kind", "CASTLE"}, {"hub_id", towns.front()}};
+  world().players[1]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
+  a._on_ai_assault_requested();
+  ConfirmOverlay* d = dialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(d->cancel_button()->isVisibleTo(d));
+  grab("encounter_assault_dialog");
+  d->cancel();  // a dismissal fights too
+  frames(1);
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  const auto first = a.sim;
+  a._start_ai_assault_battle();
+  EXPECT_EQ(a.sim, first);
+  EXPECT_EQ(a.battle_view->player_side, 1);
+  EXPECT_TRUE(a.sim->siege_mode);
+  EXPECT_EQ(a._battle_mode_tag, "WORLD_SIEGE");
+  a._confirm_campaign_retreat();
+  EXPECT_EQ(a.battle_status_text, t("UI_AI_ASSAULT_NO_RETREAT"));
+  EXPECT_EQ(dialog(), nullptr);
+}
+
+TEST_F(EncounterRoad, AnAttackerWithoutTroopsEndsTheHeldDay) {
+  MainApp& a = launch();
+  world().pending_day_settlement = true;
+  world()._pending_ai_next_pid = static_cast<int64_t>(world().players.size());
+  world().pending_ai_assault = ojson{{"pid", 2}, {"kind", "HERO"}};
+  world().players[2]["hero_army"] = ojson::array();
+  a._start_ai_assault_battle();
+  EXPECT_NE(a.current_mode(), "BATTLE");
+  EXPECT_TRUE(world().pending_ai_assault.empty());
+  EXPECT_FALSE(world().pending_day_settlement);
+  EXPECT_EQ(a.pending_enemy_hero_pid, -1);
+}
+
+TEST_F(EncounterRoad, SanctumChallengeAndSeeds) {
+  MainApp& a = launch();
+  world().players[2]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
+  a._on_sanctum_defense_challenge(2);
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  EXPECT_EQ(a._battle_mode_tag, "WORLD_SANCTUM");
+  EXPECT_EQ(a.pending_sanctum_attacker_pid, 2);
+  // The barrier stands on the player's half.
+  int near = 0, far = 0;
+  for (int c = 0; c < HexGrid::COLS; ++c)
+    for (int r = 0; r < HexGrid::ROWS; ++r)
+      if (a.sim->obstacles.has(Cell{c, r})) (c < HexGrid::COLS / 2 ? near : far) += 1;
+  EXPECT_GT(near, far);
+  const int64_t seed = a.sim->match_seed;
+  a._show_mode("WORLD");
+  a._on_sanctum_defense_challenge(2);
+  EXPECT_EQ(a.sim->match_seed, seed);
+  EXPECT_EQ(seed, static_cast<int64_t>((static_cast<uint64_t>(clock.unix_seconds()) - 97u) & 2147483647u));
+}
+
+TEST_F(EncounterRoad, WithdrawalQuotesAndPays) {
+  MainApp& a = launch();
+  set_army("OP_T5_BASE", 8);
+  emit a.world_view->map_object_encounter_requested(QString::fromStdString(first_guard_key()));
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  const ojson surv = ojson::array({ojson{{"unit_id", "OP_T5_BASE"}, {"count", 8}}});
+  const WithdrawalQuote flee = world().quote_campaign_withdrawal(0, surv, false);
+  const WithdrawalQuote ransom = world().quote_campaign_withdrawal(0, surv, true);
+  ASSERT_GT(ransom.fee, flee.fee);
+  // CAP between the two fees: flight allowed, surrender not, and the shortfall named.
+  world().players[0]["cap"] = flee.fee + 10;
+  a._confirm_campaign_retreat();
+  ConfirmOverlay* d = dialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->confirm_button()->isEnabled());
+  EXPECT_FALSE(d->extra_button()->isEnabled());
+  grab("encounter_retreat_dialog");
+  // The price moved under the dialog: nothing is charged and the dialog comes back.
+  world().players[0]["cap"] = 10;
+  d->confirm_button()->click();
+  EXPECT_FALSE(a.sim->finished);
+  EXPECT_EQ(a.campaign_results_shown, 0);
+  frames(2);
+  EXPECT_EQ(a.battle_status_text, a._withdrawal_funds_hint(world().quote_campaign_withdrawal(0, surv, false)));
+  // With the money back: a flight pays its fee and lists the whole army as lost.
+  world().players[0]["cap"] = flee.fee + 10;
+  a._confirm_campaign_retreat();
+  d = dialog();
+  ASSERT_NE(d, nullptr);
+  d->confirm_button()->click();
+  frames(1);
+  ASSERT_EQ(a.campaign_results_shown, 1);
+  EXPECT_TRUE(a.last_campaign_summary.contains("withdrawal_fee"));
+  EXPECT_LT(read_int(a.last_campaign_summary["resources"], "CAP", 0), 0);
+  EXPECT_TRUE(a.last_campaign_body.contains(t("UI_WORLD_RETREAT_RETURN")));
+  EXPECT_EQ(a.sim->retreated_side, 0);
+}
+
+TEST_F(EncounterRoad, SurrenderDuringAWatchedPreviewIsSettledAsASurrender) {
+  info.display = true;
+  MainApp& a = launch();
+  set_army("OP_T5_BASE", 8);
+  world().players[0]["cap"] = 100000;
+  emit a.world_view->map_object_encounter_requested(QString::fromStdString(first_guard_key()));
+  ConfirmOverlay* d = dialog();
+  ASSERT_NE(d, nullptr);
+  d->extra_button()->click();
+  frames(1);
+  ASSERT_TRUE(static_cast<bool>(a._watch_manual_start));
+  const ojson surv = ojson::array({ojson{{"unit_id", "OP_T5_BASE"}, {"count", 8}}});
+  const int64_t cap0 = world().player_view(0).cap();
+  a._settle_campaign_withdrawal(a.sim, true, world().quote_campaign_withdrawal(0, surv, true));
+  EXPECT_EQ(a.watch_done_prompts, 0);
+  ASSERT_EQ(a.campaign_results_shown, 1);
+  EXPECT_TRUE(read_bool(a.last_campaign_summary, "surrendered", false));
+  EXPECT_LT(world().player_view(0).cap(), cap0);
+  // The survivors come home with the hero.
+  EXPECT_FALSE(world().player_view(0).hero_army().empty());
+}
+
+TEST_F(EncounterRoad, AnEmptyNeutralCastleChangesHandsWithoutABattle) {
+  MainApp& a = launch();
+  std::string key;
+  for (const auto& e : world().map_objects)
+    if (e.obj.type == "CASTLE" && e.obj.owner_id.value_or(-1) < 0 && e.obj.hub_id &&
+        world().hub_view(*e.obj.hub_id).owner_id() < 0) {
+      key = e.key;
+      break;
+    }
+  ASSERT_FALSE(key.empty());
+  MapObject* obj = world().map_objects.find(key);
+  const int64_t hub = *obj->hub_id;
+  obj->guard_army = Army{};
+  obj->guard_count = 0;
+  obj->guard_unit.reset();
+  ASSERT_TRUE(world().get_castle_defense_info(hub).garrison.empty());
+  emit a.world_view->map_object_encounter_requested(QString::fromStdString(key));
+  EXPECT_NE(a.current_mode(), "BATTLE");
+  EXPECT_EQ(a.prebattle_saves_written, 0);
+  EXPECT_FALSE(slot_file(SaveService::PREBATTLE_SLOT_ID));
+  EXPECT_TRUE(slot_file("auto_0"));
+  EXPECT_TRUE(a.pending_map_obj_key.isEmpty());
+  EXPECT_EQ(a.pending_world_hub_id, -1);
+}
+
+TEST_F(EncounterRoad, AWinWithAnotherRivalBattlePendingLeadsToIt) {
+  MainApp& a = launch();
+  const auto towns = world().player_view(0).town_ids();
+  ASSERT_FALSE(towns.empty());
+  world().pending_ai_assault = ojson{{"pid", 1}, {"kind", "CASTLE"}, {"hub_id", towns.front()}};
+  world().players[1]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
+  a._start_ai_assault_battle();
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  world().players[3]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
+  world().pending_ai_sanctum_challenge_pid = 3;
+  a.sim->finished = true;
+  a.sim->winner_side = 1;
+  a._on_battle_finished(1);
+  EXPECT_EQ(a.last_campaign_title, t("UI_RES_VICTORY"));
+  EXPECT_TRUE(a.last_campaign_primary.endsWith(t("UI_BATTLE_NEXT_DEFENSE")));
+  EXPECT_TRUE(world().pending_ai_assault.empty());
+  EXPECT_TRUE(a.pending_assault.empty());
+  a._close_result_overlay();
+  frames(1);
+  EXPECT_EQ(a.last_sanctum_challenger, 3);
+  EXPECT_EQ(a.pending_sanctum_attacker_pid, 3);
+}
+
+TEST_F(EncounterRoad, AnEmptyTownWithTheHeroAwayIsLost) {
+  MainApp& a = launch();
+  const auto towns = world().player_view(0).town_ids();
+  ASSERT_FALSE(towns.empty());
+  const int64_t hub = towns.front();
+  world().players[0]["hero_pos"] = ojson::array({0, 0});
+  if (!world().get_castle_defense_info(hub).garrison.empty()) GTEST_SKIP() << "the starting town has a garrison";
+  world().pending_ai_assault = ojson{{"pid", 1}, {"kind", "CASTLE"}, {"hub_id", hub}};
+  world().players[1]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
+  a._start_ai_assault_battle();
+  EXPECT_NE(a.current_mode(), "BATTLE");
+  EXPECT_TRUE(world().pending_ai_assault.empty());
+  EXPECT_NE(world().hub_view(hub).owner_id(), 0);
+}
+
+TEST_F(EncounterRoad, WithNoTownBothWaysOutAreClosed) {
+  MainApp& a = launch();
+  set_army("OP_T5_BASE", 8);
+  emit a.world_view->map_object_encounter_requested(QString::fromStdString(first_guard_key()));
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  for (int64_t hub : world().player_view(0).town_ids()) world().capture_hub(hub, 1);
+  ASSERT_TRUE(world().player_view(0).town_ids().empty());
+  a._confirm_campaign_retreat();
+  ConfirmOverlay* d = dialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(d->confirm_button()->isEnabled());
+  EXPECT_FALSE(d->extra_button()->isEnabled());
+  bool no_town = false;
+  for (QLabel* l : d->findChildren<QLabel*>())
+    if (l->text().contains(t("UI_WORLD_RETREAT_NO_TOWN"))) no_town = true;
+  EXPECT_TRUE(no_town);
+}
+
+TEST_F(EncounterRoad, ASurrenderToGuardsPaysNobody) {
+  MainApp& a = launch();
+  set_army("OP_T5_BASE", 8);
+  world().players[0]["cap"] = 100000;
+  emit a.world_view->map_object_encounter_requested(QString::fromStdString(first_guard_key()));
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  std::vector<int64_t> rivals;
+  for (size_t p = 1; p < world().players.size(); ++p) rivals.push_back(world().player_view(p).cap());
+  const ojson surv = ojson::array({ojson{{"unit_id", "OP_T5_BASE"}, {"count", 8}}});
+  const WithdrawalQuote q = world().quote_campaign_withdrawal(0, surv, true);
+  ASSERT_TRUE(q.reason.empty());
+  a._settle_campaign_withdrawal(a.sim, true, q);
+  ASSERT_EQ(a.campaign_results_shown, 1);
+  EXPECT_EQ(world().player_view(0).cap(), 100000 - q.fee);
+  for (size_t p = 1; p < world().players.size(); ++p) EXPECT_EQ(world().player_view(p).cap(), rivals[p - 1]);
+}
+
+}  // namespace qdr::test

@@ -1,0 +1,464 @@
+// The battle HUD, the arena result overlay and the root keyboard shortcuts.
+
+#include <QApplication>
+#include <QLayout>
+#include <QMenu>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QtTest/QTest>
+
+#include "platform/clock.h"
+#include "platform/text_format.h"
+#include "ui/hero/hero_inspector_modal.h"
+#include "ui/menus/settings_modal.h"
+#include "shell_test_util.h"
+#include "sim/battle/hex_combat_sim.h"
+#include "ui/arena/arena_draft_view.h"
+#include "ui/arena/lobby_settings_view.h"
+#include "ui/battle/hex_battle_view.h"
+#include "ui/kit/confirm_overlay.h"
+#include "ui/shell/battle_hud_widgets.h"
+
+namespace qdr::test {
+
+namespace {
+
+class Hud : public ShellFixture {
+ protected:
+  MainApp& battle_app(int w = 1280, int h = 720) {
+    MainApp& a = make_app(w, h);
+    EXPECT_TRUE(a._start_screenshot_battle());
+    a._refresh_battle_hud();
+    return a;
+  }
+  // A battle of seven stacks a side, so a round has more to act than the strip shows.
+  void big_battle(MainApp& a) {
+    const auto ha = a.loader.get_faction_heroes("FRONTIER_SCALE");
+    const auto hb = a.loader.get_faction_heroes("OPEN_DIFFUSION");
+    ojson army_a = ojson::array(), army_b = ojson::array();
+    for (const ojson& u : a.loader.get_faction_units("FRONTIER_SCALE"))
+      if (army_a.size() < 7) army_a.push_back(ojson{{"unit_id", read_str(u, "id")}, {"count", 4}});
+    for (const ojson& u : a.loader.get_faction_units("OPEN_DIFFUSION"))
+      if (army_b.size() < 7) army_b.push_back(ojson{{"unit_id", read_str(u, "id")}, {"count", 4}});
+    auto s = std::make_shared<HexCombatSim>();
+    s->setup_battle(a.loader, 77, ha.front(), army_a, hb.front(), army_b, {}, false, false, false);
+    a.sim = s;
+    a.battle_view->bind_sim(s);
+    a._show_mode("BATTLE");
+    a._refresh_battle_hud();
+  }
+  // Shows the window, so keys go through its QWindow and the input router.
+  void show_window(MainApp& a) {
+    a.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&a));
+    frames(2);
+  }
+  std::vector<QWidget*> strip(MainApp& a) {
+    std::vector<QWidget*> out;
+    QLayout* row = a.battle_queue_entries->layout();
+    for (int i = 0; i < row->count(); ++i)
+      if (QWidget* w = row->itemAt(i)->widget(); w && !w->isHidden()) out.push_back(w);
+    return out;
+  }
+  static bool is_divider(QWidget* w) { return qobject_cast<QueueEntry*>(w) == nullptr; }
+  QString tf(const char* key, const std::vector<TextArg>& args) const { return format_text(t(key), args); }
+};
+
+ConfirmOverlay* open_confirm(MainApp& a) {
+  return a.window()->findChild<ConfirmOverlay*>(ConfirmOverlay::NODE_NAME, Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+TEST_F(Hud, LayoutClassesByWidth) {
+  MainApp& a = battle_app();
+  a.favorite_protocols.clear();
+  struct Row {
+    int w;
+    bool narrow;
+    int card, strip_w, entries;
+  };
+  for (const Row& r : {Row{999, true, 156, 520, 8}, Row{1000, false, 220, 370, 9}, Row{1199, false, 220, 370, 9},
+                       Row{1200, false, 240, 420, 9}}) {
+    SCOPED_TRACE(r.w);
+    a.resize(r.w, 720);
+    a.battle_view->targeting_mode = "NONE";
+    a._refresh_battle_hud();
+    EXPECT_EQ(static_cast<int>(strip(a).size()), r.entries);
+    EXPECT_EQ(a.btn_hero_atk_card->minimumWidth(), r.card);
+    EXPECT_EQ(a.btn_hero_def_card->minimumWidth(), r.card);
+    EXPECT_EQ(a.battle_queue_scroll->minimumWidth(), r.strip_w);
+    EXPECT_EQ(a.fav_proto_bar->isHidden(), r.narrow);
+    EXPECT_GT(a.fav_proto_bar->layout()->count(), 0);  // filled on desktops, shown only when wide
+    EXPECT_EQ(a.btn_retry->isHidden(), r.narrow);
+    // Hero numbers on the cards only when wide.
+    const QString stats = tf("UI_BTL_HSTAT_FMT", {a.sim->heroes[0].atk, a.sim->heroes[0].def, a.sim->heroes[0].sp});
+    const QString name_line = a.btn_hero_atk_card->full_name();
+    EXPECT_EQ(name_line.contains(stats.left(3)), !r.narrow) << name_line.toStdString();
+    EXPECT_EQ(a.btn_auto->isHidden(), false);
+    // Targeting hides the book, wait, skip and ultimate only when narrow.
+    a.battle_view->targeting_mode = "PROTOCOL";
+    a._refresh_battle_hud();
+    for (QWidget* b : {static_cast<QWidget*>(a.btn_proto_drawer), static_cast<QWidget*>(a.btn_wait),
+                       static_cast<QWidget*>(a.btn_skip), static_cast<QWidget*>(a.btn_ult)})
+      EXPECT_EQ(b->isHidden(), r.narrow) << b->objectName().toStdString();
+    EXPECT_FALSE(a.btn_cancel->isHidden());
+    EXPECT_TRUE(a.btn_auto->isHidden());
+  }
+  a.battle_view->targeting_mode = "NONE";
+  for (const auto& [w, shown] : std::vector<std::pair<int, bool>>{{759, false}, {760, true}}) {
+    a.resize(w, 600);
+    a._refresh_battle_hud();
+    EXPECT_EQ(!a.btn_auto->isHidden(), shown) << w;
+  }
+}
+
+TEST_F(Hud, StripShowsNineOrTheNextRoundAfterADivider) {
+  MainApp& a = make_app(1280, 720);
+  big_battle(a);
+  auto s = strip(a);
+  ASSERT_EQ(s.size(), 9u);
+  for (QWidget* w : s) EXPECT_FALSE(is_divider(w));
+  // Entries are reused, not rebuilt.
+  const size_t pool = a._queue_pool.size();
+  for (int i = 0; i < 20; ++i) a._refresh_battle_hud();
+  EXPECT_EQ(a._queue_pool.size(), pool);
+  // Nine turns later five are left in the round: those, the next round's divider and three more.
+  for (int i = 0; i < 9; ++i) ASSERT_TRUE(a.sim->act_skip());
+  a._refresh_battle_hud();
+  s = strip(a);
+  ASSERT_EQ(s.size(), 9u);
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(is_divider(s[static_cast<size_t>(i)])) << i;
+  ASSERT_TRUE(is_divider(s[5]));
+  EXPECT_EQ(static_cast<QLabel*>(s[5])->text(), "R2");
+  for (int i = 6; i < 9; ++i) EXPECT_FALSE(is_divider(s[static_cast<size_t>(i)])) << i;
+}
+
+TEST_F(Hud, OnlineOpponentActingLocksTheBarAndShowsTheTimer) {
+  MainApp& a = battle_app();
+  a._online_battle_room = "ROOM1";
+  a.battle_view->online_action = [](const std::string&, const ojson&) { return true; };
+  a.battle_view->online_input_locked = true;
+  a._online_turn_deadline_ms = 1;  // long past
+  a._refresh_battle_hud();
+  for (QPushButton* b : {a.btn_wait, a.btn_skip, a.btn_proto_drawer, a.btn_ult})
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  EXPECT_TRUE(a.btn_auto->isHidden());
+  EXPECT_TRUE(a.btn_retry->isHidden());
+  const QString status = a.hud_status_label->text();
+  EXPECT_TRUE(status.endsWith(QString::fromUtf8("  \xC2\xB7  ") + tf("UI_ONLINE_TURN_TIMER_FMT", {0})))
+      << status.toStdString();
+  if (a.sim->get_active_stack()->side != 0) {
+    EXPECT_EQ(a.hud_status_label->text_color(), QColor("#FECACA"));
+  }
+  a.battle_view->online_input_locked = false;
+  a.sim->tactics_phase = true;
+  a.sim->tactics_side = 1;
+  a._refresh_battle_hud();
+  EXPECT_FALSE(a.btn_tactics_done->isHidden());
+  EXPECT_EQ(a.btn_tactics_done->isEnabled(), a.sim->arena_next_side() == 0);
+  a.sim->tactics_phase = false;
+  // The menu of an online battle: no auto combat, retry or draft exit.
+  a._populate_battle_menu();
+  QList<int> ids;
+  for (QAction* act : a.battle_menu_popup->actions())
+    if (!act->isSeparator()) ids << act->data().toInt();
+  EXPECT_EQ(ids, (QList<int>{0, 4, 2}));
+}
+
+TEST_F(Hud, ForceCardAndPinnedFavourites) {
+  MainApp& a = battle_app();
+  BattleHeroState& foe = a.sim->heroes[1];
+  foe.force_name_key = ojson("UI_NEUTRAL_GUARD");
+  foe.faction_id = "NO_SUCH_FACTION";
+  a._refresh_battle_hud();
+  EXPECT_FALSE(a.btn_hero_def_card->isEnabled());
+  EXPECT_EQ(a.btn_hero_def_card->full_meta(), t("UI_NEUTRAL_GUARD"));
+  a._open_battle_hero_intel(1);
+  EXPECT_TRUE(a.hero_modal->isHidden());
+  foe.faction_id = "OPEN_DIFFUSION";
+  a._refresh_battle_hud();
+  EXPECT_EQ(a.btn_hero_def_card->full_meta(), t("FAC_OPEN_DIFFUSION"));
+
+  // Pins: the known favourites, else the hero's first two protocols.
+  const ojson& protos = a.sim->heroes[0].protocols;
+  ASSERT_GE(protos.size(), 3u);
+  const QString third = QString::fromStdString(protos[2].get<std::string>());
+  auto pins = [&] {
+    QStringList ids;
+    QLayout* row = a.fav_proto_bar->layout();
+    for (int i = 0; i < row->count(); ++i)
+      if (QWidget* b = row->itemAt(i)->widget()) ids << b->property("protocol_id").toString();
+    return ids;
+  };
+  a.favorite_protocols = {"NOPE_1", "NOPE_2", third.toStdString()};
+  a._rebuild_protocol_bar();
+  EXPECT_EQ(pins(), QStringList{third});
+  a.favorite_protocols = {"NOPE_1"};
+  a._rebuild_protocol_bar();
+  EXPECT_EQ(pins(), (QStringList{QString::fromStdString(protos[0].get<std::string>()),
+                                 QString::fromStdString(protos[1].get<std::string>())}));
+}
+
+TEST_F(Hud, ObstacleDialogOnlyActsOnTheSameMoment) {
+  MainApp& a = battle_app();
+  show_window(a);
+  const BattleStack* act = a.sim->get_active_stack();
+  ASSERT_NE(act, nullptr);
+  // Out of reach: only a close button.
+  Cell far{-1, -1};
+  for (int c = 0; c < HexGrid::COLS && !HexGrid::is_valid(far); ++c)
+    for (int r = 0; r < HexGrid::ROWS; ++r)
+      if (!a.sim->get_occupied_map().has(Cell{c, r}) && HexGrid::hex_distance(act->pos, Cell{c, r}) > 8) {
+        far = Cell{c, r};
+        break;
+      }
+  ASSERT_TRUE(HexGrid::is_valid(far));
+  a.sim->obstacles.set(far, BattleObstacle{40, 999, true, 40, std::nullopt, false});
+  a._show_obstacle_preview(QPoint(far.c, far.r), QVariantMap{{"hp", 40}, {"max_hp", 40}});
+  ConfirmOverlay* dlg = open_confirm(a);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_TRUE(dlg->cancel_button() == nullptr || dlg->cancel_button()->isHidden());
+  EXPECT_EQ(dlg->confirm_button()->text(), t("UI_CLOSE"));
+  dlg->confirm_button()->click();
+  frames(3);
+  // In reach: confirming after a turn was taken does nothing.
+  Cell near{-1, -1};
+  for (const Cell& n : HexGrid::get_neighbors(act->pos))
+    if (HexGrid::is_valid(n) && !a.sim->get_occupied_map().has(n)) {
+      near = n;
+      break;
+    }
+  ASSERT_TRUE(HexGrid::is_valid(near));
+  a.sim->obstacles.set(near, BattleObstacle{40, 999, true, 40, std::nullopt, false});
+  const int64_t dmg = a.sim->preview_obstacle_damage(near);
+  if (dmg <= 0) GTEST_SKIP() << "the active stack cannot hit cover";
+  a._show_obstacle_preview(QPoint(near.c, near.r), QVariantMap{{"hp", 40}, {"max_hp", 40}});
+  dlg = open_confirm(a);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(dlg->confirm_button()->text(), t("UI_OBSTACLE_ATTACK"));
+  ASSERT_TRUE(a.sim->act_wait());
+  const size_t log_len = a.sim->action_log.size();
+  dlg->confirm_button()->click();
+  frames(3);
+  EXPECT_EQ(a.sim->action_log.size(), log_len);
+  EXPECT_EQ(a.sim->obstacles.find(near)->hp, 40);
+}
+
+TEST_F(Hud, TelemetryKeysInOrderDrawsAndDuration) {
+  MainApp& a = battle_app();
+  std::vector<std::pair<std::string, ojson>> events;
+  a.event_spy = [&](const std::string& n, const ojson& p) { events.emplace_back(n, p); };
+  const std::vector<std::string> keys = {"mode", "ai_tier", "difficulty", "map_id", "day", "seed", "fa", "fb", "ha",
+                                         "hb", "won", "retreated", "used_auto", "reason", "rounds", "duration_sec",
+                                         "casts_p0", "casts_p1", "ults_p0", "ults_p1", "waits_p0", "p0_survive_pct",
+                                         "p1_survive_pct", "p0_power", "p1_power", "draft_skill", "draft_relic",
+                                         "draft_packs"};
+  for (int winner : {2, -1}) {
+    const ojson t = a._battle_telemetry(winner, false, "");
+    std::vector<std::string> got;
+    for (auto it = t.begin(); it != t.end(); ++it) got.push_back(it.key());
+    EXPECT_EQ(got, keys);
+    EXPECT_EQ(read_str(t, "reason"), "DRAW");
+    EXPECT_EQ(read_int(t, "won", -1), 0);
+    EXPECT_EQ(read_str(t, "mode"), "ARENA_OFFLINE");
+  }
+  EXPECT_EQ(read_str(a._battle_telemetry(0, true, ""), "reason"), "NORMAL");
+  EXPECT_EQ(read_str(a._battle_telemetry(0, true, "TIMEOUT"), "reason"), "TIMEOUT");
+  a._battle_started_unix = 0;
+  EXPECT_EQ(read_int(a._battle_telemetry(0, true, ""), "duration_sec", -1), 0);
+  a._battle_started_unix = Clock::current().unix_seconds() - 200000;
+  EXPECT_EQ(read_int(a._battle_telemetry(0, true, ""), "duration_sec", -1), 86400);
+  a._on_battle_finished(2);
+  int finishes = 0;
+  for (const auto& [n, p] : events) finishes += n == "battle_finish";
+  EXPECT_EQ(finishes, 1);
+}
+
+TEST_F(Hud, OverlayDrawTimeoutSidesAndStreak) {
+  {
+    MainApp& a = battle_app();
+    a._on_battle_finished(2);
+    EXPECT_FALSE(a.result_modal->isHidden());
+    EXPECT_EQ(a.result_title_lbl->text(), t("UI_RES_DRAW"));
+    EXPECT_EQ(a.result_emblem_id, "draw");
+    EXPECT_EQ(a.result_accent, QColor("#38BDF8"));
+    for (QLabel* l : a.result_matchup_row->findChildren<QLabel*>())
+      EXPECT_FALSE(l->text().startsWith(QString::fromUtf8("\xE2\x98\x85"))) << l->text().toStdString();
+    EXPECT_TRUE(a.bot_bar_ref->isHidden());
+  }
+  {
+    MainApp& a = battle_app();
+    a._online_battle_room = "ROOM2";
+    a.battle_view->player_side = 1;
+    a._online_finish_reason = "TIMEOUT";
+    a._on_battle_finished(-1);
+    EXPECT_EQ(a.result_title_lbl->text(), t("UI_RES_DRAW"));
+    EXPECT_TRUE(a.result_body_lbl->text().contains(t("UI_ONLINE_TIMEOUT_LOSS")));
+    EXPECT_EQ(a.result_primary_btn->text(), t("UI_ONLINE_RETURN_LOBBY"));
+    EXPECT_TRUE(a.result_secondary_btn->isHidden());
+    // Side 1 is the player's: the right-hand card is headed as the allies'.
+    const QList<BoxPanel*> grid_left = a.result_visual_box->findChildren<BoxPanel*>();
+    ASSERT_GE(grid_left.size(), 2);
+    QLabel* left_head = grid_left[0]->findChild<QLabel*>();
+    QLabel* right_head = grid_left[1]->findChild<QLabel*>();
+    EXPECT_EQ(left_head->text(), t("UI_RESULT_ENEMIES"));
+    EXPECT_EQ(right_head->text(), t("UI_RESULT_ALLIES"));
+  }
+  {
+    // The draw above was the first arena battle of this player.
+    MainApp& a = battle_app();
+    a._on_battle_finished(0);
+    EXPECT_TRUE(a.result_body_lbl->text().contains(tf("UI_ARENA_RECORD_NOSTREAK_FMT", {1, 2})));
+    a._close_result_overlay();
+    a._retry_manual_battle();
+    a._on_battle_finished(0);
+    EXPECT_TRUE(a.result_body_lbl->text().contains(tf("UI_ARENA_RECORD_FMT", {2, 3, 2})))
+        << a.result_body_lbl->text().toStdString();
+    EXPECT_FALSE(a.result_secondary_btn->isHidden());
+    EXPECT_EQ(a.result_primary_btn->text(), t("UI_BACK_TO_DRAFT"));
+  }
+}
+
+TEST_F(Hud, SecondaryButtonReplaysTheSameSeed) {
+  MainApp& a = battle_app();
+  auto play = [&] {
+    for (int i = 0; i < 4 && !a.sim->finished; ++i) a.sim->act_wait() || a.sim->act_skip();
+    return a.sim->arena_state_digest();
+  };
+  const std::string first = play();
+  const auto old = a.sim;
+  a._on_battle_finished(1);
+  a.result_secondary_btn->click();
+  EXPECT_NE(a.sim, old);
+  EXPECT_TRUE(a.result_modal->isHidden());
+  EXPECT_FALSE(a.bot_bar_ref->isHidden());
+  EXPECT_EQ(play(), first);
+}
+
+TEST_F(Hud, KeysThroughTheWindow) {
+  MainApp& a = battle_app();
+  show_window(a);
+  QWindow* win = a.windowHandle();
+  ASSERT_NE(win, nullptr);
+  auto wait_count = [&] { return a.sim->telemetry_waits[0] + a.sim->telemetry_waits[1]; };
+  // Put the player to act.
+  for (int i = 0; i < 30 && a.sim->get_active_stack()->side != 0; ++i) a.sim->act_skip();
+  a._refresh_battle_hud();
+  ASSERT_EQ(a.sim->get_active_stack()->side, 0);
+  // A held key repeats nothing.
+  const int64_t waits = wait_count();
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, "w", true);
+  QApplication::sendEvent(win, &repeat);
+  EXPECT_EQ(wait_count(), waits);
+  // Esc without targeting does nothing; with targeting it cancels.
+  QTest::keyClick(win, Qt::Key_Escape);
+  EXPECT_EQ(a.current_mode(), "BATTLE");
+  if (a.battle_view->start_ult_targeting() || (a.battle_view->set_selected_protocol(
+                                                   a.sim->heroes[0].protocols[0].get<std::string>()),
+                                               a.battle_view->targeting_mode != "NONE")) {
+    ASSERT_NE(a.battle_view->targeting_mode, "NONE");
+    QTest::keyClick(win, Qt::Key_Escape);
+    EXPECT_EQ(a.battle_view->targeting_mode, "NONE");
+  }
+  // With the settings dialog open, Space does not skip.
+  const QString before = QString::fromStdString(a.sim->arena_state_digest());
+  a._open_game_settings();
+  frames(2);
+  QTest::keyClick(win, Qt::Key_Space);
+  EXPECT_EQ(QString::fromStdString(a.sim->arena_state_digest()), before);
+  if (a.settings_dialog) a.settings_dialog->close();
+  if (a.settings_dialog) delete a.settings_dialog.data();
+  frames(2);
+  // W waits.
+  a._refresh_battle_hud();
+  QTest::keyClick(win, Qt::Key_W);
+  EXPECT_EQ(wait_count(), waits + 1);
+  // On the overlay the hotkeys do nothing and Space presses the focused button.
+  a._on_battle_finished(1);
+  frames(2);
+  a.result_primary_btn->setFocus();
+  const auto held = a.sim;
+  QTest::keyClick(win, Qt::Key_W);
+  EXPECT_EQ(a.sim, held);
+  EXPECT_FALSE(a.result_modal->isHidden());
+  QTest::keyClick(win, Qt::Key_Tab);  // to the secondary (wrapping) ...
+  EXPECT_TRUE(a.result_secondary_btn->hasFocus());
+  QTest::keyClick(win, Qt::Key_Right);  // ... and back on to the primary
+  EXPECT_TRUE(a.result_primary_btn->hasFocus());
+  QTest::keyClick(win, Qt::Key_Space);
+  EXPECT_TRUE(a.result_modal->isHidden());
+  EXPECT_EQ(a.current_mode(), "DRAFT");
+  // Esc in a lobby text field stays; elsewhere in the lobby it goes home.
+  a._show_mode("LOBBY");
+  auto* field = new QLineEdit(a.lobby_view);
+  field->show();
+  field->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(win, Qt::Key_Escape);
+  EXPECT_EQ(a.current_mode(), "LOBBY");
+  field->clearFocus();
+  a.setFocus();
+  QTest::keyClick(win, Qt::Key_Escape);
+  EXPECT_EQ(a.current_mode(), "HOME");
+}
+
+TEST_F(Hud, HomeToArenaBattleAndBackByClicksAndKeys) {
+  MainApp& a = make_app(1280, 720);
+  show_window(a);
+  QWindow* win = a.windowHandle();
+  auto click = [&](QWidget* w) {
+    ASSERT_FALSE(w->isHidden()) << w->objectName().toStdString();
+    QTest::mouseClick(win, Qt::LeftButton, Qt::NoModifier, w->mapTo(&a, w->rect().center()));
+    QApplication::processEvents();
+  };
+  click(a.btn_home_arena);
+  ASSERT_EQ(a.current_mode(), "DRAFT");
+  auto* start = a.draft_view->findChild<QPushButton*>("BtnDraftStart");
+  ASSERT_NE(start, nullptr);
+  click(start);
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  ASSERT_TRUE(a.sim);
+  frames(2);
+  // A few turns by keys, then auto combat skipped to the end.
+  for (int i = 0; i < 3 && !a.sim->finished; ++i) {
+    QTest::keyClick(win, i % 2 ? Qt::Key_Space : Qt::Key_W);
+    frames(30);
+  }
+  a._refresh_battle_hud();
+  ASSERT_FALSE(a.btn_auto->isHidden());
+  click(a.btn_auto);
+  a._refresh_battle_hud();
+  ASSERT_FALSE(a.btn_auto_skip->isHidden());
+  click(a.btn_auto_skip);
+  for (int i = 0; i < 240 && a.result_modal->isHidden(); ++i) frames(1);
+  ASSERT_TRUE(a.sim->finished);
+  ASSERT_FALSE(a.result_modal->isHidden());
+  const QString title = a.result_title_lbl->text();
+  EXPECT_TRUE(title == t("UI_RES_VICTORY") || title == t("UI_RES_DEFEAT") || title == t("UI_RES_DRAW"));
+  frames(3);
+  QTest::keyClick(win, Qt::Key_Escape);
+  EXPECT_EQ(a.current_mode(), "DRAFT");
+  QTest::keyClick(win, Qt::Key_Escape);
+  EXPECT_EQ(a.current_mode(), "HOME");
+}
+
+TEST_F(Hud, BattleMenuAndAutoSpeed) {
+  MainApp& a = battle_app();
+  a._populate_battle_menu();
+  QList<int> ids;
+  for (QAction* act : a.battle_menu_popup->actions())
+    if (!act->isSeparator()) ids << act->data().toInt();
+  EXPECT_EQ(ids, (QList<int>{0, 1, 3, 5}));
+  for (const auto& [from, to] : std::vector<std::pair<double, double>>{{1.0, 2.0}, {2.0, 4.0}, {4.0, 1.0}, {1.5, 4.0}, {0.5, 2.0}}) {
+    a.battle_view->auto_speed = from;
+    a.btn_auto_speed->click();
+    EXPECT_EQ(a.battle_view->auto_speed, to) << from;
+  }
+  a.sim->finished = true;
+  a._populate_battle_menu();
+  EXPECT_EQ(a.battle_menu_popup->actions().size(), 1);
+}
+
+}  // namespace qdr::test
