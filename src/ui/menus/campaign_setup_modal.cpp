@@ -11,6 +11,7 @@
 #include "data/data_loader.h"
 #include "platform/clock.h"
 #include "sim/campaign/world_turn_sim.h"
+#include "ui/menus/modal_card.h"
 #include "ui/shell/shell_seams.h"
 #include "ui/shell/ui_text.h"
 
@@ -46,27 +47,8 @@ CampaignSetupModal::CampaignSetupModal(QWidget* parent, const CampaignSetupChoic
   }
   if (!WorldTurnSim::is_difficulty_key(_choices.difficulty.toStdString())) _choices.difficulty = "NORMAL";
   _seed = Clock::current().unix_ms() & 2147483647LL;
-  setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet("#CampaignSetupModal { background: rgba(3, 6, 15, 210); }"
-                "#SetupCard { background: #0E1A2E; border: 1px solid #38BDF8; border-radius: 10px; }"
-                "QLabel, QRadioButton { color: #E2E8F0; }");
-  auto* outer = new QVBoxLayout(this);
-  auto* card = new QWidget(this);
-  card->setObjectName("SetupCard");
-  card->setAttribute(Qt::WA_StyledBackground, true);
-  card->setMinimumWidth(480);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  row->addWidget(card);
-  row->addStretch(1);
-  outer->addStretch(1);
-  outer->addLayout(row);
-  outer->addStretch(1);
-  auto* col = new QVBoxLayout(card);
-  auto* title = new QLabel(tr_key("UI_NEW_CAMPAIGN"), card);
-  title->setTextFormat(Qt::PlainText);
-  title->setStyleSheet("font-size: 22px; font-weight: 600;");
-  col->addWidget(title);
+  auto* col = build_modal_card(this, "SetupCard", 480, tr_key("UI_NEW_CAMPAIGN"), 22, "QLabel, QRadioButton");
+  QWidget* card = col->parentWidget();
   _difficulty = new QButtonGroup(this);
   auto* diffs = new QHBoxLayout;
   int id = 0;

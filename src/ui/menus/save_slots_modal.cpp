@@ -9,6 +9,7 @@
 
 #include "platform/saves/save_service.h"
 #include "sim/campaign/world_turn_sim.h"
+#include "ui/menus/modal_card.h"
 #include "ui/shell/shell_seams.h"
 #include "ui/shell/ui_text.h"
 
@@ -37,27 +38,8 @@ SaveSlotsModal::SaveSlotsModal(QWidget* root, const QString& mode, WorldTurnSim*
                                bool confirm_load)
     : QWidget(root), _mode(mode), _sim(sim), _on_done(std::move(on_done)), _confirm_load(confirm_load) {
   setObjectName("CyberSaveSlotsOverlay");
-  setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet("#CyberSaveSlotsOverlay { background: rgba(3, 6, 15, 210); }"
-                "#SlotsCard { background: #0E1A2E; border: 1px solid #38BDF8; border-radius: 10px; }"
-                "QLabel { color: #E2E8F0; }");
-  auto* outer = new QVBoxLayout(this);
-  auto* card = new QWidget(this);
-  card->setObjectName("SlotsCard");
-  card->setAttribute(Qt::WA_StyledBackground, true);
-  card->setMinimumWidth(480);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  row->addWidget(card);
-  row->addStretch(1);
-  outer->addStretch(1);
-  outer->addLayout(row);
-  outer->addStretch(1);
-  auto* col = new QVBoxLayout(card);
-  auto* title = new QLabel(tr_key(mode == "SAVE" ? "UI_SAVE" : "UI_LOAD"), card);
-  title->setTextFormat(Qt::PlainText);
-  title->setStyleSheet("font-size: 20px; font-weight: 600;");
-  col->addWidget(title);
+  auto* col = build_modal_card(this, "SlotsCard", 480, tr_key(mode == "SAVE" ? "UI_SAVE" : "UI_LOAD"), 20);
+  QWidget* card = col->parentWidget();
   for (const ojson& entry : SaveService::list_save_slots()) {
     QString id = QString::fromStdString(read_str(entry, "slot_id"));
     bool has = read_bool(entry, "exists", false);

@@ -10,6 +10,7 @@
 #include "platform/backend/quendrel_api_service.h"
 #include "platform/locale_mgr.h"
 #include "platform/service_nodes.h"
+#include "ui/menus/modal_card.h"
 #include "ui/shell/shell_seams.h"
 #include "ui/shell/ui_text.h"
 
@@ -40,27 +41,8 @@ SettingsModal* SettingsModal::open_modal(QWidget* host, const QString& initial_p
 
 SettingsModal::SettingsModal(QWidget* root, const QString& page) : QWidget(root), _page(page) {
   setObjectName("UnifiedSettingsModal");
-  setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet("#UnifiedSettingsModal { background: rgba(3, 6, 15, 210); }"
-                "#SettingsCard { background: #0E1A2E; border: 1px solid #38BDF8; border-radius: 10px; }"
-                "QLabel { color: #E2E8F0; }");
-  auto* outer = new QVBoxLayout(this);
-  auto* card = new QWidget(this);
-  card->setObjectName("SettingsCard");
-  card->setAttribute(Qt::WA_StyledBackground, true);
-  card->setMinimumWidth(520);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  row->addWidget(card);
-  row->addStretch(1);
-  outer->addStretch(1);
-  outer->addLayout(row);
-  outer->addStretch(1);
-  auto* col = new QVBoxLayout(card);
-  auto* title = new QLabel(tr_key("UI_GAME_SETTINGS"), card);
-  title->setTextFormat(Qt::PlainText);
-  title->setStyleSheet("font-size: 22px; font-weight: 600;");
-  col->addWidget(title);
+  auto* col = build_modal_card(this, "SettingsCard", 520, tr_key("UI_GAME_SETTINGS"));
+  QWidget* card = col->parentWidget();
   _account = new QLabel(card);
   _account->setTextFormat(Qt::PlainText);
   col->addWidget(_account);
