@@ -10,6 +10,7 @@
 #include "platform/user_paths.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "tools/qdr/qdr_command.h"
+#include "tools/qdr/qdr_load.h"
 
 namespace {
 
@@ -27,22 +28,10 @@ int cmd_capture(const std::vector<std::string>& argv) {
   qdr::FixedUserPaths paths(args.get_or("user-dir", ""));
   qdr::ScopedSeam<qdr::UserPaths> use_paths(paths);
   const std::string& path = args.positionals()[0];
-  std::string text;
-  if (!cli::read_text_file(path, text)) {
-    std::fprintf(stderr, "qdr diag: cannot read %s\n", path.c_str());
-    return cli::EXIT_FAILED;
-  }
-  bool ok = false;
-  ojson campaign = qdr::parse_json(text, ok);
   qdr::DataLoader loader(args.data_dir());
   loader.load_all();
   qdr::WorldTurnSim sim;
-  sim.data = &loader;
-  std::string why;
-  if (!ok || !sim.load_save_json(campaign, &why)) {
-    std::fprintf(stderr, "qdr diag: %s is not a campaign: %s\n", path.c_str(), why.c_str());
-    return cli::EXIT_FAILED;
-  }
+  if (!cli::load_campaign_state(path, sim, &loader)) return cli::EXIT_FAILED;
   if (args.has("enable") && !CampaignDiagnostics::set_enabled(true)) {
     std::fprintf(stderr, "qdr diag: cannot write the diagnostics setting\n");
     return cli::EXIT_FAILED;

@@ -7,6 +7,7 @@
 #include "platform/campaign_trace.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "tools/qdr/qdr_command.h"
+#include "tools/qdr/qdr_load.h"
 
 namespace {
 
@@ -21,22 +22,10 @@ int cmd_checkpoint(const std::vector<std::string>& argv) {
     return cli::EXIT_USAGE;
   }
   const std::string& path = args.positionals()[0];
-  std::string text;
-  if (!cli::read_text_file(path, text)) {
-    std::fprintf(stderr, "qdr trace: cannot read %s\n", path.c_str());
-    return cli::EXIT_FAILED;
-  }
-  bool ok = false;
-  ojson campaign = qdr::parse_json(text, ok);
   qdr::DataLoader loader(args.data_dir());
   loader.load_all();
   qdr::WorldTurnSim sim;
-  sim.data = &loader;
-  std::string why;
-  if (!ok || !sim.load_save_json(campaign, &why)) {
-    std::fprintf(stderr, "qdr trace: %s is not a campaign: %s\n", path.c_str(), why.c_str());
-    return cli::EXIT_FAILED;
-  }
+  if (!cli::load_campaign_state(path, sim, &loader)) return cli::EXIT_FAILED;
   const std::string reason = qdr::CampaignTrace::_skip_reason(sim, kind);
   if (!reason.empty()) {
     std::printf("skipped=%s\n", reason.c_str());
