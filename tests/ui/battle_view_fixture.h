@@ -63,18 +63,12 @@ inline CombatEvent ev(const std::string& type, Cell from, Cell to, int idx, int6
 #include <QSignalSpy>
 #include <QTest>
 
+#include "screens_harness.h"
 #include "ui/battle/hex_battle_view.h"
 
 namespace qdr::battle_test {
 
-inline void ensure_app() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "battle_view_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  (void)app;
-}
+inline void ensure_app() { ScreensHarness::ensure_app(); }
 
 // Forces the display rule for one test, restoring it afterwards.
 struct DisplayOverride {

@@ -262,3 +262,64 @@ TEST(KitArt, BranchNames) {
 
 }  // namespace
 }  // namespace qdr
+
+namespace qdr {
+namespace {
+
+// Every interface picture the screens name exists among the generated assets; a sheet of them
+// is written for looking.
+TEST(KitArt, GeneratedInterfaceArtCoversTheData) {
+  ScreensHarness h(1280, 720);
+  AssetStore::instance().set_roots(AssetStore::default_roots());
+  DataLoader data;
+  data.load_all();
+  QStringList paths;
+  for (const std::string& id : data.skills.ids()) {
+    paths << ArtTexture::talent_icon_path(QString::fromStdString(id), &data);
+    EXPECT_FALSE(ArtTexture::talent_icon_for(QString::fromStdString(id), &data).isNull()) << id;
+  }
+  for (const char* code : {"cap", "pwr", "stl", "sil", "dat", "rar"}) paths << QString("assets/resources/%1.png").arg(code);
+  for (const std::string& id : data.relics.ids()) paths << QString("assets/relics/%1.png").arg(QString::fromStdString(id));
+  for (const char* k : {"win", "loss", "draw"}) paths << QString("assets/ui/results/%1.png").arg(k);
+  paths << "assets/icons/icon_siege_drone.png" << "assets/ui/app_icon.png";
+  for (const QString& p : paths) EXPECT_FALSE(ArtTexture::load_image(p).isNull()) << p.toStdString();
+  for (const char* p : {"assets/ui/home_bg.jpg", "assets/ui/logo_en.png", "assets/ui/logo_zh.png",
+                        "assets/ui/boot_splash_android.png"})
+    EXPECT_FALSE(ArtTexture::load_image(p).isNull()) << p;
+
+  class Sheet : public QWidget {
+   public:
+    QStringList paths;
+    const DataLoader* data = nullptr;
+    using QWidget::QWidget;
+
+   protected:
+    void paintEvent(QPaintEvent*) override {
+      QPainter p(this);
+      p.drawImage(rect(), ArtTexture::load_image("assets/ui/home_bg.jpg"));
+      p.fillRect(rect(), QColor(5, 8, 20, 120));
+      p.drawImage(QRect(20, 10, 420, 140), ArtTexture::load_image("assets/ui/logo_zh.png"));
+      int x = 20, y = 170;
+      for (const QString& path : paths) {
+        p.drawImage(QRect(x, y, 72, 72), ArtTexture::load_image(path));
+        x += 80;
+        if (x > width() - 90) {
+          x = 20;
+          y += 84;
+        }
+      }
+      // The sub-skill badges of one skill.
+      p.drawImage(QRect(x, y, 72, 72), ArtTexture::talent_icon_for("SUB_OFF_CRIT_DMG", data));
+      p.drawImage(QRect(x + 80, y, 72, 72), ArtTexture::talent_icon_for("SUB_OFF_PIERCE_10", data));
+    }
+  };
+  auto* sheet = new Sheet(h.root());
+  sheet->paths = paths;
+  sheet->data = &data;
+  sheet->setGeometry(h.root()->rect());
+  h.show();
+  EXPECT_FALSE(h.save_png("kit_art_sheet").isEmpty());
+}
+
+}  // namespace
+}  // namespace qdr

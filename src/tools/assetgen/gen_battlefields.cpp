@@ -103,7 +103,7 @@ Rgb ground_pixel(const FloorStyle& s, int x, int y, int horizon_y) {
     }
     case Ground::SNOW: {
       const double drift = fbm(wx * 2.2, nz * 0.9, s.seed + 31, 4);
-      base = mix(base, hex(0xEAF6FF), std::clamp((drift - 0.5) * 2.2, 0.0, 0.55));
+      base = mix(base, hex(0xC9DCEB), std::clamp((drift - 0.5) * 2.2, 0.0, 0.55));
       light += 0.05 * std::sin(wx * 3.1 + drift * 6.0);
       break;
     }
@@ -264,8 +264,8 @@ QImage make_floor(const FloorStyle& s) {
 const FloorStyle FLOORS[] = {
     {"desert_compute_floor.jpg", 0.35, 11, hex(0x141B33), hex(0xC77B43), hex(0xFFCE8A), hex(0xB88A5C), hex(0xD9A46C),
      hex(0x6E4B33), hex(0xFFCE8A), Ground::SAND, 0},
-    {"frontier_floor.jpg", 0.36, 23, hex(0x0E2240), hex(0x8FB8D8), hex(0xCAEBFF), hex(0xC9D9E6), hex(0xA7BFD3),
-     hex(0x7C93AB), hex(0xCAEBFF), Ground::SNOW, 1},
+    {"frontier_floor.jpg", 0.36, 23, hex(0x0E2240), hex(0x8FB8D8), hex(0xCAEBFF), hex(0x9DB1C3), hex(0x8AA2B8),
+     hex(0x5C728A), hex(0xCAEBFF), Ground::SNOW, 1},
     {"open_floor.jpg", 0.40, 37, hex(0x07141A), hex(0x1F5A4A), hex(0x85FFBF), hex(0x35553A), hex(0x4E7A55),
      hex(0x1C2F22), hex(0x85FFBF), Ground::MOSS, 2},
     {"infra_floor.jpg", 0.39, 41, hex(0x120D12), hex(0x6B3A22), hex(0xFFB467), hex(0x5C5550), hex(0x7A6A5C),

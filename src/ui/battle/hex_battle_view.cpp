@@ -1,5 +1,9 @@
 #include "ui/battle/hex_battle_view.h"
 
+#include <QShowEvent>
+
+#include "ui/kit/frame_driver.h"
+
 namespace qdr {
 
 HexBattleView::HexBattleView(QWidget* parent) : QWidget(parent) {
@@ -10,10 +14,22 @@ HexBattleView::HexBattleView(QWidget* parent) : QWidget(parent) {
   _reach_lookup.fill(-1);
   _setup_stage();
   set_battlefield_art(DEFAULT_FLOOR, DEFAULT_COVER);
+  attach_frame_driver(FrameDriver::instance());
 }
 
 HexBattleView::~HexBattleView() = default;
 
-void HexBattleView::attach_frame_driver(FrameDriver* driver) { _frame_driver = reinterpret_cast<QObject*>(driver); }
+void HexBattleView::attach_frame_driver(FrameDriver* driver) {
+  if (_frame_driver == driver) return;
+  if (_frame_driver) disconnect(_frame_driver, nullptr, this, nullptr);
+  _frame_driver = driver;
+  if (driver) connect(driver, &FrameDriver::frame, this, [this](double dt) { _process(dt); });
+}
+
+void HexBattleView::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // The root may have made its frame clock after the view.
+  if (!_frame_driver) attach_frame_driver(FrameDriver::instance());
+}
 
 }  // namespace qdr

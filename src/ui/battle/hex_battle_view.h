@@ -30,6 +30,7 @@
 #include "sim/battle/hex_combat_sim.h"
 #include "ui/battle/battle_effects.h"
 #include "ui/battle/battle_motion.h"
+#include "ui/kit/frame_driver.h"
 
 class QPainter;
 class QTouchEvent;
@@ -39,7 +40,6 @@ class QNativeGestureEvent;
 
 namespace qdr {
 
-class FrameDriver;
 
 class HexBattleView : public QWidget {
   Q_OBJECT
@@ -145,6 +145,9 @@ class HexBattleView : public QWidget {
   void _clamp_cam();
   void _zoom_at(QPointF old_pivot, QPointF new_pivot, double factor);
   QTransform _cam_xform() const;
+  // The camera combined with a local placement (position, rotation in radians, scale); plain camera by default.
+  void _set_board_transform(QPainter& p, QPointF pos = QPointF(0, 0), double rotation = 0.0,
+                            QPointF scale = QPointF(1, 1)) const;
   QPointF _screen_to_board(QPointF point) const;
   bool _compact_feedback() const;
   bool _compact_board() const;
@@ -228,10 +231,11 @@ class HexBattleView : public QWidget {
   QStringList _last_preview_lines() const { return _preview_lines; }
   // Number of board repaints so far (the bench counts idle repaints).
   int64_t paint_count() const { return _paint_count; }
+  int64_t redraw_requests() const { return _redraw_requests; }
   // Paints one frame into `target` (the screenshot mode and the bench draw without a window).
   void render_frame(QImage& target);
 
-  // Whether the frame callback runs off a FrameDriver (false: the caller steps _process by hand).
+  // The frame callback runs off this clock (tests without one step _process by hand).
   void attach_frame_driver(FrameDriver* driver);
 
  signals:
@@ -244,6 +248,7 @@ class HexBattleView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
 
  public:
@@ -251,8 +256,10 @@ class HexBattleView : public QWidget {
   bool _gui_input(QEvent* event);
 
  private:
-  friend class HexBattleViewPainter;
-  void _redraw() { update(); }
+  void _redraw() {
+    ++_redraw_requests;
+    update();
+  }
   void _draw_pass(QPainter& p);
   void _draw_cells(QPainter& p, std::vector<QLineF>& segments);
   void _draw_unit(QPainter& p, const BattleStack& s);
@@ -279,7 +286,6 @@ class HexBattleView : public QWidget {
   int _ai_turn_batch(int max_turns, bool stop_at_player);
   void _finish_if_done();
   double _combat_step(double dt) const;
-  QString _asset_path(const QString& rel) const;
 
   // Cached pictures: floor scaled to the view, light glows, plates, popups, rings, fallback units.
   struct CellStyle {
@@ -288,6 +294,8 @@ class HexBattleView : public QWidget {
     bool operator==(const CellStyle&) const = default;
   };
   const QImage& _cached(const QString& key, const std::function<QImage()>& make);
+  // Draws a cached picture whose top-left lies at `board_tl`, sharp at any zoom.
+  void _blit(QPainter& p, QPointF board_tl, const QString& key, const QImage& img);
   QImage _tinted_light(const QColor& tint, QSize size);
   void _bake_static(const std::array<CellStyle, HexGrid::CELL_COUNT>& styles, const std::vector<QLineF>& segs,
                     const QColor& rim);
@@ -298,17 +306,19 @@ class HexBattleView : public QWidget {
   QString _floor_path;
   std::array<int, HexGrid::CELL_COUNT> _reach_lookup{};
   std::deque<BattleStack> _display_copies;
-  QObject* _frame_driver = nullptr;
+  QPointer<FrameDriver> _frame_driver;
   int64_t _paint_count = 0;
   QRectF _last_preview_rect;
   QStringList _preview_lines;
   std::map<int, QRectF> _plate_rects;
   bool _finished_emitted = false;
-  const HexCombatSim* _finished_for = nullptr;
 
   // Static layer: the floor, side glows, cells and the range outline, baked per state.
   QImage _static_layer;
   QString _static_key;
+  double _static_zoom = 1.0;
+  int _cam_moving_frames = 0;  // frames since the last zoom step; a pinch reuses the last bake
+  int64_t _redraw_requests = 0;
   std::array<CellStyle, HexGrid::CELL_COUNT> _static_styles{};
   QImage _floor_scaled;
   QString _floor_scaled_key;

@@ -62,7 +62,6 @@ bool HexBattleView::perform_action(const std::string& command, const ojson& args
 void HexBattleView::bind_sim(std::shared_ptr<HexCombatSim> battle) {
   sim = std::move(battle);
   _finished_emitted = false;
-  _finished_for = sim.get();
   _capture_health();
   tactics_selected_cell = {-1, -1};
   _deployment_selection_explicit = false;

@@ -177,6 +177,7 @@ void HexBattleView::_process(double dt) {
       if (root->findChild<QWidget*>("UnitDetails", Qt::FindDirectChildrenOnly)) return;
   }
   bool redraw = false;
+  if (_cam_moving_frames > 0 && --_cam_moving_frames == 0) redraw = true;
   // 2-3. Stage and idle clock.
   ThermalGuard* guard = ThermalGuard::instance();
   const bool eco = guard && guard->low_power_mode();

@@ -54,8 +54,28 @@ QPolygonF hex_polygon(QPointF c, double radius, double ys) {
 const QImage& HexBattleView::_cached(const QString& key, const std::function<QImage()>& make) {
   auto it = _small_cache.find(key);
   if (it != _small_cache.end()) return *it;
+  QImage made = make();  // before any clearing: `make` may read another cached picture
   if (static_cast<size_t>(_small_cache.size()) >= SMALL_CACHE_LIMIT) _small_cache.clear();
-  return *_small_cache.insert(key, make());
+  return *_small_cache.insert(key, std::move(made));
+}
+
+void HexBattleView::_blit(QPainter& p, QPointF board_tl, const QString& key, const QImage& img) {
+  if (std::abs(cam_zoom - 1.0) < 1e-9) {
+    p.drawImage(QPointF(std::round(board_tl.x()), std::round(board_tl.y())), img);
+    return;
+  }
+  // Zoomed in: a copy scaled once per zoom step, blitted on whole screen pixels.
+  const int zq = int(std::lround(cam_zoom * 50.0));
+  const QImage& z = _cached(key + QString("@%1").arg(zq), [&] {
+    const QSize sz(std::max(1, int(std::lround(img.width() * zq / 50.0))),
+                   std::max(1, int(std::lround(img.height() * zq / 50.0))));
+    return img.scaled(sz, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  });
+  const QPointF at = _cam_xform().map(board_tl);
+  const QTransform keep = p.transform();
+  p.resetTransform();
+  p.drawImage(QPointF(std::round(at.x()), std::round(at.y())), z);
+  p.setTransform(keep);
 }
 
 void HexBattleView::_draw_hex(QPainter& p, QPointF center, double radius, const QColor& fill, const QColor& border,
@@ -219,11 +239,14 @@ void HexBattleView::resizeEvent(QResizeEvent* e) {
 
 void HexBattleView::_bake_static(const std::array<CellStyle, HexGrid::CELL_COUNT>& styles,
                                  const std::vector<QLineF>& segs, const QColor& rim) {
-  const QSize vs = size().expandedTo(QSize(1, 1));
+  // Baked at the current zoom over the whole zoomed board, so a pan only moves the blit.
+  const double z = cam_zoom;
+  const QSize vs(std::max(1, int(std::ceil(width() * z))), std::max(1, int(std::ceil(height() * z))));
   if (_static_layer.size() != vs) _static_layer = QImage(vs, QImage::Format_ARGB32_Premultiplied);
   _static_layer.fill(QColor("#090E1A"));
+  _static_zoom = z;
   QPainter p(&_static_layer);
-  p.setTransform(_cam_xform());
+  p.setTransform(QTransform::fromScale(z, z));
   if (!_bg_tex.isNull()) {
     // The floor is scaled once per size and kept; the bake only blits it.
     const double p_h = std::clamp(_floor_profile_x, 0.05, 0.9);
@@ -364,12 +387,10 @@ void HexBattleView::_draw_cells(QPainter& p, std::vector<QLineF>& segments) {
   }
   const QColor rim = players_turn ? QColor("#77ECFE") : QColor("#FF856D");
   // The static layer is rebuilt only when something in it changed.
-  QString key = QString("%1x%2|%3|%4,%5|%6|%7|%8|%9|%10|%11")
+  QString key = QString("%1x%2|%3|%4|%5|%6|%7|%8|%9")
                     .arg(width())
                     .arg(height())
                     .arg(cam_zoom, 0, 'g', 6)
-                    .arg(cam_pan.x(), 0, 'g', 6)
-                    .arg(cam_pan.y(), 0, 'g', 6)
                     .arg(_floor_path)
                     .arg(hex_radius, 0, 'g', 6)
                     .arg(segments.size())
@@ -378,13 +399,25 @@ void HexBattleView::_draw_cells(QPainter& p, std::vector<QLineF>& segments) {
                     .arg(sim->pulse_center.c * 100 + sim->pulse_center.r);
   key += QString("|%1,%2|%3,%4|%5").arg(hovered_cell.c).arg(hovered_cell.r).arg(_touch_target_cell.c)
              .arg(_touch_target_cell.r).arg(_mirror_board());
+  const bool same_cells = styles == _static_styles && key.section('|', 2) == _static_key.section('|', 2) &&
+                          key.section('|', 0, 0) == _static_key.section('|', 0, 0);
+  p.resetTransform();
+  if (same_cells && _cam_moving_frames > 0 && _static_zoom != cam_zoom && !_static_layer.isNull()) {
+    // While a pinch runs the last bake is stretched; the crisp one follows when the camera rests.
+    const double f = cam_zoom / _static_zoom;
+    p.save();
+    p.translate(cam_pan);
+    p.scale(f, f);
+    p.drawImage(0, 0, _static_layer);
+    p.restore();
+    return;
+  }
   if (key != _static_key || styles != _static_styles) {
     _bake_static(styles, segments, rim);
     _static_key = key;
     _static_styles = styles;
   }
-  p.resetTransform();
-  p.drawImage(0, 0, _static_layer);
+  p.drawImage(QPointF(std::round(cam_pan.x()), std::round(cam_pan.y())), _static_layer);
 }
 
 void HexBattleView::_draw_pass(QPainter& p) {
@@ -396,11 +429,11 @@ void HexBattleView::_draw_pass(QPainter& p) {
   _focus_cell = _aim_cell = Cell{-1, -1};
   if (!sim) {
     std::vector<QLineF> none;
-    if (_static_key != "none") {
+    if (_static_key != "none" || _static_zoom != cam_zoom) {
       _bake_static({}, none, QColor());
       _static_key = "none";
     }
-    p.drawImage(0, 0, _static_layer);
+    p.drawImage(QPointF(std::round(cam_pan.x()), std::round(cam_pan.y())), _static_layer);
     _draw_stage(p);
     return;
   }
@@ -473,7 +506,7 @@ void HexBattleView::_draw_obstacle_art(QPainter& p, Cell cell) {
   });
   const QPointF c = hex_to_pixel(cell);
   const QPointF at(c.x() - img.width() / 2.0, c.y() + 0.42 * r * hex_y_scale - img.height());
-  p.drawImage(QPointF(std::round(at.x()), std::round(at.y())), img);
+  _blit(p, at, key, img);
 }
 
 void HexBattleView::_draw_fallback_unit(QPainter& p, const BattleStack& s, QPointF c, bool ally, bool active) {
@@ -507,7 +540,7 @@ void HexBattleView::_draw_fallback_unit(QPainter& p, const BattleStack& s, QPoin
     q.drawPolygon(poly);
     return im;
   });
-  p.drawImage(QPointF(std::round(c.x() - img.width() / 2.0), std::round(c.y() - img.height() / 2.0)), img);
+  _blit(p, QPointF(c.x() - img.width() / 2.0, c.y() - img.height() / 2.0), key, img);
 }
 
 void HexBattleView::_draw_apex_sprite(QPainter& p, const QImage& tex, const QRectF& rect, const JointMeshPtr& mesh,
@@ -520,7 +553,10 @@ void HexBattleView::_draw_apex_sprite(QPainter& p, const QImage& tex, const QRec
       q.drawImage(rect, tex);
       return;
     }
-    // Textured triangles: each destination triangle clips an affine copy of the texture.
+    // Textured triangles: each destination triangle clips an affine copy of the texture. Hard clip
+    // edges: antialiased ones leave hairline seams between neighbouring triangles.
+    const bool aa = q.testRenderHint(QPainter::Antialiasing);
+    q.setRenderHint(QPainter::Antialiasing, false);
     const double tw = tex.width(), th = tex.height();
     for (const auto& tri : mesh->triangles) {
       QPointF src[3], dst[3];
@@ -554,6 +590,7 @@ void HexBattleView::_draw_apex_sprite(QPainter& p, const QImage& tex, const QRec
       q.drawImage(QPointF(0, 0), tex);
       q.restore();
     }
+    q.setRenderHint(QPainter::Antialiasing, aa);
   };
   blit(p);
   if (flash > 0.0) {
@@ -618,7 +655,7 @@ void HexBattleView::_draw_unit(QPainter& p, const BattleStack& s) {
   const int rise_q = int(std::lround(pose.rise * 200.0));
   const int flash_q = int(std::lround(flash * 10.0));
   const int swing_q = mesh ? int(std::lround(pose.swing * 6.0)) : 0;
-  const int zi = int(std::lround(z));
+  const int zi = int(std::lround(z * cam_zoom));  // baked at screen size
   const QString key = QString("pose:%1:%2:%3:%4:%5:%6:%7")
                           .arg(QString::fromStdString(s.unit_id))
                           .arg(zi)
@@ -628,6 +665,11 @@ void HexBattleView::_draw_unit(QPainter& p, const BattleStack& s) {
                           .arg(flash_q)
                           .arg(swing_q);
   const int box = int(std::ceil(zi * 1.5)) + 8;
+  // The art pre-scaled once per size, so a pose bake only turns a small picture.
+  const QString tex_key = QString("tex:%1:%2").arg(QString::fromStdString(s.unit_id)).arg(zi);
+  const QImage scaled_tex = _cached(tex_key, [&] {
+    return tex->scaled(QSize(std::max(1, zi), std::max(1, zi)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  });
   const QImage& baked = _cached(key, [&] {
     QImage im(box, box, QImage::Format_ARGB32_Premultiplied);
     im.fill(Qt::transparent);
@@ -640,11 +682,14 @@ void HexBattleView::_draw_unit(QPainter& p, const BattleStack& s) {
     q.rotate((tilt_q / 100.0) * 180.0 / PI);
     q.scale(facing, 1.0 + rise_q / 200.0);
     const QRectF rect(-zi / 2.0, -zi * 232.0 / 256.0, zi, zi);
-    _draw_apex_sprite(q, *tex, rect, mesh, 1.0, flash_q / 10.0);
+    _draw_apex_sprite(q, scaled_tex, rect, mesh, 1.0, flash_q / 10.0);
     return im;
   });
-  const QPointF pivot = sc + QPointF(0, 0.24 * r * ys);
+  const QPointF pivot = _cam_xform().map(sc + QPointF(0, 0.24 * r * ys));
+  const QTransform keep = p.transform();
+  p.resetTransform();
   p.drawImage(QPointF(std::round(pivot.x() - box / 2.0), std::round(pivot.y() - box * 0.72)), baked);
+  p.setTransform(keep);
 }
 
 void HexBattleView::_draw_popups(QPainter& p) {
@@ -683,7 +728,7 @@ void HexBattleView::_draw_popups(QPainter& p) {
     const double ascent = QFontMetricsF(pixel_font(px, true)).ascent();
     const QPointF at(c.x() - img.width() / 2.0, c.y() - rise - ascent - ow);
     p.setOpacity(alpha);
-    p.drawImage(QPointF(std::round(at.x()), std::round(at.y())), img);
+    _blit(p, at, key, img);
     p.setOpacity(1.0);
   }
 }
@@ -729,7 +774,7 @@ void HexBattleView::_draw_plates(QPainter& p, const BattleStack& s) {
     });
     const double ascent = QFontMetricsF(pixel_font(cell_font, true)).ascent();
     const QPointF at(c.x() - 0.58 * r + (1.2 * r - img.width()) / 2.0, c.y() + 4 - ascent - 1);
-    p.drawImage(QPointF(std::round(at.x()), std::round(at.y())), img);
+    _blit(p, at, key, img);
     _plate_rects[s.idx] = cam.mapRect(bar);
   } else {
     const bool mobile = _is_mobile();
@@ -781,7 +826,7 @@ void HexBattleView::_draw_plates(QPainter& p, const BattleStack& s) {
       }
       return im;
     });
-    p.drawImage(QPointF(std::round(plate.x() - 2), std::round(plate.y() - 2)), img);
+    _blit(p, QPointF(plate.x() - 2, plate.y() - 2), key, img);
   }
   if (!compact && s.pos == hovered_cell && _get_attack_preview_info().cell != s.pos) _draw_hover_tag(p, s, c, ally);
 }

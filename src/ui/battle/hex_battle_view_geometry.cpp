@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QWindow>
 
 #include "platform/platform_info.h"
@@ -119,6 +120,14 @@ QTransform HexBattleView::_cam_xform() const {
   return QTransform(cam_zoom, 0, 0, cam_zoom, cam_pan.x(), cam_pan.y());
 }
 
+void HexBattleView::_set_board_transform(QPainter& p, QPointF pos, double rotation, QPointF scale) const {
+  QTransform local;
+  local.translate(pos.x(), pos.y());
+  local.rotateRadians(rotation);
+  local.scale(scale.x(), scale.y());
+  p.setTransform(local * _cam_xform());
+}
+
 void HexBattleView::_clamp_cam() {
   if (!std::isfinite(cam_zoom) || cam_zoom <= 1.02) {
     cam_zoom = 1.0;
@@ -136,6 +145,7 @@ void HexBattleView::_zoom_at(QPointF old_pivot, QPointF new_pivot, double factor
   const QPointF board_pt = (old_pivot - cam_pan) / cam_zoom;
   cam_zoom = std::clamp(cam_zoom * factor, CAM_ZOOM_MIN, CAM_ZOOM_MAX);
   cam_pan = new_pivot - board_pt * cam_zoom;
+  _cam_moving_frames = 3;
   _clamp_cam();
   _redraw();
 }

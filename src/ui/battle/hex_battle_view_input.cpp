@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include "ui/battle/hex_battle_view.h"
+#include "ui/kit/input_router.h"
 
 namespace qdr {
 
@@ -139,7 +140,7 @@ void HexBattleView::_touch_event(QTouchEvent* e) {
 
 void HexBattleView::_mouse_event(QMouseEvent* e) {
   // Mouse events the platform made from touches were already handled as touches.
-  if (e->device() && e->device()->type() == QInputDevice::DeviceType::TouchScreen) return;
+  if (InputRouter::is_synthesized(e)) return;
   if (e->type() == QEvent::MouseMove) {
     const Cell c = pixel_to_hex(e->position());
     if (c == hovered_cell) return;

@@ -2,13 +2,12 @@
 
 #include <cmath>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QRadialGradient>
 
-#include "data/data_loader.h"
+#include "ui/kit/asset_store.h"
 #include "platform/thermal_guard.h"
 #include "ui/battle/hex_battle_view.h"
 
@@ -19,20 +18,12 @@ constexpr double PI = 3.14159265358979323846;
 double frac(double x) { return x - std::floor(x); }
 }  // namespace
 
-QString HexBattleView::_asset_path(const QString& rel) const {
-  // The data directory first, then the build's generated assets.
-  const QString data_dir = QString::fromStdString(sim && sim->data ? sim->data->data_dir : DataLoader::DATA_DIR);
-  const QString a = data_dir + "/" + rel;
-  if (QFileInfo::exists(a)) return a;
-#ifdef QDR_GENERATED_ASSET_DIR
-  const QString b = QString(QDR_GENERATED_ASSET_DIR) + "/" + rel;
-  if (QFileInfo::exists(b)) return b;
-#endif
-  return QString();
-}
-
 QImage HexBattleView::_load_unit_png(const QString& path) {
   if (path.isEmpty()) return QImage();
+  // An asset of the data directory first, else a file on disk.
+  QImage asset = AssetStore::instance().image(path).image;
+  if (!asset.isNull()) return asset.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (!QFileInfo(path).isAbsolute()) return QImage();
   QImageReader reader(path);
   // Outside art is bounded: nothing larger than a 4096 px square is decoded.
   const QSize sz = reader.size();
@@ -45,9 +36,9 @@ QImage HexBattleView::_load_unit_png(const QString& path) {
 void HexBattleView::set_battlefield_art(const QString& path, const QString& obstacle_path) {
   _bg_file = QFileInfo(path).fileName();
   _floor_path = path;
-  _bg_tex = _load_unit_png(_asset_path(path));
+  _bg_tex = _load_unit_png(path);
   if (_bg_tex.isNull()) qWarning("battle: floor art %s not found", qPrintable(path));
-  if (!obstacle_path.isEmpty()) _obstacle_tex = _load_unit_png(_asset_path(obstacle_path));
+  if (!obstacle_path.isEmpty()) _obstacle_tex = _load_unit_png(obstacle_path);
   _floor_scaled_key.clear();
   _static_key.clear();
   _recompute_hex_metrics();
@@ -58,19 +49,11 @@ const QImage* HexBattleView::_get_unit_texture(const std::string& unit_id) {
   auto it = _unit_tex_cache.find(unit_id);
   if (it == _unit_tex_cache.end()) {
     std::optional<QImage> tex;
-    // Ids come from the game data; anything else has no art.
-    bool safe = !unit_id.empty();
-    for (char ch : unit_id)
-      if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_')) safe = false;
-    if (safe) {
-      QImage img = _load_unit_png(_asset_path(QString("assets/units/%1.png").arg(QString::fromStdString(unit_id))));
-      const std::string upg = "_UPG";
-      if (img.isNull() && unit_id.size() > upg.size() && unit_id.compare(unit_id.size() - 4, 4, upg) == 0) {
-        const std::string base = unit_id.substr(0, unit_id.size() - 4) + "_BASE";
-        img = _load_unit_png(_asset_path(QString("assets/units/%1.png").arg(QString::fromStdString(base))));
-      }
-      if (!img.isNull()) tex = std::move(img);
-    }
+    const QString id = QString::fromStdString(unit_id);
+    QImage img = _load_unit_png(AssetStore::id_path("assets/units/%1.png", id));
+    if (img.isNull() && id.endsWith("_UPG"))
+      img = _load_unit_png(AssetStore::id_path("assets/units/%1.png", id.chopped(4) + "_BASE"));
+    if (!img.isNull()) tex = std::move(img);
     it = _unit_tex_cache.emplace(unit_id, std::move(tex)).first;
   }
   return it->second ? &*it->second : nullptr;
@@ -220,7 +203,7 @@ void HexBattleView::_draw_base_ring(QPainter& p, QPointF center, const QColor& c
     }
     return im;
   });
-  p.drawImage(QPointF(std::round(c.x() - img.width() / 2.0), std::round(c.y() - img.height() / 2.0)), img);
+  _blit(p, QPointF(c.x() - img.width() / 2.0, c.y() - img.height() / 2.0), key, img);
 }
 
 }  // namespace qdr

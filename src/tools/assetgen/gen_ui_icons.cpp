@@ -1,0 +1,182 @@
+// Skill, resource, relic and siege-drone icons: hex badges with line glyphs in the interface's
+// colours, one accent per skill family.
+
+#include <QLinearGradient>
+#include <QRadialGradient>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <string>
+
+#include "asset_gen.h"
+#include "data/data_loader.h"
+#include "gen_ui_paint.h"
+
+namespace qdr::assetgen {
+namespace {
+
+using namespace ui;
+
+struct SkillArt {
+  const char* id;
+  const char* color;
+  const char* glyph;  // 24 x 24 path
+};
+
+// Economy gold, war red, defence blue, knowledge violet, the three model skills their own hues.
+const SkillArt SKILLS[] = {
+    {"SK_LOGISTICS", "#F2C56C", "M4 8 12 4 20 8 12 12Z M4 8V16L12 20V12 M20 8V16L12 20"},
+    {"SK_PATHFIND", "#6EE7B7", "M12 3 15 12 12 21 9 12Z M3 12H7 M17 12H21 M12 12V12"},
+    {"SK_ESTATES", "#F2C56C", "M4 20H20 M6 20V10L12 5 18 10V20 M10 20V14H14V20"},
+    {"SK_SCOUTING", "#7DD3FC", "M2 12 7 7H17L22 12 17 17H7Z M12 9 15 12 12 15 9 12Z"},
+    {"SK_OFFENSE", "#F87171", "M5 19 17 7 M17 7 19 3 21 5 17 7 M8 14 10 16 M4 20 6 18"},
+    {"SK_ARMORER", "#60A5FA", "M12 3 19 6V12L12 21 5 12V6Z M12 7V16"},
+    {"SK_ARCHERY", "#F87171", "M6 3 6 21 M6 3 16 12 6 21 M3 12H21 M18 9 21 12 18 15"},
+    {"SK_TACTICS", "#FBBF24", "M6 21V3 M6 4H18L15 8 18 12H6 M4 21H10"},
+    {"SK_RESISTANCE", "#60A5FA", "M12 3 20 7V13L12 21 4 13V7Z M8 12 11 15 16 9"},
+    {"SK_ARTILLERY", "#FB923C", "M3 17 17 9 M15 6 19 13 M3 17 5 21H11L9 17 M18 5 21 3"},
+    {"SK_WISDOM", "#C084FC", "M4 5H10L12 7 14 5H20V19H14L12 21 10 19H4Z M12 7V21"},
+    {"SK_INTEL", "#A78BFA", "M7 7H17V17H7Z M10 7V4 M14 7V4 M10 20V17 M14 20V17 M4 10H7 M4 14H7 M17 10H20 M17 14H20"},
+    {"SK_SORCERY", "#E879F9", "M12 2 14 10 22 12 14 14 12 22 10 14 2 12 10 10Z"},
+    {"SK_INFRA_M", "#38BDF8", "M5 4H19V9H5Z M5 10H19V15H5Z M5 16H19V21H5Z M8 6.5H9 M8 12.5H9 M8 18.5H9"},
+    {"SK_DIFF_M", "#5EEAD4", "M2 12 5 8 8 16 11 6 14 18 17 9 20 14 22 12"},
+    {"SK_RED_ALIGN_M", "#F43F5E", "M6 11H18V21H6Z M8 11V7L12 4 16 7V11 M12 14V18"},
+};
+
+void write_skill_icons(AssetWriter& w) {
+  for (const SkillArt& s : SKILLS) {
+    QImage img = blank(128, 128);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QColor accent(s.color);
+    hex_badge(p, QPointF(64, 64), 54, accent);
+    stroke_glyph(p, glyph(s.glyph, 3.0, QPointF(28, 28)), accent.lighter(125), 5.0);
+    p.end();
+    w.write_image(QString("icons/%1.png").arg(s.id), img);
+  }
+}
+
+void write_siege_drone(AssetWriter& w) {
+  QImage img = blank(128, 128);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  glow(p, QPointF(64, 66), 60, CYAN, 0.8);
+  // Four rotors on arms around a hexagonal body.
+  const QPointF c(64, 64);
+  for (int i = 0; i < 4; ++i) {
+    const qreal a = (45.0 + 90.0 * i) * M_PI / 180.0;
+    const QPointF r(c.x() + 38 * std::cos(a), c.y() + 38 * std::sin(a));
+    p.setPen(QPen(QColor("#94A3B8"), 6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(c, r);
+    QRadialGradient rg(r, 18);
+    rg.setColorAt(0, QColor(125, 211, 252, 170));
+    rg.setColorAt(1, QColor(125, 211, 252, 20));
+    p.setPen(QPen(CYAN_LIGHT, 2));
+    p.setBrush(rg);
+    p.drawEllipse(r, 17, 17);
+  }
+  QLinearGradient body(64, 40, 64, 90);
+  body.setColorAt(0, QColor("#E2E8F0"));
+  body.setColorAt(1, QColor("#475569"));
+  p.setPen(QPen(QColor("#0F172A"), 3));
+  p.setBrush(body);
+  p.drawPath(hex_path(c, 22));
+  p.setPen(Qt::NoPen);
+  p.setBrush(RED);
+  p.drawEllipse(QPointF(64, 66), 6, 6);
+  p.setBrush(QColor(255, 255, 255, 200));
+  p.drawEllipse(QPointF(62, 64), 2, 2);
+  p.end();
+  w.write_image("icons/icon_siege_drone.png", img);
+}
+
+void write_resources(AssetWriter& w) {
+  struct Res {
+    const char* code;
+    const char* color;
+    const char* glyph;
+  };
+  // Capital, power, steel, silicon, data, rare earth.
+  const Res list[] = {
+      {"cap", "#FCD34D", "M12 4 19 8V16L12 20 5 16V8Z M12 8V16 M9 10H14 M10 14H15"},
+      {"pwr", "#FDE047", "M13 2 6 13H11L10 22 18 10H13Z"},
+      {"stl", "#CBD5E1", "M3 15 8 9H21L16 15Z M3 15V18H16V15 M16 18 21 12V9"},
+      {"sil", "#93C5FD", "M12 3 21 12 12 21 3 12Z M12 7 17 12 12 17 7 12Z M3 12H21"},
+      {"dat", "#5EEAD4", "M12 3 20 7.5V16.5L12 21 4 16.5V7.5Z M4 7.5 12 12 20 7.5 M12 12V21"},
+      {"rar", "#F0ABFC", "M12 2 17 8 12 22 7 8Z M7 8H17 M12 2V22"},
+  };
+  for (const Res& r : list) {
+    QImage img = blank(64, 64);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QColor c(r.color);
+    glow(p, QPointF(32, 32), 30, c, 0.55);
+    QPainterPath path = glyph(r.glyph, 2.2, QPointF(5.6, 5.6));
+    QColor fill = c;
+    fill.setAlphaF(0.30f);
+    p.fillPath(path, fill);
+    stroke_glyph(p, path, c, 3.0);
+    p.end();
+    w.write_image(QString("resources/%1.png").arg(r.code), img);
+  }
+}
+
+uint32_t fnv1a(const std::string& s) {
+  uint32_t h = 2166136261u;
+  for (unsigned char ch : s) {
+    h ^= ch;
+    h *= 16777619u;
+  }
+  return h;
+}
+
+void write_relics(AssetWriter& w) {
+  DataLoader data;
+  data.load_table("relics.json", "relics", data.relics);
+  const char* glyphs[] = {
+      "M12 3 20 12 12 21 4 12Z",
+      "M12 2 14.5 9H22L16 13.5 18.5 21 12 16.5 5.5 21 8 13.5 2 9H9.5Z",
+      "M6 4H18V20H6Z M9 8H15 M9 12H15 M9 16H13",
+      "M5 12 12 5 19 12 12 19Z M12 9 15 12 12 15 9 12Z",
+      "M4 20 20 4 M14 4H20V10 M4 14V20H10",
+      "M12 3 19 7V17L12 21 5 17V7Z M9 12H15 M12 9V15",
+      "M3 12H21 M12 3V21 M6 6 18 18 M18 6 6 18",
+      "M7 3H17L20 9 12 21 4 9Z M4 9H20 M9 3 12 9 15 3",
+  };
+  for (const std::string& id : data.relics.ids()) {
+    const ojson* rec = data.relics.find(id);
+    const std::string rarity = rec ? read_str(*rec, "rarity") : "";
+    QColor accent("#94A3B8");
+    if (rarity == "RARE") accent = QColor("#38BDF8");
+    else if (rarity == "EPIC") accent = QColor("#C084FC");
+    else if (rarity == "LEGENDARY" || rarity == "MYTHIC") accent = QColor("#F59E0B");
+    const QString qid = QString::fromStdString(id);
+    static const QRegularExpression safe("^[A-Za-z0-9_]+$");
+    if (!safe.match(qid).hasMatch()) continue;
+    QImage img = blank(128, 128);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    hex_badge(p, QPointF(64, 64), 54, accent);
+    const uint32_t h = fnv1a(id);
+    const char* g = glyphs[h % (sizeof(glyphs) / sizeof(glyphs[0]))];
+    QPainterPath path = glyph(g, 2.8, QPointF(30.4, 30.4));
+    QColor fill = accent;
+    fill.setAlphaF(0.22f);
+    p.fillPath(path, fill);
+    stroke_glyph(p, path, accent.lighter(130), 4.0);
+    p.end();
+    w.write_image(QString("relics/%1.png").arg(qid), img);
+  }
+}
+
+void generate_ui_icons(AssetWriter& w) {
+  write_skill_icons(w);
+  write_siege_drone(w);
+  write_resources(w);
+  write_relics(w);
+}
+
+}  // namespace
+}  // namespace qdr::assetgen
+
+QDR_ASSET_GENERATOR("ui_icons", qdr::assetgen::generate_ui_icons);

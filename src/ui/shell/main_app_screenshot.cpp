@@ -1,0 +1,117 @@
+// The debug screenshot mode of the root screen: QDR_SCREENSHOT_SCENE names a scene to enter, or
+// "all", "fix" or "home_only" for a run of shots into screenshots/ of the user data folder,
+// after which the game quits.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QWindow>
+
+#include <utility>
+#include <vector>
+
+#include "platform/locale_mgr.h"
+#include "platform/platform_info.h"
+#include "platform/user_paths.h"
+#include "ui/battle/hex_battle_view.h"
+#include "ui/kit/frame_driver.h"
+#include "ui/shell/main_app.h"
+
+namespace qdr {
+
+namespace {
+QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)).trimmed(); }
+}  // namespace
+
+QString MainApp::screenshot_prefix(const QString& raw) {
+  static const QRegularExpression ok(QStringLiteral("^[A-Za-z0-9_-]{1,32}$"));
+  const QString p = raw.trimmed();
+  return ok.match(p).hasMatch() ? p : QStringLiteral("sim");
+}
+
+QSize MainApp::screenshot_window_size(const QString& raw) {
+  static const QRegularExpression re(QStringLiteral("^(\\d{3,4})[xX](\\d{3,4})$"));
+  const auto m = re.match(raw.trimmed());
+  if (m.hasMatch()) {
+    const int w = m.captured(1).toInt(), h = m.captured(2).toInt();
+    if (w >= 320 && w <= 7680 && h >= 240 && h <= 4320) return {w, h};
+  }
+  return {1280, 720};
+}
+
+void MainApp::_schedule_screenshot_mode() {
+  if (!PlatformInfo::current().is_debug_build()) return;
+  // A size to look at, also outside the screenshot mode.
+  if (!env("QDR_SCREENSHOT_SIZE").isEmpty()) resize(screenshot_window_size(env("QDR_SCREENSHOT_SIZE")));
+  if (env("QDR_SCREENSHOT_SCENE").isEmpty()) return;
+  QPointer<MainApp> self(this);
+  _frames->call_deferred(this, [self] {
+    if (self) self->_apply_screenshot_mode_if_requested();
+  });
+}
+
+QCoro::Task<> MainApp::_enter_screenshot_scene(QString scene) {
+  QPointer<MainApp> self(this);
+  if (scene != "battle" && _battle_view) _battle_view->hide();
+  // Each scene shows its screen as far as it exists; the screens' own issues fill them in.
+  if (scene == "home") {
+  } else if (scene == "world") {
+  } else if (scene == "town") {
+  } else if (scene == "arena") {
+  } else if (scene == "battle") {
+    // An offline arena battle; a faction without a hero skips it (logged).
+    _start_screenshot_battle();
+    co_await _frames->frames(2);
+    if (!self) co_return;
+  }
+  setProperty("qdr_screenshot_scene", scene);
+  co_return;
+}
+
+QCoro::Task<> MainApp::_apply_screenshot_mode_if_requested() {
+  QPointer<MainApp> self(this);
+  const QString key = env("QDR_SCREENSHOT_SCENE").toLower().remove(QRegularExpression(QStringLiteral("\\s")));
+  if (key.isEmpty()) co_return;
+  const QString locale = env("QDR_SCREENSHOT_LOCALE");
+  if (!locale.isEmpty()) {
+    if (LocaleMgr* lm = LocaleMgr::instance()) lm->set_locale(locale);
+  }
+  if (key != "all" && key != "fix" && key != "home_only") {
+    static const QStringList scenes = {"home", "world", "battle", "town", "arena"};
+    if (scenes.contains(key)) co_await _enter_screenshot_scene(key);
+    co_return;
+  }
+  const QString prefix = screenshot_prefix(env("QDR_SCREENSHOT_PREFIX"));
+  const QString dir = QString::fromStdString(UserPaths::current().file("screenshots"));
+  if (!dir.isEmpty()) QDir().mkpath(dir);
+  std::vector<std::pair<int, QString>> shots;
+  if (key == "home_only") {
+    shots = {{1, "home"}};
+  } else if (key == "all") {
+    shots = {{1, "home"}, {2, "world"}, {3, "battle"}, {4, "town"}, {5, "arena"}};
+  } else {
+    co_await _enter_screenshot_scene("world");
+    if (!self) co_return;
+    shots = {{4, "town"}};
+  }
+  for (const auto& [number, scene] : shots) {
+    co_await _enter_screenshot_scene(scene);
+    if (!self) co_return;
+    co_await _frames->frames(6);
+    if (!self) co_return;
+    if (dir.isEmpty()) continue;
+    const QString name = QStringLiteral("%1_%2_%3.png").arg(prefix).arg(number, 2, 10, QLatin1Char('0')).arg(scene);
+    // A picture that cannot be written is skipped; the run goes on.
+    if (!grab().save(dir + '/' + name, "PNG")) qWarning("screenshot %s not written", qUtf8Printable(name));
+  }
+  if (!dir.isEmpty()) {
+    QFile done(dir + "/DONE");
+    if (done.open(QIODevice::WriteOnly | QIODevice::Truncate)) done.write("ok\n");
+  }
+  // The run is over: the game ends by itself.
+  QCoreApplication::quit();
+}
+
+}  // namespace qdr
