@@ -85,6 +85,7 @@ void HexBattleView::bind_sim(std::shared_ptr<HexCombatSim> battle) {
   _placement_obstacles.clear();
   _blocked_placements.clear();
   _static_key.clear();
+  _warm_siege_art();
   _recompute_hex_metrics();
   _clamp_cam();
   _refresh_reachable();

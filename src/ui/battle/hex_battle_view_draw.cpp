@@ -272,6 +272,12 @@ void HexBattleView::_bake_static(const std::array<CellStyle, HexGrid::CELL_COUNT
   }
   if (!sim) return;
   p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (_castle_siege()) {
+    _draw_siege_courtyard(p);
+    _draw_castle_north_perimeter(p);
+  }
+  _layer("cells");
   const double r = hex_radius;
   const bool placing = targeting_mode == "ULT_CELL" || _is_barrier_target();
   for (int i = 0; i < HexGrid::CELL_COUNT; ++i) {
@@ -297,6 +303,7 @@ void HexBattleView::_bake_static(const std::array<CellStyle, HexGrid::CELL_COUNT
     }
   }
   if (!segs.empty()) {
+    _layer("range_outline");
     p.setPen(QPen(rgba(0.015, 0.055, 0.09, 0.68), 3.0, Qt::SolidLine, Qt::RoundCap));
     p.drawLines(segs.data(), int(segs.size()));
     p.setPen(QPen(rim, 1.45, Qt::SolidLine, Qt::RoundCap));
@@ -316,8 +323,7 @@ void HexBattleView::_draw_cells(QPainter& p, std::vector<QLineF>& segments) {
   for (int i = 0; i < HexGrid::CELL_COUNT; ++i) {
     const Cell cell = HexGrid::cell_at(i);
     bool light = _bg_file == "frontier_floor.jpg";
-    // The siege palette's light courtyard belongs to the castle art; without it the courtyard is dark.
-    if (castle && cell.c >= 8) light = false;
+    if (castle && cell.c >= 8) light = _siege_faction_palette().light_courtyard;
     CellStyle st;
     if (!have_floor) {
       st.fill = QColor("#111B30");
@@ -399,6 +405,10 @@ void HexBattleView::_draw_cells(QPainter& p, std::vector<QLineF>& segments) {
                     .arg(sim->pulse_center.c * 100 + sim->pulse_center.r);
   key += QString("|%1,%2|%3,%4|%5").arg(hovered_cell.c).arg(hovered_cell.r).arg(_touch_target_cell.c)
              .arg(_touch_target_cell.r).arg(_mirror_board());
+  // The castle's far wall and courtyard are baked too: they change with the faction and the tower.
+  if (castle)
+    key += QString("|%1:%2,%3:%4").arg(QString::fromStdString(_siege_faction_id())).arg(sim->siege_tower_cell.c)
+               .arg(sim->siege_tower_cell.r).arg(sim->obstacles.has(sim->siege_tower_cell));
   const bool same_cells = styles == _static_styles && key.section('|', 2) == _static_key.section('|', 2) &&
                           key.section('|', 0, 0) == _static_key.section('|', 0, 0);
   p.resetTransform();
@@ -466,47 +476,40 @@ void HexBattleView::_draw_pass(QPainter& p) {
     return a->pos.r != b->pos.r ? a->pos.r < b->pos.r : a->pos.c < b->pos.c;
   });
   _draw_feedback_back(p);
+  const bool castle = _castle_siege();
+  if (castle)
+    _draw_castle_top_left_bastion(p);
+  else
+    _draw_sanctum_barrier_network(p, true);
   size_t k = 0;
   for (int row = 0; row < HexGrid::ROWS; ++row) {
     for (int col = 0; col < HexGrid::COLS; ++col)
-      if (sim->obstacles.has({col, row})) _draw_obstacle_art(p, {col, row});
+      if (sim->obstacles.has({col, row}) || sim->siege_rubble.has({col, row})) _draw_obstacle_art(p, {col, row});
+    if (castle && row <= 5) _draw_castle_joint_pillar(p, row + 1);
     if (HexGrid::is_valid(pending_move_cell) && pending_move_cell.r == row && active) _draw_move_ghost(p);
-    while (k < vis.size() && vis[k]->pos.r == row) _draw_unit(p, *vis[k++]);
+    while (k < vis.size() && vis[k]->pos.r == row) {
+      _layer("stack");
+      _draw_unit(p, *vis[k++]);
+    }
   }
+  if (castle)
+    _draw_castle_south_perimeter(p);
+  else
+    _draw_sanctum_barrier_network(p, false);
   _draw_feedback_front(p);
+  _layer("popups");
   _draw_popups(p);
   for (const BattleStack* s : vis) {
     _draw_status_badges(p, *s, _ground_center(*s));
+    _layer("plates");
     _draw_plates(p, *s);
   }
   if (preview.valid) {
+    _layer("preview");
     const int cell_font = std::clamp(int(hex_radius * (_compact_board() ? 0.45 : 0.36)), 10, 15);
     _draw_attack_preview(p, cell_font);
   }
   if (sim->siege_mode) _draw_siege_drone(p);
-}
-
-void HexBattleView::_draw_obstacle_art(QPainter& p, Cell cell) {
-  if (_obstacle_tex.isNull()) return;
-  const BattleObstacle* o = sim->obstacles.find(cell);
-  if (!o || (o->siege_art && !o->siege_art->empty())) return;
-  const double r = hex_radius;
-  const int w = std::max(8, int(std::lround(1.55 * r)));
-  const QString key = QString("cover:%1:%2").arg(w).arg(o->destructible);
-  const QImage& img = _cached(key, [&] {
-    QImage im = _obstacle_tex.scaledToWidth(w, Qt::SmoothTransformation)
-                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (!o->destructible) {
-      // Fixed rock reads darker than breakable cover.
-      QPainter q(&im);
-      q.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-      q.fillRect(im.rect(), QColor(10, 16, 30, 110));
-    }
-    return im;
-  });
-  const QPointF c = hex_to_pixel(cell);
-  const QPointF at(c.x() - img.width() / 2.0, c.y() + 0.42 * r * hex_y_scale - img.height());
-  _blit(p, at, key, img);
 }
 
 void HexBattleView::_draw_fallback_unit(QPainter& p, const BattleStack& s, QPointF c, bool ally, bool active) {
@@ -649,12 +652,20 @@ void HexBattleView::_draw_unit(QPainter& p, const BattleStack& s) {
   // The pose is baked into a picture per (size, facing, tilt, rise, flash, swing step) and blitted.
   const double z = r * _tier_sprite_scale(t, _compact_board());
   const int facing = _unit_facing(s.side);
-  const double flash = std::clamp(_hit_flash_weight(s.idx), 0.0, 1.0);
-  const JointMeshPtr mesh = _joint_mesh(s.unit_id, pose.swing);
-  const int tilt_q = int(std::lround(pose.tilt * 100.0));
-  const int rise_q = int(std::lround(pose.rise * 200.0));
+  // The tier-7 ultimate squashes, leans and bends the body and lights it up while it plays.
+  const ApexPose apex = _apex_pose(s.idx);
+  const double apex_p = _apex_progress(s);
+  JointMeshPtr mesh = _apex_mesh(s.unit_id, apex_p);
+  const int apex_step = mesh ? int(std::lround(APEX_MESH_STEPS * apex_p)) : -1;
+  if (!mesh) mesh = _joint_mesh(s.unit_id, pose.swing);
+  double flash = std::clamp(_hit_flash_weight(s.idx), 0.0, 1.0);
+  if (apex_p > 0 && apex_p < 1)
+    flash = std::clamp(std::max(flash, 0.42 * std::sin(PI * std::clamp(apex_p / 0.65, 0.0, 1.0))), 0.0, 1.0);
+  const int tilt_q = int(std::lround((pose.tilt + apex.rot * facing) * 100.0));
+  const int rise_q = int(std::lround((pose.rise + apex.sy - 1.0) * 200.0));
+  const int sx_q = int(std::lround(apex.sx * 100.0));
   const int flash_q = int(std::lround(flash * 10.0));
-  const int swing_q = mesh ? int(std::lround(pose.swing * 6.0)) : 0;
+  const int swing_q = mesh && apex_step < 0 ? int(std::lround(pose.swing * 6.0)) : 0;
   const int zi = int(std::lround(z * cam_zoom));  // baked at screen size
   const QString key = QString("pose:%1:%2:%3:%4:%5:%6:%7")
                           .arg(QString::fromStdString(s.unit_id))
@@ -663,7 +674,8 @@ void HexBattleView::_draw_unit(QPainter& p, const BattleStack& s) {
                           .arg(tilt_q)
                           .arg(rise_q)
                           .arg(flash_q)
-                          .arg(swing_q);
+                          .arg(swing_q) +
+                      QString(":%1:%2").arg(sx_q).arg(apex_step);
   const int box = int(std::ceil(zi * 1.5)) + 8;
   // The art pre-scaled once per size, so a pose bake only turns a small picture.
   const QString tex_key = QString("tex:%1:%2").arg(QString::fromStdString(s.unit_id)).arg(zi);
@@ -680,7 +692,7 @@ void HexBattleView::_draw_unit(QPainter& p, const BattleStack& s) {
     const QPointF pivot(box / 2.0, box * 0.72);
     q.translate(pivot);
     q.rotate((tilt_q / 100.0) * 180.0 / PI);
-    q.scale(facing, 1.0 + rise_q / 200.0);
+    q.scale(facing * sx_q / 100.0, 1.0 + rise_q / 200.0);
     const QRectF rect(-zi / 2.0, -zi * 232.0 / 256.0, zi, zi);
     _draw_apex_sprite(q, scaled_tex, rect, mesh, 1.0, flash_q / 10.0);
     return im;
