@@ -385,6 +385,7 @@ class HexBattleView : public QWidget {
   JointMeshPtr _apex_mesh(const std::string& unit_id, double progress);
   static QPointF _apex_limb_offset(QPointF uv, QPointF root, double side, double alpha, double beta);
   static JointMeshPtr _build_apex_mesh(const std::string& unit_id, int step);
+  void _draw_move_preview_route(QPainter& p, const BattleStack* active_st);
 
  private:
   void _layer(const char* name) {
@@ -412,7 +413,6 @@ class HexBattleView : public QWidget {
   bool _draw_faction_impact(QPainter& p, const CombatCue& q, double age);
   void _draw_apex_fragments(QPainter& p, const std::string& faction, QPointF at, double q, const QColor& tint);
   void _draw_apex_beam(QPainter& p, QPointF from, QPointF to, double q, const QColor& tint, bool thin);
-  void _draw_move_preview_route(QPainter& p, const BattleStack* active_st);
   void _draw_move_ghost(QPainter& p, const BattleStack* active_st, bool compact);
   const QImage* _apex_texture(std::map<std::string, std::optional<QImage>>& cache, const std::string& faction,
                               const char* folder);
