@@ -453,6 +453,7 @@ TEST(BoardArt, HarnessPictures) {
   }
   auto sanctum = make_battle(army({{"FR_T1_BASE", 5}, {"FR_T4_BASE", 3}}), army({{"OP_T2_BASE", 5}, {"OP_T5_BASE", 2}}));
   sanctum->add_sanctum_defenses(1);
+  sanctum->last_combat_events.clear();
   for (const auto& [cell, o] : sanctum->obstacles.items())
     if (o.siege_art && *o.siege_art == "sanctum_barrier" && cell.r == 4) {
       BattleObstacle* b = sanctum->obstacles.find(cell);

@@ -2,6 +2,7 @@
 // frontier set (charge, beam, impact). Bright cores on soft transparent halos, so they read both
 // over dark floors and over the snow. Painted from fixed numbers only, so the bytes repeat.
 
+#include <algorithm>
 #include <cmath>
 
 #include <QImage>
@@ -35,6 +36,13 @@ QColor a(const QColor& c, double alpha) {
   QColor o = c;
   o.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
   return o;
+}
+
+// A deeper, more saturated tint for halos and ray ends, so the art also reads over snow.
+QColor deep(const QColor& c) {
+  float h, sat, v, al;
+  c.getHsvF(&h, &sat, &v, &al);
+  return QColor::fromHsvF(h, std::min(1.0f, sat * 1.6f + 0.25f), v * 0.88f);
 }
 
 QImage canvas(int w, int h) {
@@ -109,7 +117,7 @@ QImage charge_art(const Motif& m) {
   QPainter p(&im);
   p.setRenderHint(QPainter::Antialiasing);
   const QPointF c(128, 128);
-  halo(p, c, 124, m.tint, 0.55);
+  halo(p, c, 124, deep(m.tint), 0.6);
   // Streaks drawn inward: the energy gathering.
   for (int i = 0; i < 18; ++i) {
     const double ang = i * 2 * PI / 18 + 0.13 * (i % 3);
@@ -117,12 +125,13 @@ QImage charge_art(const Motif& m) {
     const double r0 = 40 + (i % 4) * 9, r1 = r0 + 46 + (i % 5) * 8;
     QLinearGradient g(c + u * r0, c + u * r1);
     g.setColorAt(0, a(m.core, 0.95));
-    g.setColorAt(1, a(m.tint, 0.0));
+    g.setColorAt(1, a(deep(m.tint), 0.0));
     p.setPen(QPen(QBrush(g), 3.0, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(c + u * r0, c + u * r1);
   }
-  ring(p, c, 64, a(m.tint, 0.85), 3);
-  ring(p, c, 90, a(m.tint, 0.35), 1.6);
+  ring(p, c, 64, a(deep(m.tint), 0.9), 3.4);
+  ring(p, c, 64, a(m.core, 0.7), 1.2);
+  ring(p, c, 90, a(deep(m.tint), 0.45), 1.8);
   glyph(p, m.name, c, 36, a(m.core, 0.95), 3.2);
   halo(p, c, 34, m.core, 0.9);
   return im;
@@ -133,7 +142,7 @@ QImage impact_art(const Motif& m) {
   QPainter p(&im);
   p.setRenderHint(QPainter::Antialiasing);
   const QPointF c(128, 128);
-  halo(p, c, 126, m.tint, 0.6);
+  halo(p, c, 126, deep(m.tint), 0.7);
   // A burst of rays of alternating length, a shock ring and the motif burnt in its centre.
   for (int i = 0; i < 16; ++i) {
     const double ang = i * 2 * PI / 16;
@@ -145,13 +154,15 @@ QImage impact_art(const Motif& m) {
     ray.closeSubpath();
     QLinearGradient g(c, c + u * len);
     g.setColorAt(0, a(m.core, 0.95));
-    g.setColorAt(1, a(m.tint, 0.0));
+    g.setColorAt(0.35, a(m.tint, 0.85));
+    g.setColorAt(1, a(deep(m.tint), 0.0));
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawPath(ray);
   }
-  ring(p, c, 76, a(m.core, 0.8), 4);
-  ring(p, c, 100, a(m.tint, 0.45), 2);
+  ring(p, c, 76, a(deep(m.tint), 0.95), 5);
+  ring(p, c, 76, a(m.core, 0.85), 1.6);
+  ring(p, c, 100, a(deep(m.tint), 0.5), 2.2);
   glyph(p, m.name, c, 44, a(m.core, 1.0), 3.6);
   halo(p, c, 40, m.core, 1.0);
   return im;
@@ -162,10 +173,10 @@ QImage recovery_art(const Motif& m) {
   QPainter p(&im);
   p.setRenderHint(QPainter::Antialiasing);
   const QPointF c(128, 128);
-  halo(p, c, 120, m.tint, 0.32);
+  halo(p, c, 120, deep(m.tint), 0.4);
   // Settling embers and broken rings drifting outward.
   for (int k = 0; k < 3; ++k) {
-    p.setPen(QPen(a(m.tint, 0.7 - 0.18 * k), 2.4 - 0.5 * k, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(a(deep(m.tint), 0.85 - 0.2 * k), 2.8 - 0.5 * k, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     const double rad = 52 + 26 * k;
     for (int arc = 0; arc < 4; ++arc)
@@ -189,7 +200,7 @@ QImage frontier_beam(const Motif& m) {
   // A long tapered core in a soft envelope, bright at the origin end, with facet ticks.
   QLinearGradient env(0, 0, 0, 64);
   env.setColorAt(0, a(m.tint, 0));
-  env.setColorAt(0.5, a(m.tint, 0.65));
+  env.setColorAt(0.5, a(deep(m.tint), 0.8));
   env.setColorAt(1, a(m.tint, 0));
   p.fillRect(QRectF(0, 0, 512, 64), env);
   QPainterPath core;
