@@ -114,8 +114,6 @@ TEST(KitConfirm, CancelPathsRunOnCancelOnceAndReplacedDialogsNone) {
   ScreensHarness h(1280, 720);
   h.show();
   int cancels = 0, confirms = 0, old_calls = 0;
-  std::vector<QString> sounds;
-  CyberTheme::set_sfx_sink([&](const QString& k) { sounds.push_back(k); });
   ConfirmOptions o;
   o.title = "Leave?";
   o.on_cancel = [&] { ++cancels; };
@@ -123,11 +121,12 @@ TEST(KitConfirm, CancelPathsRunOnCancelOnceAndReplacedDialogsNone) {
 
   // Escape, twice: the second press finds no dialog.
   open_dialog(h, o);
-  EXPECT_EQ(sounds, (std::vector<QString>{"ui_click"})) << "the opening sound";
+  EXPECT_EQ(h.sounds(), (std::vector<QString>{"ui_click"})) << "the opening sound";
   h.key(Qt::Key_Escape);
   h.key(Qt::Key_Escape);
   h.frames(1);
   EXPECT_EQ(cancels, 1);
+  EXPECT_EQ(h.sounds(), (std::vector<QString>{"ui_click", "ui_click"})) << "Escape clicks too";
   EXPECT_EQ(current(h), nullptr);
 
   // A press on the card does nothing; one on the dimmed area cancels.
@@ -156,8 +155,10 @@ TEST(KitConfirm, CancelPathsRunOnCancelOnceAndReplacedDialogsNone) {
   h.frames(1);
   EXPECT_EQ(current(h), fresh);
   EXPECT_EQ(h.root()->findChildren<ConfirmOverlay*>().size(), 1);
+  h.clear_sounds();
   h.click(fresh->confirm_button());
   EXPECT_EQ(confirms, 1);
+  EXPECT_TRUE(h.sounds().empty()) << "confirm plays no sound of its own";
   EXPECT_EQ(old_calls, 0);
 
   // A dialog opened from on_confirm replaces the closing one.
@@ -175,7 +176,6 @@ TEST(KitConfirm, CancelPathsRunOnCancelOnceAndReplacedDialogsNone) {
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->title_label()->text(), "Second");
   EXPECT_EQ(h.root()->findChildren<ConfirmOverlay*>().size(), 1);
-  CyberTheme::set_sfx_sink(nullptr);
 }
 
 TEST(KitConfirm, KeyboardRingReleasesRepeatsAndFocusReturn) {
@@ -340,6 +340,62 @@ TEST(KitConfirm, WritesDialogPictures) {
     h.frames(10);
     EXPECT_FALSE(h.save_png(QString("kit_confirm_cost_%1").arg(s.name)).isEmpty());
   }
+}
+
+}  // namespace
+}  // namespace qdr
+
+namespace qdr {
+namespace {
+
+TEST(KitConfirm, UnitCardStaysAboveDialogsOpenedUnderIt) {
+  ScreensHarness h(1280, 720);
+  h.show();
+  auto* card = new QWidget;
+  OverlayStack::of(h.root())->add(card, OverlayStack::UNIT_CARD_NAME, OverlayStack::Z_UNIT_CARD);
+  ConfirmOverlay* d = open_dialog(h, ConfirmOptions{});
+  const QObjectList kids = h.root()->children();
+  EXPECT_GT(kids.indexOf(card), kids.indexOf(d));
+  EXPECT_EQ(OverlayStack::of(h.root())->overlays().back(), card);
+}
+
+TEST(KitConfirm, ForcedPhoneOnlyInDebugBuilds) {
+  qputenv(PlatformInfo::ENV_FORCE_MOBILE, "1");
+  EXPECT_EQ(DesktopPlatformInfo::instance().is_mobile(), DesktopPlatformInfo::instance().is_debug_build());
+  qunsetenv(PlatformInfo::ENV_FORCE_MOBILE);
+  EXPECT_FALSE(DesktopPlatformInfo::instance().is_mobile());
+}
+
+}  // namespace
+}  // namespace qdr
+
+namespace qdr {
+namespace {
+
+TEST(KitConfirm, BodyContentSitsAboveTheTextAndGoesWithTheDialog) {
+  ScreensHarness h(1280, 720);
+  h.show();
+  ConfirmOptions o;
+  o.body = "Pick a slot.";
+  auto* content = new QPushButton("Slot 1");
+  QPointer<QWidget> guard(content);
+  o.body_content = content;
+  ConfirmOverlay* d = open_dialog(h, o);
+  QWidget* slot = d->findChild<QWidget*>("BodyContentSlot");
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(content->parentWidget(), slot);
+  auto* body = d->findChild<QLabel*>("ConfirmBody");
+  ASSERT_NE(body, nullptr);
+  EXPECT_LT(content->geometry().top(), body->geometry().top());
+  h.key(Qt::Key_Escape);
+  h.frames(2);
+  EXPECT_TRUE(guard.isNull());
+  // Without a host the options' control is not leaked.
+  ConfirmOptions lost;
+  QPointer<QWidget> orphan(new QLabel("x"));
+  lost.body_content = orphan;
+  EXPECT_EQ(CyberTheme::show_confirm(nullptr, lost), nullptr);
+  EXPECT_TRUE(orphan.isNull());
 }
 
 }  // namespace

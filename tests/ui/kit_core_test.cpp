@@ -307,7 +307,15 @@ TEST(KitCanvas, MeshBakedOncePerSpriteAndStep) {
   Mesh bad;
   bad.vertices = {{{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}};
   bad.indices = {0, 1, 2, 5, 7, 9};
-  EXPECT_NO_THROW(Canvas::render_mesh(tex, bad));
+  const BakedMesh degenerate = Canvas::render_mesh(tex, bad);
+  EXPECT_TRUE(degenerate.image.isNull() || degenerate.image.pixelColor(0, 0).alpha() == 0);
+  // Far-off and non-finite positions are refused, not converted.
+  Mesh far;
+  far.vertices = {{{1e300, 0}, {0, 0}}, {{1e300 + 5, 0}, {20, 0}}, {{1e300, 5}, {0, 20}}};
+  far.indices = {0, 1, 2};
+  EXPECT_TRUE(Canvas::render_mesh(tex, far).image.isNull());
+  far.vertices[0].pos = QPointF(std::nan(""), 0);
+  EXPECT_TRUE(Canvas::render_mesh(tex, far).image.isNull());
 
   // Glows and outlined text come back from the cache as the same image.
   EXPECT_EQ(Canvas::glow_image(30, Qt::cyan).cacheKey(), Canvas::glow_image(30, Qt::cyan).cacheKey());

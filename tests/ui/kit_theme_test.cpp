@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QActionGroup>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -319,6 +320,86 @@ TEST(KitArt, GeneratedInterfaceArtCoversTheData) {
   sheet->setGeometry(h.root()->rect());
   h.show();
   EXPECT_FALSE(h.save_png("kit_art_sheet").isEmpty());
+}
+
+}  // namespace
+}  // namespace qdr
+
+#include <QLineEdit>
+#include <QTextEdit>
+
+namespace qdr {
+namespace {
+
+// Every themed control in its states, and a popup menu with radio marks, for looking.
+TEST(KitTheme, WritesControlsPicture) {
+  ScreensHarness h(1280, 720);
+  CyberTheme::install_theme(h.root(), CyberTheme::build_theme());
+  auto place = [&](QWidget* w, int x, int y, int wd, int ht) { w->setGeometry(x, y, wd, ht); };
+  const char* names[] = {"Plain", "Call to action", "Danger", "Selected", "Menu entry", "Theme default"};
+  for (int col = 0; col < 6; ++col) {
+    for (int row = 0; row < 2; ++row) {
+      auto* b = new QPushButton(QString::fromUtf8(names[col]), h.root());
+      place(b, 30 + col * 205, 30 + row * 60, 190, 44);
+      switch (col) {
+        case 0: CyberTheme::style_button(b); break;
+        case 1: CyberTheme::style_primary_cta(b); break;
+        case 2: CyberTheme::style_danger_button(b); break;
+        case 3: CyberTheme::style_selection(b); break;
+        case 4: CyberTheme::apply_menu_button(b, false); break;
+        default: break;
+      }
+      if (row == 1) b->setEnabled(false);
+    }
+  }
+  auto* focused = new QPushButton("Focused ✦", h.root());
+  place(focused, 30, 150, 190, 44);
+  CyberTheme::style_button(focused);
+  auto* edit = new QLineEdit(h.root());
+  edit->setPlaceholderText("Hero name · 英雄名");
+  place(edit, 240, 150, 300, 40);
+  CyberTheme::style_input(edit);
+  auto* edit2 = new QLineEdit("Ada ★", h.root());
+  place(edit2, 560, 150, 300, 40);
+  CyberTheme::style_input(edit2, QColor("#F59E0B"));
+  auto* text = new QTextEdit(h.root());
+  text->setPlainText("Feedback: the world map feels great.\n反馈：世界地图很好。");
+  place(text, 240, 210, 620, 110);
+  CyberTheme::style_text_edit(text);
+  auto* panel = new QFrame(h.root());
+  panel->setFrameShape(QFrame::StyledPanel);
+  place(panel, 880, 150, 370, 170);
+  auto* label = new QLabel("Theme panel · ◆ ● ▸ »", panel);
+  label->setGeometry(16, 14, 300, 24);
+
+  auto* menu = new QMenu(h.root());
+  auto* group = new QActionGroup(menu);
+  for (const char* n : {"English", "Deutsch", "日本語", "简体中文"}) {
+    QAction* a = menu->addAction(QString::fromUtf8(n));
+    a->setCheckable(true);
+    group->addAction(a);
+    if (QString::fromUtf8(n) == "日本語") a->setChecked(true);
+  }
+  menu->addSeparator();
+  menu->addAction("Settings…");
+  menu->addAction("Disabled entry")->setEnabled(false);
+  CyberTheme::style_popup_menu(menu);
+  h.show();
+  focused->setFocus();
+  edit2->setFocus();
+  h.frames(2);
+  QImage shot = h.root()->grab().toImage();
+  // The menu is its own window: paint it into the picture beside the controls.
+  menu->ensurePolished();
+  menu->adjustSize();
+  menu->setActiveAction(menu->actions().at(1));
+  const QPixmap mp = menu->grab();
+  {
+    QPainter p(&shot);
+    p.drawPixmap(30, 350, mp);
+  }
+  EXPECT_GT(mp.width(), 100);
+  EXPECT_TRUE(shot.save(ScreensHarness::shots_dir() + "/kit_controls.png"));
 }
 
 }  // namespace

@@ -43,9 +43,23 @@ ScreensHarness::ScreensHarness(int width, int height)
   pal.setColor(QPalette::Window, QColor("#090E1A"));
   _root->setPalette(pal);
   InputRouter::of(_root.get());
+  std::weak_ptr<std::vector<QString>> sink = _sounds;
+  CyberTheme::set_sfx_sink([sink](const QString& kind) {
+    if (auto s = sink.lock()) s->push_back(kind);
+  });
+}
+
+const DataLoader& ScreensHarness::game_data() {
+  static const DataLoader data = [] {
+    DataLoader d;
+    d.load_all();
+    return d;
+  }();
+  return data;
 }
 
 ScreensHarness::~ScreensHarness() {
+  CyberTheme::set_sfx_sink(nullptr);
   _root.reset();
   process_events();
   _driver.reset();

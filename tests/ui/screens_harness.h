@@ -16,18 +16,21 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QPointingDevice;
 
 namespace qdr {
 
+class DataLoader;
 class FrameDriver;
 class InputRouter;
 
 class ScreensHarness {
  public:
-  // The one QApplication of the test binary (offscreen), made on first call. Every UI test that
-  // builds widgets without a harness calls it first.
+  // The one QApplication of the test binary (offscreen), made on first call, with the kit's
+  // style and fonts and an English LocaleMgr (the packaged translation table). Every UI test
+  // that builds widgets without a harness calls it first.
   static void ensure_app();
 
   ScreensHarness(int width = 1280, int height = 720);
@@ -59,6 +62,12 @@ class ScreensHarness {
   void key_repeat(int key);
   QPointingDevice* touch_device();
 
+  // The packaged game data, loaded once for the test binary.
+  static const DataLoader& game_data();
+  // Interface sounds played (CyberTheme::play_sfx) while this harness lives, in order.
+  const std::vector<QString>& sounds() const { return *_sounds; }
+  void clear_sounds() { _sounds->clear(); }
+
   // Grabs the root to <shots dir>/<name>.png; returns the file path ("" when it failed).
   QString save_png(const QString& name) const;
   static QString shots_dir();
@@ -68,6 +77,7 @@ class ScreensHarness {
   std::unique_ptr<FrameDriver> _driver;
   std::unique_ptr<QWidget> _root;
   QPointingDevice* _touch = nullptr;
+  std::shared_ptr<std::vector<QString>> _sounds = std::make_shared<std::vector<QString>>();
 };
 
 }  // namespace qdr

@@ -110,7 +110,6 @@ int run(const std::vector<std::string>& args) {
     return repaint_frames / (frames * dt);
   };
   const double idle_rate = measure("idle", [](int) {});
-  std::printf("idle_repaints_per_s=%.1f\n", idle_rate);
   measure("cues", [&](int i) {
     if (i % 18 == 0) {
       inject_hits(*sim);
@@ -147,6 +146,7 @@ int run(const std::vector<std::string>& args) {
   t.start();
   view.finish_auto_play_instantly();
   std::printf("instant_finish_ms=%.3f turns=%d finished=%d\n", t.nsecsElapsed() / 1e6, turns, fin->finished ? 1 : 0);
+  std::printf("idle_repaints_per_s=%.1f\n", idle_rate);
   return 0;
 }
 

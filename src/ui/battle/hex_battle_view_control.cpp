@@ -71,6 +71,7 @@ void HexBattleView::bind_sim(std::shared_ptr<HexCombatSim> battle) {
   targeting_mode = "NONE";
   _touch_tracking = false;
   cam_zoom = 1.0;
+  _rest_zoom = 1.0;
   cam_pan = QPointF(0, 0);
   _touches.clear();
   _touch_moved = false;
@@ -89,6 +90,7 @@ void HexBattleView::bind_sim(std::shared_ptr<HexCombatSim> battle) {
   _recompute_hex_metrics();
   _clamp_cam();
   _refresh_reachable();
+  _warm_caches();
   resume_ai_if_needed();
   _redraw();
 }

@@ -219,13 +219,14 @@ BakedMesh Canvas::render_mesh(const QImage& texture, const Mesh& mesh) {
   for (const int idx : mesh.indices) {
     if (idx < 0 || idx >= nv) continue;
     const QPointF& q = mesh.vertices[static_cast<size_t>(idx)].pos;
-    if (!std::isfinite(q.x()) || !std::isfinite(q.y())) continue;
+    if (!std::isfinite(q.x()) || !std::isfinite(q.y())) return out;
     x0 = std::min(x0, q.x());
     y0 = std::min(y0, q.y());
     x1 = std::max(x1, q.x());
     y1 = std::max(y1, q.y());
   }
-  if (x1 < x0 || y1 < y0) return out;
+  // Far-off or huge meshes are refused before any conversion to int.
+  if (x1 < x0 || y1 < y0 || x1 - x0 > 4096 || y1 - y0 > 4096 || std::abs(x0) > 1e6 || std::abs(y0) > 1e6) return out;
   const int ox = static_cast<int>(std::floor(x0)) - 1, oy = static_cast<int>(std::floor(y0)) - 1;
   const int w = static_cast<int>(std::ceil(x1)) + 1 - ox, h = static_cast<int>(std::ceil(y1)) + 1 - oy;
   if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return out;

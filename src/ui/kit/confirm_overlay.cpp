@@ -508,7 +508,13 @@ void ConfirmOverlay::cancel() { _close_then(_o.on_cancel); }
 
 void ConfirmOverlay::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), CyberTheme::rgba(0.015, 0.03, 0.07, 0.74));
+  // The dim as a plain blit: a translucent fill of the whole window goes through Qt's threaded
+  // span path, which stalls the frame on a busy machine.
+  if (_dim.size() != size()) {
+    _dim = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    _dim.fill(CyberTheme::rgba(0.015, 0.03, 0.07, 0.74));
+  }
+  p.drawImage(QPoint(0, 0), _dim);
   if (_card) {
     const StyleBox box =
         CyberTheme::glass_box(QColor("#0b1626"), CyberTheme::with_alpha(_accent, 0.64), 14, 1, 20, 18, 18);

@@ -8,7 +8,7 @@
 // under the same root, or freed by its caller, runs none.
 //
 //   ConfirmOptions o;
-//   o.title = tr_key("UI_RETREAT_TITLE"); o.body = ...; o.danger = true;
+//   o.title = title; o.body = body; o.danger = true;   // texts already translated
 //   o.on_confirm = [this] { retreat(); };
 //   CyberTheme::show_confirm(this, o);
 
@@ -117,6 +117,7 @@ class ConfirmOverlay : public ConfirmOverlayEsc {
   bool _has_body_content = false;
   int _last_natural = -1;
   double _fade = 1.0;
+  QImage _dim;
   QWidget* _card = nullptr;
   QScrollArea* _details = nullptr;
   QWidget* _content = nullptr;

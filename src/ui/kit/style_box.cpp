@@ -80,7 +80,15 @@ void blur_alpha(QImage& img, int radius) {
   }
 }
 
-QString color_key(const QColor& c) { return QString::number(c.rgba(), 16); }
+struct Fnv64 {
+  uint64_t h = 14695981039346656037ull;
+  void add(uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= (v >> (8 * i)) & 0xFF;
+      h *= 1099511628211ull;
+    }
+  }
+};
 
 }  // namespace
 
@@ -98,6 +106,27 @@ QPainterPath StyleBox::shape(const QRectF& r) const {
   return path;
 }
 
+uint64_t StyleBox::picture_hash(QSize size, qreal dpr) const {
+  Fnv64 f;
+  f.add(static_cast<uint64_t>(kind));
+  f.add(static_cast<uint64_t>(size.width()) << 32 | static_cast<uint32_t>(size.height()));
+  f.add(static_cast<uint64_t>(std::llround(dpr * 1000)));
+  if (kind == Kind::Texture) {
+    f.add(static_cast<uint64_t>(texture.cacheKey()));
+    f.add(static_cast<uint64_t>(slice.left()) << 48 | static_cast<uint64_t>(slice.top()) << 32 |
+          static_cast<uint64_t>(slice.right()) << 16 | static_cast<uint64_t>(slice.bottom()));
+    return f.h;
+  }
+  f.add(bg.rgba64());
+  f.add(border.rgba64());
+  f.add(shadow_color.rgba64());
+  for (int v : {border_left, border_top, border_right, border_bottom, radius_tl, radius_tr, radius_br, radius_bl,
+                static_cast<int>(chamfer), static_cast<int>(draw_center), expand, shadow_size, shadow_offset.x(),
+                shadow_offset.y()})
+    f.add(static_cast<uint64_t>(static_cast<uint32_t>(v)));
+  return f.h;
+}
+
 QMargins StyleBox::overflow() const {
   if (kind == Kind::Texture) return QMargins();
   QMargins m(expand, expand, expand, expand);
@@ -109,26 +138,6 @@ QMargins StyleBox::overflow() const {
     m.setBottom(std::max(m.bottom(), s + shadow_offset.y()));
   }
   return m;
-}
-
-QString StyleBox::cache_key() const {
-  QString k;
-  k.reserve(160);
-  k += kind == Kind::Flat ? QStringLiteral("F") : QStringLiteral("T");
-  if (kind == Kind::Texture) {
-    k += QString::number(texture.cacheKey());
-    k += QStringLiteral("/%1,%2,%3,%4").arg(slice.left()).arg(slice.top()).arg(slice.right()).arg(slice.bottom());
-    return k;
-  }
-  k += color_key(bg) + '/' + color_key(border) + '/';
-  for (int v : {border_left, border_top, border_right, border_bottom, radius_tl, radius_tr, radius_br, radius_bl,
-                static_cast<int>(chamfer), static_cast<int>(draw_center), expand, shadow_size, shadow_offset.x(),
-                shadow_offset.y()}) {
-    k += QString::number(v);
-    k += ',';
-  }
-  k += color_key(shadow_color);
-  return k;
 }
 
 void StyleBox::paint_uncached(QPainter& p, const QRect& r0) const {
@@ -143,7 +152,8 @@ void StyleBox::paint_uncached(QPainter& p, const QRect& r0) const {
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
   const QPainterPath outer = shape(r);
-  if (shadow_size > 0 && shadow_color.alpha() > 0) {
+  // Huge boxes go without their soft shadow rather than allocate a huge picture for it.
+  if (shadow_size > 0 && shadow_color.alpha() > 0 && r.width() <= 4096 && r.height() <= 4096) {
     const int pad = shadow_size * 2;
     QImage sh(static_cast<int>(std::ceil(r.width())) + 2 * pad, static_cast<int>(std::ceil(r.height())) + 2 * pad,
               QImage::Format_ARGB32_Premultiplied);
@@ -204,7 +214,8 @@ void StyleBox::paint(QPainter& p, const QRect& r, qreal opacity) const {
     return;
   }
   const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-  const QString key = QStringLiteral("qdrbox:%1x%2@%3:").arg(r.width()).arg(r.height()).arg(dpr) + cache_key();
+  // A hash of every field keeps the lookup cheap enough for every paint.
+  const QString key = QStringLiteral("qdrbox:") + QString::number(picture_hash(r.size(), dpr), 36);
   QPixmap pm;
   if (!QPixmapCache::find(key, &pm)) {
     QImage img(QSize(static_cast<int>(std::ceil(full.width() * dpr)), static_cast<int>(std::ceil(full.height() * dpr))),

@@ -15,6 +15,8 @@
 #include <QRect>
 #include <QString>
 
+#include <cstdint>
+
 class QPainter;
 class QPainterPath;
 
@@ -60,8 +62,8 @@ struct StyleBox {
   void paint_uncached(QPainter& p, const QRect& r) const;
   // Extra room outside the rectangle that paint() may touch (shadow, expansion).
   QMargins overflow() const;
-  // A text key of every field that changes the picture (the texture by its cache key).
-  QString cache_key() const;
+  // A 64-bit hash of the picture paint() makes at that size.
+  uint64_t picture_hash(QSize size, qreal dpr) const;
 };
 
 }  // namespace qdr

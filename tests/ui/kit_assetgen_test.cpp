@@ -1,0 +1,48 @@
+// The interface art generators write the same bytes on every run.
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <map>
+
+namespace qdr {
+namespace {
+
+std::map<QString, QByteArray> tree(const QString& root) {
+  std::map<QString, QByteArray> out;
+  QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+      out[QDir(root).relativeFilePath(path)] = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+  }
+  return out;
+}
+
+TEST(KitAssetgen, InterfaceArtRepeatsByteForByte) {
+  const QString tool = QFileInfo(QDR_GAME_BINARY).absolutePath() + "/qdr-assetgen";
+  ASSERT_TRUE(QFileInfo::exists(tool)) << tool.toStdString();
+  for (const char* gen : {"ui_art", "ui_icons"}) {
+    QTemporaryDir a, b;
+    for (QTemporaryDir* d : {&a, &b}) {
+      QProcess p;
+      p.start(tool, {"--out", d->path(), "--only", gen});
+      ASSERT_TRUE(p.waitForFinished(120000));
+      EXPECT_EQ(p.exitCode(), 0) << gen;
+      EXPECT_TRUE(p.readAllStandardOutput().startsWith("files=")) << gen;
+    }
+    const auto ta = tree(a.path()), tb = tree(b.path());
+    EXPECT_FALSE(ta.empty()) << gen;
+    EXPECT_EQ(ta, tb) << gen;
+  }
+}
+
+}  // namespace
+}  // namespace qdr
