@@ -369,6 +369,13 @@ TEST_F(UnitCardTest, WritesTheComparedCardAndTheLitPortrait) {
     EXPECT_LE(card->panel()->height(), std::max(566, size.height()));
     const QString name = size.height() < 500 ? "unit_card_fr_t7_compare_phone" : "unit_card_fr_t7_compare_1280x720";
     EXPECT_FALSE(shot.save_png(name).isEmpty());
+    if (size.height() >= 500) {  // the upgraded version full-screen
+      shot.click(card->picture_frame()->mapTo(shot.root(), QPoint(card->picture_frame()->width() * 3 / 4, 100)));
+      shot.frames(10);
+      EXPECT_EQ(card->full_stage()->versions().size(), 1u);
+      EXPECT_EQ(read_str(card->full_stage()->versions().front(), "id"), "FR_T7_UPG");
+      EXPECT_FALSE(shot.save_png("unit_card_fr_t7_full_view").isEmpty());
+    }
     delete card;
   }
   ScreensHarness shot(1280, 720);

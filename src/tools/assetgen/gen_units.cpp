@@ -1011,6 +1011,24 @@ void paint_unit(const UnitSpec& u, QImage& out) {
     }
   }
 
+  // Grounding shade towards the feet and a rim of the faction's light on the right-hand edges.
+  {
+    QPainter b(&body);
+    b.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    QLinearGradient ground(0, kFoot - 150 * k, 0, kFoot);
+    ground.setColorAt(0, QColor(0, 0, 0, 0));
+    ground.setColorAt(1, QColor(0, 0, 0, 95));
+    b.fillRect(QRectF(0, 0, kSize, kSize), ground);
+    QImage rim = tinted_silhouette(body, toned(c.pal.accent, 0.25));
+    {
+      QPainter r(&rim);
+      r.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+      r.drawImage(QPointF(-2.2, 1.2), body);
+    }
+    b.setOpacity(0.55);
+    b.drawImage(0, 0, rim);
+  }
+
   out = blank(kSize, kSize);
   QPainter o(&out);
   o.setRenderHint(QPainter::Antialiasing);

@@ -276,6 +276,9 @@ BakedMesh Canvas::render_mesh(const QImage& texture, const Mesh& mesh) {
       cp.closeSubpath();
       p.setClipPath(cp);
       p.setOpacity(ca / 255.0);
+      // Opaque triangles replace what the grown clip of a neighbour left on their edge: blending
+      // twice there drew dotted seams through soft, half-transparent parts of the picture.
+      if (ca == 255) p.setCompositionMode(QPainter::CompositionMode_Source);
       p.setTransform(*map);
       p.drawImage(QPointF(0, 0), *src);
       p.restore();
