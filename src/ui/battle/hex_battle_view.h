@@ -410,7 +410,8 @@ class HexBattleView : public QWidget {
   void _draw_castle_curtain_cell(QPainter& p, Cell cell, const QString& art, const QColor& tint);
   void _draw_sanctum_barrier_network(QPainter& p, bool back_pass);
   void _draw_standing_picture(QPainter& p, const QString& key, const QImage& img, QPointF foot, double w, double h,
-                              double ax, double ay, const QColor& tint, bool mirror);
+                              double ax, double ay, const QColor& tint, bool mirror,
+                              const std::function<void(QPainter&)>& under = nullptr);
   void _draw_combat_feedback(QPainter& p, bool behind_units);
   void _draw_material_hit(QPainter& p, const CombatCue& q, QPointF at, double age);
   void _draw_skill_mark(QPainter& p, QPointF at, const std::string& school, double age);

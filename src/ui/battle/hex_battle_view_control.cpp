@@ -86,10 +86,10 @@ void HexBattleView::bind_sim(std::shared_ptr<HexCombatSim> battle) {
   _placement_obstacles.clear();
   _blocked_placements.clear();
   _static_key.clear();
-  _warm_siege_art();
   _recompute_hex_metrics();
   _clamp_cam();
   _refresh_reachable();
+  _warm_siege_art();
   _warm_caches();
   resume_ai_if_needed();
   _redraw();

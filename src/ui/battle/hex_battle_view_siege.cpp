@@ -194,6 +194,12 @@ void HexBattleView::_warm_siege_art() {
   if (sanctum)
     for (const char* art : {"sanctum_barrier_intact", "sanctum_barrier_damaged", "sanctum_barrier_broken"})
       _get_siege_texture(art, false);
+  if (sim->siege_mode && width() > 0 && height() > 0) {
+    // One unseen frame bakes the castle's placements, so the first shown frame only blits.
+    QImage scratch(size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter q(&scratch);
+    _draw_pass(q);
+  }
   if (sim->siege_mode) {
     auto it = _siege_art.find("siege_drone");
     if (it == _siege_art.end()) {
@@ -244,11 +250,16 @@ void HexBattleView::_draw_baked(QPainter& p, const QString& key, const QRectF& b
 
 // A picture of size (w, h) standing with its anchor (ax, ay fractions) on `foot`.
 void HexBattleView::_draw_standing_picture(QPainter& p, const QString& key, const QImage& img, QPointF foot, double w,
-                                           double h, double ax, double ay, const QColor& tint, bool mirror) {
+                                           double h, double ax, double ay, const QColor& tint, bool mirror,
+                                           const std::function<void(QPainter&)>& under) {
   if (img.isNull() || w <= 0 || h <= 0) return;
   const QRectF rect(foot.x() - ax * w, foot.y() - ay * h, w, h);
   const QString k = QString("%1:%2:%3:%4x%5").arg(key, tint_key(tint)).arg(mirror).arg(w, 0, 'f', 1).arg(h, 0, 'f', 1);
-  _draw_baked(p, k, rect, [&](QPainter& q) {
+  // Shadows and rings under the picture go into the same bake (each antialiased shape costs).
+  const double r = hex_radius;
+  const QRectF bounds = under ? rect.united(QRectF(foot.x() - 1.05 * r, foot.y() - 0.6 * r, 2.1 * r, 1.2 * r)) : rect;
+  _draw_baked(p, k, bounds, [&](QPainter& q) {
+    if (under) under(q);
     const QImage src = tinted(img, tint);
     if (mirror) {
       q.translate(2 * foot.x(), 0);
@@ -357,9 +368,10 @@ void HexBattleView::_draw_castle_top_left_bastion(QPainter& p) {
   const double H = std::min(2.68 * r * m, std::max(28.0, j0.y() + 0.4 * r));
   const double W = H * img->width() / std::max(1, img->height());
   const QPointF foot(j0.x(), j0.y() + 0.44 * r);
-  ground_disc(p, foot, 0.92 * r, s * 0.48, rgba(0.02, 0.04, 0.08, 0.45));
   _draw_standing_picture(p, "bastion_tl:" + QString::fromStdString(_siege_faction_id()), *img, foot, W, H, 0.5, 1.0,
-                         Qt::white, false);
+                         Qt::white, false, [&](QPainter& q) {
+                           ground_disc(q, foot, 0.92 * r, s * 0.48, rgba(0.02, 0.04, 0.08, 0.45));
+                         });
 }
 
 void HexBattleView::_draw_castle_joint_pillar(QPainter& p, int joint) {
@@ -371,9 +383,10 @@ void HexBattleView::_draw_castle_joint_pillar(QPainter& p, int joint) {
   const double H = (flank ? 2.42 : 2.02) * r;
   const double W = H * img->width() / std::max(1, img->height());
   const QPointF foot = _siege_wall_joint(joint) + QPointF(0, 0.24 * r);
-  ground_disc(p, foot, (flank ? 0.58 : 0.46) * r, s * 0.48, rgba(0.02, 0.04, 0.08, 0.42));
-  _draw_standing_picture(p, "pillar:" + QString::fromStdString(_siege_faction_id()), *img, foot, W, H, 0.5, 1.0,
-                         Qt::white, false);
+  _draw_standing_picture(p, QString("pillar%1:").arg(joint) + QString::fromStdString(_siege_faction_id()), *img, foot,
+                         W, H, 0.5, 1.0, Qt::white, false, [&](QPainter& q) {
+                           ground_disc(q, foot, (flank ? 0.58 : 0.46) * r, s * 0.48, rgba(0.02, 0.04, 0.08, 0.42));
+                         });
 }
 
 void HexBattleView::_draw_castle_south_perimeter(QPainter& p) {
@@ -395,8 +408,9 @@ void HexBattleView::_draw_castle_south_perimeter(QPainter& p) {
     const double H = 2.75 * r;
     const double W = H * bastion->width() / std::max(1, bastion->height());
     const QPointF foot(j7.x(), j7.y() + 0.4 * r);
-    ground_disc(p, foot, 0.96 * r, s * 0.48, rgba(0.02, 0.04, 0.08, 0.48));
-    _draw_standing_picture(p, "bastion_sw:" + fac, *bastion, foot, W, H, 0.5, 1.0, Qt::white, false);
+    _draw_standing_picture(p, "bastion_sw:" + fac, *bastion, foot, W, H, 0.5, 1.0, Qt::white, false, [&](QPainter& q) {
+      ground_disc(q, foot, 0.96 * r, s * 0.48, rgba(0.02, 0.04, 0.08, 0.48));
+    });
   }
 }
 
@@ -519,51 +533,64 @@ void HexBattleView::_draw_obstacle_art(QPainter& p, Cell cell) {
       const double j0y = _siege_wall_joint(0).y();
       const QPointF foot = north ? QPointF(c.x(), j0y + 0.42 * r) : c + QPointF(0, 0.22 * r * s);
       const bool standing = art != "tower_destroyed";
-      ground_disc(p, foot, 0.96 * r, s * 0.5, rgba(0.01, 0.03, 0.07, 0.52));
-      if (standing) {
-        QColor g = _siege_faction_glow();
-        g.setAlphaF(art == "tower_active" ? 0.48f : 0.16f);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(g, 2.0));
-        p.drawEllipse(foot, 0.82 * r, 0.82 * r * s);
-      }
+      QColor g = _siege_faction_glow();
+      g.setAlphaF(art == "tower_active" ? 0.48f : 0.16f);
+      auto under = [&](QPainter& q) {
+        ground_disc(q, foot, 0.96 * r, s * 0.5, rgba(0.01, 0.03, 0.07, 0.52));
+        if (standing) {
+          q.setBrush(Qt::NoBrush);
+          q.setPen(QPen(g, 2.0));
+          q.drawEllipse(foot, 0.82 * r, 0.82 * r * s);
+        }
+      };
       double size = standing ? r * (north ? 3.05 : 2.68) : r * 2.25;
       if (height() < 460) size *= 0.76;
       if (north) size = std::min(size, std::max(46.0, (foot.y() - 2) / 0.88));
-      _draw_standing_picture(p, fac + ":" + art, *pic, foot, size, size, 0.52, standing ? 0.88 : 0.66, tint, false);
+      _draw_standing_picture(p, fac + ":" + art + (north ? ":n" : ""), *pic, foot, size, size, 0.52,
+                             standing ? 0.88 : 0.66, tint, false, under);
     } else if (from_art && sanctum_art) {
       const bool broken = art == "sanctum_barrier_broken";
       const QPointF foot = c + QPointF(0, 0.24 * r * s);
-      ground_disc(p, foot, (broken ? 0.84 : 0.95) * r, s * 0.52, rgba(0.04, 0.01, 0.09, 0.56));
-      if (!broken) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(rgba(0.78, 0.42, 1.0, dmg ? 0.42 : 0.72), 2.2));
-        p.drawEllipse(foot, 0.84 * r, 0.84 * r * s);
-      }
       const double size = r * (broken ? 1.95 : 2.52);
-      _draw_standing_picture(p, "NATIVE:" + art, *pic, foot, size, size, 0.5, broken ? 0.62 : 0.86, tint, false);
+      _draw_standing_picture(p, "NATIVE:" + art, *pic, foot, size, size, 0.5, broken ? 0.62 : 0.86, tint, false,
+                             [&](QPainter& q) {
+                               ground_disc(q, foot, (broken ? 0.84 : 0.95) * r, s * 0.52, rgba(0.04, 0.01, 0.09, 0.56));
+                               if (!broken) {
+                                 q.setBrush(Qt::NoBrush);
+                                 q.setPen(QPen(rgba(0.78, 0.42, 1.0, dmg ? 0.42 : 0.72), 2.2));
+                                 q.drawEllipse(foot, 0.84 * r, 0.84 * r * s);
+                               }
+                             });
       if (!broken) {
+        // Both crown discs scale with k (below the point where they would clip), so one bake at k = 1
+        // drawn at opacity k is exact.
         const double pulse = 0.85 + 0.15 * std::sin(_idle_draw_tick * 0.35 + cell.r);
         const double k = pulse * (dmg ? 0.24 : 0.42);
         const QPointF crown = foot - QPointF(0, 0.76 * size);
-        ground_disc(p, crown, 0.36 * r, 1.0, rgba(0.68, 0.24, 1.0, std::min(1.0, 0.55 * k)));
-        ground_disc(p, crown, 0.16 * r, 1.0, rgba(0.95, 0.82, 1.0, std::min(1.0, 1.4 * k)));
+        const double keep = p.opacity();
+        p.setOpacity(keep * k);
+        _draw_baked(p, "crown", QRectF(crown.x() - 0.36 * r, crown.y() - 0.36 * r, 0.72 * r, 0.72 * r), [&](QPainter& q) {
+          ground_disc(q, crown, 0.36 * r, 1.0, rgba(0.68, 0.24, 1.0, 0.55));
+          ground_disc(q, crown, 0.16 * r, 1.0, rgba(0.95, 0.82, 1.0, 1.0));
+        });
+        p.setOpacity(keep);
       }
     } else {
       const QPointF foot = c + QPointF(0, 0.24 * r * s);
       const double v = (3 * cell.c + cell.r) % 2 == 0 ? 0.94 : 1.04;
-      ground_disc(p, foot, 0.78 * r * v, s * 0.48, rgba(0.01, 0.03, 0.07, 0.22));
-      ground_disc(p, foot, 0.54 * r * v, s * 0.48, rgba(0.01, 0.03, 0.07, 0.26));
-      QColor t = tint;
-      if (o && o->destructible) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(rgba(0.22, 0.82, 1.0, 0.68), 2.0));
-        p.drawEllipse(foot, 0.76 * r, 0.76 * r * s);
-        t = rgba(0.68, 0.92, 1.0, 0.92);
-      }
+      const bool cover = o && o->destructible;
+      const QColor t = cover ? rgba(0.68, 0.92, 1.0, 0.92) : tint;
       const double size = 2.24 * r * v;
-      _draw_standing_picture(p, fac + ":prop:" + pic_key + (from_art ? "" : _floor_path), *pic, foot, size, size, 0.5,
-                             0.88, t, (cell.c + cell.r) % 2 == 1);
+      _draw_standing_picture(p, fac + ":prop:" + pic_key + (from_art ? "" : _floor_path) + (cover ? ":c" : ""), *pic,
+                             foot, size, size, 0.5, 0.88, t, (cell.c + cell.r) % 2 == 1, [&](QPainter& q) {
+                               ground_disc(q, foot, 0.78 * r * v, s * 0.48, rgba(0.01, 0.03, 0.07, 0.22));
+                               ground_disc(q, foot, 0.54 * r * v, s * 0.48, rgba(0.01, 0.03, 0.07, 0.26));
+                               if (cover) {
+                                 q.setBrush(Qt::NoBrush);
+                                 q.setPen(QPen(rgba(0.22, 0.82, 1.0, 0.68), 2.0));
+                                 q.drawEllipse(foot, 0.76 * r, 0.76 * r * s);
+                               }
+                             });
     }
   }
   const bool drone_aim = targeting_mode == "DRONE";
@@ -603,25 +630,41 @@ void HexBattleView::_draw_sanctum_barrier_network(QPainter& p, bool back_pass) {
   auto linked = [&](size_t i) {
     return bars[i].first.c == bars[i + 1].first.c && std::abs(bars[i].first.r - bars[i + 1].first.r) == 1;
   };
+  // Every alpha of the network scales with the pulse P, so the network is baked once at P = 1 and
+  // drawn at opacity P; only the arcs' jitter moves, in a few baked steps.
+  QString state;
+  QRectF bounds;
+  for (const auto& [cell, o] : bars) {
+    state += QString("%1,%2,%3;").arg(cell.c).arg(cell.r).arg(damaged(*o));
+    const QPointF f = hex_to_pixel(cell);
+    bounds = bounds.united(QRectF(f.x() - 0.4 * r, f.y() - w - 0.2 * r, 0.8 * r, w + 0.6 * r));
+  }
+  const double keep = p.opacity();
+  p.setOpacity(keep * P);
   if (back_pass) {
     const QPointF core = _cam_xform().inverted().map(QPointF(width() * 0.5, height() * (height() >= 460 ? 0.41 : 0.34)));
-    for (const auto& [cell, o] : bars) {
-      const QPointF crown = hex_to_pixel(cell) + QPointF(0, 0.24 * r * s) - QPointF(0, w);
-      const double a = (damaged(*o) ? 0.08 : 0.14) * P;
-      p.setPen(QPen(rgba(0.65, 0.25, 1.0, a), 6.0, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(core, crown);
-      p.setPen(QPen(rgba(0.92, 0.78, 1.0, std::min(1.0, 1.5 * a)), 1.6, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(core, crown);
-    }
-    for (size_t i = 0; i + 1 < bars.size(); ++i) {
-      if (!linked(i)) continue;
-      const QPointF f0 = hex_to_pixel(bars[i].first) + QPointF(0, 0.24 * r * s);
-      const QPointF f1 = hex_to_pixel(bars[i + 1].first) + QPointF(0, 0.24 * r * s);
-      p.setPen(QPen(rgba(0.55, 0.16, 0.92, 0.36 * P), 0.34 * r, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(f0, f1);
-      p.setPen(QPen(rgba(0.86, 0.62, 1.0, 0.75 * P), 2.2, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(f0, f1);
-    }
+    const QRectF all = bounds.united(QRectF(core - QPointF(4, 4), QSizeF(8, 8)));
+    const QString key = QString("net_back:%1:%2,%3").arg(state).arg(int(core.x())).arg(int(core.y()));
+    _draw_baked(p, key, all, [&](QPainter& q) {
+      for (const auto& [cell, o] : bars) {
+        const QPointF crown = hex_to_pixel(cell) + QPointF(0, 0.24 * r * s) - QPointF(0, w);
+        const double a = damaged(*o) ? 0.08 : 0.14;
+        q.setPen(QPen(rgba(0.65, 0.25, 1.0, a), 6.0, Qt::SolidLine, Qt::RoundCap));
+        q.drawLine(core, crown);
+        q.setPen(QPen(rgba(0.92, 0.78, 1.0, 1.5 * a), 1.6, Qt::SolidLine, Qt::RoundCap));
+        q.drawLine(core, crown);
+      }
+      for (size_t i = 0; i + 1 < bars.size(); ++i) {
+        if (!linked(i)) continue;
+        const QPointF f0 = hex_to_pixel(bars[i].first) + QPointF(0, 0.24 * r * s);
+        const QPointF f1 = hex_to_pixel(bars[i + 1].first) + QPointF(0, 0.24 * r * s);
+        q.setPen(QPen(rgba(0.55, 0.16, 0.92, 0.36), 0.34 * r, Qt::SolidLine, Qt::RoundCap));
+        q.drawLine(f0, f1);
+        q.setPen(QPen(rgba(0.86, 0.62, 1.0, 0.75), 2.2, Qt::SolidLine, Qt::RoundCap));
+        q.drawLine(f0, f1);
+      }
+    });
+    p.setOpacity(keep);
     return;
   }
   for (size_t i = 0; i + 1 < bars.size(); ++i) {
@@ -631,27 +674,38 @@ void HexBattleView::_draw_sanctum_barrier_network(QPainter& p, bool back_pass) {
     const QPointF f1 = hex_to_pixel(bars[i + 1].first) + QPointF(0, 0.2 * r * s);
     const double hgt = (dmg ? 0.82 : 0.94) * w;
     const QPointF t0 = f0 - QPointF(0, hgt), t1 = f1 - QPointF(0, hgt);
-    const double A = (dmg ? 0.19 : 0.3) * P;
     QPolygonF sheet;
     sheet << t0 << t1 << f1 << f0;
-    QLinearGradient g(QPointF(0, std::min(t0.y(), t1.y())), QPointF(0, std::max(f0.y(), f1.y())));
-    g.setColorAt(0, rgba(0.74, 0.32, 1.0, std::min(1.0, 1.15 * A)));
-    g.setColorAt(1, rgba(0.42, 0.10, 0.78, 0.85 * A));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawPolygon(sheet);
-    for (double f : {0.18, 0.45, 0.72, 0.96}) {
-      const bool top = f > 0.9;
-      p.setPen(QPen(rgba(0.84, 0.56, 1.0, std::min(1.0, (top ? 0.72 : 0.42) * P)), top ? 3.2 : 1.5));
-      p.drawLine(f0 - QPointF(0, hgt * f), f1 - QPointF(0, hgt * f));
-    }
-    const double jit = std::sin(tick * 0.9 + 2.1 * double(i)) * r * (dmg ? 0.16 : 0.08);
-    const QPointF a0 = f0 - QPointF(0, hgt * 0.58), a2 = f1 - QPointF(0, hgt * 0.58);
-    const QPointF a1 = (f0 + f1) / 2 - QPointF(0, hgt * 0.62) + QPointF(jit, -jit / 2);
-    p.setPen(QPen(rgba(0.95, 0.8, 1.0, std::min(1.0, 0.85 * P)), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPolyline(QPolygonF({a0, a1, a2}));
+    const QRectF box = sheet.boundingRect().adjusted(-0.3 * r, -0.3 * r, 0.3 * r, 0.3 * r);
+    const QString base = QString("net_sheet:%1,%2:%3,%4:%5").arg(bars[i].first.c).arg(bars[i].first.r)
+                             .arg(bars[i + 1].first.c).arg(bars[i + 1].first.r).arg(dmg);
+    _draw_baked(p, base, box, [&](QPainter& q) {
+      const double A = dmg ? 0.19 : 0.3;
+      QLinearGradient g(QPointF(0, std::min(t0.y(), t1.y())), QPointF(0, std::max(f0.y(), f1.y())));
+      g.setColorAt(0, rgba(0.74, 0.32, 1.0, 1.15 * A));
+      g.setColorAt(1, rgba(0.42, 0.10, 0.78, 0.85 * A));
+      q.setPen(Qt::NoPen);
+      q.setBrush(g);
+      q.drawPolygon(sheet);
+      for (double f : {0.18, 0.45, 0.72, 0.96}) {
+        const bool top = f > 0.9;
+        q.setPen(QPen(rgba(0.84, 0.56, 1.0, top ? 0.72 : 0.42), top ? 3.2 : 1.5));
+        q.drawLine(f0 - QPointF(0, hgt * f), f1 - QPointF(0, hgt * f));
+      }
+    });
+    // The arc's jitter in nine baked steps.
+    const double jn = std::sin(tick * 0.9 + 2.1 * double(i));
+    const int step = int(std::lround(jn * 4));
+    const double jit = step / 4.0 * r * (dmg ? 0.16 : 0.08);
+    _draw_baked(p, base + QString(":arc%1").arg(step), box, [&](QPainter& q) {
+      const QPointF a0 = f0 - QPointF(0, hgt * 0.58), a2 = f1 - QPointF(0, hgt * 0.58);
+      const QPointF a1 = (f0 + f1) / 2 - QPointF(0, hgt * 0.62) + QPointF(jit, -jit / 2);
+      q.setPen(QPen(rgba(0.95, 0.8, 1.0, 0.85), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      q.setBrush(Qt::NoBrush);
+      q.drawPolyline(QPolygonF({a0, a1, a2}));
+    });
   }
+  p.setOpacity(keep);
 }
 
 void HexBattleView::_draw_siege_drone(QPainter& p) {
