@@ -163,40 +163,53 @@ void HexBattleView::_draw_material_hit(QPainter& p, const CombatCue& q, QPointF 
   QColor tint(mat == "metal" ? "#9FE3FF" : "#FFB16C");
   if (crit) tint = QColor("#FFE277");
   if (mat == "shield") tint = QColor("#67DFFF");
-  const double R = r * (q.weight > 0 ? q.weight : 1.0) * (crit ? 1.22 : 1.0);
-  const double f = (1 - age) * (1 - age);
-  const QPointF M = at + QPointF(0, -0.22 * r);
-  const double half = R * (0.6 + 0.7 * age);
-  _stage_glow(p, M, QPointF(half, half), with_alpha(tint, 0.72 * f));
-  if (mat == "shield") {
-    _draw_hex(p, M, R * (0.72 + 0.32 * age), with_alpha(tint, 0.16 * f), with_alpha(tint, f), 2.5);
-    return;
-  }
+  const double weight = q.weight > 0 ? q.weight : 1.0;
+  const double R = r * weight * (crit ? 1.22 : 1.0);
   QPointF D(1, 0);
   if (q.source_cell && *q.source_cell != q.to) {
     const QPointF v = at - hex_to_pixel(*q.source_cell);
     const double l = std::hypot(v.x(), v.y());
     if (l > 1e-9) D = v / l;
   }
-  const int n = (mat == "metal" ? 8 : 5) - (_compact_feedback() ? 2 : 0);
-  const double v = 1 - std::pow(1 - age, 2.4);
-  for (int i = 0; i < n; ++i) {
-    const QPointF ray = turned(D, -1.32 + 2.64 * i / std::max(1, n - 1));
-    const double L = (0.57 + 0.41 * std::abs(std::sin(4.7 * i))) * R;
-    const QPointF tip = M + ray * (0.09 * R + v * L) + QPointF(0, 0.48 * R * age * age);
-    if (mat == "metal") {
-      const QPointF tail = tip - ray * 0.24 * R * (1 - age);
-      line(p, tail, tip, with_alpha(tint, 0.68 * f), 3.4);
-      line(p, tail, tip, rgba(1, 1, 1, f), 1.25);
-    } else {
-      disc(p, tip, std::max(1.0, 0.08 * R * f), with_alpha(tint, f));
+  const bool compact = _compact_feedback();
+  // Impacts are many at once: each look is baked per (material, size, direction, age step) and blitted.
+  constexpr int AGE_STEPS = 24, DIR_STEPS = 32;
+  const int ai = std::clamp(int(std::lround(age * AGE_STEPS)), 0, AGE_STEPS);
+  const int di = int(std::lround(std::atan2(D.y(), D.x()) / (2 * PI) * DIR_STEPS)) % DIR_STEPS;
+  const double aq = double(ai) / AGE_STEPS;
+  const QPointF Dq = unit_dir(2 * PI * di / DIR_STEPS);
+  const QPointF M = at + QPointF(0, -0.22 * r);
+  const double ext = 1.75 * R + 4;
+  const QString key = QString("mhit:%1:%2:%3:%4:%5:%6").arg(QString::fromStdString(mat)).arg(crit).arg(int(weight * 100))
+                          .arg(di).arg(ai).arg(compact);
+  _draw_baked(p, key, QRectF(M.x() - ext, M.y() - ext, 2 * ext, 2 * ext), [&](QPainter& g) {
+    const double f = (1 - aq) * (1 - aq);
+    const double half = R * (0.6 + 0.7 * aq);
+    _stage_glow(g, M, QPointF(half, half), with_alpha(tint, 0.72 * f));
+    if (mat == "shield") {
+      _draw_hex(g, M, R * (0.72 + 0.32 * aq), with_alpha(tint, 0.16 * f), with_alpha(tint, f), 2.5);
+      return;
     }
-  }
-  if (crit) {
-    const double reach = R * (0.5 + 0.64 * v);
-    for (QPointF axis : {QPointF(1, 0.26), QPointF(-0.26, 0.7)})
-      line(p, M - axis * reach, M + axis * reach, with_alpha(tint, f), 2.2);
-  }
+    const int n = (mat == "metal" ? 8 : 5) - (compact ? 2 : 0);
+    const double v = 1 - std::pow(1 - aq, 2.4);
+    for (int i = 0; i < n; ++i) {
+      const QPointF ray = turned(Dq, -1.32 + 2.64 * i / std::max(1, n - 1));
+      const double L = (0.57 + 0.41 * std::abs(std::sin(4.7 * i))) * R;
+      const QPointF tip = M + ray * (0.09 * R + v * L) + QPointF(0, 0.48 * R * aq * aq);
+      if (mat == "metal") {
+        const QPointF tail = tip - ray * 0.24 * R * (1 - aq);
+        line(g, tail, tip, with_alpha(tint, 0.68 * f), 3.4);
+        line(g, tail, tip, rgba(1, 1, 1, f), 1.25);
+      } else {
+        disc(g, tip, std::max(1.0, 0.08 * R * f), with_alpha(tint, f));
+      }
+    }
+    if (crit) {
+      const double reach = R * (0.5 + 0.64 * v);
+      for (QPointF axis : {QPointF(1, 0.26), QPointF(-0.26, 0.7)})
+        line(g, M - axis * reach, M + axis * reach, with_alpha(tint, f), 2.2);
+    }
+  });
 }
 
 void HexBattleView::_draw_skill_mark(QPainter& p, QPointF at, const std::string& school, double age) {
