@@ -372,6 +372,72 @@ TEST(BoardArt, StatusBadgesOnePerKind) {
   EXPECT_EQ(HexBattleView::_badge_kinds(six), std::vector<int>({4, 2, 0, 3, 1}));
 }
 
+int count_colour(const QImage& img, QColor c, int tol = 0) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor q = img.pixelColor(x, y);
+      n += std::abs(q.red() - c.red()) <= tol && std::abs(q.green() - c.green()) <= tol &&
+           std::abs(q.blue() - c.blue()) <= tol;
+    }
+  return n;
+}
+
+TEST(BoardArt, CastleBarsOnlyOnHoverDroneOrDamage) {
+  ViewRig rig;
+  HexBattleView& v = *rig.view;
+  v.set_battlefield_art("assets/battlefields/frontier_floor.jpg");
+  auto sim = castle_battle("FRONTIER_SCALE");
+  v.bind_sim(sim);
+  const QColor bar("#E6AE72");
+  EXPECT_EQ(count_colour(frame_of(v), bar), 0);
+  v.hovered_cell = {7, 1};
+  EXPECT_GT(count_colour(frame_of(v), bar), 10);
+  v.hovered_cell = {-1, -1};
+  // Every piece's bar shows in full, the gate's and the lowest piece's too.
+  for (int row = 0; row < 7; ++row) sim->obstacles.find({7, row})->hp -= 1;
+  EXPECT_GT(count_colour(frame_of(v), bar), 7 * 20);
+  // A sanctum barrier always shows its bar.
+  auto sanctum = make_battle(army({{"FR_T1_BASE", 3}}), army({{"OP_T1_BASE", 3}}));
+  sanctum->add_sanctum_defenses(1);
+  sanctum->last_combat_events.clear();
+  v.bind_sim(sanctum);
+  EXPECT_GT(count_colour(frame_of(v), QColor("#C084FC")), 10);
+}
+
+TEST(BoardArt, UnknownHeroFactionShowsOnlyTheRings) {
+  ViewRig rig;
+  HexBattleView& v = *rig.view;
+  auto sim = make_battle(army({{"FR_T1_BASE", 3}}), army({{"OP_T1_BASE", 3}}));
+  place(*sim, {{0, {0, 0}}, {1, {10, 6}}});
+  v.bind_sim(sim);
+  v._stage_motion = false;
+  const QImage base = frame_of(v);
+  auto ult = [](const char* faction, double age) {
+    CombatCue u = cue("ULT", {2, 3}, {7, 3}, -1, HexBattleView::APEX_TIME, age);
+    u.tier = 7;
+    u.faction = faction;
+    return u;
+  };
+  struct Case {
+    const char* faction;
+    double age;
+    bool draws;
+  };
+  const Case cases[] = {{"NO_SUCH_FACTION", 0.1, true},   // the wind-up ring
+                        {"NO_SUCH_FACTION", 0.5, false},  // no motif, no fragments, no beam
+                        {"NO_SUCH_FACTION", 0.8, true},   // the closing ring
+                        {"SOVEREIGN_INFRA", 0.5, true}};
+  for (const Case& c : cases) {
+    v._feedback = {ult(c.faction, c.age)};
+    const QImage img = frame_of(v);
+    EXPECT_EQ(img != base, c.draws) << c.faction << " " << c.age;
+    if (c.draws && std::string(c.faction) == "NO_SUCH_FACTION") {
+      EXPECT_GT(count_colour(img, QColor("#FFD979"), 40), 5);
+    }
+  }
+}
+
 // Counts the strokes a route preview makes.
 class StrokeCounter : public QPaintEngine {
  public:

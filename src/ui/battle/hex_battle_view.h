@@ -430,6 +430,7 @@ class HexBattleView : public QWidget {
 
   QHash<QString, std::optional<QImage>> _siege_art;
   int64_t _siege_file_requests = 0;
+  std::vector<std::pair<QRectF, QRectF>> _castle_bars;  // wall and gate bars of this frame: back, fill
   int64_t _apex_file_requests = 0;
   std::map<QString, JointMeshPtr> _apex_meshes;
   std::map<std::string, std::optional<QImage>> _apex_charge_textures, _apex_impact_textures, _apex_recovery_textures;

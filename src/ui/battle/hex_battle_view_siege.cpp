@@ -391,6 +391,11 @@ void HexBattleView::_draw_castle_joint_pillar(QPainter& p, int joint) {
 
 void HexBattleView::_draw_castle_south_perimeter(QPainter& p) {
   _layer("south_wall");
+  for (const auto& [bar, fill] : _castle_bars) {
+    p.fillRect(bar, hexc("#101923"));
+    p.fillRect(fill, hexc("#E6AE72"));
+  }
+  _castle_bars.clear();
   const double r = hex_radius, s = hex_y_scale;
   const QPointF j7 = _siege_wall_joint(7);
   const double right = _castle_right_edge();
@@ -606,9 +611,15 @@ void HexBattleView::_draw_obstacle_art(QPainter& p, Cell cell) {
         anchor = cell.r == 0 ? QPointF(c.x(), _siege_wall_joint(0).y() + 0.48 * r) : c + QPointF(0, 0.42 * r);
       const double len = 0.72 * r;
       const QRectF bar(anchor.x() - 0.36 * r, anchor.y(), len, 3);
-      p.fillRect(bar, hexc("#101923"));
       const double f = std::clamp(double(o->hp) / double(std::max<int64_t>(1, *o->max_hp)), 0.0, 1.0);
-      p.fillRect(QRectF(bar.x(), bar.y(), len * f, 3), a == "sanctum_barrier" ? hexc("#C084FC") : hexc("#E6AE72"));
+      const QRectF fill(bar.x(), bar.y(), len * f, 3);
+      if (castle && (a == "wall" || a == "gate")) {
+        // The next piece down the wall would hide this bar: drawn once the wall line is done.
+        _castle_bars.emplace_back(bar, fill);
+      } else {
+        p.fillRect(bar, hexc("#101923"));
+        p.fillRect(fill, a == "sanctum_barrier" ? hexc("#C084FC") : hexc("#E6AE72"));
+      }
     }
   }
 }
