@@ -571,16 +571,16 @@ void HexBattleView::_draw_apex_sprite(QPainter& p, const QImage& tex, const QRec
   if (opacity <= 0.0 || tex.isNull()) return;
   const double old = p.opacity();
   p.setOpacity(old * std::sqrt(std::min(1.0, opacity)));
-  auto blit = [&](QPainter& q) {
+  auto blit = [&](QPainter& q, const QImage& art) {
     if (!mesh) {
-      q.drawImage(rect, tex);
+      q.drawImage(rect, art);
       return;
     }
     // Textured triangles: each destination triangle clips an affine copy of the texture. Hard clip
     // edges: antialiased ones leave hairline seams between neighbouring triangles.
     const bool aa = q.testRenderHint(QPainter::Antialiasing);
     q.setRenderHint(QPainter::Antialiasing, false);
-    const double tw = tex.width(), th = tex.height();
+    const double tw = art.width(), th = art.height();
     for (const auto& tri : mesh->triangles) {
       QPointF src[3], dst[3];
       for (int v = 0; v < 3; ++v) {
@@ -610,22 +610,33 @@ void HexBattleView::_draw_apex_sprite(QPainter& p, const QImage& tex, const QRec
       q.save();
       q.setClipPath(clip, Qt::IntersectClip);
       q.setTransform(m, true);
-      q.drawImage(QPointF(0, 0), tex);
+      q.drawImage(QPointF(0, 0), art);
       q.restore();
     }
     q.setRenderHint(QPainter::Antialiasing, aa);
   };
-  blit(p);
+  blit(p, tex);
   if (flash > 0.0) {
-    // Brightens beyond the art's own colours: the sprite added onto itself with a warm cast.
-    const double extra = 1.55 * std::clamp(flash, 0.0, 1.0);
+    // Brightens beyond the art's own colours: the sprite times (b, b (1 - 0.08 f), b (1 - 0.12 f)),
+    // b = 1 + 1.55 f, is the sprite plus a warm-cast copy of it added on top.
+    const double fl = std::clamp(flash, 0.0, 1.0);
+    const double beta = 1.0 + 1.55 * fl;
+    const double kr = beta - 1.0, kg = std::max(0.0, beta * (1 - 0.08 * fl) - 1.0),
+                 kb = std::max(0.0, beta * (1 - 0.12 * fl) - 1.0);
+    QImage warm = tex.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int mg = int(std::lround(255 * kg / kr)), mb = int(std::lround(255 * kb / kr));
+    for (int y = 0; y < warm.height(); ++y) {
+      auto* l = reinterpret_cast<QRgb*>(warm.scanLine(y));
+      for (int x = 0; x < warm.width(); ++x)
+        l[x] = qRgba(qRed(l[x]), qGreen(l[x]) * mg / 255, qBlue(l[x]) * mb / 255, qAlpha(l[x]));
+    }
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Plus);
-    p.setOpacity(old * std::min(1.0, extra));
-    blit(p);
-    if (extra > 1.0) {
-      p.setOpacity(old * (extra - 1.0));
-      blit(p);
+    p.setOpacity(old * std::min(1.0, kr));
+    blit(p, warm);
+    if (kr > 1.0) {
+      p.setOpacity(old * (kr - 1.0));
+      blit(p, warm);
     }
     p.restore();
   }
