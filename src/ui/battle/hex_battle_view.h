@@ -299,6 +299,10 @@ class HexBattleView : public QWidget {
                             int flash_q, int swing_q, int sx_q = 100, int apex_step = -1);
   // Bakes the pictures the first frames need (on bind and on a size change), not inside a paint.
   void _warm_caches();
+  // The floor picture's rectangle: centred, its horizon on the horizon line, covering the view.
+  QRectF _floor_anchored_bg_rect() const;
+  // Scales the floor for the current size (on resize, new art and bind; never inside a paint).
+  void _prepare_floor();
   // Draws a cached picture whose top-left lies at `board_tl`, sharp at any zoom.
   void _blit(QPainter& p, QPointF board_tl, const QString& key, const QImage& img);
   QImage _tinted_light(const QColor& tint, QSize size);

@@ -90,7 +90,13 @@ void HexBattleView::bind_sim(std::shared_ptr<HexCombatSim> battle) {
   _clamp_cam();
   _refresh_reachable();
   _warm_siege_art();
+  _prepare_floor();
   _warm_caches();
+  // One frame drawn off screen bakes the static layer and the small pictures now, not in the first paint.
+  if (width() > 0 && height() > 0) {
+    QImage scratch(size(), QImage::Format_ARGB32_Premultiplied);
+    render_frame(scratch);
+  }
   resume_ai_if_needed();
   _redraw();
 }

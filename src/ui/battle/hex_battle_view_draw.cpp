@@ -254,6 +254,30 @@ void HexBattleView::resizeEvent(QResizeEvent* e) {
   _recompute_hex_metrics();
   _clamp_cam();
   _static_key.clear();
+  _prepare_floor();
+}
+
+QRectF HexBattleView::_floor_anchored_bg_rect() const {
+  const double p_h = std::clamp(_floor_profile_x, 0.05, 0.9);
+  const double iw = std::max(1, _bg_tex.width()), ih = std::max(1, _bg_tex.height());
+  const double vw = width(), vh = height(), top = _floor_top_y;
+  const double scale = std::max({vw / iw, (vh - top) / ((1.0 - p_h) * ih), top / (p_h * ih)});
+  const double w = std::ceil(iw * scale), h = std::ceil(ih * scale);
+  return QRectF((vw - w) / 2.0, top - p_h * h, w, h);
+}
+
+void HexBattleView::_prepare_floor() {
+  if (_bg_tex.isNull() || width() <= 0 || height() <= 0) return;
+  const QSize scaled = _floor_anchored_bg_rect().size().toSize().boundedTo(QSize(8192, 8192));
+  const QString key = QString("%1:%2x%3").arg(_floor_path).arg(scaled.width()).arg(scaled.height());
+  if (key == _floor_scaled_key) return;
+  _floor_scaled = _bg_tex.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // Modulated by (0.78, 0.81, 0.88) once, not per frame.
+  QPainter m(&_floor_scaled);
+  m.setCompositionMode(QPainter::CompositionMode_Multiply);
+  m.fillRect(_floor_scaled.rect(), rgba(0.78, 0.81, 0.88, 1.0));
+  _floor_scaled_key = key;
 }
 
 void HexBattleView::_bake_static(const std::array<CellStyle, HexGrid::CELL_COUNT>& styles,
@@ -267,22 +291,11 @@ void HexBattleView::_bake_static(const std::array<CellStyle, HexGrid::CELL_COUNT
   QPainter p(&_static_layer);
   p.setTransform(QTransform::fromScale(z, z));
   if (!_bg_tex.isNull()) {
-    // The floor is scaled once per size and kept; the bake only blits it.
+    // The floor was scaled when the size or the art changed; the bake only blits it.
+    _prepare_floor();
     const double p_h = std::clamp(_floor_profile_x, 0.05, 0.9);
-    const double iw = std::max(1, _bg_tex.width()), ih = std::max(1, _bg_tex.height());
     const double vw = width(), vh = height(), top = _floor_top_y;
-    const double scale = std::max({vw / iw, (vh - top) / ((1.0 - p_h) * ih), top / (p_h * ih)});
-    const QSize scaled(int(std::ceil(iw * scale)), int(std::ceil(ih * scale)));
-    const QString key = QString("%1:%2x%3").arg(_floor_path).arg(scaled.width()).arg(scaled.height());
-    if (key != _floor_scaled_key) {
-      _floor_scaled = _bg_tex.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-      // Modulated by (0.78, 0.81, 0.88) once, not per frame.
-      QPainter m(&_floor_scaled);
-      m.setCompositionMode(QPainter::CompositionMode_Multiply);
-      m.fillRect(_floor_scaled.rect(), rgba(0.78, 0.81, 0.88, 1.0));
-      _floor_scaled_key = key;
-    }
+    const QSize scaled = _floor_scaled.size();
     const QPointF at(std::round((vw - scaled.width()) / 2.0), std::round(top - p_h * scaled.height()));
     p.drawImage(at, _floor_scaled);
     const double W = vw;

@@ -194,12 +194,6 @@ void HexBattleView::_warm_siege_art() {
   if (sanctum)
     for (const char* art : {"sanctum_barrier_intact", "sanctum_barrier_damaged", "sanctum_barrier_broken"})
       _get_siege_texture(art, false);
-  if (sim->siege_mode && width() > 0 && height() > 0) {
-    // One unseen frame bakes the castle's placements, so the first shown frame only blits.
-    QImage scratch(size(), QImage::Format_ARGB32_Premultiplied);
-    QPainter q(&scratch);
-    _draw_pass(q);
-  }
   if (sim->siege_mode) {
     auto it = _siege_art.find("siege_drone");
     if (it == _siege_art.end()) {
