@@ -417,6 +417,7 @@ class HexBattleView : public QWidget {
                               double ax, double ay, const QColor& tint, bool mirror,
                               const std::function<void(QPainter&)>& under = nullptr);
   void _draw_combat_feedback(QPainter& p, bool behind_units);
+  void _draw_front_cue(QPainter& p, const CombatCue& q, double age, bool muzzle);
   void _draw_material_hit(QPainter& p, const CombatCue& q, QPointF at, double age);
   void _draw_skill_mark(QPainter& p, QPointF at, const std::string& school, double age);
   void _draw_defeat(QPainter& p, const CombatCue& q, double age);

@@ -73,84 +73,120 @@ void HexBattleView::_draw_combat_feedback(QPainter& p, bool behind_units) {
       continue;
     }
     if (q.type == "MOVE" || q.type == "PUSH" || q.type == "DEFEAT") continue;
-    const QPointF T = hex_to_pixel(HexGrid::is_valid(q.to) ? q.to : q.from);
-    const double a = std::clamp(1.0 - age, 0.0, 1.0);
-    if (q.type == "DRONE_STRIKE") {
-      const QPointF O = hex_to_pixel({0, 0}) + QPointF(0.4 * r, -0.65 * r);
-      line(p, O, T, rgba(1, 0.55, 0.1, 0.45 * a), 9);
-      line(p, O, T, rgba(1, 0.9, 0.45, a), 3.2);
-      ring(p, T, r * (0.25 + 0.75 * age), 24, rgba(1, 0.65, 0.15, a), 2.5);
-    } else if (q.type == "TOWER_SHOT") {
+    if (q.type == "HIT" || q.type == "OBS_HIT") {
+      _draw_material_hit(p, q, hex_to_pixel(HexGrid::is_valid(q.to) ? q.to : q.from), age);
+      continue;
+    }
+    const bool melee = q.type == "COUNTER" || (q.type == "ATTACK" && !q.ranged);
+    const bool ranged = q.type == "ATTACK" && q.ranged;
+    if (melee && age < BattleMotion::CONTACT) continue;
+    if (ranged && age >= 0.62) continue;
+    // Strokes are costly and cues come in crowds: each look is baked per (cue cells, kind, age step)
+    // and blitted. The cut-offs above and the muzzle flag keep the exact timing of the real age.
+    constexpr int AGE_STEPS = 24;
+    double aq = std::clamp(std::round(age * AGE_STEPS) / AGE_STEPS, 0.0, 1.0);
+    if (melee) aq = std::max(aq, BattleMotion::CONTACT);
+    if (ranged) aq = std::min(aq, 0.619);
+    const bool muzzle = ranged && age < 0.28;
+    QRectF bounds(hex_to_pixel(HexGrid::is_valid(q.to) ? q.to : q.from), QSizeF(0, 0));
+    if (HexGrid::is_valid(q.from)) bounds = bounds.united(QRectF(hex_to_pixel(q.from), QSizeF(0, 0)));
+    if (q.type == "DRONE_STRIKE") bounds = bounds.united(QRectF(hex_to_pixel({0, 0}), QSizeF(0, 0)));
+    if (q.type == "TOWER_SHOT") {
       const Cell S = HexGrid::is_valid(q.from) ? q.from : Cell{HexGrid::COLS - 3, 0};
-      QPointF O = hex_to_pixel(S) + QPointF(0, -0.45 * r);
-      if (_castle_siege() && S.r == 0)
-        O = QPointF(hex_to_pixel(S).x() - 0.45 * r, _siege_wall_joint(0).y() - 1.45 * r);
-      const QColor G = _siege_faction_glow();
-      line(p, O, T, with_alpha(G, 0.48 * a), 8);
-      line(p, O, T, rgba(std::min(1.0, G.redF() + 0.55), std::min(1.0, G.greenF() + 0.55), std::min(1.0, G.blueF() + 0.55), a),
-           2.8);
-      ring(p, T, r * (0.22 + 0.65 * age), 24, with_alpha(G, a), 2.2);
-    } else if (q.type == "ATTACK" && q.ranged) {
-      const QColor P = _unit_vfx_color(q.unit_id);
-      const QPointF F = hex_to_pixel(q.from) + QPointF(0, -0.28 * r);
-      const QPointF A = T + QPointF(0, -0.2 * r);
-      if (age < 0.28) {
-        const double m = 1 - age / 0.28;
-        disc(p, F, r * (0.16 + 0.45 * age), with_alpha(P, 0.42 * m));
-        disc(p, F, 0.12 * r * m, rgba(1, 1, 1, 0.85 * m));
-      }
-      if (age < 0.62) {
-        const double pp = std::clamp(age / BattleMotion::FLIGHT, 0.0, 1.0);
-        const QPointF tip = F + (A - F) * pp, tail = F + (A - F) * std::max(0.0, pp - 0.34);
-        const double b = std::clamp(1 - std::max(0.0, age - 0.46) / 0.16, 0.0, 1.0);
-        line(p, tail, tip, with_alpha(P, 0.36 * b), 9);
-        line(p, tail, tip, with_alpha(P, 0.88 * b), 4);
-        line(p, tail + (tip - tail) * 0.35, tip, rgba(1, 1, 1, b), 2);
-        disc(p, tip, 0.11 * r, with_alpha(P, 0.55 * b));
-        disc(p, tip, 0.06 * r, rgba(1, 1, 1, b));
-      }
-    } else if (q.type == "ATTACK" || q.type == "COUNTER") {
-      if (age < BattleMotion::CONTACT) continue;
-      const double s = (age - BattleMotion::CONTACT) / (1.0 - BattleMotion::CONTACT);
-      const QPointF F = hex_to_pixel(q.from), A = T + QPointF(0, -0.16 * r);
-      const double d = std::atan2(A.y() - F.y(), A.x() - F.x());
-      const QColor C = q.type == "COUNTER" ? QColor("#FBBF24") : _unit_vfx_color(q.unit_id);
-      const double m = std::clamp(1 - s, 0.0, 1.0);
-      const double R = r * (0.48 + 0.28 * s);
-      const double a0 = d - 1.05 + 0.45 * s, a1 = d + 1.05 + 0.45 * s;
-      arc(p, A, R, a0, a1, 18, with_alpha(C, 0.45 * m), 7.5);
-      arc(p, A, R, a0 + 0.12, a1 - 0.05, 16, rgba(1, 0.98, 0.9, 0.95 * m), 2.8);
-      if (s < 0.52) {
-        const double c = 1 - s / 0.52, k = r * (0.16 + 0.42 * s);
-        line(p, A + QPointF(-k, -k / 2), A + QPointF(k, k / 2), rgba(1, 0.96, 0.82, c), 2.2);
-        line(p, A + QPointF(-k / 2, k), A + QPointF(k / 2, -k), with_alpha(C, c), 2);
-      }
-    } else if (q.type == "HIT" || q.type == "OBS_HIT") {
-      _draw_material_hit(p, q, T, age);
-    } else if (q.type == "SHIELD_BREAK") {
-      for (int i = 0; i < 6; ++i) {
-        const QPointF u = unit_dir(2 * PI * i / 6), n(-u.y(), u.x());
-        const QPointF c = T + u * r * (0.54 + 0.5 * age);
-        const double h = 0.24 * r * (1 - age);
-        line(p, c - n * h, c + n * h, rgba(0.6, 0.95, 1, 1 - age), 2.5);
-      }
-    } else if (q.type == "CAST" || q.type == "PROTOCOL_TARGET") {
-      _draw_skill_mark(p, T, q.school.empty() ? std::string("STRIKE") : q.school, age);
-    } else {
-      QColor col("#FFAA77");
-      if (q.type == "HEAL") col = QColor("#99FBC1");
-      else if (q.type == "SHIELD_GAIN") col = QColor("#74DFFF");
-      else if (q.type == "ULT") col = QColor("#FFD979");
-      else if (q.type == "CONTROL") col = QColor("#E0ABFF");
-      const double al = 0.88 * (1 - age);
-      const double g = q.type == "SHIELD_GAIN" ? 1 - age : age;
-      const double R = r * (0.26 + 0.58 * g);
-      ring(p, T, R, 24, with_alpha(col, al), 2.4);
-      if (q.type == "HEAL") {
-        ring(p, T, 1.24 * R, 24, with_alpha(col, 0.45 * al), 1.4);
-        for (int c = 0; c < 4; ++c)
-          disc(p, T + unit_dir(2 * PI * c / 4 + 1.4 * age) * R, std::max(1.8, 0.07 * r * (1 - age)), rgba(1, 1, 1, al));
-      }
+      bounds = bounds.united(QRectF(hex_to_pixel(S), QSizeF(0, 0)));
+      if (_castle_siege()) bounds = bounds.united(QRectF(QPointF(hex_to_pixel(S).x(), _siege_wall_joint(0).y() - 1.6 * r), QSizeF(0, 0)));
+    }
+    bounds.adjust(-1.7 * r, -1.7 * r, 1.7 * r, 1.7 * r);
+    const QString key = QString("cue:%1:%2,%3:%4,%5:%6:%7:%8:%9")
+                            .arg(QString::fromStdString(q.type)).arg(q.from.c).arg(q.from.r).arg(q.to.c).arg(q.to.r)
+                            .arg(QString::fromStdString(q.unit_id + "/" + q.school +
+                                                        (q.type == "TOWER_SHOT" ? "/" + _siege_faction_id() : "")))
+                            .arg(ranged)
+                            .arg(muzzle)
+                            .arg(int(std::lround(aq * 1000)));
+    _draw_baked(p, key, bounds, [&](QPainter& g) { _draw_front_cue(g, q, aq, muzzle); });
+  }
+}
+
+void HexBattleView::_draw_front_cue(QPainter& p, const CombatCue& q, double age, bool muzzle) {
+  const double r = hex_radius;
+  const QPointF T = hex_to_pixel(HexGrid::is_valid(q.to) ? q.to : q.from);
+  const double a = std::clamp(1.0 - age, 0.0, 1.0);
+  if (q.type == "DRONE_STRIKE") {
+    const QPointF O = hex_to_pixel({0, 0}) + QPointF(0.4 * r, -0.65 * r);
+    line(p, O, T, rgba(1, 0.55, 0.1, 0.45 * a), 9);
+    line(p, O, T, rgba(1, 0.9, 0.45, a), 3.2);
+    ring(p, T, r * (0.25 + 0.75 * age), 24, rgba(1, 0.65, 0.15, a), 2.5);
+  } else if (q.type == "TOWER_SHOT") {
+    const Cell S = HexGrid::is_valid(q.from) ? q.from : Cell{HexGrid::COLS - 3, 0};
+    QPointF O = hex_to_pixel(S) + QPointF(0, -0.45 * r);
+    if (_castle_siege() && S.r == 0)
+      O = QPointF(hex_to_pixel(S).x() - 0.45 * r, _siege_wall_joint(0).y() - 1.45 * r);
+    const QColor G = _siege_faction_glow();
+    line(p, O, T, with_alpha(G, 0.48 * a), 8);
+    line(p, O, T, rgba(std::min(1.0, G.redF() + 0.55), std::min(1.0, G.greenF() + 0.55), std::min(1.0, G.blueF() + 0.55), a),
+         2.8);
+    ring(p, T, r * (0.22 + 0.65 * age), 24, with_alpha(G, a), 2.2);
+  } else if (q.type == "ATTACK" && q.ranged) {
+    const QColor P = _unit_vfx_color(q.unit_id);
+    const QPointF F = hex_to_pixel(q.from) + QPointF(0, -0.28 * r);
+    const QPointF A = T + QPointF(0, -0.2 * r);
+    if (muzzle) {
+      const double m = std::max(0.0, 1 - age / 0.28);
+      disc(p, F, r * (0.16 + 0.45 * age), with_alpha(P, 0.42 * m));
+      disc(p, F, 0.12 * r * m, rgba(1, 1, 1, 0.85 * m));
+    }
+    if (age < 0.62) {
+      const double pp = std::clamp(age / BattleMotion::FLIGHT, 0.0, 1.0);
+      const QPointF tip = F + (A - F) * pp, tail = F + (A - F) * std::max(0.0, pp - 0.34);
+      const double b = std::clamp(1 - std::max(0.0, age - 0.46) / 0.16, 0.0, 1.0);
+      line(p, tail, tip, with_alpha(P, 0.36 * b), 9);
+      line(p, tail, tip, with_alpha(P, 0.88 * b), 4);
+      line(p, tail + (tip - tail) * 0.35, tip, rgba(1, 1, 1, b), 2);
+      disc(p, tip, 0.11 * r, with_alpha(P, 0.55 * b));
+      disc(p, tip, 0.06 * r, rgba(1, 1, 1, b));
+    }
+  } else if (q.type == "ATTACK" || q.type == "COUNTER") {
+    if (age < BattleMotion::CONTACT) return;
+    const double s = (age - BattleMotion::CONTACT) / (1.0 - BattleMotion::CONTACT);
+    const QPointF F = hex_to_pixel(q.from), A = T + QPointF(0, -0.16 * r);
+    const double d = std::atan2(A.y() - F.y(), A.x() - F.x());
+    const QColor C = q.type == "COUNTER" ? QColor("#FBBF24") : _unit_vfx_color(q.unit_id);
+    const double m = std::clamp(1 - s, 0.0, 1.0);
+    const double R = r * (0.48 + 0.28 * s);
+    const double a0 = d - 1.05 + 0.45 * s, a1 = d + 1.05 + 0.45 * s;
+    arc(p, A, R, a0, a1, 18, with_alpha(C, 0.45 * m), 7.5);
+    arc(p, A, R, a0 + 0.12, a1 - 0.05, 16, rgba(1, 0.98, 0.9, 0.95 * m), 2.8);
+    if (s < 0.52) {
+      const double c = 1 - s / 0.52, k = r * (0.16 + 0.42 * s);
+      line(p, A + QPointF(-k, -k / 2), A + QPointF(k, k / 2), rgba(1, 0.96, 0.82, c), 2.2);
+      line(p, A + QPointF(-k / 2, k), A + QPointF(k / 2, -k), with_alpha(C, c), 2);
+    }
+  } else if (q.type == "HIT" || q.type == "OBS_HIT") {
+    _draw_material_hit(p, q, T, age);
+  } else if (q.type == "SHIELD_BREAK") {
+    for (int i = 0; i < 6; ++i) {
+      const QPointF u = unit_dir(2 * PI * i / 6), n(-u.y(), u.x());
+      const QPointF c = T + u * r * (0.54 + 0.5 * age);
+      const double h = 0.24 * r * (1 - age);
+      line(p, c - n * h, c + n * h, rgba(0.6, 0.95, 1, 1 - age), 2.5);
+    }
+  } else if (q.type == "CAST" || q.type == "PROTOCOL_TARGET") {
+    _draw_skill_mark(p, T, q.school.empty() ? std::string("STRIKE") : q.school, age);
+  } else {
+    QColor col("#FFAA77");
+    if (q.type == "HEAL") col = QColor("#99FBC1");
+    else if (q.type == "SHIELD_GAIN") col = QColor("#74DFFF");
+    else if (q.type == "ULT") col = QColor("#FFD979");
+    else if (q.type == "CONTROL") col = QColor("#E0ABFF");
+    const double al = 0.88 * (1 - age);
+    const double g = q.type == "SHIELD_GAIN" ? 1 - age : age;
+    const double R = r * (0.26 + 0.58 * g);
+    ring(p, T, R, 24, with_alpha(col, al), 2.4);
+    if (q.type == "HEAL") {
+      ring(p, T, 1.24 * R, 24, with_alpha(col, 0.45 * al), 1.4);
+      for (int c = 0; c < 4; ++c)
+        disc(p, T + unit_dir(2 * PI * c / 4 + 1.4 * age) * R, std::max(1.8, 0.07 * r * (1 - age)), rgba(1, 1, 1, al));
     }
   }
 }
