@@ -222,8 +222,10 @@ void HexBattleView::_draw_baked(QPainter& p, const QString& key, const QRectF& b
   const double z = cam_zoom;
   const QRectF b = board_bounds.adjusted(-2, -2, 2, 2);
   const QSize sz(std::max(1, int(std::ceil(b.width() * z))), std::max(1, int(std::ceil(b.height() * z))));
-  const QString full = QString("%1@%2:%3x%4:%5").arg(key).arg(int(std::lround(z * 100))).arg(sz.width()).arg(sz.height())
-                           .arg(hex_radius, 0, 'f', 2);
+  // Radius, squash and mirroring in the key: a cached look never survives a change of board geometry.
+  const QString full = QString("%1@%2:%3x%4:%5:%6").arg(key).arg(int(std::lround(z * 100))).arg(sz.width()).arg(sz.height())
+                           .arg(hex_radius, 0, 'f', 2).arg(hex_y_scale, 0, 'f', 3) +
+                     (_mirror_board() ? ":m" : "");
   const QImage& img = _cached(full, [&] {
     QImage im(sz, QImage::Format_ARGB32_Premultiplied);
     im.fill(Qt::transparent);
