@@ -13,6 +13,9 @@
 #include "ui/battle/hex_battle_view.h"
 
 namespace qdr::uibench {
+
+int battle_board_scenarios(HexBattleView& view, const DataLoader& data, int frames, QImage& target);
+
 namespace {
 
 ojson army_of(const DataLoader& data, const std::string& faction) {
@@ -118,6 +121,8 @@ int run(const std::vector<std::string>& args) {
     const double f = (i / 30) % 2 == 0 ? 1.012 : 1.0 / 1.012;
     view._zoom_at(QPointF(w / 2.0, h / 2.0), QPointF(w / 2.0 + (i % 7) - 3, h / 2.0), f);
   });
+
+  battle_board_scenarios(view, data, frames, target);
 
   // The instant finish over 400 computer turns: battles of many low-tier stacks finished one after
   // another until their turns add up (one battle ends well before 400 turns).

@@ -270,14 +270,14 @@ class HexBattleView : public QWidget {
   void _draw_attack_preview(QPainter& p, int cell_font);
   void _draw_apex_sprite(QPainter& p, const QImage& tex, const QRectF& rect, const JointMeshPtr& mesh,
                          double opacity, double flash = 0.0);
-  // Call sites of the siege, sanctum and feedback layers drawn elsewhere.
-  void _draw_route_preview(QPainter&) {}
-  void _draw_feedback_back(QPainter&) {}
-  void _draw_feedback_front(QPainter&) {}
-  void _draw_move_ghost(QPainter&) {}
+  // Call sites of the siege, sanctum and feedback layers (drawn in the _siege, _feedback and _apex files).
+  void _draw_route_preview(QPainter& p);
+  void _draw_feedback_back(QPainter& p) { _draw_combat_feedback(p, true); }
+  void _draw_feedback_front(QPainter& p) { _draw_combat_feedback(p, false); }
+  void _draw_move_ghost(QPainter& p);
   void _draw_obstacle_art(QPainter& p, Cell cell);
-  void _draw_status_badges(QPainter&, const BattleStack&, QPointF) {}
-  void _draw_siege_drone(QPainter&) {}
+  void _draw_status_badges(QPainter& p, const BattleStack& s, QPointF center);
+  void _draw_siege_drone(QPainter& p);
 
   void _touch_event(QTouchEvent* e);
   void _mouse_event(QMouseEvent* e);
@@ -296,7 +296,7 @@ class HexBattleView : public QWidget {
   const QImage& _cached(const QString& key, const std::function<QImage()>& make);
   const QImage& _cached_pose(const QString& key, const std::function<QImage()>& make);
   const QImage& _pose_image(const std::string& unit_id, const QImage& tex, int zi, int facing, int tilt_q, int rise_q,
-                            int flash_q, int swing_q);
+                            int flash_q, int swing_q, int sx_q = 100, int apex_step = -1);
   // Bakes the pictures the first frames need (on bind and on a size change), not inside a paint.
   void _warm_caches();
   // The floor picture's rectangle: centred, its horizon on the horizon line, covering the view.
@@ -337,6 +337,112 @@ class HexBattleView : public QWidget {
   int64_t _pose_cache_bytes = 0;
   int64_t _small_cache_bytes = 0;
   int _last_stage_tick = -1;
+
+  // ======== Board fidelity: siege art, combat feedback, apex effects, badges ========
+  // (hex_battle_view_siege.cpp, hex_battle_view_feedback.cpp, hex_battle_view_apex.cpp)
+ public:
+  struct SiegePalette {
+    QColor body_dark, body_mid, body_light;
+    double gamma = 1.0;
+    QColor trim_dark, trim_light, glow;
+    QColor courtyard, slab, trim_line;
+    bool light_courtyard = false;
+  };
+  static const std::map<std::string, SiegePalette> SIEGE_FACTION_PALETTES;
+  static const std::map<std::string, QColor> SIEGE_FACTION_GLOW;
+  static constexpr std::array<double, 8> CASTLE_JOINT_X_OFFSETS = {1.05, 0.48, -0.08, -0.46, 0.36, 0.68, 0.98, 1.28};
+  static constexpr int APEX_MESH_STEPS = 30;
+  static constexpr int APEX_UV_COLS = 8;
+  static constexpr int APEX_UV_ROWS = 7;
+  static constexpr double APEX_RECOVERY_START = 0.7;
+  static constexpr const char* FRONTIER_VFX_DIR = "assets/vfx/frontier_t7/";
+  struct ApexProfile {
+    double sway, lift, lean;
+  };
+  struct ApexJoints {
+    QPointF left, right;
+    double sweep_left, sweep_right;
+  };
+  static const std::map<std::string, ApexProfile> APEX_MESH_PROFILES;
+  static const std::map<std::string, ApexJoints> APEX_JOINT_PIVOTS;
+  static const std::map<std::string, QColor> APEX_TINTS;
+  static const std::map<std::string, QString> APEX_TEXTURE_NAMES;
+  struct ApexPose {
+    double sx = 1.0, sy = 1.0, rot = 0.0;
+  };
+
+  // Recolours siege art for a palette (pixels at alpha 18 or less are left alone).
+  static QImage _recolour_siege(const QImage& src, const SiegePalette& pal);
+  std::string _siege_faction_id() const;
+  const SiegePalette& _siege_faction_palette() const;
+  QColor _siege_faction_glow() const;
+  const QImage* _get_siege_texture(const QString& art, bool apply_faction_glow = true);
+  const QImage* _frontier_siege_texture(const QString& asset);
+  QPointF _siege_wall_joint(int index) const;
+  double _castle_right_edge() const;
+  // Asks for every siege picture the bound battle can show, so the first frame decodes nothing.
+  void _warm_siege_art();
+  int64_t siege_file_requests() const { return _siege_file_requests; }
+  int64_t apex_file_requests() const { return _apex_file_requests; }
+  size_t apex_mesh_count() const { return _apex_meshes.size(); }
+  // Test seam: every board layer reports its name as it draws.
+  std::function<void(const char*)> layer_probe;
+
+  static int _status_category(const std::string& status_id);
+  // Badge kinds of a status map in order, one per kind, at most five.
+  static std::vector<int> _badge_kinds(const StatusMap& statuses);
+  // The structure art a cell shows ("" for a plain prop or nothing).
+  QString _obstacle_art_name(Cell cell) const;
+  double _apex_progress(const BattleStack& s) const;
+  ApexPose _apex_pose(int stack_idx) const;
+  JointMeshPtr _apex_mesh(const std::string& unit_id, double progress);
+  static QPointF _apex_limb_offset(QPointF uv, QPointF root, double side, double alpha, double beta);
+  static JointMeshPtr _build_apex_mesh(const std::string& unit_id, int step);
+  void _draw_move_preview_route(QPainter& p, const BattleStack* active_st);
+
+ private:
+  void _layer(const char* name) {
+    if (layer_probe) layer_probe(name);
+  }
+  // Draws `draw` (board coordinates) once into a picture at the current zoom and blits it after.
+  void _draw_baked(QPainter& p, const QString& key, const QRectF& board_bounds, const std::function<void(QPainter&)>& draw);
+  void _draw_siege_courtyard(QPainter& p);
+  void _draw_castle_north_perimeter(QPainter& p);
+  void _draw_castle_top_left_bastion(QPainter& p);
+  void _draw_castle_joint_pillar(QPainter& p, int joint);
+  void _draw_castle_south_perimeter(QPainter& p);
+  void _draw_castle_curtain_cell(QPainter& p, Cell cell, const QString& art, const QColor& tint);
+  void _draw_sanctum_barrier_network(QPainter& p, bool back_pass);
+  void _draw_standing_picture(QPainter& p, const QString& key, const QImage& img, QPointF foot, double w, double h,
+                              double ax, double ay, const QColor& tint, bool mirror,
+                              const std::function<void(QPainter&)>& under = nullptr);
+  void _draw_combat_feedback(QPainter& p, bool behind_units);
+  void _draw_front_cue(QPainter& p, const CombatCue& q, double age, bool muzzle);
+  void _draw_material_hit(QPainter& p, const CombatCue& q, QPointF at, double age);
+  void _draw_skill_mark(QPainter& p, QPointF at, const std::string& school, double age);
+  void _draw_defeat(QPainter& p, const CombatCue& q, double age);
+  void _draw_apex_cue(QPainter& p, const CombatCue& q, double age);
+  bool _draw_apex_recovery(QPainter& p, const CombatCue& q, double age);
+  bool _draw_frontier_vfx(QPainter& p, const CombatCue& q, double age);
+  bool _draw_faction_charge(QPainter& p, const CombatCue& q, double age);
+  bool _draw_faction_impact(QPainter& p, const CombatCue& q, double age);
+  void _draw_apex_fragments(QPainter& p, const std::string& faction, QPointF at, double q, const QColor& tint);
+  void _draw_apex_beam(QPainter& p, QPointF from, QPointF to, double q, const QColor& tint, bool thin);
+  void _draw_move_ghost(QPainter& p, const BattleStack* active_st, bool compact);
+  const QImage* _apex_texture(std::map<std::string, std::optional<QImage>>& cache, const std::string& faction,
+                              const char* folder);
+  const QImage* _frontier_vfx_texture(const char* part);
+
+  QHash<QString, std::optional<QImage>> _siege_art;
+  int64_t _siege_file_requests = 0;
+  std::vector<std::pair<QRectF, QRectF>> _castle_bars;  // wall and gate bars of this frame: back, fill
+  int64_t _apex_file_requests = 0;
+  std::map<QString, JointMeshPtr> _apex_meshes;
+  std::map<std::string, std::optional<QImage>> _apex_charge_textures, _apex_impact_textures, _apex_recovery_textures;
+  std::map<std::string, QImage> _frontier_vfx;
+  bool _frontier_vfx_tried = false;
+  bool _frontier_vfx_ok = false;
+  // ======== end of board fidelity ========
 };
 
 }  // namespace qdr

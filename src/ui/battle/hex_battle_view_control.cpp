@@ -89,6 +89,7 @@ void HexBattleView::bind_sim(std::shared_ptr<HexCombatSim> battle) {
   _recompute_hex_metrics();
   _clamp_cam();
   _refresh_reachable();
+  _warm_siege_art();
   _prepare_floor();
   _warm_caches();
   // One frame drawn off screen bakes the static layer and the small pictures now, not in the first paint.

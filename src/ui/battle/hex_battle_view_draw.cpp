@@ -304,6 +304,12 @@ void HexBattleView::_bake_static(const std::array<CellStyle, HexGrid::CELL_COUNT
   }
   if (!sim) return;
   p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (_castle_siege()) {
+    _draw_siege_courtyard(p);
+    _draw_castle_north_perimeter(p);
+  }
+  _layer("cells");
   const double r = hex_radius;
   const bool placing = targeting_mode == "ULT_CELL" || _is_barrier_target();
   for (int i = 0; i < HexGrid::CELL_COUNT; ++i) {
@@ -329,6 +335,7 @@ void HexBattleView::_bake_static(const std::array<CellStyle, HexGrid::CELL_COUNT
     }
   }
   if (!segs.empty()) {
+    _layer("range_outline");
     p.setPen(QPen(rgba(0.015, 0.055, 0.09, 0.68), 3.0, Qt::SolidLine, Qt::RoundCap));
     p.drawLines(segs.data(), int(segs.size()));
     p.setPen(QPen(rim, 1.45, Qt::SolidLine, Qt::RoundCap));
@@ -348,8 +355,7 @@ void HexBattleView::_draw_cells(QPainter& p, std::vector<QLineF>& segments) {
   for (int i = 0; i < HexGrid::CELL_COUNT; ++i) {
     const Cell cell = HexGrid::cell_at(i);
     bool light = _bg_file == "frontier_floor.jpg";
-    // The siege palette's light courtyard belongs to the castle art; without it the courtyard is dark.
-    if (castle && cell.c >= 8) light = false;
+    if (castle && cell.c >= 8) light = _siege_faction_palette().light_courtyard;
     CellStyle st;
     if (!have_floor) {
       st.fill = QColor("#111B30");
@@ -431,6 +437,10 @@ void HexBattleView::_draw_cells(QPainter& p, std::vector<QLineF>& segments) {
                     .arg(sim->pulse_center.c * 100 + sim->pulse_center.r);
   key += QString("|%1,%2|%3,%4|%5").arg(hovered_cell.c).arg(hovered_cell.r).arg(_touch_target_cell.c)
              .arg(_touch_target_cell.r).arg(_mirror_board());
+  // The castle's far wall and courtyard are baked too: they change with the faction and the tower.
+  if (castle)
+    key += QString("|%1:%2,%3:%4").arg(QString::fromStdString(_siege_faction_id())).arg(sim->siege_tower_cell.c)
+               .arg(sim->siege_tower_cell.r).arg(sim->obstacles.has(sim->siege_tower_cell));
   const bool same_cells = styles == _static_styles && key.section('|', 2) == _static_key.section('|', 2) &&
                           key.section('|', 0, 0) == _static_key.section('|', 0, 0);
   p.resetTransform();
@@ -499,47 +509,40 @@ void HexBattleView::_draw_pass(QPainter& p) {
     return a->pos.r != b->pos.r ? a->pos.r < b->pos.r : a->pos.c < b->pos.c;
   });
   _draw_feedback_back(p);
+  const bool castle = _castle_siege();
+  if (castle)
+    _draw_castle_top_left_bastion(p);
+  else
+    _draw_sanctum_barrier_network(p, true);
   size_t k = 0;
   for (int row = 0; row < HexGrid::ROWS; ++row) {
     for (int col = 0; col < HexGrid::COLS; ++col)
-      if (sim->obstacles.has({col, row})) _draw_obstacle_art(p, {col, row});
+      if (sim->obstacles.has({col, row}) || sim->siege_rubble.has({col, row})) _draw_obstacle_art(p, {col, row});
+    if (castle && row <= 5) _draw_castle_joint_pillar(p, row + 1);
     if (HexGrid::is_valid(pending_move_cell) && pending_move_cell.r == row && active) _draw_move_ghost(p);
-    while (k < vis.size() && vis[k]->pos.r == row) _draw_unit(p, *vis[k++]);
+    while (k < vis.size() && vis[k]->pos.r == row) {
+      _layer("stack");
+      _draw_unit(p, *vis[k++]);
+    }
   }
+  if (castle)
+    _draw_castle_south_perimeter(p);
+  else
+    _draw_sanctum_barrier_network(p, false);
   _draw_feedback_front(p);
+  _layer("popups");
   _draw_popups(p);
   for (const BattleStack* s : vis) {
     _draw_status_badges(p, *s, _ground_center(*s));
+    _layer("plates");
     _draw_plates(p, *s);
   }
   if (preview.valid) {
+    _layer("preview");
     const int cell_font = std::clamp(int(hex_radius * (_compact_board() ? 0.45 : 0.36)), 10, 15);
     _draw_attack_preview(p, cell_font);
   }
   if (sim->siege_mode) _draw_siege_drone(p);
-}
-
-void HexBattleView::_draw_obstacle_art(QPainter& p, Cell cell) {
-  if (_obstacle_tex.isNull()) return;
-  const BattleObstacle* o = sim->obstacles.find(cell);
-  if (!o || (o->siege_art && !o->siege_art->empty())) return;
-  const double r = hex_radius;
-  const int w = std::max(8, int(std::lround(1.55 * r)));
-  const QString key = QString("cover:%1:%2").arg(w).arg(o->destructible);
-  const QImage& img = _cached(key, [&] {
-    QImage im = _obstacle_tex.scaledToWidth(w, Qt::SmoothTransformation)
-                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (!o->destructible) {
-      // Fixed rock reads darker than breakable cover.
-      QPainter q(&im);
-      q.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-      q.fillRect(im.rect(), QColor(10, 16, 30, 110));
-    }
-    return im;
-  });
-  const QPointF c = hex_to_pixel(cell);
-  const QPointF at(c.x() - img.width() / 2.0, c.y() + 0.42 * r * hex_y_scale - img.height());
-  _blit(p, at, key, img);
 }
 
 void HexBattleView::_draw_fallback_unit(QPainter& p, const BattleStack& s, QPointF c, bool ally, bool active) {
@@ -581,16 +584,16 @@ void HexBattleView::_draw_apex_sprite(QPainter& p, const QImage& tex, const QRec
   if (opacity <= 0.0 || tex.isNull()) return;
   const double old = p.opacity();
   p.setOpacity(old * std::sqrt(std::min(1.0, opacity)));
-  auto blit = [&](QPainter& q) {
+  auto blit = [&](QPainter& q, const QImage& art) {
     if (!mesh) {
-      q.drawImage(rect, tex);
+      q.drawImage(rect, art);
       return;
     }
     // Textured triangles: each destination triangle clips an affine copy of the texture. Hard clip
     // edges: antialiased ones leave hairline seams between neighbouring triangles.
     const bool aa = q.testRenderHint(QPainter::Antialiasing);
     q.setRenderHint(QPainter::Antialiasing, false);
-    const double tw = tex.width(), th = tex.height();
+    const double tw = art.width(), th = art.height();
     for (const auto& tri : mesh->triangles) {
       QPointF src[3], dst[3];
       for (int v = 0; v < 3; ++v) {
@@ -620,22 +623,33 @@ void HexBattleView::_draw_apex_sprite(QPainter& p, const QImage& tex, const QRec
       q.save();
       q.setClipPath(clip, Qt::IntersectClip);
       q.setTransform(m, true);
-      q.drawImage(QPointF(0, 0), tex);
+      q.drawImage(QPointF(0, 0), art);
       q.restore();
     }
     q.setRenderHint(QPainter::Antialiasing, aa);
   };
-  blit(p);
+  blit(p, tex);
   if (flash > 0.0) {
-    // Brightens beyond the art's own colours: the sprite added onto itself with a warm cast.
-    const double extra = 1.55 * std::clamp(flash, 0.0, 1.0);
+    // Brightens beyond the art's own colours: the sprite times (b, b (1 - 0.08 f), b (1 - 0.12 f)),
+    // b = 1 + 1.55 f, is the sprite plus a warm-cast copy of it added on top.
+    const double fl = std::clamp(flash, 0.0, 1.0);
+    const double beta = 1.0 + 1.55 * fl;
+    const double kr = beta - 1.0, kg = std::max(0.0, beta * (1 - 0.08 * fl) - 1.0),
+                 kb = std::max(0.0, beta * (1 - 0.12 * fl) - 1.0);
+    QImage warm = tex.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int mg = int(std::lround(255 * kg / kr)), mb = int(std::lround(255 * kb / kr));
+    for (int y = 0; y < warm.height(); ++y) {
+      auto* l = reinterpret_cast<QRgb*>(warm.scanLine(y));
+      for (int x = 0; x < warm.width(); ++x)
+        l[x] = qRgba(qRed(l[x]), qGreen(l[x]) * mg / 255, qBlue(l[x]) * mb / 255, qAlpha(l[x]));
+    }
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Plus);
-    p.setOpacity(old * std::min(1.0, extra));
-    blit(p);
-    if (extra > 1.0) {
-      p.setOpacity(old * (extra - 1.0));
-      blit(p);
+    p.setOpacity(old * std::min(1.0, kr));
+    blit(p, warm);
+    if (kr > 1.0) {
+      p.setOpacity(old * (kr - 1.0));
+      blit(p, warm);
     }
     p.restore();
   }
@@ -682,16 +696,23 @@ void HexBattleView::_draw_unit(QPainter& p, const BattleStack& s) {
   // The pose is baked into a picture per (size, facing, tilt, rise, flash, swing step) and blitted.
   const double z = r * _tier_sprite_scale(t, _compact_board());
   const int facing = _unit_facing(s.side);
-  const double flash = std::clamp(_hit_flash_weight(s.idx), 0.0, 1.0);
-  const bool rig = BattleMotion::has_rig(s.unit_id);
+  // The tier-7 ultimate squashes, leans and bends the body and lights it up while it plays.
+  const ApexPose apex = _apex_pose(s.idx);
+  const double apex_p = _apex_progress(s);
+  const int apex_step = _apex_mesh(s.unit_id, apex_p) ? int(std::lround(APEX_MESH_STEPS * apex_p)) : -1;
+  double flash = std::clamp(_hit_flash_weight(s.idx), 0.0, 1.0);
+  if (apex_p > 0 && apex_p < 1)
+    flash = std::clamp(std::max(flash, 0.42 * std::sin(PI * std::clamp(apex_p / 0.65, 0.0, 1.0))), 0.0, 1.0);
+  const bool rig = BattleMotion::has_rig(s.unit_id) && apex_step < 0;
   // Steps fine enough to look continuous at the board's sizes, coarse enough to stay few.
-  const int tilt_q = int(std::lround(pose.tilt * 60.0));
-  const int rise_q = int(std::lround(pose.rise * 120.0));
+  const int tilt_q = int(std::lround((pose.tilt + apex.rot * facing) * 60.0));
+  const int rise_q = int(std::lround((pose.rise + apex.sy - 1.0) * 120.0));
+  const int sx_q = int(std::lround(apex.sx * 100.0));
   const int flash_q = int(std::lround(flash * 6.0));
   const int swing_q = rig ? int(std::lround(std::clamp(pose.swing, -1.0, 1.0) * 6.0)) : 0;
   // Baked at screen size for the camera at rest; while a pinch runs the rest bake is stretched.
   const int zi = int(std::lround(z * _rest_zoom));
-  const QImage& baked = _pose_image(s.unit_id, *tex, zi, facing, tilt_q, rise_q, flash_q, swing_q);
+  const QImage& baked = _pose_image(s.unit_id, *tex, zi, facing, tilt_q, rise_q, flash_q, swing_q, sx_q, apex_step);
   const double stretch = cam_zoom / _rest_zoom;
   const QPointF pivot = _cam_xform().map(sc + QPointF(0, 0.24 * r * ys));
   const QTransform keep = p.transform();
@@ -705,7 +726,7 @@ void HexBattleView::_draw_unit(QPainter& p, const BattleStack& s) {
 }
 
 const QImage& HexBattleView::_pose_image(const std::string& unit_id, const QImage& tex, int zi, int facing,
-                                         int tilt_q, int rise_q, int flash_q, int swing_q) {
+                                         int tilt_q, int rise_q, int flash_q, int swing_q, int sx_q, int apex_step) {
   const QString id = QString::fromStdString(unit_id);
   const QString key = QString("pose:%1:%2:%3:%4:%5:%6:%7")
                           .arg(id)
@@ -714,13 +735,16 @@ const QImage& HexBattleView::_pose_image(const std::string& unit_id, const QImag
                           .arg(tilt_q)
                           .arg(rise_q)
                           .arg(flash_q)
-                          .arg(swing_q);
+                          .arg(swing_q) +
+                      (apex_step >= 0 || sx_q != 100 ? QString(":%1:%2").arg(sx_q).arg(apex_step) : QString());
   return _cached_pose(key, [&] {
     // The art pre-scaled once per size, so a pose bake only turns a small picture.
     const QImage scaled_tex = _cached(QString("tex:%1:%2").arg(id).arg(zi), [&] {
       return tex.scaled(QSize(std::max(1, zi), std::max(1, zi)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     });
-    const JointMeshPtr mesh = swing_q != 0 ? _joint_mesh(unit_id, swing_q / 6.0) : nullptr;
+    const JointMeshPtr mesh = apex_step > 0   ? _apex_mesh(unit_id, double(apex_step) / APEX_MESH_STEPS)
+                              : swing_q != 0 ? _joint_mesh(unit_id, swing_q / 6.0)
+                                             : nullptr;
     const int box = int(std::ceil(zi * 1.5)) + 8;
     QImage im(box, box, QImage::Format_ARGB32_Premultiplied);
     im.fill(Qt::transparent);
@@ -730,7 +754,7 @@ const QImage& HexBattleView::_pose_image(const std::string& unit_id, const QImag
     // The art stands on a pivot at 0.72 of the box.
     q.translate(QPointF(box / 2.0, box * 0.72));
     q.rotate((tilt_q / 60.0) * 180.0 / PI);
-    q.scale(facing, 1.0 + rise_q / 120.0);
+    q.scale(facing * sx_q / 100.0, 1.0 + rise_q / 120.0);
     const QRectF rect(-zi / 2.0, -zi * 232.0 / 256.0, zi, zi);
     _draw_apex_sprite(q, scaled_tex, rect, mesh, 1.0, flash_q / 6.0);
     return im;
