@@ -5,7 +5,10 @@
 
 #include "platform/audio/audio_backend.h"
 #include "platform/audio/audio_mgr.h"
+#include "platform/file_ops.h"
 #include "platform/safe_area.h"
+#include "sim/battle/hex_combat_sim.h"
+#include "ui/battle/hex_battle_view.h"
 #include "platform/thermal_guard.h"
 #include "shell_test_util.h"
 #include "ui/arena/arena_draft_view.h"
@@ -151,6 +154,34 @@ TEST_F(ShellModes, LeavingTheDraftUnbindsItsRoom) {
   EXPECT_TRUE(a.draft_view->online_room_id.isEmpty());
   EXPECT_EQ(a._online_draft_generation, gen + 1);
   EXPECT_FALSE(a.draft_view->has_town_preview());
+}
+
+TEST_F(ShellModes, LeavingAnOnlineBattleForgetsOnlyAFinishedRoom) {
+  MainApp& a = make_app();
+  const std::string room_file = UserPaths::current().file("arena_room.cfg");
+  for (bool finished : {false, true}) {
+    SCOPED_TRACE(finished);
+    ASSERT_TRUE(FileOps::current().write_file(room_file, "[room]\nid=R1\n"));
+    a.sim = std::make_shared<HexCombatSim>();
+    a.sim->finished = finished;
+    a._show_mode("BATTLE");
+    a._online_battle_room = "R1";
+    a._online_turn_deadline_ms = 99;
+    a.battle_view->player_side = 1;
+    a.battle_view->online_input_locked = true;
+    a._show_mode("LOBBY");
+    EXPECT_TRUE(a._online_battle_room.isEmpty());
+    EXPECT_EQ(a._online_turn_deadline_ms, 0);
+    EXPECT_EQ(a._online_turn_last_sec, -1);
+    EXPECT_EQ(a.battle_view->player_side, 0);
+    EXPECT_FALSE(a.battle_view->online_input_locked);
+    // A command still being committed keeps the room even when the battle has finished.
+    EXPECT_TRUE(FileOps::current().exists(room_file));
+    a._show_mode("BATTLE");
+    a._online_battle_room = "R1";
+    a._show_mode("LOBBY");
+    EXPECT_EQ(FileOps::current().exists(room_file), !finished);
+  }
 }
 
 TEST_F(ShellModes, ScoreUpdatesEveryFourTenthsWithoutCarry) {

@@ -19,6 +19,8 @@ namespace qdr::test {
 
 inline void ensure_widgets_app() {
   if (QCoreApplication::instance()) return;
+  // The screens render without a display, as in CI.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
   static char name[] = "quendrel_ui_tests";
   static char* argv[] = {name, nullptr};
