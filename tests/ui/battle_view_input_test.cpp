@@ -75,7 +75,9 @@ class BattleViewTouch : public ::testing::Test {
     make_active(*sim, 0);
     v().bind_sim(sim);
     enemy = v().hex_to_screen({6, 3}).toPoint();
-    touch = QTest::createTouchDevice();
+    // One device for the whole run: the platform keeps every registered device.
+    static QPointingDevice* device = QTest::createTouchDevice();
+    touch = device;
   }
   HexBattleView& v() { return *rig->view; }
   QWindow* win() { return v().windowHandle(); }

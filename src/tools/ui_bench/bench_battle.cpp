@@ -107,7 +107,6 @@ int run(const std::vector<std::string>& args) {
     return repaint_frames / (frames * dt);
   };
   const double idle_rate = measure("idle", [](int) {});
-  std::printf("idle_repaints_per_s=%.1f\n", idle_rate);
   measure("cues", [&](int i) {
     if (i % 18 == 0) {
       inject_hits(*sim);
@@ -120,28 +119,36 @@ int run(const std::vector<std::string>& args) {
     view._zoom_at(QPointF(w / 2.0, h / 2.0), QPointF(w / 2.0 + (i % 7) - 3, h / 2.0), f);
   });
 
-  // The instant finish of a long battle (many low-tier stacks: up to 400 computer turns, no cues).
-  auto fin = std::make_shared<HexCombatSim>();
+  // The instant finish over 400 computer turns: battles of many low-tier stacks finished one after
+  // another until their turns add up (one battle ends well before 400 turns).
   ojson slow_a = ojson::array(), slow_b = ojson::array();
   for (const char* id : {"FR_T1_BASE", "FR_T2_BASE", "FR_T3_BASE", "FR_T1_UPG", "FR_T2_UPG", "FR_T3_UPG", "FR_T1_BASE"})
     slow_a.push_back(ojson{{"unit_id", id}, {"count", 40}});
   for (const char* id : {"OP_T1_BASE", "OP_T2_BASE", "OP_T3_BASE", "OP_T1_UPG", "OP_T2_UPG", "OP_T3_UPG", "OP_T1_BASE"})
     slow_b.push_back(ojson{{"unit_id", id}, {"count", 40}});
-  fin->setup_battle(data, 777, hero_of(data, "FRONTIER_SCALE"), slow_a, hero_of(data, "OPEN_DIFFUSION"), slow_b,
-                    HexCombatSim::generate_field_obstacles(777), false, false, false);
-  fin->last_combat_events.clear();
-  // The same battle played on a copy tells how many turns the finish runs.
-  HexCombatSim probe = *fin;
-  int turns = 0;
-  while (turns < HexBattleView::INSTANT_FINISH_TURNS && !probe.finished && probe.get_active_stack()) {
-    BattleAI::take_turn(probe);
-    ++turns;
+  int turns = 0, battles = 0;
+  double finish_ms = 0.0;
+  for (int64_t seed = 777; turns < HexBattleView::INSTANT_FINISH_TURNS && battles < 50; ++seed, ++battles) {
+    auto fin = std::make_shared<HexCombatSim>();
+    fin->setup_battle(data, seed, hero_of(data, "FRONTIER_SCALE"), slow_a, hero_of(data, "OPEN_DIFFUSION"), slow_b,
+                      HexCombatSim::generate_field_obstacles(seed), false, false, false);
+    fin->last_combat_events.clear();
+    // The same battle played on a copy tells how many turns the finish runs.
+    HexCombatSim probe = *fin;
+    int n = 0;
+    while (n < HexBattleView::INSTANT_FINISH_TURNS && !probe.finished && probe.get_active_stack()) {
+      BattleAI::take_turn(probe);
+      ++n;
+    }
+    view.bind_sim(fin);
+    QElapsedTimer t;
+    t.start();
+    view.finish_auto_play_instantly();
+    finish_ms += t.nsecsElapsed() / 1e6;
+    turns += n;
   }
-  view.bind_sim(fin);
-  QElapsedTimer t;
-  t.start();
-  view.finish_auto_play_instantly();
-  std::printf("instant_finish_ms=%.3f turns=%d finished=%d\n", t.nsecsElapsed() / 1e6, turns, fin->finished ? 1 : 0);
+  std::printf("instant_finish_ms=%.3f turns=%d battles=%d\n", finish_ms, turns, battles);
+  std::printf("idle_repaints_per_s=%.1f\n", idle_rate);
   return 0;
 }
 

@@ -294,6 +294,15 @@ class HexBattleView : public QWidget {
     bool operator==(const CellStyle&) const = default;
   };
   const QImage& _cached(const QString& key, const std::function<QImage()>& make);
+  const QImage& _cached_pose(const QString& key, const std::function<QImage()>& make);
+  const QImage& _pose_image(const std::string& unit_id, const QImage& tex, int zi, int facing, int tilt_q, int rise_q,
+                            int flash_q, int swing_q);
+  // Bakes the pictures the first frames need (on bind and on a size change), not inside a paint.
+  void _warm_caches();
+  // The floor picture's rectangle: centred, its horizon on the horizon line, covering the view.
+  QRectF _floor_anchored_bg_rect() const;
+  // Scales the floor for the current size (on resize, new art and bind; never inside a paint).
+  void _prepare_floor();
   // Draws a cached picture whose top-left lies at `board_tl`, sharp at any zoom.
   void _blit(QPainter& p, QPointF board_tl, const QString& key, const QImage& img);
   QImage _tinted_light(const QColor& tint, QSize size);
@@ -317,12 +326,16 @@ class HexBattleView : public QWidget {
   QImage _static_layer;
   QString _static_key;
   double _static_zoom = 1.0;
-  int _cam_moving_frames = 0;  // frames since the last zoom step; a pinch reuses the last bake
+  int _cam_moving_frames = 0;
+  double _rest_zoom = 1.0;  // the zoom unit poses are baked for  // frames since the last zoom step; a pinch reuses the last bake
   int64_t _redraw_requests = 0;
   std::array<CellStyle, HexGrid::CELL_COUNT> _static_styles{};
   QImage _floor_scaled;
   QString _floor_scaled_key;
   QHash<QString, QImage> _small_cache;
+  QHash<QString, QImage> _pose_cache;
+  int64_t _pose_cache_bytes = 0;
+  int64_t _small_cache_bytes = 0;
   int _last_stage_tick = -1;
 };
 

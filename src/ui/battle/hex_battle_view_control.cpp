@@ -71,6 +71,7 @@ void HexBattleView::bind_sim(std::shared_ptr<HexCombatSim> battle) {
   targeting_mode = "NONE";
   _touch_tracking = false;
   cam_zoom = 1.0;
+  _rest_zoom = 1.0;
   cam_pan = QPointF(0, 0);
   _touches.clear();
   _touch_moved = false;
@@ -88,6 +89,13 @@ void HexBattleView::bind_sim(std::shared_ptr<HexCombatSim> battle) {
   _recompute_hex_metrics();
   _clamp_cam();
   _refresh_reachable();
+  _prepare_floor();
+  _warm_caches();
+  // One frame drawn off screen bakes the static layer and the small pictures now, not in the first paint.
+  if (width() > 0 && height() > 0) {
+    QImage scratch(size(), QImage::Format_ARGB32_Premultiplied);
+    render_frame(scratch);
+  }
   resume_ai_if_needed();
   _redraw();
 }

@@ -20,6 +20,8 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 constexpr size_t SMALL_CACHE_LIMIT = 1500;
+constexpr int64_t SMALL_CACHE_BYTES = 64LL * 1024 * 1024;
+constexpr int64_t POSE_CACHE_BYTES = 160LL * 1024 * 1024;  // zoomed pose bakes are large
 
 QColor rgba(double r, double g, double b, double a) { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
 
@@ -55,8 +57,25 @@ const QImage& HexBattleView::_cached(const QString& key, const std::function<QIm
   auto it = _small_cache.find(key);
   if (it != _small_cache.end()) return *it;
   QImage made = make();  // before any clearing: `make` may read another cached picture
-  if (static_cast<size_t>(_small_cache.size()) >= SMALL_CACHE_LIMIT) _small_cache.clear();
+  if (static_cast<size_t>(_small_cache.size()) >= SMALL_CACHE_LIMIT || _small_cache_bytes > SMALL_CACHE_BYTES) {
+    _small_cache.clear();
+    _small_cache_bytes = 0;
+  }
+  _small_cache_bytes += made.sizeInBytes();
   return *_small_cache.insert(key, std::move(made));
+}
+
+const QImage& HexBattleView::_cached_pose(const QString& key, const std::function<QImage()>& make) {
+  auto it = _pose_cache.find(key);
+  if (it != _pose_cache.end()) return *it;
+  QImage made = make();
+  // Poses have their own budget, so a full pose cache never throws away rings, plates and glows.
+  if (_pose_cache_bytes > POSE_CACHE_BYTES) {
+    _pose_cache.clear();
+    _pose_cache_bytes = 0;
+  }
+  _pose_cache_bytes += made.sizeInBytes();
+  return *_pose_cache.insert(key, std::move(made));
 }
 
 void HexBattleView::_blit(QPainter& p, QPointF board_tl, const QString& key, const QImage& img) {
@@ -235,6 +254,30 @@ void HexBattleView::resizeEvent(QResizeEvent* e) {
   _recompute_hex_metrics();
   _clamp_cam();
   _static_key.clear();
+  _prepare_floor();
+}
+
+QRectF HexBattleView::_floor_anchored_bg_rect() const {
+  const double p_h = std::clamp(_floor_profile_x, 0.05, 0.9);
+  const double iw = std::max(1, _bg_tex.width()), ih = std::max(1, _bg_tex.height());
+  const double vw = width(), vh = height(), top = _floor_top_y;
+  const double scale = std::max({vw / iw, (vh - top) / ((1.0 - p_h) * ih), top / (p_h * ih)});
+  const double w = std::ceil(iw * scale), h = std::ceil(ih * scale);
+  return QRectF((vw - w) / 2.0, top - p_h * h, w, h);
+}
+
+void HexBattleView::_prepare_floor() {
+  if (_bg_tex.isNull() || width() <= 0 || height() <= 0) return;
+  const QSize scaled = _floor_anchored_bg_rect().size().toSize().boundedTo(QSize(8192, 8192));
+  const QString key = QString("%1:%2x%3").arg(_floor_path).arg(scaled.width()).arg(scaled.height());
+  if (key == _floor_scaled_key) return;
+  _floor_scaled = _bg_tex.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // Modulated by (0.78, 0.81, 0.88) once, not per frame.
+  QPainter m(&_floor_scaled);
+  m.setCompositionMode(QPainter::CompositionMode_Multiply);
+  m.fillRect(_floor_scaled.rect(), rgba(0.78, 0.81, 0.88, 1.0));
+  _floor_scaled_key = key;
 }
 
 void HexBattleView::_bake_static(const std::array<CellStyle, HexGrid::CELL_COUNT>& styles,
@@ -248,22 +291,11 @@ void HexBattleView::_bake_static(const std::array<CellStyle, HexGrid::CELL_COUNT
   QPainter p(&_static_layer);
   p.setTransform(QTransform::fromScale(z, z));
   if (!_bg_tex.isNull()) {
-    // The floor is scaled once per size and kept; the bake only blits it.
+    // The floor was scaled when the size or the art changed; the bake only blits it.
+    _prepare_floor();
     const double p_h = std::clamp(_floor_profile_x, 0.05, 0.9);
-    const double iw = std::max(1, _bg_tex.width()), ih = std::max(1, _bg_tex.height());
     const double vw = width(), vh = height(), top = _floor_top_y;
-    const double scale = std::max({vw / iw, (vh - top) / ((1.0 - p_h) * ih), top / (p_h * ih)});
-    const QSize scaled(int(std::ceil(iw * scale)), int(std::ceil(ih * scale)));
-    const QString key = QString("%1:%2x%3").arg(_floor_path).arg(scaled.width()).arg(scaled.height());
-    if (key != _floor_scaled_key) {
-      _floor_scaled = _bg_tex.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-      // Modulated by (0.78, 0.81, 0.88) once, not per frame.
-      QPainter m(&_floor_scaled);
-      m.setCompositionMode(QPainter::CompositionMode_Multiply);
-      m.fillRect(_floor_scaled.rect(), rgba(0.78, 0.81, 0.88, 1.0));
-      _floor_scaled_key = key;
-    }
+    const QSize scaled = _floor_scaled.size();
     const QPointF at(std::round((vw - scaled.width()) / 2.0), std::round(top - p_h * scaled.height()));
     p.drawImage(at, _floor_scaled);
     const double W = vw;
@@ -423,6 +455,7 @@ void HexBattleView::_draw_cells(QPainter& p, std::vector<QLineF>& segments) {
 void HexBattleView::_draw_pass(QPainter& p) {
   _recompute_hex_metrics();
   _clamp_cam();
+  if (_cam_moving_frames == 0) _rest_zoom = cam_zoom;
   _plate_rects.clear();
   _last_preview_rect = QRectF();
   _preview_lines.clear();
@@ -650,46 +683,84 @@ void HexBattleView::_draw_unit(QPainter& p, const BattleStack& s) {
   const double z = r * _tier_sprite_scale(t, _compact_board());
   const int facing = _unit_facing(s.side);
   const double flash = std::clamp(_hit_flash_weight(s.idx), 0.0, 1.0);
-  const JointMeshPtr mesh = _joint_mesh(s.unit_id, pose.swing);
-  const int tilt_q = int(std::lround(pose.tilt * 100.0));
-  const int rise_q = int(std::lround(pose.rise * 200.0));
-  const int flash_q = int(std::lround(flash * 10.0));
-  const int swing_q = mesh ? int(std::lround(pose.swing * 6.0)) : 0;
-  const int zi = int(std::lround(z * cam_zoom));  // baked at screen size
+  const bool rig = BattleMotion::has_rig(s.unit_id);
+  // Steps fine enough to look continuous at the board's sizes, coarse enough to stay few.
+  const int tilt_q = int(std::lround(pose.tilt * 60.0));
+  const int rise_q = int(std::lround(pose.rise * 120.0));
+  const int flash_q = int(std::lround(flash * 6.0));
+  const int swing_q = rig ? int(std::lround(std::clamp(pose.swing, -1.0, 1.0) * 6.0)) : 0;
+  // Baked at screen size for the camera at rest; while a pinch runs the rest bake is stretched.
+  const int zi = int(std::lround(z * _rest_zoom));
+  const QImage& baked = _pose_image(s.unit_id, *tex, zi, facing, tilt_q, rise_q, flash_q, swing_q);
+  const double stretch = cam_zoom / _rest_zoom;
+  const QPointF pivot = _cam_xform().map(sc + QPointF(0, 0.24 * r * ys));
+  const QTransform keep = p.transform();
+  p.resetTransform();
+  const double bw = baked.width() * stretch, bh = baked.height() * stretch;
+  if (std::abs(stretch - 1.0) < 1e-9)
+    p.drawImage(QPointF(std::round(pivot.x() - bw / 2.0), std::round(pivot.y() - bh * 0.72)), baked);
+  else
+    p.drawImage(QRectF(pivot.x() - bw / 2.0, pivot.y() - bh * 0.72, bw, bh), baked);
+  p.setTransform(keep);
+}
+
+const QImage& HexBattleView::_pose_image(const std::string& unit_id, const QImage& tex, int zi, int facing,
+                                         int tilt_q, int rise_q, int flash_q, int swing_q) {
+  const QString id = QString::fromStdString(unit_id);
   const QString key = QString("pose:%1:%2:%3:%4:%5:%6:%7")
-                          .arg(QString::fromStdString(s.unit_id))
+                          .arg(id)
                           .arg(zi)
                           .arg(facing)
                           .arg(tilt_q)
                           .arg(rise_q)
                           .arg(flash_q)
                           .arg(swing_q);
-  const int box = int(std::ceil(zi * 1.5)) + 8;
-  // The art pre-scaled once per size, so a pose bake only turns a small picture.
-  const QString tex_key = QString("tex:%1:%2").arg(QString::fromStdString(s.unit_id)).arg(zi);
-  const QImage scaled_tex = _cached(tex_key, [&] {
-    return tex->scaled(QSize(std::max(1, zi), std::max(1, zi)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  });
-  const QImage& baked = _cached(key, [&] {
+  return _cached_pose(key, [&] {
+    // The art pre-scaled once per size, so a pose bake only turns a small picture.
+    const QImage scaled_tex = _cached(QString("tex:%1:%2").arg(id).arg(zi), [&] {
+      return tex.scaled(QSize(std::max(1, zi), std::max(1, zi)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    });
+    const JointMeshPtr mesh = swing_q != 0 ? _joint_mesh(unit_id, swing_q / 6.0) : nullptr;
+    const int box = int(std::ceil(zi * 1.5)) + 8;
     QImage im(box, box, QImage::Format_ARGB32_Premultiplied);
     im.fill(Qt::transparent);
     QPainter q(&im);
     q.setRenderHint(QPainter::SmoothPixmapTransform);
     q.setRenderHint(QPainter::Antialiasing);
-    // Pivot at 2/3 of the box: the art stands on it.
-    const QPointF pivot(box / 2.0, box * 0.72);
-    q.translate(pivot);
-    q.rotate((tilt_q / 100.0) * 180.0 / PI);
-    q.scale(facing, 1.0 + rise_q / 200.0);
+    // The art stands on a pivot at 0.72 of the box.
+    q.translate(QPointF(box / 2.0, box * 0.72));
+    q.rotate((tilt_q / 60.0) * 180.0 / PI);
+    q.scale(facing, 1.0 + rise_q / 120.0);
     const QRectF rect(-zi / 2.0, -zi * 232.0 / 256.0, zi, zi);
-    _draw_apex_sprite(q, scaled_tex, rect, mesh, 1.0, flash_q / 10.0);
+    _draw_apex_sprite(q, scaled_tex, rect, mesh, 1.0, flash_q / 6.0);
     return im;
   });
-  const QPointF pivot = _cam_xform().map(sc + QPointF(0, 0.24 * r * ys));
-  const QTransform keep = p.transform();
-  p.resetTransform();
-  p.drawImage(QPointF(std::round(pivot.x() - box / 2.0), std::round(pivot.y() - box * 0.72)), baked);
-  p.setTransform(keep);
+}
+
+void HexBattleView::_warm_caches() {
+  if (!sim) return;
+  _recompute_hex_metrics();
+  const bool compact = _compact_board();
+  // The idle breath, the wing and leg swing and the hit flash of every unit: baked before the
+  // first frame needs them.
+  for (const BattleStack& s : sim->stacks) {
+    if (!s.alive) continue;
+    const QImage* tex = _get_unit_texture(s.unit_id);
+    if (!tex) continue;
+    const int t = static_cast<int>(std::clamp<int64_t>(s.tier, 1, 7));
+    const int zi = int(std::lround(hex_radius * _tier_sprite_scale(t, compact) * _rest_zoom));
+    const int facing = _unit_facing(s.side);
+    const bool rig = BattleMotion::has_rig(s.unit_id);
+    for (int f = 0; f <= 6; ++f) _pose_image(s.unit_id, *tex, zi, facing, 0, 0, f, 0);
+    if (s.flying) {
+      if (rig)
+        for (int w = -6; w <= 6; ++w) _pose_image(s.unit_id, *tex, zi, facing, 0, 0, 0, w);
+    } else if (s.mechanical) {
+      for (int k = -1; k <= 1; ++k) _pose_image(s.unit_id, *tex, zi, facing, k, 0, 0, 0);
+    } else {
+      for (int k = -2; k <= 2; ++k) _pose_image(s.unit_id, *tex, zi, facing, 0, k, 0, 0);
+    }
+  }
 }
 
 void HexBattleView::_draw_popups(QPainter& p) {

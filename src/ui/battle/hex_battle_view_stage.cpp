@@ -42,6 +42,7 @@ void HexBattleView::set_battlefield_art(const QString& path, const QString& obst
   _floor_scaled_key.clear();
   _static_key.clear();
   _recompute_hex_metrics();
+  _prepare_floor();
   _redraw();
 }
 

@@ -4,7 +4,9 @@
 // one call to action of a screen, red marks danger, a thick left edge the selected entry.
 // Controls paint through CyberStyle (installed for the whole application by install_app_style);
 // a control without looks of its own takes them from the theme its root installed
-// (install_theme(root, build_theme())). No style sheets anywhere.
+// (install_theme(root, build_theme())). No style sheets anywhere. Button looks are painted for
+// QPushButton (the drop-down button is a QPushButton with a QMenu); text fields are QLineEdit,
+// QTextEdit or QPlainTextEdit; panels are plain QFrames with the StyledPanel shape.
 //
 //   CyberTheme::style_primary_cta(start_btn);
 //   CyberTheme::style_button(back_btn);

@@ -114,7 +114,8 @@ bool InputRouter::dispatch(QEvent* e) {
 }
 
 bool InputRouter::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _window && is_input_event(event)) return dispatch(event);
+  // Only input events are looked at, and a window being destroyed receives none.
+  if (is_input_event(event) && watched == static_cast<QObject*>(_window.data())) return dispatch(event);
   return QObject::eventFilter(watched, event);
 }
 

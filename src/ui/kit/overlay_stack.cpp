@@ -96,7 +96,8 @@ void OverlayStack::restack() {
 }
 
 bool OverlayStack::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _root) {
+  // Compared as a plain object: the root may be half destroyed when its last events arrive.
+  if (watched == parent() && _root) {
     if (event->type() == QEvent::Resize) {
       for (const Entry& e : _entries)
         if (e.fill && e.w && e.w->parentWidget() == _root) e.w->setGeometry(_root->rect());

@@ -48,7 +48,8 @@ void TouchScrollHelper::_bind_router() {
 }
 
 bool TouchScrollHelper::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == scroll && (e->type() == QEvent::Show || e->type() == QEvent::ParentChange)) _bind_router();
+  // Compared as plain objects: the area may be half destroyed when its last events arrive.
+  if (watched == parent() && (e->type() == QEvent::Show || e->type() == QEvent::ParentChange)) _bind_router();
   return QObject::eventFilter(watched, e);
 }
 
