@@ -31,6 +31,7 @@
 #include "ui/kit/input_router.h"
 #include "ui/kit/overlay_stack.h"
 #include "ui/kit/style_box.h"
+#include "ui/kit/touch_scroll_helper.h"
 
 namespace qdr {
 
@@ -343,7 +344,11 @@ UnitDetails::UnitDetails(QWidget* root) : QWidget(root) {
   _small = vp.height() < 500 || vp.width() < 950;
 }
 
-UnitDetails::~UnitDetails() { _restore_focus(); }
+UnitDetails::~UnitDetails() {
+  // The drag-scroll helper goes before the list it watches, so it never sees a half-destroyed one.
+  delete _touch.data();
+  _restore_focus();
+}
 
 void UnitDetails::_restore_focus() {
   // Focus goes back to where it was, at the end of the frame, if that control is still shown.
@@ -489,7 +494,19 @@ void UnitDetails::_build() {
   QPalette sp = _scroll->palette();
   sp.setColor(QPalette::Window, Qt::transparent);
   _scroll->setPalette(sp);
-  CyberTheme::enable_touch_scroll(_scroll);
+  // A dark, thin bar in the panel's colours rather than the platform's light one.
+  QScrollBar* bar = _scroll->verticalScrollBar();
+  QPalette bp = bar->palette();
+  for (const auto role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase}) bp.setColor(role, QColor(9, 18, 32));
+  bp.setColor(QPalette::Button, QColor(38, 58, 88));
+  bp.setColor(QPalette::Light, QColor(70, 100, 140));
+  bp.setColor(QPalette::Midlight, QColor(52, 78, 112));
+  bp.setColor(QPalette::Mid, QColor(30, 46, 70));
+  bp.setColor(QPalette::Dark, QColor(14, 24, 40));
+  bp.setColor(QPalette::Shadow, QColor(4, 8, 16));
+  bp.setColor(QPalette::ButtonText, QColor(BLUE));
+  bar->setPalette(bp);
+  _touch = CyberTheme::enable_touch_scroll(_scroll);
   columns->addWidget(_scroll, 1);
   outer->addLayout(columns, 1);
 

@@ -151,6 +151,7 @@ class UnitDetails : public QWidget {
   QAbstractButton* _next = nullptr;
   QLabel* _counter = nullptr;
   QScrollArea* _scroll = nullptr;
+  QPointer<QObject> _touch;
   QWidget* _body = nullptr;
   QVBoxLayout* _rows = nullptr;
   QWidget* _art_view = nullptr;
