@@ -79,7 +79,7 @@ void WorldMapCanvas::_rebake() {
       else if (tile == WorldMapGen::TILE_ROAD) col = QColor("#8D7B5A");
       else if ((biome & WorldMapGen::ZONE_MASK) == WorldMapGen::CORE_ZONE) col = QColor("#2E2A4F");
       // A little per-cell variation keeps the ground from reading as flat fills.
-      int jitter = static_cast<int>((static_cast<unsigned>(c * 73856093) ^ static_cast<unsigned>(r * 19349663)) % 13) - 6;
+      int jitter = static_cast<int>(((static_cast<unsigned>(c) * 73856093u) ^ (static_cast<unsigned>(r) * 19349663u)) % 13u) - 6;
       col = col.lighter(100 + jitter);
       bool revealed = _world->is_revealed(Cell{c, r});
       if (!revealed) col = col.darker(320);
