@@ -1,6 +1,7 @@
 // The battle HUD, the arena result overlay and the root keyboard shortcuts.
 
 #include <QApplication>
+#include <QDir>
 #include <QLayout>
 #include <QMenu>
 #include <QLineEdit>
@@ -459,6 +460,27 @@ TEST_F(Hud, BattleMenuAndAutoSpeed) {
   a.sim->finished = true;
   a._populate_battle_menu();
   EXPECT_EQ(a.battle_menu_popup->actions().size(), 1);
+}
+
+}  // namespace qdr::test
+
+namespace qdr::test {
+
+// The result overlay as a player sees it, to look at.
+TEST_F(Hud, ResultOverlayPicture) {
+  for (const auto& [w, h, name] : std::vector<std::tuple<int, int, const char*>>{{1280, 720, "hud_result_1280"},
+                                                                                {1920, 1080, "hud_result_1920"}}) {
+    MainApp& a = battle_app(w, h);
+    show_window(a);
+    a._on_battle_finished(0);
+    frames(4);
+    const QImage img = a.grab().toImage();
+    EXPECT_EQ(img.size(), QSize(w, h));
+    QDir().mkpath(QDR_SHOT_DIR);
+    EXPECT_TRUE(img.save(QString(QDR_SHOT_DIR) + "/" + name + ".png"));
+    // The card stays inside the window.
+    EXPECT_TRUE(a.rect().contains(a.result_card->geometry()));
+  }
 }
 
 }  // namespace qdr::test

@@ -97,7 +97,7 @@ void MainApp::_build_battle_column() {
     lit->setObjectName(portrait);
     lit->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     lit->setFixedSize(34, 34);
-    card->layout()->replaceWidget(card->portrait, lit);
+    delete card->layout()->replaceWidget(card->portrait, lit);  // the old item is ours to free
     card->portrait->hide();
     card->name_lbl->setObjectName(name_lbl);
     card->meta_lbl->setObjectName(meta_lbl);
