@@ -14,6 +14,7 @@
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/confirm_overlay.h"
+#include "ui/shell/battle_hud_widgets.h"
 #include "ui/world/world_map_view.h"
 
 namespace qdr::test {
@@ -71,6 +72,26 @@ class EncounterRoad : public ShellFixture {
   // A strong or a hopeless army for the human.
   void set_army(const char* unit, int64_t count) {
     world().players[0]["hero_army"] = ojson::array({ojson{{"unit_id", unit}, {"count", count}}});
+  }
+
+  bool chest_open() {
+    for (ConfirmOverlay* d : app->findChildren<ConfirmOverlay*>())
+      if (d->objectName() == "ChestChoiceOverlay" && !d->closed()) return true;
+    return false;
+  }
+  const MapObject* castle_of(int64_t hub) {
+    for (const auto& e : world().map_objects)
+      if (e.obj.type == "CASTLE" && e.obj.hub_id && *e.obj.hub_id == hub) return &e.obj;
+    return nullptr;
+  }
+  void station_hero(int pid, const MapObject& castle) {
+    world().players[static_cast<size_t>(pid)]["hero_pos"] = ojson::array({castle.pos.value().c, castle.pos.value().r});
+  }
+  // The battle ends with `side` winning, as the battle view reports it.
+  void win_now(int side) {
+    app->sim->finished = true;
+    app->sim->winner_side = side;
+    app->_on_battle_finished(side);
   }
 
   FakeClock clock;
@@ -438,6 +459,111 @@ TEST_F(EncounterRoad, ASurrenderToGuardsPaysNobody) {
   ASSERT_EQ(a.campaign_results_shown, 1);
   EXPECT_EQ(world().player_view(0).cap(), 100000 - q.fee);
   for (size_t p = 1; p < world().players.size(); ++p) EXPECT_EQ(world().player_view(p).cap(), rivals[p - 1]);
+}
+
+TEST_F(EncounterRoad, DefendingATownWithTheHeroListsTheXp) {
+  MainApp& a = launch();
+  const auto towns = world().player_view(0).town_ids();
+  ASSERT_FALSE(towns.empty());
+  const MapObject* castle = castle_of(towns.front());
+  ASSERT_NE(castle, nullptr);
+  station_hero(0, *castle);
+  world().pending_ai_assault = ojson{{"pid", 1}, {"kind", "CASTLE"}, {"hub_id", towns.front()}};
+  world().players[1]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
+  a._start_ai_assault_battle();
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  ASSERT_TRUE(a._assault_defense_info && a._assault_defense_info->hero_present);
+  const int64_t xp0 = read_int(world().players[0], "hero_xp", 0);
+  win_now(1);
+  const int64_t xp = read_int(a.last_campaign_summary, "xp_gained", 0);
+  EXPECT_GT(xp, 0);
+  EXPECT_EQ(a.last_campaign_title, t("UI_RES_VICTORY"));
+  EXPECT_TRUE(read_int(world().players[0], "hero_xp", 0) > xp0 || read_int(world().players[0], "hero_level", 1) > 1);
+}
+
+TEST_F(EncounterRoad, TheChestOpensOnlyAfterClosingAndOnlyWhileItStands) {
+  MainApp& a = launch();
+  auto other_object = [&](const std::string& not_this) {
+    for (const auto& e : world().map_objects)
+      if (e.key != not_this && !e.obj.is_cleared() && e.obj.type != "CASTLE") return e.key;
+    return std::string();
+  };
+  // Gone before the result closes: no dialog.
+  std::string guard = first_guard_key();
+  emit a.world_view->map_object_encounter_requested(QString::fromStdString(guard));
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  win_now(0);
+  std::string chest = other_object(guard);
+  ASSERT_FALSE(chest.empty());
+  a._pending_post_battle_chest_key = QString::fromStdString(chest);
+  world().map_objects.erase(chest);
+  a._close_result_overlay();
+  frames(2);
+  EXPECT_FALSE(chest_open());
+  // Still there: opened at the end of the frame after the close, not before.
+  guard = first_guard_key();
+  ASSERT_FALSE(guard.empty());
+  emit a.world_view->map_object_encounter_requested(QString::fromStdString(guard));
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  win_now(0);
+  chest = other_object(guard);
+  a._pending_post_battle_chest_key = QString::fromStdString(chest);
+  frames(2);
+  EXPECT_FALSE(chest_open());
+  a._close_result_overlay();
+  EXPECT_EQ(a.current_mode(), "WORLD");
+  EXPECT_FALSE(chest_open());
+  frames(2);
+  EXPECT_TRUE(chest_open());
+}
+
+TEST_F(EncounterRoad, ASurrenderInARivalsSiegePaysThatRival) {
+  MainApp& a = launch();
+  const int rival = 1;
+  const auto towns = world().player_view(rival).town_ids();
+  ASSERT_FALSE(towns.empty());
+  const MapObject* castle = castle_of(towns.front());
+  ASSERT_NE(castle, nullptr);
+  std::string key;
+  for (const auto& e : world().map_objects)
+    if (&e.obj == castle) key = e.key;
+  station_hero(rival, *castle);
+  world().players[rival]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
+  set_army("OP_T5_BASE", 8);
+  world().players[0]["cap"] = 100000;
+  emit a.world_view->map_object_encounter_requested(QString::fromStdString(key));
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  std::vector<int64_t> caps;
+  for (size_t p = 0; p < world().players.size(); ++p) caps.push_back(world().player_view(p).cap());
+  const ojson surv = ojson::array({ojson{{"unit_id", "OP_T5_BASE"}, {"count", 8}}});
+  const WithdrawalQuote q = world().quote_campaign_withdrawal(0, surv, true);
+  ASSERT_TRUE(q.reason.empty());
+  ASSERT_GT(q.ransom, 0);
+  a._settle_campaign_withdrawal(a.sim, true, q);
+  ASSERT_EQ(a.campaign_results_shown, 1);
+  EXPECT_EQ(world().player_view(0).cap(), caps[0] - q.fee);
+  for (size_t p = 1; p < world().players.size(); ++p)
+    EXPECT_EQ(world().player_view(p).cap(), caps[p] + (static_cast<int>(p) == rival ? q.ransom : 0)) << p;
+}
+
+TEST_F(EncounterRoad, TheNoRetreatNoticeOutlivesAHudRefreshUntilTheBattleMoves) {
+  MainApp& a = launch();
+  const auto towns = world().player_view(0).town_ids();
+  ASSERT_FALSE(towns.empty());
+  world().pending_ai_assault = ojson{{"pid", 1}, {"kind", "CASTLE"}, {"hub_id", towns.front()}};
+  world().players[1]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
+  a._start_ai_assault_battle();
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  if (a.sim->tactics_phase) a.sim->finish_tactics_phase();
+  a._confirm_campaign_retreat();
+  a._refresh_battle_hud();
+  frames(2);
+  ASSERT_NE(a.hud_status_label, nullptr);
+  EXPECT_EQ(a.hud_status_label->text(), t("UI_AI_ASSAULT_NO_RETREAT"));
+  BattleAI::take_turn(*a.sim);
+  a._refresh_battle_hud();
+  EXPECT_NE(a.hud_status_label->text(), t("UI_AI_ASSAULT_NO_RETREAT"));
+  EXPECT_TRUE(a.battle_status_text.isEmpty());
 }
 
 }  // namespace qdr::test
