@@ -566,4 +566,72 @@ TEST_F(EncounterRoad, TheNoRetreatNoticeOutlivesAHudRefreshUntilTheBattleMoves) 
   EXPECT_TRUE(a.battle_status_text.isEmpty());
 }
 
+TEST_F(EncounterRoad, ClicksAtBoardCellsMoveTwiceAndAttack) {
+  MainApp& a = launch();
+  // Enough stacks of sturdy troops that the battle outlasts a few turns.
+  world().players[0]["hero_army"] = ojson::array({ojson{{"unit_id", "OP_T5_BASE"}, {"count", 30}},
+                                                  ojson{{"unit_id", "OP_T4_BASE"}, {"count", 30}},
+                                                  ojson{{"unit_id", "OP_T3_BASE"}, {"count", 30}}});
+  emit a.world_view->map_object_encounter_requested(QString::fromStdString(first_guard_key()));
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  a.show();
+  frames(3);
+  if (a.sim->tactics_phase) a.sim->finish_tactics_phase();
+  auto human_turn = [&] {
+    const BattleStack* s = a.sim->get_active_stack();
+    return s && s->side == a.battle_view->player_side;
+  };
+  // The rival side is played by its AI between the human's turns.
+  auto to_human_turn = [&] {
+    for (int i = 0; i < 40 && !human_turn() && !a.sim->finished; ++i) BattleAI::take_turn(*a.sim);
+    a.battle_view->_refresh_reachable();
+    frames(2);
+    return human_turn() && !a.sim->finished;
+  };
+  auto click = [&](Cell cell) {
+    QTest::mouseClick(a.windowHandle(), Qt::LeftButton, {},
+                      a.battle_view->mapTo(&a, a.battle_view->hex_to_screen(cell).toPoint()));
+    frames(2);
+  };
+  auto enemy_count = [&] {
+    int64_t n = 0;
+    for (const BattleStack& s : a.sim->stacks)
+      if (s.side != a.battle_view->player_side && s.alive) n += s.count;
+    return n;
+  };
+  // Two moves, each toward the nearest enemy.
+  for (int move = 0; move < 2; ++move) {
+    ASSERT_TRUE(to_human_turn()) << a.sim->finished << " side " << (a.sim->get_active_stack() ? a.sim->get_active_stack()->side : -1) << " ps " << a.battle_view->player_side;
+    const int idx = a.sim->active_stack_idx;
+    const Cell from = a.sim->stacks[static_cast<size_t>(idx)].pos;
+    Cell to{-1, -1};
+    int best = 1 << 20;
+    for (const auto& [cell, dist] : a.battle_view->reachable_cells) {
+      if (dist <= 0 || cell == from) continue;
+      for (const BattleStack& e : a.sim->stacks)
+        if (e.side != a.battle_view->player_side && e.alive && HexGrid::hex_distance(cell, e.pos) < best) {
+          best = HexGrid::hex_distance(cell, e.pos);
+          to = cell;
+        }
+    }
+    ASSERT_NE(to.c, -1);
+    for (int c = 0; c < 2 && a.sim->stacks[static_cast<size_t>(idx)].pos == from; ++c) click(to);
+    EXPECT_EQ(a.sim->stacks[static_cast<size_t>(idx)].pos, to) << "move " << move;
+  }
+  // Then a click on an enemy hits it.
+  bool hit = false;
+  for (int turn = 0; turn < 12 && !hit && to_human_turn(); ++turn) {
+    const int64_t before = enemy_count();
+    const int idx = a.sim->active_stack_idx;
+    for (const BattleStack& e : std::vector<BattleStack>(a.sim->stacks)) {
+      if (e.side == a.battle_view->player_side || !e.alive) continue;
+      for (int c = 0; c < 2 && a.sim->active_stack_idx == idx && enemy_count() == before; ++c) click(e.pos);
+      if (enemy_count() < before || a.sim->active_stack_idx != idx) break;
+    }
+    hit = enemy_count() < before;
+    if (!hit && a.sim->active_stack_idx == idx) BattleAI::take_turn(*a.sim);  // out of reach: the AI moves it closer
+  }
+  EXPECT_TRUE(hit);
+}
+
 }  // namespace qdr::test
