@@ -634,4 +634,22 @@ TEST_F(EncounterRoad, ClicksAtBoardCellsMoveTwiceAndAttack) {
   EXPECT_TRUE(hit);
 }
 
+TEST_F(EncounterRoad, ACopyThatRunsPastTheTurnLimitStartsTheBattleWithoutAnOffer) {
+  info.display = true;
+  MainApp& a = launch();
+  // A wall across the board between two melee armies: the copy cannot end within its turns.
+  std::vector<Cell> wall;
+  for (int r = 0; r < HexGrid::ROWS; ++r) wall.push_back(Cell{HexGrid::COLS / 2, r});
+  ojson army = ojson::array();
+  for (int i = 0; i < 7; ++i) army.push_back(ojson{{"unit_id", "NEU_T1_CRAWLER"}, {"count", 5}});
+  ASSERT_FALSE(a._run_quick_combat_sim(7, ojson::object(), army, ojson::object(), army, wall, false, false)->finished);
+  int manual = 0, saves = 0;
+  a._offer_quick_combat_preview(7, ojson::object(), army, ojson::object(), army, wall, false, [&] { ++manual; }, false,
+                                [&] { ++saves; });
+  EXPECT_EQ(manual, 1);
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(dialog(), nullptr);
+  EXPECT_EQ(a.campaign_results_shown, 0);
+}
+
 }  // namespace qdr::test
