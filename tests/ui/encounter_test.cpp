@@ -14,6 +14,7 @@
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/confirm_overlay.h"
+#include "ui/shell/battle_hud_widgets.h"
 #include "ui/world/world_map_view.h"
 
 namespace qdr::test {
@@ -71,6 +72,26 @@ class EncounterRoad : public ShellFixture {
   // A strong or a hopeless army for the human.
   void set_army(const char* unit, int64_t count) {
     world().players[0]["hero_army"] = ojson::array({ojson{{"unit_id", unit}, {"count", count}}});
+  }
+
+  bool chest_open() {
+    for (ConfirmOverlay* d : app->findChildren<ConfirmOverlay*>())
+      if (d->objectName() == "ChestChoiceOverlay" && !d->closed()) return true;
+    return false;
+  }
+  const MapObject* castle_of(int64_t hub) {
+    for (const auto& e : world().map_objects)
+      if (e.obj.type == "CASTLE" && e.obj.hub_id && *e.obj.hub_id == hub) return &e.obj;
+    return nullptr;
+  }
+  void station_hero(int pid, const MapObject& castle) {
+    world().players[static_cast<size_t>(pid)]["hero_pos"] = ojson::array({castle.pos.value().c, castle.pos.value().r});
+  }
+  // The battle ends with `side` winning, as the battle view reports it.
+  void win_now(int side) {
+    app->sim->finished = true;
+    app->sim->winner_side = side;
+    app->_on_battle_finished(side);
   }
 
   FakeClock clock;
@@ -438,6 +459,197 @@ TEST_F(EncounterRoad, ASurrenderToGuardsPaysNobody) {
   ASSERT_EQ(a.campaign_results_shown, 1);
   EXPECT_EQ(world().player_view(0).cap(), 100000 - q.fee);
   for (size_t p = 1; p < world().players.size(); ++p) EXPECT_EQ(world().player_view(p).cap(), rivals[p - 1]);
+}
+
+TEST_F(EncounterRoad, DefendingATownWithTheHeroListsTheXp) {
+  MainApp& a = launch();
+  const auto towns = world().player_view(0).town_ids();
+  ASSERT_FALSE(towns.empty());
+  const MapObject* castle = castle_of(towns.front());
+  ASSERT_NE(castle, nullptr);
+  station_hero(0, *castle);
+  world().pending_ai_assault = ojson{{"pid", 1}, {"kind", "CASTLE"}, {"hub_id", towns.front()}};
+  world().players[1]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
+  a._start_ai_assault_battle();
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  ASSERT_TRUE(a._assault_defense_info && a._assault_defense_info->hero_present);
+  const int64_t xp0 = read_int(world().players[0], "hero_xp", 0);
+  win_now(1);
+  const int64_t xp = read_int(a.last_campaign_summary, "xp_gained", 0);
+  EXPECT_GT(xp, 0);
+  EXPECT_EQ(a.last_campaign_title, t("UI_RES_VICTORY"));
+  EXPECT_TRUE(read_int(world().players[0], "hero_xp", 0) > xp0 || read_int(world().players[0], "hero_level", 1) > 1);
+}
+
+TEST_F(EncounterRoad, TheChestOpensOnlyAfterClosingAndOnlyWhileItStands) {
+  MainApp& a = launch();
+  auto other_object = [&](const std::string& not_this) {
+    for (const auto& e : world().map_objects)
+      if (e.key != not_this && !e.obj.is_cleared() && e.obj.type != "CASTLE") return e.key;
+    return std::string();
+  };
+  // Gone before the result closes: no dialog.
+  std::string guard = first_guard_key();
+  emit a.world_view->map_object_encounter_requested(QString::fromStdString(guard));
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  win_now(0);
+  std::string chest = other_object(guard);
+  ASSERT_FALSE(chest.empty());
+  a._pending_post_battle_chest_key = QString::fromStdString(chest);
+  world().map_objects.erase(chest);
+  a._close_result_overlay();
+  frames(2);
+  EXPECT_FALSE(chest_open());
+  // Still there: opened at the end of the frame after the close, not before.
+  guard = first_guard_key();
+  ASSERT_FALSE(guard.empty());
+  emit a.world_view->map_object_encounter_requested(QString::fromStdString(guard));
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  win_now(0);
+  chest = other_object(guard);
+  a._pending_post_battle_chest_key = QString::fromStdString(chest);
+  frames(2);
+  EXPECT_FALSE(chest_open());
+  a._close_result_overlay();
+  EXPECT_EQ(a.current_mode(), "WORLD");
+  EXPECT_FALSE(chest_open());
+  frames(2);
+  EXPECT_TRUE(chest_open());
+}
+
+TEST_F(EncounterRoad, ASurrenderInARivalsSiegePaysThatRival) {
+  MainApp& a = launch();
+  const int rival = 1;
+  const auto towns = world().player_view(rival).town_ids();
+  ASSERT_FALSE(towns.empty());
+  const MapObject* castle = castle_of(towns.front());
+  ASSERT_NE(castle, nullptr);
+  std::string key;
+  for (const auto& e : world().map_objects)
+    if (&e.obj == castle) key = e.key;
+  station_hero(rival, *castle);
+  world().players[rival]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
+  set_army("OP_T5_BASE", 8);
+  world().players[0]["cap"] = 100000;
+  emit a.world_view->map_object_encounter_requested(QString::fromStdString(key));
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  std::vector<int64_t> caps;
+  for (size_t p = 0; p < world().players.size(); ++p) caps.push_back(world().player_view(p).cap());
+  const ojson surv = ojson::array({ojson{{"unit_id", "OP_T5_BASE"}, {"count", 8}}});
+  const WithdrawalQuote q = world().quote_campaign_withdrawal(0, surv, true);
+  ASSERT_TRUE(q.reason.empty());
+  ASSERT_GT(q.ransom, 0);
+  a._settle_campaign_withdrawal(a.sim, true, q);
+  ASSERT_EQ(a.campaign_results_shown, 1);
+  EXPECT_EQ(world().player_view(0).cap(), caps[0] - q.fee);
+  for (size_t p = 1; p < world().players.size(); ++p)
+    EXPECT_EQ(world().player_view(p).cap(), caps[p] + (static_cast<int>(p) == rival ? q.ransom : 0)) << p;
+}
+
+TEST_F(EncounterRoad, TheNoRetreatNoticeOutlivesAHudRefreshUntilTheBattleMoves) {
+  MainApp& a = launch();
+  const auto towns = world().player_view(0).town_ids();
+  ASSERT_FALSE(towns.empty());
+  world().pending_ai_assault = ojson{{"pid", 1}, {"kind", "CASTLE"}, {"hub_id", towns.front()}};
+  world().players[1]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
+  a._start_ai_assault_battle();
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  if (a.sim->tactics_phase) a.sim->finish_tactics_phase();
+  a._confirm_campaign_retreat();
+  a._refresh_battle_hud();
+  frames(2);
+  ASSERT_NE(a.hud_status_label, nullptr);
+  EXPECT_EQ(a.hud_status_label->text(), t("UI_AI_ASSAULT_NO_RETREAT"));
+  BattleAI::take_turn(*a.sim);
+  a._refresh_battle_hud();
+  EXPECT_NE(a.hud_status_label->text(), t("UI_AI_ASSAULT_NO_RETREAT"));
+  EXPECT_TRUE(a.battle_status_text.isEmpty());
+}
+
+TEST_F(EncounterRoad, ClicksAtBoardCellsMoveTwiceAndAttack) {
+  MainApp& a = launch();
+  // Enough stacks of sturdy troops that the battle outlasts a few turns.
+  world().players[0]["hero_army"] = ojson::array({ojson{{"unit_id", "OP_T5_BASE"}, {"count", 30}},
+                                                  ojson{{"unit_id", "OP_T4_BASE"}, {"count", 30}},
+                                                  ojson{{"unit_id", "OP_T3_BASE"}, {"count", 30}}});
+  emit a.world_view->map_object_encounter_requested(QString::fromStdString(first_guard_key()));
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  a.show();
+  frames(3);
+  if (a.sim->tactics_phase) a.sim->finish_tactics_phase();
+  auto human_turn = [&] {
+    const BattleStack* s = a.sim->get_active_stack();
+    return s && s->side == a.battle_view->player_side;
+  };
+  // The rival side is played by its AI between the human's turns.
+  auto to_human_turn = [&] {
+    for (int i = 0; i < 40 && !human_turn() && !a.sim->finished; ++i) BattleAI::take_turn(*a.sim);
+    a.battle_view->_refresh_reachable();
+    frames(2);
+    return human_turn() && !a.sim->finished;
+  };
+  auto click = [&](Cell cell) {
+    QTest::mouseClick(a.windowHandle(), Qt::LeftButton, {},
+                      a.battle_view->mapTo(&a, a.battle_view->hex_to_screen(cell).toPoint()));
+    frames(2);
+  };
+  auto enemy_count = [&] {
+    int64_t n = 0;
+    for (const BattleStack& s : a.sim->stacks)
+      if (s.side != a.battle_view->player_side && s.alive) n += s.count;
+    return n;
+  };
+  // Two moves, each toward the nearest enemy.
+  for (int move = 0; move < 2; ++move) {
+    ASSERT_TRUE(to_human_turn()) << a.sim->finished << " side " << (a.sim->get_active_stack() ? a.sim->get_active_stack()->side : -1) << " ps " << a.battle_view->player_side;
+    const int idx = a.sim->active_stack_idx;
+    const Cell from = a.sim->stacks[static_cast<size_t>(idx)].pos;
+    Cell to{-1, -1};
+    int best = 1 << 20;
+    for (const auto& [cell, dist] : a.battle_view->reachable_cells) {
+      if (dist <= 0 || cell == from) continue;
+      for (const BattleStack& e : a.sim->stacks)
+        if (e.side != a.battle_view->player_side && e.alive && HexGrid::hex_distance(cell, e.pos) < best) {
+          best = HexGrid::hex_distance(cell, e.pos);
+          to = cell;
+        }
+    }
+    ASSERT_NE(to.c, -1);
+    for (int c = 0; c < 2 && a.sim->stacks[static_cast<size_t>(idx)].pos == from; ++c) click(to);
+    EXPECT_EQ(a.sim->stacks[static_cast<size_t>(idx)].pos, to) << "move " << move;
+  }
+  // Then a click on an enemy hits it.
+  bool hit = false;
+  for (int turn = 0; turn < 12 && !hit && to_human_turn(); ++turn) {
+    const int64_t before = enemy_count();
+    const int idx = a.sim->active_stack_idx;
+    for (const BattleStack& e : std::vector<BattleStack>(a.sim->stacks)) {
+      if (e.side == a.battle_view->player_side || !e.alive) continue;
+      for (int c = 0; c < 2 && a.sim->active_stack_idx == idx && enemy_count() == before; ++c) click(e.pos);
+      if (enemy_count() < before || a.sim->active_stack_idx != idx) break;
+    }
+    hit = enemy_count() < before;
+    if (!hit && a.sim->active_stack_idx == idx) BattleAI::take_turn(*a.sim);  // out of reach: the AI moves it closer
+  }
+  EXPECT_TRUE(hit);
+}
+
+TEST_F(EncounterRoad, ACopyThatRunsPastTheTurnLimitStartsTheBattleWithoutAnOffer) {
+  info.display = true;
+  MainApp& a = launch();
+  // A wall across the board between two melee armies: the copy cannot end within its turns.
+  std::vector<Cell> wall;
+  for (int r = 0; r < HexGrid::ROWS; ++r) wall.push_back(Cell{HexGrid::COLS / 2, r});
+  ojson army = ojson::array();
+  for (int i = 0; i < 7; ++i) army.push_back(ojson{{"unit_id", "NEU_T1_CRAWLER"}, {"count", 5}});
+  ASSERT_FALSE(a._run_quick_combat_sim(7, ojson::object(), army, ojson::object(), army, wall, false, false)->finished);
+  int manual = 0, saves = 0;
+  a._offer_quick_combat_preview(7, ojson::object(), army, ojson::object(), army, wall, false, [&] { ++manual; }, false,
+                                [&] { ++saves; });
+  EXPECT_EQ(manual, 1);
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(dialog(), nullptr);
+  EXPECT_EQ(a.campaign_results_shown, 0);
 }
 
 }  // namespace qdr::test

@@ -198,6 +198,9 @@ class MainApp : public QWidget {
   void _show_battle_status(const QString& text);
 
   QString battle_status_text;
+  // The battle state the status was shown in: the HUD keeps showing it until that state moves on.
+  QString _battle_status_mark;
+  QString _battle_state_mark() const;
   // Typed copies of the defence records above (kept with them).
   std::optional<CastleDefenseInfo> _castle_defense_info;
   std::optional<CastleDefenseInfo> _assault_defense_info;

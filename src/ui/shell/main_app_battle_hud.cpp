@@ -356,6 +356,13 @@ void MainApp::_refresh_battle_hud() {
     btn_auto_skip->setText(u8("\xC2\xBB ") + tr_key("UI_AUTO_SKIP_END"));
     status = tr_key("UI_AUTO_RUNNING") + "  " + status;
   }
+  // A shown notice stays until the battle moves on.
+  if (!battle_status_text.isEmpty()) {
+    if (_battle_status_mark == _battle_state_mark())
+      status = battle_status_text;
+    else
+      battle_status_text.clear();
+  }
   hud_status_label->setText(status);
 }
 

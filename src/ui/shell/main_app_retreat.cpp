@@ -33,8 +33,18 @@ QString MainApp::_withdrawal_funds_hint(const WithdrawalQuote& quote) const {
   return tr_fmt("UI_WORLD_WITHDRAWAL_FUNDS_FMT", {quote.fee, tr_key("RES_CAP")});
 }
 
+QString MainApp::_battle_state_mark() const {
+  if (!sim) return QString();
+  return QStringLiteral("%1/%2/%3/%4")
+      .arg(reinterpret_cast<quintptr>(sim.get()))
+      .arg(sim->round_num)
+      .arg(sim->active_stack_idx)
+      .arg(static_cast<qulonglong>(sim->last_combat_events.size()));
+}
+
 void MainApp::_show_battle_status(const QString& text) {
   battle_status_text = text;
+  _battle_status_mark = _battle_state_mark();
   if (hud_status_label) hud_status_label->setText(text);
 }
 
