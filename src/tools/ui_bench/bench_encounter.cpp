@@ -20,8 +20,6 @@ namespace qdr::uibench {
 
 namespace {
 
-double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
-
 ojson seven_stacks(const DataLoader& data, const std::string& faction) {
   ojson army = ojson::array();
   for (const ojson& u : data.get_faction_units(faction)) {

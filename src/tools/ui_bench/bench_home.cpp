@@ -19,8 +19,6 @@ namespace qdr::uibench {
 
 namespace {
 
-double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
-
 void paint_once(QWidget& w, QImage& target) {
   QPainter p(&target);
   w.render(&p);

@@ -20,8 +20,6 @@ namespace qdr::uibench {
 
 namespace {
 
-double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
-
 int bench_hud(const std::vector<std::string>& args) {
   const int width = int_arg(args, "--width", 1280);
   const int height = int_arg(args, "--height", 720);

@@ -2,6 +2,8 @@
 // qdr-ui-bench: one subcommand a screen, each registered with QDR_UI_BENCH. A subcommand prints
 // one `scenario=NAME median_ms= p95_ms= max_ms=` line a scenario (print_scenario).
 
+#include <QElapsedTimer>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -26,6 +28,9 @@ struct BenchRegistrar {
 
 // Milliseconds of each run; prints the line with median, p95 and max.
 void print_scenario(const std::string& name, std::vector<double> ms);
+
+// Milliseconds since the timer started.
+inline double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
 // `--key value` lookup with a default (whole numbers only).
 int int_arg(const std::vector<std::string>& args, const std::string& key, int def);
