@@ -2,6 +2,7 @@
 
 #include "battle_view_fixture.h"
 #include "platform/text_format.h"
+#include "ui/kit/ui_text.h"
 
 namespace qdr {
 namespace {
@@ -35,7 +36,7 @@ TEST_F(BattleViewControl, TwoClicksMoveAndTheFirstOnlyMarks) {
   ASSERT_GE(v()._reach_steps({4, 3}), 0);
   v()._handle_cell_click({4, 3});
   EXPECT_EQ(v().pending_move_cell, (Cell{4, 3}));
-  EXPECT_EQ(last_hint(), format_text(v()._t("UI_BATTLE_MOVE_CONFIRM"), {v()._reach_steps({4, 3})}));
+  EXPECT_EQ(last_hint(), format_text(ui::tr_key("UI_BATTLE_MOVE_CONFIRM"), {v()._reach_steps({4, 3})}));
   EXPECT_TRUE(rig->heard("click"));
   v()._handle_cell_click({3, 2});  // another reachable cell moves the mark
   EXPECT_EQ(v().pending_move_cell, (Cell{3, 2}));
@@ -91,11 +92,11 @@ TEST_F(BattleViewControl, BeneficialProtocolNeedsAnAllyThenExecuteCasts) {
   ASSERT_TRUE(v()._is_beneficial_protocol("P_DIF_HASTE"));
   rig->sounds.clear();
   v()._handle_touch_cell({6, 3});
-  EXPECT_EQ(last_hint(), v()._t("UI_BATTLE_NEED_ALLY"));
+  EXPECT_EQ(last_hint(), ui::tr_key("UI_BATTLE_NEED_ALLY"));
   EXPECT_FALSE(last_pending());
   EXPECT_TRUE(rig->heard("click"));
   v()._handle_touch_cell({2, 5});
-  EXPECT_EQ(last_hint(), v()._t("UI_BATTLE_TAP_CONFIRM_ACTION"));
+  EXPECT_EQ(last_hint(), ui::tr_key("UI_BATTLE_TAP_CONFIRM_ACTION"));
   EXPECT_TRUE(last_pending());
   EXPECT_EQ(v()._touch_target_cell, (Cell{2, 5}));
   EXPECT_TRUE(v().confirm_pending_target());
@@ -118,15 +119,15 @@ TEST_F(BattleViewControl, BoardSplittingCellIsRefusedAndTheCacheFollowsTheRocks)
   v().targeting_mode = "ULT_CELL";
   auto [ok, hint] = v()._validate_targeting_cell({5, 3});
   EXPECT_FALSE(ok);
-  EXPECT_EQ(hint, v()._t("UI_BATTLE_NEED_OPEN_HEX"));
+  EXPECT_EQ(hint, ui::tr_key("UI_BATTLE_NEED_OPEN_HEX"));
   EXPECT_TRUE(v()._validate_targeting_cell({3, 1}).first);
   sim->obstacles.erase({5, 0});
   EXPECT_TRUE(v()._validate_targeting_cell({5, 3}).first);
   EXPECT_FALSE(v()._validate_targeting_cell({2, 3}).first);  // a stack stands there
   v().targeting_mode = "ULT_UNIT";
-  EXPECT_EQ(v()._validate_targeting_cell({2, 5}).second, v()._t("UI_BATTLE_NEED_ENEMY"));
+  EXPECT_EQ(v()._validate_targeting_cell({2, 5}).second, ui::tr_key("UI_BATTLE_NEED_ENEMY"));
   v().targeting_mode = "DRONE";
-  EXPECT_EQ(v()._validate_targeting_cell({5, 1}).second, v()._t("UI_BATTLE_NEED_WALL"));
+  EXPECT_EQ(v()._validate_targeting_cell({5, 1}).second, ui::tr_key("UI_BATTLE_NEED_WALL"));
 }
 
 TEST_F(BattleViewControl, ApproachTiesGoInNeighbourOrder) {

@@ -14,7 +14,7 @@
 #include "ui/hero/skill_book_modal.h"
 #include "ui/menus/campaign_setup_modal.h"
 #include "ui/shell/shell_seams.h"
-#include "ui/shell/ui_text.h"
+#include "ui/kit/ui_text.h"
 #include "ui/world/world_map_view.h"
 
 namespace qdr::test {

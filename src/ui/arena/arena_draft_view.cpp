@@ -8,7 +8,7 @@
 #include "data/data_loader.h"
 #include "platform/clock.h"
 #include "platform/saves/save_service.h"
-#include "ui/shell/ui_text.h"
+#include "ui/kit/ui_text.h"
 
 namespace qdr {
 

@@ -10,7 +10,7 @@
 #include "platform/service_nodes.h"
 #include "platform/user_paths.h"
 #include "platform/file_ops.h"
-#include "ui/shell/ui_text.h"
+#include "ui/kit/ui_text.h"
 
 namespace qdr {
 

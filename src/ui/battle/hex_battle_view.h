@@ -204,7 +204,6 @@ class HexBattleView : public QWidget {
   std::vector<const BattleStack*> _visible_stacks();
   double _hit_flash_weight(int stack_idx) const;
   static QColor _unit_vfx_color(const std::string& unit_id);
-  QString _t(const char* key) const;
   void _play_sfx(const QString& kind, double trim_db = 0.0, double pitch = 1.0);
 
   // ---- Drawing (hex_battle_view_draw.cpp) ----

@@ -4,6 +4,7 @@
 
 #include "platform/text_format.h"
 #include "ui/battle/hex_battle_view.h"
+#include "ui/kit/ui_text.h"
 
 namespace qdr {
 
@@ -239,20 +240,20 @@ std::pair<bool, QString> HexBattleView::_validate_targeting_cell(Cell cell) {
   if (targeting_mode == "DRONE") {
     const BattleObstacle* o = sim->obstacles.find(cell);
     if (o && o->destructible) return {true, QString()};
-    return {false, _t("UI_BATTLE_NEED_WALL")};
+    return {false, ui::tr_key("UI_BATTLE_NEED_WALL")};
   }
   if (targeting_mode == "ULT_CELL" || _is_barrier_target()) {
     if (_is_placeable(cell)) return {true, QString()};
-    return {false, _t("UI_BATTLE_NEED_OPEN_HEX")};
+    return {false, ui::tr_key("UI_BATTLE_NEED_OPEN_HEX")};
   }
   if (targeting_mode == "ULT_UNIT") {
     if (s && s->alive && s->side != player_side) return {true, QString()};
-    return {false, _t("UI_BATTLE_NEED_ENEMY")};
+    return {false, ui::tr_key("UI_BATTLE_NEED_ENEMY")};
   }
   if (targeting_mode == "PROTOCOL" && !selected_protocol_id.empty()) {
     const bool ally = _is_beneficial_protocol(selected_protocol_id);
     if (s && s->alive && (s->side == player_side) == ally) return {true, QString()};
-    return {false, _t(ally ? "UI_BATTLE_NEED_ALLY" : "UI_BATTLE_NEED_ENEMY")};
+    return {false, ui::tr_key(ally ? "UI_BATTLE_NEED_ALLY" : "UI_BATTLE_NEED_ENEMY")};
   }
   return {false, QString()};
 }
@@ -289,7 +290,7 @@ void HexBattleView::_handle_touch_cell(Cell cell) {
       hovered_cell = cell;
       if (const int at = sim->get_occupied_map().at(cell); at >= 0) emit stack_inspected(at);
       _play_sfx("click");
-      emit targeting_feedback(_t("UI_BATTLE_TAP_CONFIRM_ACTION"), true);
+      emit targeting_feedback(ui::tr_key("UI_BATTLE_TAP_CONFIRM_ACTION"), true);
       _redraw();
       return;
     }
@@ -363,7 +364,7 @@ void HexBattleView::_handle_cell_click(Cell cell) {
       cancel_targeting();
       _post_action();
     } else {
-      emit targeting_feedback(_t("UI_BATTLE_NEED_WALL"), false);
+      emit targeting_feedback(ui::tr_key("UI_BATTLE_NEED_WALL"), false);
     }
     return;
   }
@@ -386,7 +387,7 @@ void HexBattleView::_handle_cell_click(Cell cell) {
       cancel_targeting();
       _post_action();
     } else {
-      emit targeting_feedback(_t("UI_BATTLE_NEED_OPEN_HEX"), false);
+      emit targeting_feedback(ui::tr_key("UI_BATTLE_NEED_OPEN_HEX"), false);
     }
     return;
   }
@@ -395,7 +396,7 @@ void HexBattleView::_handle_cell_click(Cell cell) {
       cancel_targeting();
       _post_action();
     } else {
-      emit targeting_feedback(_t("UI_BATTLE_NEED_ENEMY"), false);
+      emit targeting_feedback(ui::tr_key("UI_BATTLE_NEED_ENEMY"), false);
     }
     return;
   }
@@ -406,7 +407,7 @@ void HexBattleView::_handle_cell_click(Cell cell) {
         cancel_targeting();
         _post_action();
       } else {
-        emit targeting_feedback(_t("UI_BATTLE_NEED_OPEN_HEX"), false);
+        emit targeting_feedback(ui::tr_key("UI_BATTLE_NEED_OPEN_HEX"), false);
       }
       return;
     }
@@ -417,7 +418,7 @@ void HexBattleView::_handle_cell_click(Cell cell) {
       _post_action();
       return;
     }
-    emit targeting_feedback(_t(ally ? "UI_BATTLE_NEED_ALLY" : "UI_BATTLE_NEED_ENEMY"), false);
+    emit targeting_feedback(ui::tr_key(ally ? "UI_BATTLE_NEED_ALLY" : "UI_BATTLE_NEED_ENEMY"), false);
     return;
   }
 
@@ -450,7 +451,7 @@ void HexBattleView::_handle_cell_click(Cell cell) {
     } else {
       pending_move_cell = cell;
       _play_sfx("click");
-      emit targeting_feedback(format_text(_t("UI_BATTLE_MOVE_CONFIRM"), {steps}), false);
+      emit targeting_feedback(format_text(ui::tr_key("UI_BATTLE_MOVE_CONFIRM"), {steps}), false);
       _redraw();
     }
   }

@@ -11,6 +11,7 @@
 #include "platform/thermal_guard.h"
 #include "sim/battle/battle_ai.h"
 #include "ui/battle/hex_battle_view.h"
+#include "ui/kit/ui_text.h"
 
 namespace qdr {
 
@@ -18,11 +19,6 @@ namespace {
 constexpr double PI = 3.14159265358979323846;
 const QString MINUS = QString(QChar(0x2212));
 }  // namespace
-
-QString HexBattleView::_t(const char* key) const {
-  if (LocaleMgr* lm = LocaleMgr::instance()) return lm->t(key);
-  return QString::fromUtf8(key);
-}
 
 void HexBattleView::_play_sfx(const QString& kind, double trim_db, double pitch) {
   if (sfx_sink) {

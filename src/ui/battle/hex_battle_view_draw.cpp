@@ -13,6 +13,7 @@
 #include "platform/locale_mgr.h"
 #include "platform/thermal_guard.h"
 #include "ui/battle/hex_battle_view.h"
+#include "ui/kit/ui_text.h"
 
 namespace qdr {
 
@@ -932,9 +933,9 @@ void HexBattleView::_draw_hover_tag(QPainter& p, const BattleStack& s, QPointF c
     name = lm->t_entity(QString::fromStdString(s.unit_id), QString::fromStdString(s.name_zh));
   QString text = QString("T%1 \u00B7 %2").arg(std::clamp<int64_t>(s.tier, 1, 7)).arg(name);
   if (s.ranged)
-    text += " \u00B7 " + _t("UI_UNIT_TAG_RANGED");
+    text += " \u00B7 " + ui::tr_key("UI_UNIT_TAG_RANGED");
   else if (s.flying)
-    text += " \u00B7 " + _t("UI_UNIT_TAG_FLYING");
+    text += " \u00B7 " + ui::tr_key("UI_UNIT_TAG_FLYING");
   const QFont f = pixel_font(12);
   const QFontMetricsF fm(f);
   const double bw = fm.horizontalAdvance(text) + 12, bh = 19;
@@ -960,16 +961,16 @@ void HexBattleView::_draw_attack_preview(QPainter& p, int cell_font) {
   const BattleStack& atk = sim->stacks[static_cast<size_t>(info.attacker)];
   const BattleStack& def = sim->stacks[static_cast<size_t>(info.defender)];
   const AttackPreview pv = sim->preview_attack_outcome(atk, def, info.steps);
-  QString main = _t(pv.lethal ? "UI_ATK_PREVIEW_WIPE" : "UI_ATK_PREVIEW_KILL");
+  QString main = ui::tr_key(pv.lethal ? "UI_ATK_PREVIEW_WIPE" : "UI_ATK_PREVIEW_KILL");
   main.replace("{kills}", _format_preview_range(pv.kills_min, pv.kills_max));
   main.replace("{dmg}", _format_preview_range(pv.dmg_min, pv.dmg_max));
   QString second;
   if (pv.will_retaliate) {
     if (pv.ret_kills_max > 0) {
-      second = _t("UI_ATK_PREVIEW_RETAL");
+      second = ui::tr_key("UI_ATK_PREVIEW_RETAL");
       second.replace("{kills}", _format_preview_range(pv.ret_kills_min, pv.ret_kills_max));
     } else {
-      second = _t("UI_ATK_PREVIEW_RETAL_DMG");
+      second = ui::tr_key("UI_ATK_PREVIEW_RETAL_DMG");
       second.replace("{dmg}", _format_preview_range(pv.ret_dmg_min, pv.ret_dmg_max));
     }
   }

@@ -32,16 +32,13 @@
 #include "ui/kit/overlay_stack.h"
 #include "ui/kit/style_box.h"
 #include "ui/kit/touch_scroll_helper.h"
+#include "ui/kit/ui_text.h"
 
 namespace qdr {
 
 namespace {
 
-QString tr_key(const QString& key) {
-  const LocaleMgr* l = LocaleMgr::instance();
-  return l ? l->t(key) : key;
-}
-QString tr_key(const char* key) { return tr_key(QString::fromUtf8(key)); }
+using ui::tr_key;
 
 QString entity_name(const std::string& id, const std::string& fallback) {
   const LocaleMgr* l = LocaleMgr::instance();

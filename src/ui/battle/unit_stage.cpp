@@ -10,6 +10,7 @@
 #include "platform/thermal_guard.h"
 #include "ui/kit/canvas.h"
 #include "ui/kit/frame_driver.h"
+#include "ui/kit/ui_text.h"
 
 namespace qdr {
 
@@ -23,11 +24,6 @@ QColor hex_colour(std::string_view hex) {
 QColor faded(QColor c, double a) {
   c.setAlphaF(static_cast<float>(std::clamp(a, 0.0, 1.0)));
   return c;
-}
-
-QString text_of(const char* key) {
-  const LocaleMgr* l = LocaleMgr::instance();
-  return l ? l->t(key) : QString::fromLatin1(key);
 }
 
 }  // namespace
@@ -184,7 +180,7 @@ void UnitStage::draw(QPainter& p, const QSizeF& size) {
     d.centre = QPointF(lane * (static_cast<double>(i) + 0.5), h / 2 - (two ? 15.0 : 0.0));
     d.span = two ? std::min(lane, 0.8 * h) : std::min(lane, h);
     if (two) {
-      d.label = text_of(i == 0 ? "UNIT_BASE" : "UNIT_UPG");
+      d.label = ui::tr_key(i == 0 ? "UNIT_BASE" : "UNIT_UPG");
       d.label_size = std::clamp(static_cast<int>(std::lround(0.1 * lane)), 12, 17);
       d.label_baseline = std::min(h - 10, d.centre.y() + d.span / 2 + d.label_size + 8);
     }

@@ -5,7 +5,7 @@
 #include "data/data_loader.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "ui/shell/ui_text.h"
+#include "ui/kit/ui_text.h"
 
 namespace qdr {
 

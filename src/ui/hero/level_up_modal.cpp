@@ -3,7 +3,7 @@
 #include <QPushButton>
 
 #include "data/data_loader.h"
-#include "ui/shell/ui_text.h"
+#include "ui/kit/ui_text.h"
 
 namespace qdr {
 

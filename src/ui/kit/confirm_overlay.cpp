@@ -22,15 +22,13 @@
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/overlay_stack.h"
 #include "ui/kit/sprite_cache.h"
+#include "ui/kit/ui_text.h"
 
 namespace qdr {
 
 namespace {
 
-QString tr_key(const char* key) {
-  if (LocaleMgr* lm = LocaleMgr::instance()) return lm->t(key);
-  return QString::fromUtf8(key);
-}
+using ui::tr_key;
 
 // A widget that paints one style box behind its children; presses on it stay on it.
 class BoxWidget : public QWidget {

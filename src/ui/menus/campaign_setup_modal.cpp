@@ -13,7 +13,7 @@
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/menus/modal_card.h"
 #include "ui/shell/shell_seams.h"
-#include "ui/shell/ui_text.h"
+#include "ui/kit/ui_text.h"
 
 namespace qdr {
 

@@ -12,7 +12,7 @@
 #include "platform/service_nodes.h"
 #include "ui/menus/modal_card.h"
 #include "ui/shell/shell_seams.h"
-#include "ui/shell/ui_text.h"
+#include "ui/kit/ui_text.h"
 
 namespace qdr {
 

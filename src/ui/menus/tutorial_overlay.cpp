@@ -10,7 +10,7 @@
 #include "platform/platform_info.h"
 #include "platform/saves/save_service.h"
 #include "ui/kit/frame_driver.h"
-#include "ui/shell/ui_text.h"
+#include "ui/kit/ui_text.h"
 
 namespace qdr {
 

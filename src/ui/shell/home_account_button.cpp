@@ -9,7 +9,7 @@
 #include "platform/backend/quendrel_api_service.h"
 #include "platform/service_nodes.h"
 #include "ui/shell/shell_seams.h"
-#include "ui/shell/ui_text.h"
+#include "ui/kit/ui_text.h"
 
 namespace qdr {
 

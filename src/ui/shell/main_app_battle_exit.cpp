@@ -6,7 +6,7 @@
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/shell/main_app.h"
-#include "ui/shell/ui_text.h"
+#include "ui/kit/ui_text.h"
 
 namespace qdr {
 

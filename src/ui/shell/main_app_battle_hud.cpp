@@ -24,7 +24,7 @@
 #include "ui/shell/battle_hud_widgets.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_seams.h"
-#include "ui/shell/ui_text.h"
+#include "ui/kit/ui_text.h"
 
 namespace qdr {
 

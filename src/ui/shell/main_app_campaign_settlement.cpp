@@ -7,7 +7,7 @@
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/shell/main_app.h"
-#include "ui/shell/ui_text.h"
+#include "ui/kit/ui_text.h"
 #include "ui/world/world_map_view.h"
 
 namespace qdr {

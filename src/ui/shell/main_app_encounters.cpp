@@ -14,7 +14,7 @@
 #include "ui/kit/cyber_theme.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_seams.h"
-#include "ui/shell/ui_text.h"
+#include "ui/kit/ui_text.h"
 #include "ui/world/world_map_canvas.h"
 #include "ui/world/world_map_view.h"
 

@@ -26,7 +26,7 @@
 #include "ui/shell/home_backdrop.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_seams.h"
-#include "ui/shell/ui_text.h"
+#include "ui/kit/ui_text.h"
 #include "ui/town/town_view.h"
 #include "ui/world/world_map_canvas.h"
 #include "ui/world/world_map_view.h"

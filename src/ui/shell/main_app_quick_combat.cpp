@@ -18,7 +18,7 @@
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/shell/main_app.h"
-#include "ui/shell/ui_text.h"
+#include "ui/kit/ui_text.h"
 #include "ui/world/world_map_view.h"
 
 namespace qdr {

@@ -11,7 +11,7 @@
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
-#include "ui/shell/ui_text.h"
+#include "ui/kit/ui_text.h"
 
 namespace qdr::ui {
 

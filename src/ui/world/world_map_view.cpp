@@ -18,7 +18,7 @@
 #include "platform/service_nodes.h"
 #include "ui/menus/save_slots_modal.h"
 #include "ui/shell/shell_seams.h"
-#include "ui/shell/ui_text.h"
+#include "ui/kit/ui_text.h"
 #include "ui/world/world_map_canvas.h"
 
 namespace qdr {
