@@ -2,6 +2,7 @@
 // callback and the music feed.
 
 #include "ui/shell/main_app.h"
+#include "ui/shell/shell_mode.h"
 
 #include <cmath>
 
@@ -24,11 +25,13 @@
 #include "ui/arena/arena_draft_view.h"
 #include "platform/audio/audio_mgr.h"
 #include "ui/kit/cyber_theme.h"
+#include "ui/world/campaign_session.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/arena/lobby_settings_view.h"
 #include "ui/menus/settings_modal.h"
 #include "ui/shell/home_account_button.h"
-#include "ui/shell/shell_seams.h"
+#include "ui/kit/asset_store.h"
+#include "ui/kit/music.h"
 #include "ui/world/world_map_view.h"
 
 namespace qdr {
@@ -42,7 +45,7 @@ class StartupCover : public QWidget {
  public:
   explicit StartupCover(QWidget* parent) : QWidget(parent) {
     setObjectName("StartupCover");
-    QString file = ui::asset_file("assets/ui/boot_splash_android.png");
+    QString file = AssetStore::instance().resolve("assets/ui/boot_splash_android.png");
     if (!file.isEmpty()) _picture.load(file);
   }
   double opacity = 1.0;
@@ -91,7 +94,7 @@ QCoro::Task<void> sync_meta_task(QPointer<MainApp> self) {
 
 }  // namespace
 
-MainApp::MainApp(QWidget* parent) : QWidget(parent) {
+MainApp::MainApp(QWidget* parent) : QWidget(parent), campaign(std::make_unique<CampaignSession>()) {
   setObjectName("MainApp");
   setWindowTitle("Quendrel");
   resize(1280, 720);
@@ -115,7 +118,7 @@ void MainApp::start() {
   loader.load_all();
   _build_ui();
   _apply_safe_area(false);
-  _show_mode("HOME");
+  _show_mode(ShellMode::HOME);
   if (_is_mobile()) _start_home_fade();
   if (QuendrelApi* api = api_node(); api && !_remote_connected) {
     _remote_connected = true;
@@ -144,7 +147,7 @@ void MainApp::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), QColor("#090E1A"));
   if (!_first_frame_seen) {
     _first_frame_seen = true;
-    ui::defer_to_frame_end(this, [this] { emit first_frame_drawn(); });
+    FrameDriver::defer(this, [this] { emit first_frame_drawn(); });
   }
 }
 
@@ -221,7 +224,7 @@ void MainApp::_start_home_fade() {
     self->_startup_tween = tween;
     tween->start();
   };
-  if (_first_frame_seen) ui::defer_to_frame_end(this, begin);
+  if (_first_frame_seen) FrameDriver::defer(this, begin);
   else connect(this, &MainApp::first_frame_drawn, this, begin, Qt::SingleShotConnection);
 }
 

@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
-#include <QTimer>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -36,10 +35,14 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class QVariantAnimation;
+class QKeyEvent;
 
 namespace qdr {
 
 class ArenaDraftView;
+class ShellController;
+enum class ShellMode;
+class CampaignSession;
 class FrameDriver;
 class BoxLabel;
 class BoxPanel;
@@ -78,9 +81,14 @@ class MainApp : public QWidget {
   void start();
   bool started() const { return _started; }
 
+  // The mode switch: the mode's name at the edge (tests, tools, scenes), the enum inside.
   void _show_mode(const QString& mode);
-  // The mode whose view is visible ("" before the first switch).
+  void _show_mode(ShellMode mode);
+  // The mode whose view is visible ("" / NONE before the first switch).
   QString current_mode() const;
+  ShellMode mode() const;
+  // The controller of `mode` (nullptr for NONE).
+  ShellController* controller(ShellMode mode) const;
   // Frame callback.
   void _process(double dt);
   void _update_score();
@@ -96,6 +104,7 @@ class MainApp : public QWidget {
   void _populate_map_menu();
   void _on_map_command(int id);
   void _apply_locale_texts();
+  void _apply_home_locale_texts();
   void _choose_language(int id);
 
   // Home screen.
@@ -114,6 +123,8 @@ class MainApp : public QWidget {
   // Campaign launch and resume order.
   void _on_campaign_setup_launch(const ojson& config);
   void _resume_loaded_world_state();
+  // Raises the battle the human fights next, at the end of the frame; false when none waits.
+  bool _raise_pending_human_battle();
   void _maybe_open_level_up();
   QList<QRect> _tutorial_targets(int step, const QString& mode) const;
   void _open_game_settings(const QString& initial_page = "HOME");
@@ -218,6 +229,8 @@ class MainApp : public QWidget {
 
   // ---- fields ----
   DataLoader loader;
+  // The campaign's owner for the whole run; the world view and the encounter road refer to it.
+  std::unique_ptr<CampaignSession> campaign;
   std::shared_ptr<HexCombatSim> sim;
   QWidget* home_view = nullptr;
   ArenaDraftView* draft_view = nullptr;
@@ -351,6 +364,8 @@ class MainApp : public QWidget {
   void _confirm_exit_battle_to_draft();
   // The root input callback on the window's InputRouter: true consumes the event.
   bool _on_root_input(QEvent* event);
+  bool _on_draft_or_lobby_key(QKeyEvent* event);
+  bool _on_battle_key(QKeyEvent* event);
   // Events go here too when set (tests); the backend client gets them as well.
   std::function<void(const std::string& name, const ojson& params)> event_spy;
   void _report_event(const std::string& name, const ojson& params);
@@ -442,8 +457,13 @@ class MainApp : public QWidget {
   void _attach_frame_driver();
   void _start_battle_from_params();
   void _schedule_screenshot_mode();
+  void _build_mode_table();
+  // Leaving the battle mode closes the online battle room (kept saved while unfinished).
+  void _leave_online_battle_room();
 
   FrameDriver* _frames = nullptr;
+  // One controller per mode, in the order of SHELL_MODES.
+  std::array<std::unique_ptr<ShellController>, 6> _controllers;
   bool _started = false;
   bool _built = false;
   bool _sign_in_connected = false;

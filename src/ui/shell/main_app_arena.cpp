@@ -11,7 +11,8 @@
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/shell/main_app.h"
-#include "ui/shell/shell_seams.h"
+#include "ui/shell/shell_mode.h"
+#include "ui/kit/music.h"
 
 namespace qdr {
 
@@ -93,13 +94,12 @@ void MainApp::_start_battle_from_params() {
   const ojson army_b = armies._default_starter_army(fb);
 
   auto battle = std::make_shared<HexCombatSim>();
-  battle->arena_sudden_death_round = 8;
   _battle_mode_tag = "ARENA_OFFLINE";
   _battle_ai_tier = read_str(sk, "ai_tier", "STANDARD");
   _battle_draft_meta = ojson{{"skill", skill}, {"relic", read_str(sk, "draft_relic")}, {"packs", read_str(sk, "draft_packs")}};
   _battle_started_unix = Clock::current().unix_seconds();
   _battle_used_auto = false;
-  battle->ai_tier = _battle_ai_tier;
+  battle->set_match_options(8, _battle_ai_tier);
   battle->setup_battle(loader, seed, ha, army_a, hb, army_b, HexCombatSim::generate_field_obstacles(seed), false,
                        false, true);
   sim = battle;
@@ -117,7 +117,7 @@ void MainApp::_start_battle_from_params() {
   if (_built) {
     if (battle_inspector_panel) battle_inspector_panel->hide();
     _rebuild_protocol_bar();
-    _show_mode("BATTLE");
+    _show_mode(ShellMode::BATTLE);
     _refresh_battle_hud();
   } else {
     battle_view->raise();

@@ -6,6 +6,7 @@
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/shell/main_app.h"
+#include "ui/shell/shell_mode.h"
 #include "ui/kit/ui_text.h"
 
 namespace qdr {
@@ -77,7 +78,7 @@ void MainApp::_confirm_exit_battle_to_draft() {
     const auto now = opened.lock();
     // The battle is dropped without a result.
     if (!now || now != self->sim || now->finished) return;
-    self->_show_mode("DRAFT");
+    self->_show_mode(ShellMode::DRAFT);
   };
   CyberTheme::show_confirm(this, o);
 }

@@ -29,7 +29,6 @@
 #include "ui/menus/tutorial_overlay.h"
 #include "ui/shell/battle_hud_widgets.h"
 #include "ui/shell/main_app.h"
-#include "ui/shell/shell_seams.h"
 #include "ui/kit/ui_text.h"
 #include "ui/town/town_view.h"
 #include "ui/world/world_map_view.h"
@@ -146,17 +145,14 @@ void MainApp::_on_battle_finished(int winner_side, bool surrender, int surrender
     _settled_battle = sim;
   }
   const int ps = std::clamp(battle_view->player_side, 0, 1);
-  // 1.
+  // Neither card stays marked active once the battle is over.
   _style_commander_card(btn_hero_atk_card, _card_side(0) == ps, false);
   _style_commander_card(btn_hero_def_card, _card_side(1) == ps, false);
-  // 2.
   const bool won = winner_side == ps;
   const bool draw = winner_side != 0 && winner_side != 1;
   const bool online = !_online_battle_room.isEmpty();
-  // 3-4.
   _emit_battle_telemetry(winner_side, won, online ? _online_finish_reason : QString());
-  ui::play_ui_sfx(this, won ? "win" : "loss");
-  // 5.
+  CyberTheme::play_sfx(this, won ? "win" : "loss");
   QStringList body;
   body << tr_fmt("UI_RESULT_ROUNDS", {sim->round_num});
   ojson summary = ojson::object();
@@ -215,7 +211,6 @@ void MainApp::_on_battle_finished(int winner_side, bool surrender, int surrender
   const char* emblem = won ? "win" : draw ? "draw" : "loss";
   _show_result_emblem(emblem);
   result_accent = QColor(won ? "#F59E0B" : draw ? "#38BDF8" : "#EF4444");
-  result_stripe->setStyleSheet(QString());
   static_cast<BoxPanel*>(result_stripe)->set_box(CyberTheme::glass_box(result_accent, result_accent, 1, 0, 0, 0, 0));
   result_card->setMinimumWidth(std::min(width() - 40, 580));
   result_card->set_box(CyberTheme::glass_box(CyberTheme::rgba(0.04, 0.08, 0.15, 0.97),
@@ -485,7 +480,7 @@ void MainApp::_fit_result_modal() {
 }
 
 void MainApp::_close_result_overlay() {
-  ui::play_ui_sfx(this, "ui_click");
+  CyberTheme::play_sfx(this, "ui_click");
   result_modal->hide();
   bot_bar_ref->show();
   // The room test comes before the switch, which clears the room.
@@ -508,7 +503,7 @@ void MainApp::_close_result_overlay() {
 }
 
 void MainApp::_retry_from_result() {
-  ui::play_ui_sfx(this, "ui_click");
+  CyberTheme::play_sfx(this, "ui_click");
   result_modal->hide();
   bot_bar_ref->show();
   _retry_manual_battle();
