@@ -16,6 +16,7 @@
 #include "ui/kit/music.h"
 #include "ui/town/town_view.h"
 #include "ui/world/world_map_view.h"
+#include "ui/arena/arena_session.h"
 
 namespace qdr::test {
 
@@ -162,10 +163,10 @@ TEST_F(ShellModes, LeavingTheDraftUnbindsItsRoom) {
   MainApp& a = make_app();
   a._show_mode("DRAFT");
   a.draft_view->configure_online_room("R1");
-  const int gen = a._online_draft_generation;
+  const int gen = a.arena->_online_draft_generation;
   a._show_mode("LOBBY");
   EXPECT_TRUE(a.draft_view->online_room_id.isEmpty());
-  EXPECT_EQ(a._online_draft_generation, gen + 1);
+  EXPECT_EQ(a.arena->_online_draft_generation, gen + 1);
   EXPECT_FALSE(a.draft_view->has_town_preview());
 }
 
@@ -178,20 +179,20 @@ TEST_F(ShellModes, LeavingAnOnlineBattleForgetsOnlyAFinishedRoom) {
     a.sim = std::make_shared<HexCombatSim>();
     a.sim->finished = finished;
     a._show_mode("BATTLE");
-    a._online_battle_room = "R1";
-    a._online_turn_deadline_ms = 99;
+    a.arena->_online_battle_room = "R1";
+    a.arena->_online_turn_deadline_ms = 99;
     a.battle_view->player_side = 1;
     a.battle_view->online_input_locked = true;
     a._show_mode("LOBBY");
-    EXPECT_TRUE(a._online_battle_room.isEmpty());
-    EXPECT_EQ(a._online_turn_deadline_ms, 0);
-    EXPECT_EQ(a._online_turn_last_sec, -1);
+    EXPECT_TRUE(a.arena->_online_battle_room.isEmpty());
+    EXPECT_EQ(a.arena->_online_turn_deadline_ms, 0);
+    EXPECT_EQ(a.arena->_online_turn_last_sec, -1);
     EXPECT_EQ(a.battle_view->player_side, 0);
     EXPECT_FALSE(a.battle_view->online_input_locked);
     // A command still being committed keeps the room even when the battle has finished.
     EXPECT_TRUE(FileOps::current().exists(room_file));
     a._show_mode("BATTLE");
-    a._online_battle_room = "R1";
+    a.arena->_online_battle_room = "R1";
     a._show_mode("LOBBY");
     EXPECT_EQ(FileOps::current().exists(room_file), !finished);
   }

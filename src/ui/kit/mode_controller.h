@@ -29,4 +29,7 @@ class ShellController {
   }
 };
 
+// True while a text field has the keyboard focus: Esc and the hotkeys belong to it then.
+bool focus_in_text_field();
+
 }  // namespace qdr

@@ -1,6 +1,7 @@
 // Root screen: start-up, background sign-in and meta merge, the start-up cover, the frame
 // callback and the music feed.
 
+#include "ui/arena/arena_session.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 
@@ -25,6 +26,7 @@
 #include "ui/arena/arena_draft_view.h"
 #include "platform/audio/audio_mgr.h"
 #include "ui/kit/cyber_theme.h"
+#include "ui/kit/screen_context.h"
 #include "ui/world/campaign_session.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/arena/lobby_settings_view.h"
@@ -95,6 +97,11 @@ QCoro::Task<void> sync_meta_task(QPointer<MainApp> self) {
 }  // namespace
 
 MainApp::MainApp(QWidget* parent) : QWidget(parent), campaign(std::make_unique<CampaignSession>()) {
+  screen_context.reset(new ScreenContext{
+      loader, _frames, *campaign, sim,
+      [this](const std::string& name, const ojson& params) { _report_event(name, params); },
+      [this](ShellMode mode) { _show_mode(mode); }});
+  arena = std::make_unique<ArenaSession>(*screen_context);
   setObjectName("MainApp");
   setWindowTitle("Quendrel");
   resize(1280, 720);
@@ -262,14 +269,14 @@ void MainApp::_process(double dt) {
     _score_timer = 0.4;
     _update_score();
   }
-  if (!_online_battle_room.isEmpty() && battle_container && !battle_container->isHidden() && sim && !sim->finished &&
-      !_online_battle_failed && _online_turn_deadline_ms > 0) {
+  if (!arena->_online_battle_room.isEmpty() && battle_container && !battle_container->isHidden() && sim && !sim->finished &&
+      !arena->_online_battle_failed && arena->_online_turn_deadline_ms > 0) {
     QuendrelApi* api = api_node();
     const int64_t now = api ? api->get_server_now_ms() : QDateTime::currentMSecsSinceEpoch();
-    const int64_t left_ms = _online_turn_deadline_ms - now;
+    const int64_t left_ms = arena->_online_turn_deadline_ms - now;
     const int secs = static_cast<int>(std::max<int64_t>(0, (left_ms + 999) / 1000));
-    if (secs != _online_turn_last_sec) {
-      _online_turn_last_sec = secs;
+    if (secs != arena->_online_turn_last_sec) {
+      arena->_online_turn_last_sec = secs;
       _refresh_battle_hud();
     }
   }

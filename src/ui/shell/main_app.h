@@ -40,6 +40,8 @@ class QKeyEvent;
 namespace qdr {
 
 class ArenaDraftView;
+class ArenaSession;
+struct ScreenContext;
 class ShellController;
 enum class ShellMode;
 class CampaignSession;
@@ -231,6 +233,11 @@ class MainApp : public QWidget {
   DataLoader loader;
   // The campaign's owner for the whole run; the world view and the encounter road refer to it.
   std::unique_ptr<CampaignSession> campaign;
+  // What every mode controller is built with.
+  std::unique_ptr<ScreenContext> screen_context;
+  // The arena start and the online rooms (the draft mode's controller): last_match_params and the
+  // _online_* fields live there.
+  std::unique_ptr<ArenaSession> arena;
   std::shared_ptr<HexCombatSim> sim;
   QWidget* home_view = nullptr;
   ArenaDraftView* draft_view = nullptr;
@@ -258,7 +265,6 @@ class MainApp : public QWidget {
   ojson pending_assault = ojson::object();
   ojson pending_assault_defense = ojson::object();
   bool _assault_starting = false;
-  ojson last_match_params = ojson::object();
   std::vector<std::string> favorite_protocols;
   std::function<void()> _watch_manual_start;
   int64_t _battle_started_unix = 0;
@@ -272,15 +278,6 @@ class MainApp : public QWidget {
   QPointer<QWidget> _startup_overlay;
   QPointer<QVariantAnimation> _startup_tween;
   double _score_timer = 0.0;
-  int _online_draft_generation = 0;
-  int _online_draft_seq = -1;
-  QString _online_battle_room;
-  int _online_battle_seq = 2;
-  QStringList _online_players;
-  bool _online_battle_failed = false;
-  int64_t _online_turn_deadline_ms = 0;
-  int _online_turn_last_sec = -1;
-  QString _online_finish_reason;
 
   // Root layout and home parts.
   QWidget* home_bg_tex = nullptr;
@@ -364,7 +361,7 @@ class MainApp : public QWidget {
   void _confirm_exit_battle_to_draft();
   // The root input callback on the window's InputRouter: true consumes the event.
   bool _on_root_input(QEvent* event);
-  bool _on_draft_or_lobby_key(QKeyEvent* event);
+  bool _on_lobby_key(QKeyEvent* event);
   bool _on_battle_key(QKeyEvent* event);
   // Events go here too when set (tests); the backend client gets them as well.
   std::function<void(const std::string& name, const ojson& params)> event_spy;
@@ -462,8 +459,9 @@ class MainApp : public QWidget {
   void _leave_online_battle_room();
 
   FrameDriver* _frames = nullptr;
-  // One controller per mode, in the order of SHELL_MODES.
-  std::array<std::unique_ptr<ShellController>, 6> _controllers;
+  // One controller per mode, in the order of SHELL_MODES; the hooks own the ones without a room.
+  std::array<ShellController*, 6> _controllers{};
+  std::vector<std::unique_ptr<ShellController>> _mode_hooks;
   bool _started = false;
   bool _built = false;
   bool _sign_in_connected = false;

@@ -25,6 +25,7 @@
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/input_router.h"
 #include "ui/shell/battle_hud_widgets.h"
+#include "ui/arena/arena_session.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/kit/ui_text.h"
@@ -540,7 +541,7 @@ void MainApp::_populate_battle_menu() {
   add(tr_key("UI_GAME_SETTINGS"), 0);
   if (!sim || sim->finished) return;
   battle_menu_popup->addSeparator();
-  if (!_online_battle_room.isEmpty()) {
+  if (!arena->_online_battle_room.isEmpty()) {
     add(tr_key("UI_ONLINE_RETURN_LOBBY"), 4);
     if (!battle_view->online_input_locked) add(tr_key("UI_BATTLE_RETREAT"), 2);
     return;
@@ -559,7 +560,7 @@ void MainApp::_populate_battle_menu() {
       }
     }
     add(label, 2);
-  } else if (last_match_params.is_object() && !last_match_params.empty()) {
+  } else if (arena->last_match_params.is_object() && !arena->last_match_params.empty()) {
     add(tr_key("UI_RETRY_MANUAL"), 3);
     QString back = tr_key("UI_BACK_TO_DRAFT");
     if (back.startsWith(u8(TRIANGLE))) back = back.mid(2);

@@ -22,6 +22,7 @@
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/shell/battle_hud_widgets.h"
+#include "ui/arena/arena_session.h"
 #include "ui/shell/main_app.h"
 #include "ui/kit/ui_text.h"
 
@@ -222,7 +223,7 @@ void MainApp::_refresh_battle_hud() {
 
   // Visibility and enabling.
   const bool targeting = battle_view->targeting_mode != "NONE";
-  const bool online = !_online_battle_room.isEmpty();
+  const bool online = !arena->_online_battle_room.isEmpty();
   const bool locked = online && (battle_view->online_input_locked || sim->arena_next_side() != ps);
   const bool input_ok = !online || !locked;
   const BattleHeroState& my_hero = sim->heroes[static_cast<size_t>(ps)];
@@ -292,10 +293,10 @@ void MainApp::_refresh_battle_hud() {
     }
   }
   QString status = _hud_status_base;
-  if (online && running && _online_turn_deadline_ms > 0) {
+  if (online && running && arena->_online_turn_deadline_ms > 0) {
     QuendrelApi* api = api_node();
     const int64_t now = api ? api->get_server_now_ms() : QDateTime::currentMSecsSinceEpoch();
-    const int64_t left = _online_turn_deadline_ms - now;
+    const int64_t left = arena->_online_turn_deadline_ms - now;
     const int64_t secs = std::max<int64_t>(0, left <= 0 ? 0 : (left + 999) / 1000);
     status = status.trimmed() + u8("  \xC2\xB7  ") + tr_fmt("UI_ONLINE_TURN_TIMER_FMT", {secs});
   }
@@ -535,7 +536,7 @@ void MainApp::_on_use_ult() {
 }
 
 void MainApp::_start_auto_combat() {
-  if (!sim || sim->finished || sim->tactics_phase || !_online_battle_room.isEmpty()) return;
+  if (!sim || sim->finished || sim->tactics_phase || !arena->_online_battle_room.isEmpty()) return;
   _battle_used_auto = true;
   battle_view->start_auto_play();
   CyberTheme::play_sfx(this, "skill_support");

@@ -52,7 +52,6 @@ void set_font_px(QWidget* w, int px, bool bold = false) {
 void MainApp::_build_ui() {
   if (_built) return;
   _built = true;
-  _build_mode_table();
   const bool mobile = _is_mobile();
   // Drawing order: background colour (paintEvent), picture, scrim, root margin, overlays.
   home_bg_tex = new HomeBackdrop(this);
@@ -87,6 +86,7 @@ void MainApp::_build_ui() {
   for (QWidget* v : {static_cast<QWidget*>(draft_view), battle_container, static_cast<QWidget*>(world_view),
                      static_cast<QWidget*>(lobby_view)})
     v->hide();
+  _build_mode_table();
 
   _build_map_menu();
   // The world game menu stands first in the world header (the parent of its resource bar).

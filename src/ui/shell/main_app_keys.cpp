@@ -1,14 +1,10 @@
 // Root screen: the input callback that sees every event before the controls do — the start-up
 // cover, the result overlay's keys, Esc on the draft and lobby, and the battle hotkeys.
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextEdit>
 
 #include "sim/battle/hex_combat_sim.h"
 #include "ui/arena/arena_draft_view.h"
@@ -17,6 +13,7 @@
 #include "ui/hero/skill_book_modal.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
+#include "ui/kit/mode_controller.h"
 #include "ui/kit/cyber_theme.h"
 
 namespace qdr {
@@ -31,12 +28,6 @@ bool node_open(const QWidget* root_screen, const char* name) {
     if (w && !w->isHidden()) return true;
   }
   return false;
-}
-
-bool focus_in_text_field() {
-  QWidget* f = QApplication::focusWidget();
-  return f && (qobject_cast<QLineEdit*>(f) || qobject_cast<QTextEdit*>(f) || qobject_cast<QPlainTextEdit*>(f) ||
-               qobject_cast<QAbstractSpinBox*>(f));
 }
 
 bool usable(const QPushButton* b) { return b && !b->isHidden() && b->isEnabled(); }
@@ -93,8 +84,8 @@ bool MainApp::_on_root_input(QEvent* event) {
   return shown && shown->key(key_event);
 }
 
-bool MainApp::_on_draft_or_lobby_key(QKeyEvent* event) {
-  // Esc leaves the draft and the lobby.
+bool MainApp::_on_lobby_key(QKeyEvent* event) {
+  // Esc leaves the lobby (the draft's own controller does the same).
   if (event->key() != Qt::Key_Escape || focus_in_text_field()) return false;
   CyberTheme::play_sfx(this, "ui_click");
   _show_mode(ShellMode::HOME);

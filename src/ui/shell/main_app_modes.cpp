@@ -14,6 +14,7 @@
 #include "ui/menus/tutorial_overlay.h"
 #include "ui/shell/home_account_button.h"
 #include "ui/shell/home_backdrop.h"
+#include "ui/arena/arena_session.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/kit/music.h"
@@ -43,7 +44,7 @@ ShellMode MainApp::mode() const {
 
 ShellController* MainApp::controller(ShellMode mode) const {
   for (size_t i = 0; i < SHELL_MODES.size(); ++i)
-    if (SHELL_MODES[i] == mode) return _controllers[i].get();
+    if (SHELL_MODES[i] == mode) return _controllers[i];
   return nullptr;
 }
 
@@ -104,13 +105,19 @@ void MainApp::_show_mode(ShellMode mode) {
 }
 
 void MainApp::_build_mode_table() {
-  auto hooks = [this](ShellMode m) {
-    auto h = std::make_unique<ShellModeHooks>();
-    ShellModeHooks* raw = h.get();
+  auto slot = [this](ShellMode m) -> ShellController*& {
     for (size_t i = 0; i < SHELL_MODES.size(); ++i)
-      if (SHELL_MODES[i] == m) _controllers[i] = std::move(h);
+      if (SHELL_MODES[i] == m) return _controllers[i];
+    Q_UNREACHABLE();
+  };
+  auto hooks = [this, &slot](ShellMode m) {
+    _mode_hooks.push_back(std::make_unique<ShellModeHooks>());
+    auto* raw = static_cast<ShellModeHooks*>(_mode_hooks.back().get());
+    slot(m) = raw;
     return raw;
   };
+  arena->bind_views(draft_view, lobby_view);
+  slot(ShellMode::DRAFT) = arena.get();
 
   ShellModeHooks* home = hooks(ShellMode::HOME);
   home->on_enter = [this](ShellMode) {
@@ -149,19 +156,6 @@ void MainApp::_build_mode_table() {
   hud_mode->on_retext = [this] { _apply_battle_locale_texts(); };
   hud_mode->on_key = [this](QKeyEvent* e) { return _on_battle_key(e); };
 
-  ShellModeHooks* draft = hooks(ShellMode::DRAFT);
-  draft->on_leave = [this](ShellMode) {
-    if (draft_view->online_room_id.isEmpty()) return;
-    ++_online_draft_generation;
-    draft_view->configure_online_room("");
-  };
-  draft->on_enter = [this](ShellMode) {
-    draft_view->refresh_texts();
-    ui::play_bgm(this, "bgm_home");
-  };
-  draft->on_retext = [this] { draft_view->refresh_texts(); };
-  draft->on_key = [this](QKeyEvent* e) { return _on_draft_or_lobby_key(e); };
-
   ShellModeHooks* lobby = hooks(ShellMode::LOBBY);
   lobby->on_leave = [this](ShellMode) { lobby_view->cancel_active_queue_if_needed(); };
   lobby->on_enter = [this](ShellMode) {
@@ -173,18 +167,12 @@ void MainApp::_build_mode_table() {
     lobby_view->refresh_texts();
     lobby_view->refresh_account_info();
   };
-  lobby->on_key = [this](QKeyEvent* e) { return _on_draft_or_lobby_key(e); };
+  lobby->on_key = [this](QKeyEvent* e) { return _on_lobby_key(e); };
 }
 
 void MainApp::_leave_online_battle_room() {
-  if (_online_battle_room.isEmpty()) return;
-  // An unfinished room stays saved, so the lobby can resume it.
   const bool committing = battle_view && battle_view->online_input_locked;
-  if (sim && sim->finished && !committing) lobby_view->forget_arena_room();
-  _online_battle_room.clear();
-  _online_turn_deadline_ms = 0;
-  _online_turn_last_sec = -1;
-  _online_finish_reason.clear();
+  if (!arena->close_battle_room(sim && sim->finished && !committing)) return;
   if (battle_view) {
     battle_view->player_side = 0;
     battle_view->online_action = nullptr;
