@@ -20,17 +20,22 @@
 namespace qdr {
 namespace {
 
-struct ListFixture {
-  ScreensHarness h{400, 400};
+// A window on a stopped clock with one scroll area in it.
+struct ScrollFixture {
+  ScrollFixture(int w, int h_) : h(w, h_) {}
+  ScreensHarness h;
   FakeClock clock;
   ScopedSeam<Clock> use_clock{clock};
   QScrollArea* area = nullptr;
-  std::vector<QPushButton*> buttons;
-  QLineEdit* edit = nullptr;
   int clicks = 0;
   TouchScrollHelper* helper = nullptr;
+};
 
-  explicit ListFixture(int rows = 20) {
+struct ListFixture : ScrollFixture {
+  std::vector<QPushButton*> buttons;
+  QLineEdit* edit = nullptr;
+
+  explicit ListFixture(int rows = 20) : ScrollFixture(400, 400) {
     area = new QScrollArea(h.root());
     area->setGeometry(50, 50, 300, 300);
     auto* content = new QWidget;
@@ -201,16 +206,10 @@ TEST(KitTouchScroll, FingerDragScrollsAndSwallowsItsLift) {
 }
 
 // A strip of entries in one row, as a turn queue: it drags sideways only.
-struct StripFixture {
-  ScreensHarness h{500, 300};
-  FakeClock clock;
-  ScopedSeam<Clock> use_clock{clock};
-  QScrollArea* area = nullptr;
+struct StripFixture : ScrollFixture {
   std::vector<QPushButton*> entries;
-  int clicks = 0;
-  TouchScrollHelper* helper = nullptr;
 
-  StripFixture() {
+  StripFixture() : ScrollFixture(500, 300) {
     area = new QScrollArea(h.root());
     area->setGeometry(50, 50, 300, 60);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -66,20 +66,26 @@ std::string str_arg(const std::vector<std::string>& args, const std::string& key
   return value_of(args, key).value_or(def);
 }
 
-int int_arg(const std::vector<std::string>& args, const std::string& key, int def) {
+namespace {
+
+// The whole number after `key` within lo..hi; nullopt when the option is absent.
+std::optional<int64_t> whole_arg(const std::vector<std::string>& args, const std::string& key, int64_t lo, int64_t hi,
+                                 const char* what) {
   const auto text = value_of(args, key);
-  if (!text) return def;
+  if (!text) return std::nullopt;
   const auto v = parse_int64(*text);
-  if (!v || *v < 0 || *v > 1000000) unreadable(key, *text, "a whole number 0..1000000");
-  return static_cast<int>(*v);
+  if (!v || *v < lo || *v > hi) unreadable(key, *text, what);
+  return v;
+}
+
+}  // namespace
+
+int int_arg(const std::vector<std::string>& args, const std::string& key, int def) {
+  return static_cast<int>(whole_arg(args, key, 0, 1000000, "a whole number 0..1000000").value_or(def));
 }
 
 int64_t int64_arg(const std::vector<std::string>& args, const std::string& key, int64_t def) {
-  const auto text = value_of(args, key);
-  if (!text) return def;
-  const auto v = parse_int64(*text);
-  if (!v) unreadable(key, *text, "a 64-bit whole number");
-  return *v;
+  return whole_arg(args, key, INT64_MIN, INT64_MAX, "a 64-bit whole number").value_or(def);
 }
 
 double real_arg(const std::vector<std::string>& args, const std::string& key, double def) {
