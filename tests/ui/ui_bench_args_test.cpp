@@ -50,6 +50,19 @@ TEST(UiBenchArgs, ParsersTakeOnlyWholeNumbers) {
   }
 }
 
+TEST(UiBenchArgs, AnUnreadableValueIsRefusedNotDefaulted) {
+  const std::vector<std::string> args = {"--seed", "20261207x", "--zoom", "2,15", "--runs", "-1", "--last"};
+  EXPECT_THROW(int64_arg(args, "--seed", 1), BadOption);
+  EXPECT_THROW(real_arg(args, "--zoom", 1.0), BadOption);
+  EXPECT_THROW(int_arg(args, "--runs", 1), BadOption);
+  EXPECT_THROW(str_arg(args, "--last", ""), BadOption);
+  try {
+    int64_arg(args, "--seed", 1);
+  } catch (const BadOption& e) {
+    EXPECT_STREQ(e.what(), "cannot read --seed '20261207x' (a 64-bit whole number)");
+  }
+}
+
 TEST(UiBenchArgs, AnUnreadableValueExitsTwoNamingIt) {
   struct Case {
     std::vector<QString> args;

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace qdr::uibench {
 
@@ -16,17 +15,13 @@ std::optional<std::string> value_of(const std::vector<std::string>& args, const 
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] != key) continue;
     if (i + 1 < args.size()) return args[i + 1];
-    std::fprintf(stderr, "qdr-ui-bench: %s needs a value\n", key.c_str());
-    std::fflush(stdout);
-    std::exit(2);
+    throw BadOption(key + " needs a value");
   }
   return std::nullopt;
 }
 
 [[noreturn]] void unreadable(const std::string& key, const std::string& value, const char* what) {
-  std::fprintf(stderr, "qdr-ui-bench: cannot read %s '%s' (%s)\n", key.c_str(), value.c_str(), what);
-  std::fflush(stdout);
-  std::exit(2);
+  throw BadOption("cannot read " + key + " '" + value + "' (" + what + ")");
 }
 
 }  // namespace

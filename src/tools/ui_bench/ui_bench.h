@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,11 @@ void print_scenario(const std::string& name, std::vector<double> ms);
 inline double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
 // Option readers, `--key value`: an absent option gives the default. A value that cannot be read
-// (or is outside the reader's range) is named on stderr and the bench exits with status 2, so a
-// typo never runs a scenario on the default.
+// (or is outside the reader's range) throws BadOption, which main() prints as one line naming it
+// before it exits with status 2, so a typo never runs a scenario on the default.
+struct BadOption : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 std::string str_arg(const std::vector<std::string>& args, const std::string& key, const std::string& def);
 // A count or a size: a whole number 0..1,000,000.
 int int_arg(const std::vector<std::string>& args, const std::string& key, int def);

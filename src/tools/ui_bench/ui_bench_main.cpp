@@ -16,5 +16,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<std::string> args(argv + 2, argv + argc);
-  return reg[argv[1]].fn(args);
+  try {
+    return reg[argv[1]].fn(args);
+  } catch (const qdr::uibench::BadOption& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "qdr-ui-bench: %s\n", e.what());
+    return 2;
+  }
 }
