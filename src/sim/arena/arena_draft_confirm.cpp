@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/data_loader.h"
+#include "data/digest.h"
 #include "sim/whole_math.h"
 
 namespace qdr {
@@ -36,6 +37,10 @@ std::array<std::vector<ArmyPack>, 3> ArenaDraftConfirm::roll_packs(const DataLoa
 DraftOffers ArenaDraftConfirm::roll_offers(const DataLoader& data, const std::string& faction, const ojson& hero,
                                            int64_t seed) {
   return DraftOffers{roll_talents(data, seed), roll_relics(data, seed), roll_packs(data, faction, hero, seed)};
+}
+
+int64_t ArenaDraftConfirm::room_seed(const std::string& room_id) {
+  return static_cast<int64_t>(fnv1a32(room_id)) & SEED_MASK;
 }
 
 int64_t ArenaDraftConfirm::next_reroll_seed(int64_t seed) {

@@ -55,6 +55,8 @@ class ArenaDraftConfirm {
   static std::array<std::vector<ArmyPack>, 3> roll_packs(const DataLoader& data, const std::string& faction,
                                                          const ojson& hero, int64_t seed, double scale = 1.0);
   static DraftOffers roll_offers(const DataLoader& data, const std::string& faction, const ojson& hero, int64_t seed);
+  // An online room's seed: the 32-bit FNV-1a hash of its id AND 0x7FFFFFFF, the same on every device.
+  static int64_t room_seed(const std::string& room_id);
   // (seed x 1103515245 + 12345) AND 0x7FFFFFFF, in 64 bits.
   static int64_t next_reroll_seed(int64_t seed);
   static int64_t rerolls_left(const ojson& hero, int64_t used);
