@@ -40,12 +40,18 @@ class ArenaDraftViewTest : public ::testing::Test {
     use_paths = std::make_unique<ScopedSeam<UserPaths>>(*paths);
     use_info = std::make_unique<ScopedSeam<PlatformInfo>>(info);
     use_clock = std::make_unique<ScopedSeam<Clock>>(clock);
+    // Another fixture may have made the application first, without the harness's texts.
+    if (!LocaleMgr::instance()) {
+      own_locale = std::make_unique<LocaleMgr>();
+      own_locale->start();
+    }
     LocaleMgr::instance()->set_locale("en", false);
   }
   void TearDown() override {
     view = nullptr;
     h.reset();
     use_clock.reset();
+    own_locale.reset();
     use_info.reset();
     use_paths.reset();
     ScreensHarness::process_events();
@@ -82,6 +88,7 @@ class ArenaDraftViewTest : public ::testing::Test {
   std::unique_ptr<ScopedSeam<UserPaths>> use_paths;
   std::unique_ptr<ScopedSeam<PlatformInfo>> use_info;
   std::unique_ptr<ScopedSeam<Clock>> use_clock;
+  std::unique_ptr<LocaleMgr> own_locale;
   std::unique_ptr<ScreensHarness> h;
   ArenaDraftView* view = nullptr;
   std::vector<Confirmed> confirmed;

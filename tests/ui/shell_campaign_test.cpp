@@ -12,6 +12,7 @@
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/arena/arena_draft_view.h"
+#include "ui/arena/arena_session.h"
 #include "ui/arena/lobby_settings_view.h"
 #include "ui/hero/level_up_modal.h"
 #include "ui/menus/settings_modal.h"
@@ -267,7 +268,7 @@ TEST_F(ShellCampaign, DraftStandInConfirmsTwoFirstHeroes) {
   EXPECT_FALSE(extras["drafted_army_b"].empty());
   // The confirmation started the offline battle with the drafted armies.
   EXPECT_EQ(a.current_mode(), "BATTLE");
-  EXPECT_EQ(a.last_match_params["sk"], extras);
+  EXPECT_EQ(a.arena->last_match_params["sk"], extras);
 }
 
 }  // namespace qdr::test

@@ -53,8 +53,7 @@ void ArenaMatchSetup::swap_sides(ArenaBattleSides& sides) {
 }
 
 void ArenaMatchSetup::setup(HexCombatSim& battle, const DataLoader& data, const ArenaBattleSides& sides, bool online) {
-  battle.arena_sudden_death_round = SUDDEN_DEATH_ROUND;
-  battle.ai_tier = online ? "MASTER" : sides.ai_tier;
+  battle.set_match_options(SUDDEN_DEATH_ROUND, online ? "MASTER" : sides.ai_tier);
   battle.setup_battle(data, sides.seed, sides.ha, sides.army_a, sides.hb, sides.army_b, sides.obstacles, false,
                       online, true);
 }
