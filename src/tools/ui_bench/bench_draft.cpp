@@ -12,6 +12,7 @@
 
 #include "platform/locale_mgr.h"
 #include "platform/user_paths.h"
+#include "tools/ui_bench/bench_root_app.h"
 #include "tools/ui_bench/ui_bench.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/kit/frame_driver.h"
@@ -27,17 +28,9 @@ int bench_draft(const std::vector<std::string>& args) {
   const int height = int_arg(args, "--height", 720);
   const int runs = std::max(1, int_arg(args, "--runs", 60));
   const std::string only = str_arg(args, "--scenario", "");
-  QTemporaryDir dir;
-  FixedUserPaths paths(dir.path().toStdString());
-  ScopedSeam<UserPaths> use_paths(paths);
-  LocaleMgr locale;
-  locale.start();
-  locale.set_locale("en", false);
-  FrameDriver driver(FrameDriver::Mode::Manual);
+  BenchRootApp root(width, height);
+  std::unique_ptr<MainApp>& app = root.app;
   QImage target(width, height, QImage::Format_ARGB32_Premultiplied);
-  auto app = std::make_unique<MainApp>();
-  app->resize(width, height);
-  app->start();
   // Shown (offscreen): the draft's showing resets its confirmed state, as a player's return does.
   app->show();
   app->_show_mode(ShellMode::DRAFT);

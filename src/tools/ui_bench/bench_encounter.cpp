@@ -11,6 +11,7 @@
 #include "platform/user_paths.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
+#include "tools/ui_bench/bench_root_app.h"
 #include "tools/ui_bench/ui_bench.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/shell/main_app.h"
@@ -34,16 +35,9 @@ int bench_encounter(const std::vector<std::string>& args) {
   const int runs = std::max(1, int_arg(args, "--runs", 30));
   // The encounter road without a display: no offer, the battle starts at once.
   qputenv("QDR_HAS_DISPLAY", "0");
-  QTemporaryDir dir;
-  FixedUserPaths paths(dir.path().toStdString());
-  ScopedSeam<UserPaths> use_paths(paths);
-  LocaleMgr locale;
-  locale.start();
-  locale.set_locale("en", false);
-  FrameDriver driver(FrameDriver::Mode::Manual);
-  auto app = std::make_unique<MainApp>();
-  app->resize(1280, 720);
-  app->start();
+  BenchRootApp root(1280, 720);
+  FrameDriver& driver = root.driver;
+  std::unique_ptr<MainApp>& app = root.app;
   ojson config{{"faction", "OPEN_DIFFUSION"}, {"difficulty", "STANDARD"}, {"seed", 20261207}, {"players", 5}};
   app->_on_campaign_setup_launch(config);
   WorldTurnSim& w = app->world_view->world_sim;

@@ -37,9 +37,11 @@ bool path_id(const QString& id) {
   return re.match(id).hasMatch();
 }
 
-QImage id_picture(const QString& pattern, const QString& id) {
+// The icon of an id at a row's icon size, scaled once and kept by the kit's cache.
+QPixmap id_icon(const QString& pattern, const QString& id, QSize size) {
   if (!path_id(id)) return {};
-  return ArtTexture::load_image(AssetStore::id_path(pattern, id));
+  const QString path = AssetStore::id_path(pattern, id);
+  return path.isEmpty() ? QPixmap() : SpriteCache::instance().scaled(path, size);
 }
 
 // A portrait named by the data: only a plain path under the asset folder.
@@ -295,7 +297,7 @@ void ArenaDraftView::_rebuild_row(int row, const QString& heading) {
 
   struct Entry {
     QString text;
-    QImage icon;
+    QPixmap icon;
     int icon_w = 0;
     int min_h = 48;
     const ArmyPack* pack = nullptr;
@@ -310,14 +312,18 @@ void ArenaDraftView::_rebuild_row(int row, const QString& heading) {
     for (const TalentOffer& t : current_skill_choices) {
       const QString hint = translation_or_empty(t.skill_id + "_DESC");
       const QString sid = QString::fromStdString(t.skill_id);
-      entries.push_back({QString("%1 (Lv.3)\n%2").arg(_talent_name(t), hint).trimmed(),
-                         path_id(sid) ? ArtTexture::talent_icon_for(sid, loader) : QImage(), 34, 68});
+      QPixmap icon;
+      if (path_id(sid))
+        icon = SpriteCache::instance().scaled_image("draft_talent:" + sid, ArtTexture::talent_icon_for(sid, loader),
+                                                    QSize(34, 42));
+      entries.push_back({QString("%1 (Lv.3)\n%2").arg(_talent_name(t), hint).trimmed(), icon, 34, 68});
     }
   } else if (row == 2) {
     selected = selected_relic_idx;
     for (const ojson& rel : current_relic_choices)
       entries.push_back({QString("%1\n%2").arg(_relic_name(rel), _relic_stat_summary(rel)),
-                         id_picture(QStringLiteral("assets/relics/%1.png"), QString::fromStdString(read_str(rel, "id"))),
+                         id_icon(QStringLiteral("assets/relics/%1.png"), QString::fromStdString(read_str(rel, "id")),
+                                 QSize(34, 42)),
                          34, 64});
   } else {
     const size_t slot = r - 3;
@@ -325,7 +331,8 @@ void ArenaDraftView::_rebuild_row(int row, const QString& heading) {
     for (const ArmyPack& p : current_pack_choices[slot]) {
       Entry e{QString("%1\n%2").arg(_pack_name(p), _stacks_text(p.stacks, QStringLiteral("\n"))), {}, 36, 74, &p};
       if (!p.stacks.empty())
-        e.icon = id_picture(QStringLiteral("assets/units/%1.png"), QString::fromStdString(p.stacks.front().unit_id));
+        e.icon = id_icon(QStringLiteral("assets/units/%1.png"), QString::fromStdString(p.stacks.front().unit_id),
+                         QSize(36, 44));
       entries.push_back(std::move(e));
     }
   }
@@ -346,8 +353,7 @@ void ArenaDraftView::_rebuild_row(int row, const QString& heading) {
       auto* icon = new QLabel(btn);
       icon->setFixedWidth(e.icon_w);
       icon->setAlignment(Qt::AlignCenter);
-      if (!e.icon.isNull())
-        icon->setPixmap(QPixmap::fromImage(SpriteCache::resize_hq(e.icon, QSize(e.icon_w, e.icon_w + 8))));
+      if (!e.icon.isNull()) icon->setPixmap(e.icon);
       icon->setAttribute(Qt::WA_TransparentForMouseEvents);
       lay->addWidget(icon);
     }

@@ -54,6 +54,8 @@ void DraftElideLabel::paintEvent(QPaintEvent*) {
 DraftPicture::DraftPicture(QWidget* parent) : QWidget(parent) {}
 
 void DraftPicture::set_image(const QImage& img) {
+  // The store hands out the same picture again: nothing to scale.
+  if (img.cacheKey() == _image.cacheKey() && !_scaled.isNull()) return;
   _image = img;
   _rescale();
   update();
