@@ -54,17 +54,6 @@ void set_color(QWidget* w, const QColor& c) {
   w->setPalette(pal);
 }
 
-QLabel* make_label(QWidget* parent, int px, const QColor& color, bool bold = false, bool wrap = false) {
-  auto* l = new QLabel(parent);
-  l->setTextFormat(Qt::PlainText);
-  // Inside a button a label would take the button's text colour.
-  l->setForegroundRole(QPalette::WindowText);
-  l->setWordWrap(wrap);
-  set_px(l, px, bold);
-  set_color(l, color);
-  return l;
-}
-
 void set_pt(QWidget* w, int points, bool bold = false) {
   QFont f = w->font();
   f.setPointSize(points);
@@ -102,9 +91,9 @@ void ArenaDraftView::_build() {
   online_banner = banner;
   auto* brow = new QHBoxLayout(banner);
   brow->setContentsMargins(14, 8, 14, 8);
-  banner_turn = make_label(banner, 15, QColor("#FDE047"), true, true);
+  banner_turn = draft_label(banner, 15, QColor("#FDE047"), true, true);
   brow->addWidget(banner_turn, 1);
-  banner_countdown = make_label(banner, 15, QColor("#FDE047"), true);
+  banner_countdown = draft_label(banner, 15, QColor("#FDE047"), true);
   brow->addWidget(banner_countdown);
   banner->hide();
   col->addWidget(banner);
@@ -159,7 +148,7 @@ void ArenaDraftView::_build_top_bar(QVBoxLayout* col) {
   auto* trow = new QHBoxLayout(tier_box);
   trow->setContentsMargins(0, 0, 0, 0);
   trow->setSpacing(4);
-  _ai_label = make_label(tier_box, 13, QColor("#94A3B8"));
+  _ai_label = draft_label(tier_box, 13, QColor("#94A3B8"));
   trow->addWidget(_ai_label);
   const char* tier_names[] = {"BtnAiCasual", "BtnAiStandard", "BtnAiMaster"};
   for (int i = 0; i < 3; ++i) {
@@ -177,7 +166,7 @@ void ArenaDraftView::_build_top_bar(QVBoxLayout* col) {
   }
   top->addWidget(tier_box);
 
-  record_badge = make_label(this, 13, QColor("#FDE68A"), true);
+  record_badge = draft_label(this, 13, QColor("#FDE68A"), true);
   record_badge->setObjectName("DraftRecordBadge");
   record_badge->hide();
   top->addWidget(record_badge);
@@ -186,7 +175,7 @@ void ArenaDraftView::_build_top_bar(QVBoxLayout* col) {
   timer_panel->set_look(QColor(15, 23, 42, 230), QColor(253, 224, 71, 110));
   auto* tl = new QHBoxLayout(timer_panel);
   tl->setContentsMargins(12, 4, 12, 4);
-  timer_lbl = make_label(timer_panel, 17, QColor("#FDE047"), true);
+  timer_lbl = draft_label(timer_panel, 17, QColor("#FDE047"), true);
   timer_lbl->setObjectName("DraftTimer");
   tl->addWidget(timer_lbl);
   top->addWidget(timer_panel);
@@ -209,7 +198,7 @@ void ArenaDraftView::_build_body(QVBoxLayout* col) {
   auto* sc = new QVBoxLayout(steps);
   sc->setContentsMargins(2, 2, 8, 8);
   sc->setSpacing(10);
-  _faction_heading = make_label(steps, 16, QColor("#7DD3FC"), true);
+  _faction_heading = draft_label(steps, 16, QColor("#7DD3FC"), true);
   sc->addWidget(_faction_heading);
   _faction_row = new QWidget(steps);
   auto* frow = new QGridLayout(_faction_row);
@@ -233,8 +222,8 @@ void ArenaDraftView::_build_body(QVBoxLayout* col) {
   _brief = new DraftPanel(steps);
   auto* bl = new QVBoxLayout(_brief);
   bl->setContentsMargins(14, 10, 14, 12);
-  _brief_title = make_label(_brief, 15, QColor("#E2E8F0"), true, true);
-  _brief_body = make_label(_brief, 13, QColor("#CBD5E1"), false, true);
+  _brief_title = draft_label(_brief, 15, QColor("#E2E8F0"), true, true);
+  _brief_body = draft_label(_brief, 13, QColor("#CBD5E1"), false, true);
   bl->addWidget(_brief_title);
   bl->addWidget(_brief_body);
   sc->addWidget(_brief);
@@ -243,7 +232,7 @@ void ArenaDraftView::_build_body(QVBoxLayout* col) {
     auto* rl = new QVBoxLayout(row);
     rl->setContentsMargins(0, 0, 0, 0);
     rl->setSpacing(6);
-    _row_headings[r] = make_label(row, 15, QColor("#7DD3FC"), true);
+    _row_headings[r] = draft_label(row, 15, QColor("#7DD3FC"), true);
     rl->addWidget(_row_headings[r]);
     _row_grids[r] = _make_draft_grid();
     rl->addLayout(_row_grids[r]);
@@ -290,8 +279,8 @@ void ArenaDraftView::_build_preview(QVBoxLayout* pc) {
   _pv_portrait->setObjectName("DraftPreviewPortrait");
   head->addWidget(_pv_portrait);
   auto* names = new QVBoxLayout;
-  _pv_name = make_label(card, 18, QColor("#F8FAFC"), true, true);
-  _pv_sub = make_label(card, 13, QColor("#94A3B8"), false, true);
+  _pv_name = draft_label(card, 18, QColor("#F8FAFC"), true, true);
+  _pv_sub = draft_label(card, 13, QColor("#94A3B8"), false, true);
   names->addWidget(_pv_name);
   names->addWidget(_pv_sub);
   names->addStretch(1);
@@ -306,8 +295,8 @@ void ArenaDraftView::_build_preview(QVBoxLayout* pc) {
     auto* tlay = new QVBoxLayout(tile);
     tlay->setContentsMargins(8, 6, 8, 6);
     tlay->setSpacing(0);
-    _pv_stat_labels[static_cast<size_t>(i)] = make_label(tile, 11, QColor("#94A3B8"));
-    _pv_stat_values[static_cast<size_t>(i)] = make_label(tile, 20, colors[i], true);
+    _pv_stat_labels[static_cast<size_t>(i)] = draft_label(tile, 11, QColor("#94A3B8"));
+    _pv_stat_values[static_cast<size_t>(i)] = draft_label(tile, 20, colors[i], true);
     _pv_stat_labels[static_cast<size_t>(i)]->setAlignment(Qt::AlignHCenter);
     _pv_stat_values[static_cast<size_t>(i)]->setAlignment(Qt::AlignHCenter);
     tlay->addWidget(_pv_stat_labels[static_cast<size_t>(i)]);
@@ -315,7 +304,7 @@ void ArenaDraftView::_build_preview(QVBoxLayout* pc) {
     stats->addWidget(tile, 0, i);
   }
   pc->addLayout(stats);
-  _pv_perk = make_label(card, 13, QColor("#FDE68A"), false, true);
+  _pv_perk = draft_label(card, 13, QColor("#FDE68A"), false, true);
   pc->addWidget(_pv_perk);
   const QColor slot_colors[] = {QColor("#7DD3FC"), QColor("#FDE68A"), QColor("#D8B4FE"), QColor("#6EE7B7")};
   auto* pair = new QHBoxLayout;
@@ -352,7 +341,7 @@ void ArenaDraftView::_build_footer(QVBoxLayout* col) {
   auto* orow = new QHBoxLayout(opponent_box);
   orow->setContentsMargins(0, 0, 0, 0);
   orow->setSpacing(6);
-  _opponent_lbl = make_label(opponent_box, 13, QColor("#94A3B8"), true);
+  _opponent_lbl = draft_label(opponent_box, 13, QColor("#94A3B8"), true);
   orow->addWidget(_opponent_lbl);
   enemy_faction_dd = new QPushButton(opponent_box);
   enemy_faction_dd->setObjectName("DraftEnemyFaction");
@@ -707,7 +696,7 @@ void ArenaDraftView::refresh_texts() {
   const bool compact = _compact_draft();
   QString base = tr_key(online_room_id.isEmpty() ? "UI_DRAFT_TITLE" : "UI_RES_MODE_ARENA_ONLINE");
   if (compact) {
-    for (const QString dash : {QString::fromUtf8("\xE2\x80\x94"), QStringLiteral("-")}) {
+    for (const QString& dash : {QString::fromUtf8("\xE2\x80\x94"), QStringLiteral("-")}) {
       const int at = base.indexOf(dash);
       if (at >= 0) {
         base = base.left(at);

@@ -58,22 +58,6 @@ QString translation_or_empty(const std::string& key) {
   return lm->t(QString::fromStdString(key));
 }
 
-QLabel* plain_label(QWidget* parent, int px, const QColor& color, bool bold, bool wrap) {
-  auto* l = new QLabel(parent);
-  l->setTextFormat(Qt::PlainText);
-  // Inside a button a label would take the button's text colour.
-  l->setForegroundRole(QPalette::WindowText);
-  l->setWordWrap(wrap);
-  QFont f = l->font();
-  f.setPixelSize(px);
-  f.setBold(bold);
-  l->setFont(f);
-  QPalette pal = l->palette();
-  pal.setColor(QPalette::WindowText, color);
-  l->setPalette(pal);
-  return l;
-}
-
 void clear_grid(QGridLayout* grid) {
   while (QLayoutItem* item = grid->takeAt(0)) {
     if (QWidget* w = item->widget()) {
@@ -357,7 +341,7 @@ void ArenaDraftView::_rebuild_row(int row, const QString& heading) {
       icon->setAttribute(Qt::WA_TransparentForMouseEvents);
       lay->addWidget(icon);
     }
-    auto* text = plain_label(btn, 13, idx == selected ? QColor("#E0F7FF") : QColor("#CBD5E1"), false, true);
+    auto* text = draft_label(btn, 13, idx == selected ? QColor("#E0F7FF") : QColor("#CBD5E1"), false, true);
     text->setText(e.text);
     text->setAlignment(row == 0 ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -397,8 +381,8 @@ QWidget* ArenaDraftView::_make_loadout_slot(QLabel*& header, QLabel*& value, con
   auto* lay = new QVBoxLayout(tile);
   lay->setContentsMargins(10, 6, 10, 8);
   lay->setSpacing(2);
-  header = plain_label(tile, 11, QColor("#94A3B8"), true, false);
-  value = plain_label(tile, 13, color, false, true);
+  header = draft_label(tile, 11, QColor("#94A3B8"), true, false);
+  value = draft_label(tile, 13, color, false, true);
   lay->addWidget(header);
   lay->addWidget(value);
   return tile;

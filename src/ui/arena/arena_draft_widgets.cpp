@@ -10,6 +10,22 @@
 
 namespace qdr {
 
+QLabel* draft_label(QWidget* parent, int px, const QColor& color, bool bold, bool wrap) {
+  auto* l = new QLabel(parent);
+  l->setTextFormat(Qt::PlainText);
+  // Inside a button a label would take the button's text colour.
+  l->setForegroundRole(QPalette::WindowText);
+  l->setWordWrap(wrap);
+  QFont f = l->font();
+  f.setPixelSize(px);
+  f.setBold(bold);
+  l->setFont(f);
+  QPalette pal = l->palette();
+  pal.setColor(QPalette::WindowText, color);
+  l->setPalette(pal);
+  return l;
+}
+
 DraftPanel::DraftPanel(QWidget* parent) : QFrame(parent) { setAttribute(Qt::WA_StyledBackground, false); }
 
 void DraftPanel::set_look(const QColor& fill, const QColor& border, int border_w, int shadow) {

@@ -11,6 +11,9 @@
 
 namespace qdr {
 
+// A plain-text label in a colour and pixel size; inside a button it keeps its own colour.
+QLabel* draft_label(QWidget* parent, int px, const QColor& color, bool bold = false, bool wrap = false);
+
 class DraftPanel : public QFrame {
  public:
   explicit DraftPanel(QWidget* parent = nullptr);
