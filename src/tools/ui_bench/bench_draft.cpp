@@ -6,16 +6,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <memory>
 
-#include "platform/locale_mgr.h"
-#include "platform/user_paths.h"
 #include "tools/ui_bench/bench_root_app.h"
 #include "tools/ui_bench/ui_bench.h"
 #include "ui/arena/arena_draft_view.h"
-#include "ui/kit/frame_driver.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 

@@ -3,12 +3,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <memory>
 
-#include "platform/locale_mgr.h"
-#include "platform/user_paths.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "tools/ui_bench/bench_root_app.h"

@@ -5,12 +5,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <memory>
 
-#include "platform/locale_mgr.h"
-#include "platform/user_paths.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "tools/ui_bench/bench_root_app.h"
 #include "tools/ui_bench/ui_bench.h"
