@@ -320,6 +320,12 @@ TEST_F(ArenaDraftViewTest, OnlineRoomLockOncePerDeadline) {
   v.update_online_status("UI_CONNECTING", false, 0);
   v.update_online_status("UI_ONLINE_DRAFT_YOUR_TURN", true, clock.unix_ms() - 5000);
   EXPECT_EQ(confirmed.size(), 2u);
+  // Without a display the lock never fires.
+  info.display = false;
+  v.update_online_status("UI_CONNECTING", false, 0);
+  v.update_online_status("UI_ONLINE_DRAFT_YOUR_TURN", true, clock.unix_ms() + 500);
+  EXPECT_EQ(confirmed.size(), 2u);
+  info.display = true;
   // The badge is hidden online, whatever the record says.
   SaveService::record_arena_offline_result(true, "FRONTIER_SCALE");
   v.refresh_texts();

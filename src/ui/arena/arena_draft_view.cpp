@@ -496,7 +496,9 @@ void ArenaDraftView::_refresh_online_countdown() {
   const int64_t secs = std::max<int64_t>(0, static_cast<int64_t>(std::ceil(left_ms / 1000.0)));
   banner_countdown->setText(tr_fmt("UI_ONLINE_TURN_TIMER_FMT", {secs}));
   set_color(banner_countdown, secs <= 15 ? QColor("#F87171") : QColor("#FDE047"));
-  if (_online_can_submit && !_battle_submitted && secs <= 1 && _online_auto_submitted_deadline != _online_deadline_ms) {
+  // Without a display nothing locks by itself (a headless run never plays a turn).
+  if (_online_can_submit && !_battle_submitted && secs <= 1 && _online_auto_submitted_deadline != _online_deadline_ms &&
+      PlatformInfo::current().has_display()) {
     _online_auto_submitted_deadline = _online_deadline_ms;
     _on_enter_battle();
   }
