@@ -40,6 +40,20 @@ struct StrikeFactors {
   double special = 1.0;
 };
 
+// The part of a stack that preview strikes change. Previews work on this light copy instead of
+// whole BattleStack copies (the AI previews every target of every turn); the rest is read from the stack.
+struct PreviewHealth {
+  int64_t count = 0;
+  int64_t top_hp = 0;
+  int64_t shield_hp = 0;
+  bool alive = false;
+  bool failover_used = false;
+  bool first_strike_received = false;
+  static PreviewHealth of(const BattleStack& s) {
+    return PreviewHealth{s.count, s.top_hp, s.shield_hp, s.alive, s.failover_used, s.first_strike_received};
+  }
+};
+
 class HexCombatSim {
  public:
   static constexpr int MAX_CONCENTRATION_BARS = 3;
@@ -140,6 +154,8 @@ class HexCombatSim {
   int64_t _preview_speed(const BattleStack& s, int64_t round) const;
   // Walking reach of a stack this turn (its move rules, living stacks, obstacles).
   CellSteps _stack_reach(const BattleStack& s) const;
+  // The same reach without allocating (the move and attack checks of every turn).
+  void _fill_stack_reach(const BattleStack& s, BoardReach& out) const;
 
   // ---- End, digest and commands (hex_combat_sim.cpp) ----
   bool _check_battle_end();
@@ -170,6 +186,10 @@ class HexCombatSim {
   bool uses_ranged_attack(const BattleStack& s) const;
   StrikeFactors _strike_multiplier(const BattleStack& attacker, const BattleStack& defender, bool ranged,
                                    int64_t moved_hexes, double extra_mult = 1.0) const;
+  // The same with the defender's first_strike_received taken as `defender_struck_before` (previews of
+  // later strikes).
+  StrikeFactors _strike_multiplier(const BattleStack& attacker, const BattleStack& defender, bool ranged,
+                                   int64_t moved_hexes, double extra_mult, bool defender_struck_before) const;
   StrikeResult _resolve_single_strike(int attacker_idx, int defender_idx, bool ranged, int64_t moved_hexes,
                                       bool counter = false, double extra_mult = 1.0);
   void _apply_damage(int stack_idx, int64_t dmg, bool magic = false);
@@ -198,7 +218,12 @@ class HexCombatSim {
   AttackPreview preview_attack_outcome(const BattleStack& attacker, const BattleStack& defender,
                                        int64_t moved_hexes) const;
   int64_t _preview_kills_for_damage(const BattleStack& s, int64_t dmg) const;
-  void _preview_apply_damage_to_copy(BattleStack& copy, int64_t dmg) const;
+  // Takes `dmg` off the light copy `hp` of stack `s` as a real hit would take it off the stack.
+  void _preview_apply_damage(const BattleStack& s, PreviewHealth& hp, int64_t dmg) const;
+  // Lowest and highest first-strike damage, with the defender's first_strike_received as given.
+  std::pair<int64_t, int64_t> _preview_strike_range(const BattleStack& attacker, const BattleStack& defender,
+                                                    bool ranged, int64_t moved_hexes,
+                                                    bool defender_struck_before) const;
 
   // ---- Siege, sanctum, obstacles (hex_combat_sim_siege.cpp) ----
   bool is_deployment_cell_for_side(Cell cell, int side) const;

@@ -286,7 +286,7 @@ bool HexCombatSim::act_cast_protocol(std::string_view protocol_id, int target_id
       if (free_cell(target_cell)) {
         dest = target_cell;
       } else {
-        for (Cell n : HexGrid::get_neighbors(Cell{6, stacks[static_cast<size_t>(target_idx)].pos.r}))
+        for (Cell n : HexGrid::neighbors_of(Cell{6, stacks[static_cast<size_t>(target_idx)].pos.r}))
           if (free_cell(n)) {
             dest = n;
             break;
@@ -297,7 +297,7 @@ bool HexCombatSim::act_cast_protocol(std::string_view protocol_id, int target_id
   } else if (effect == "SPAWN_1HP_CLONE") {
     if (target_side == side) {
       OccupiedMap occ = get_occupied_map();
-      for (Cell n : HexGrid::get_neighbors(stacks[static_cast<size_t>(target_idx)].pos)) {
+      for (Cell n : HexGrid::neighbors_of(stacks[static_cast<size_t>(target_idx)].pos)) {
         if (occ.has(n) || obstacles.has(n)) continue;
         BattleStack clone = stacks[static_cast<size_t>(target_idx)];
         clone.idx = static_cast<int>(stacks.size());
