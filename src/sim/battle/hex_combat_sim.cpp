@@ -201,6 +201,4 @@ ojson HexCombatSim::arena_state_json() const {
   return items;
 }
 
-std::string HexCombatSim::arena_state_digest() const { return sha256_hex(_state_text()); }
-
 }  // namespace qdr

@@ -171,6 +171,8 @@ class HexCombatSim {
   std::string arena_state_digest() const;
   // The compact JSON text of arena_state_json(), written directly (what the digest hashes).
   std::string _state_text() const;
+  // The same text written into `out` (cleared first), so a caller can keep one buffer.
+  void _write_state_text(std::string& out) const;
   // Sudden-death factor of the current round (1.0 when off).
   double _sudden_death_factor() const;
   bool _valid_side(int side) const { return side == 0 || side == 1; }
