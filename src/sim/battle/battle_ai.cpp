@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace qdr {
@@ -36,16 +37,27 @@ bool self_aimed_ult(const std::string& id) {
 
 // ---------------------------------------------------------------- values
 
+namespace {
+
+// A unit's value by its data record, when the record gives one.
+std::optional<double> record_unit_cost(const DataLoader* data, const BattleStack& s) {
+  if (!data) return std::nullopt;
+  const ojson* rec = data->units.find(s.unit_id);
+  const ojson* c = rec && rec->is_object() ? read_any(*rec, "cost_cap") : nullptr;
+  if (!c || !c->is_number()) return std::nullopt;
+  double v = to_real(*c, 0.0);
+  if (!std::isfinite(v)) return std::nullopt;
+  return std::max(20.0, v);
+}
+
+}  // namespace
+
 double BattleAI::_unit_cost(const HexCombatSim& b, const BattleStack& s) {
-  if (b.data) {
-    if (const ojson* rec = b.data->units.find(s.unit_id)) {
-      if (const ojson* c = rec->is_object() ? read_any(*rec, "cost_cap") : nullptr) {
-        if (c->is_number()) {
-          double v = to_real(*c, 0.0);
-          if (std::isfinite(v)) return std::max(20.0, v);
-        }
-      }
-    }
+  // The record's value is kept per stack; the fallback by tier is cheap and follows a changed tier.
+  if (const double* memo = b._ai_unit_costs.find(b.data, s)) return *memo;
+  if (std::optional<double> v = record_unit_cost(b.data, s)) {
+    b._ai_unit_costs.put(b.data, s, *v);
+    return *v;
   }
   return 120.0 * static_cast<double>(std::max<int64_t>(1, s.tier));
 }

@@ -54,6 +54,24 @@ struct PreviewHealth {
   }
 };
 
+// A number the AI reads from a stack's data record, kept per stack index with the unit id and data set
+// it was read for (so a changed stack or data set reads again). The AI asks for a stack's unit value
+// hundreds of times a battle, and a record lookup is a search by id and then by key.
+class StackRecordMemo {
+ public:
+  const double* find(const DataLoader* data, const BattleStack& s) const;
+  void put(const DataLoader* data, const BattleStack& s, double value);
+
+ private:
+  struct Entry {
+    const DataLoader* data = nullptr;
+    std::string unit_id;
+    double value = 0.0;
+    bool set = false;
+  };
+  std::vector<Entry> _entries;
+};
+
 class HexCombatSim {
  public:
   static constexpr int MAX_CONCENTRATION_BARS = 3;
@@ -107,6 +125,8 @@ class HexCombatSim {
   Cell pulse_center{-1, -1};
   int64_t awakened_round = 0;
   int64_t sovereign_start_hp = 0;
+  // Not battle state: the AI's unit values by stack (BattleAI::_unit_cost), never written to the digest.
+  mutable StackRecordMemo _ai_unit_costs;
 
   // ---- Set-up (hex_combat_sim_setup.cpp) ----
   // Heroes are BattleHero records; armies arrays of ArmyStack (JSON, read tolerantly; at most 7 used).
