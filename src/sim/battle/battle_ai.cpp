@@ -490,6 +490,11 @@ double BattleAI::_cleanse_value(const StatusMap& statuses, bool enemy) {
 }
 
 double BattleAI::_damage_protocol_value(const HexCombatSim& b, const ojson& protocol, int own_side, int target_idx) {
+  return _damage_protocol_value(b, ProtocolFacts::of(protocol), own_side, target_idx);
+}
+
+double BattleAI::_damage_protocol_value(const HexCombatSim& b, const ProtocolFacts& protocol, int own_side,
+                                        int target_idx) {
   double value = 0.0;
   for (const auto& hit : b.protocol_damage_hits(protocol, own_side, target_idx)) {
     if (!b._valid_stack(hit.idx)) continue;
@@ -661,12 +666,12 @@ void BattleAI::_try_cast_best_protocol(HexCombatSim& b, int own_side, int enemy_
   for (const auto& id : hero->protocols) {
     if (!id.is_string()) continue;
     const std::string& pid = id.get_ref<const std::string&>();
-    const ojson* rec = b.data->protocols.find(pid);
-    if (!rec || !rec->is_object() || read_str(*rec, "scope") != "COMBAT") continue;
+    const ProtocolFacts* rec = b._ai_protocols.get(b.data, pid);
+    if (!rec || rec->scope != "COMBAT") continue;
     const int64_t cost = HexCombatSim::protocol_token_cost(*hero, *rec);
     if (tokens < cost) continue;
-    const std::string effect = read_str(*rec, "effect");
-    const int64_t level = read_int(*rec, "level", 1);
+    const std::string& effect = rec->effect;
+    const int64_t level = rec->level;
     CastCandidate cand;
     if (effect == "SPAWN_BARRIER_2T") {
       cand = _force_field_target(b, own_side);

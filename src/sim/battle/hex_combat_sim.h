@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +73,31 @@ class StackRecordMemo {
   std::vector<Entry> _entries;
 };
 
+// The fields of a protocol record that the cost, cast-choice and damage rules read, typed once.
+struct ProtocolFacts {
+  std::string scope;
+  std::string effect;
+  std::string school;
+  int64_t level = 1;
+  int64_t token_cost = 10;  // as written; the cost rule keeps it at 0 or more
+  bool expert_mass = false;
+  bool hard_cc = false;
+  static ProtocolFacts of(const ojson& protocol);
+};
+
+// Typed protocol records of one data set by id, for the AI's cast choice, which weighs every protocol of
+// its hero every turn (the records never change during a battle).
+class ProtocolFactsMemo {
+ public:
+  // The facts of protocol `id` of `data`, or nullptr when it has no object record by that id. The
+  // pointer stays valid while the data set stays the same (a deque does not move what it holds).
+  const ProtocolFacts* get(const DataLoader* data, std::string_view id);
+
+ private:
+  const DataLoader* _data = nullptr;
+  std::deque<std::pair<std::string, std::optional<ProtocolFacts>>> _by_id;
+};
+
 class HexCombatSim {
  public:
   static constexpr int MAX_CONCENTRATION_BARS = 3;
@@ -127,6 +153,8 @@ class HexCombatSim {
   int64_t sovereign_start_hp = 0;
   // Not battle state: the AI's unit values by stack (BattleAI::_unit_cost), never written to the digest.
   mutable StackRecordMemo _ai_unit_costs;
+  // Not battle state either: the protocol records the AI weighs (BattleAI::_try_cast_best_protocol).
+  mutable ProtocolFactsMemo _ai_protocols;
 
   // ---- Set-up (hex_combat_sim_setup.cpp) ----
   // Heroes are BattleHero records; armies arrays of ArmyStack (JSON, read tolerantly; at most 7 used).
@@ -272,6 +300,7 @@ class HexCombatSim {
   static bool _is_expert_mass(const BattleHero& hero, const ojson& protocol);
   static int64_t protocol_token_cost(const BattleHeroState& hero, const ojson& protocol);
   static int64_t protocol_token_cost(const BattleHero& hero, const ojson& protocol);
+  static int64_t protocol_token_cost(const BattleHeroState& hero, const ProtocolFacts& protocol);
   static bool is_damage_protocol(std::string_view effect);
   bool act_cast_protocol(std::string_view protocol_id, int target_idx, Cell target_cell = Cell{-1, -1});
   struct DamageHit {
@@ -279,6 +308,7 @@ class HexCombatSim {
     int64_t damage = 0;
   };
   std::vector<DamageHit> protocol_damage_hits(const ojson& protocol, int caster_side, int target_idx) const;
+  std::vector<DamageHit> protocol_damage_hits(const ProtocolFacts& protocol, int caster_side, int target_idx) const;
   bool _has_aura_immune_jailbreak(int side) const;
   void _apply_hard_cc(int stack_idx, std::string_view control, int64_t base_turns);
   // Whether the side's hero carries the protocol (online casts must name one of the hero's own).

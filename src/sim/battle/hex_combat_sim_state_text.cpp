@@ -2,6 +2,7 @@
 // arena_state_json(), without building the JSON tree (the digest runs after every online command
 // and is the largest cost of an AI battle otherwise).
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -31,15 +32,23 @@ size_t utf8_sequence_length(std::string_view s) {
   return 0;
 }
 
+// Bytes a string scan must stop at: control bytes, the quote, the backslash and every non-ASCII byte.
+constexpr std::array<bool, 256> make_stop_bytes() {
+  std::array<bool, 256> stop{};
+  for (int c = 0; c < 256; ++c) stop[static_cast<size_t>(c)] = c < 0x20 || c == '"' || c == '\\' || c >= 0x80;
+  return stop;
+}
+constexpr std::array<bool, 256> STOP_BYTES = make_stop_bytes();
+
 // Whether the JSON writer puts the string out byte for byte: well-formed UTF-8 with nothing to escape.
 bool written_as_is(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      if (c < 0x20 || c == '"' || c == '\\') return false;
+    if (!STOP_BYTES[c]) {
       ++i;
       continue;
     }
+    if (c < 0x80) return false;
     const size_t n = utf8_sequence_length(s.substr(i));
     if (n == 0) return false;
     i += n;
