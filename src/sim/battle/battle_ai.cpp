@@ -33,12 +33,6 @@ bool self_aimed_ult(const std::string& id) {
   return id == "OPEN_WEIGHT_SHARE" || id == "NODE_FAILOVER" || id == "AIRGAP_FORTRESS";
 }
 
-}  // namespace
-
-// ---------------------------------------------------------------- values
-
-namespace {
-
 // A unit's value by its data record, when the record gives one.
 std::optional<double> record_unit_cost(const DataLoader* data, const BattleStack& s) {
   if (!data) return std::nullopt;
@@ -51,6 +45,8 @@ std::optional<double> record_unit_cost(const DataLoader* data, const BattleStack
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- values
 
 double BattleAI::_unit_cost(const HexCombatSim& b, const BattleStack& s) {
   // The record's value is kept per stack; the fallback by tier is cheap and follows a changed tier.
