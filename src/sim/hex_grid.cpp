@@ -67,11 +67,13 @@ void HexGrid::fill_reach(BoardReach& out, Cell start, int move_range, bool flyin
                          const CellSet& occupied, const CellSet& obstacles) {
   out.clear();
   if (move_range <= 0) return;
+  // One test per cell instead of two.
+  const CellSet closed = occupied.united(obstacles);
   if (flying) {
     for (int r = 0; r < ROWS; ++r)
       for (int c = 0; c < COLS; ++c) {
         Cell cell{c, r};
-        if (cell == start || occupied.has(cell) || obstacles.has(cell)) continue;
+        if (cell == start || closed.has(cell)) continue;
         int d = hex_distance(start, cell);
         if (d <= move_range) out.add(cell, d);
       }
@@ -93,7 +95,7 @@ void HexGrid::fill_reach(BoardReach& out, Cell start, int move_range, bool flyin
     for (int k = 0; k < NEIGHBOR_INDEX.count[cur]; ++k) {
       const int ni = NEIGHBOR_INDEX.index[cur][static_cast<size_t>(k)];
       if (steps[static_cast<size_t>(ni)] >= 0) continue;
-      const bool blocked = occupied.has_index(ni) || obstacles.has_index(ni);
+      const bool blocked = closed.has_index(ni);
       if (blocked && !unblockable) continue;
       steps[static_cast<size_t>(ni)] = s + 1;
       queue[tail++] = ni;

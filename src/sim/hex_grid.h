@@ -22,6 +22,12 @@ class CellSet {
   void remove(Cell cell);
   // Membership by board index (0 .. SIZE-1).
   bool has_index(int index) const { return _bits.test(static_cast<size_t>(index)); }
+  // The cells of both sets.
+  CellSet united(const CellSet& other) const {
+    CellSet u = *this;
+    u._bits |= other._bits;
+    return u;
+  }
   void clear() { _bits.reset(); }
   bool empty() const { return _bits.none(); }
   size_t count() const { return _bits.count(); }
