@@ -101,6 +101,13 @@ struct WorldGrid {
                                             Cell goal, bool ignore_terrain, const CellMask& avoid_mask,
                                             const std::vector<int>& biomes, int own_zone, double non_road_cost,
                                             bool allow_blocked_goal);
+  // The same search; `expanded` (if given) receives the goal and every cell the search expanded. The
+  // search reads tiles and mask only at those cells and their eight neighbours, so a change elsewhere
+  // leaves its result as it was.
+  static std::vector<Cell> find_path_traced(const std::vector<int>& tiles, int width, int height, Cell start,
+                                            Cell goal, bool ignore_terrain, const CellMask& avoid_mask,
+                                            const std::vector<int>& biomes, int own_zone, double non_road_cost,
+                                            bool allow_blocked_goal, std::vector<int>* expanded);
   static MapCellSet reachable_cells(const std::vector<int>& tiles, int width, int height, Cell start,
                                     const MapCellSet& blocked, const LinkMap& links = {});
   static ZocMap get_zoc_map(const MapObjects& objects, const std::vector<int>& tiles, int width, int height);
