@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "sim/world/map_object_builders.h"
 #include "sim/world/world_map_gen.h"
@@ -22,6 +23,73 @@ CellMask blocker_mask(const MapObjects& objects, const std::vector<int>& tiles, 
 bool mask_has(const CellMask& m, Cell c, int width, int height) {
   return !m.empty() && W::in_map(c, width, height) && m[static_cast<size_t>(c.r) * width + c.c] != 0;
 }
+
+// The cells whose closing as an obstacle cuts one of a seat's home sites off its castle: the cut vertices
+// between them, from one depth-first search, where checking each candidate plug took a flood.
+// The search runs on the flood's moves with one change that keeps closing a single open cell exact: a
+// diagonal step beside an open cell is left out, as the two straight steps through that cell join the same
+// cells and close with it, while closing the cell also forbids the diagonal by the corner rule.
+class HomeCuts {
+ public:
+  // False when a site is not reached at all (the caller then floods).
+  bool build(const std::vector<int>& tiles, const CellMask& blocked, int castle, const std::vector<int>& sites,
+             int width, int height) {
+    const size_t n = tiles.size();
+    const auto obstacle = [&](int i) { return tiles[static_cast<size_t>(i)] == W::TILE_OBSTACLE; };
+    const auto open = [&](int i) { return !obstacle(i) && !blocked[static_cast<size_t>(i)]; };
+    cut.assign(n, 0);
+    if (!open(castle)) return false;
+    std::vector<int> disc(n, -1), low(n, 0), parent(n, -1);
+    // The next direction to try, per cell on the depth-first stack.
+    std::vector<uint8_t> next_dir(n, 0);
+    std::vector<int> stack{castle};
+    int clock = 0;
+    disc[static_cast<size_t>(castle)] = low[static_cast<size_t>(castle)] = clock++;
+    while (!stack.empty()) {
+      const int v = stack.back();
+      const size_t vi = static_cast<size_t>(v);
+      if (next_dir[vi] == 8) {
+        stack.pop_back();
+        const int up = parent[vi];
+        if (up >= 0) low[static_cast<size_t>(up)] = std::min(low[static_cast<size_t>(up)], low[vi]);
+        continue;
+      }
+      const int d = next_dir[vi]++;
+      const int vx = v % width;
+      const int vy = v / width;
+      const int nx = vx + W::DX_8[d];
+      const int ny = vy + W::DY_8[d];
+      if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+      const int w = ny * width + nx;
+      if (!open(w)) continue;
+      if (d >= 4) {
+        const int sa = vy * width + nx;
+        const int sb = ny * width + vx;
+        if (obstacle(sa) || obstacle(sb) || open(sa) || open(sb)) continue;
+      }
+      const size_t wi = static_cast<size_t>(w);
+      if (disc[wi] < 0) {
+        parent[wi] = v;
+        disc[wi] = low[wi] = clock++;
+        stack.push_back(w);
+      } else if (w != parent[vi]) {
+        low[vi] = std::min(low[vi], disc[wi]);
+      }
+    }
+    cut[static_cast<size_t>(castle)] = 1;
+    for (int s : sites) {
+      if (disc[static_cast<size_t>(s)] < 0) return false;
+      cut[static_cast<size_t>(s)] = 1;
+      // An ancestor cuts the site off when nothing below it on the way reaches above it.
+      for (int below = s, u = parent[static_cast<size_t>(s)]; u != castle; below = u, u = parent[static_cast<size_t>(u)]) {
+        if (low[static_cast<size_t>(below)] >= disc[static_cast<size_t>(u)]) cut[static_cast<size_t>(u)] = 1;
+      }
+    }
+    return true;
+  }
+
+  CellMask cut;
+};
 
 // The route a castle's search found to one home site. `cells` are what must stay open for the route to
 // stand: the castle, the path and the corner cells of its diagonal steps.
@@ -79,6 +147,31 @@ class HomeRoutes {
     blockers_seen = avoid;
     if (routed) any = std::move(out);
     return routed;
+  }
+
+  // _homes_intact once the open, unprotected-by-objects cell `plug` turns obstacle, asked before it does, with
+  // `blocked` the blockers now; `cuts` holds a seat's cut cells for the current tiles, built when first asked.
+  // Empty when the cut search cannot tell.
+  std::optional<bool> plug_verdict(int plug, const std::vector<int>& tiles, const CellMask& blocked,
+                                   const std::vector<Cell>& castles, const std::vector<std::vector<Cell>>& home_sites,
+                                   int width, int height, std::vector<std::optional<HomeCuts>>& cuts) const {
+    cuts.resize(by_seat.size());
+    for (size_t p = 0; p < by_seat.size(); ++p) {
+      const bool hit = std::any_of(by_seat[p].begin(), by_seat[p].end(), [&](const HomeRoute& r) {
+        return std::find(r.cells.begin(), r.cells.end(), plug) != r.cells.end();
+      });
+      if (!hit) continue;
+      if (!castle_open[p]) return false;
+      if (!cuts[p]) {
+        std::vector<int> sites;
+        for (Cell s : home_sites[p]) sites.push_back(s.r * width + s.c);
+        HomeCuts c;
+        if (!c.build(tiles, blocked, castles[p].r * width + castles[p].c, sites, width, height)) return std::nullopt;
+        cuts[p] = std::move(c);
+      }
+      if (cuts[p]->cut[static_cast<size_t>(plug)]) return false;
+    }
+    return true;
   }
 
   // _homes_intact after `changed` cells were closed (made obstacles or blockers) since the last refresh, with
@@ -390,14 +483,18 @@ void WorldMapGen::_enforce_valley_gate_seals(std::vector<int>& tiles, MapObjects
         }
         std::stable_sort(plugs.begin(), plugs.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
         bool placed = false;
+        std::vector<std::optional<HomeCuts>> cuts;  // for the tiles of this round, without a plug
         for (const auto& [score, c] : plugs) {
           const int i = c.r * width + c.c;
           const int old = tiles[i];
-          tiles[i] = TILE_OBSTACLE;
           const bool was_protected = mask_has(prot, c, width, height);
           // The objects are as they were when `blockers` was taken, and the plug only adds an obstacle.
+          const std::optional<bool> verdict =
+              was_protected ? routes.plug_verdict(i, tiles, blockers, castles, home_sites, width, height, cuts)
+                            : std::optional<bool>(true);
+          tiles[i] = TILE_OBSTACLE;
           const bool homes_ok =
-              !was_protected || routes.intact_after({i}, tiles, blockers, castles, home_sites, width, height);
+              verdict ? *verdict : routes.intact_after({i}, tiles, blockers, castles, home_sites, width, height);
           const bool joined = homes_ok && (_neighbors_connected_around_plug(tiles, width, height, c) ||
                                            _all_objects_connected(tiles, objects, width, height, centre));
           if (homes_ok && joined) {
