@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -271,6 +272,10 @@ class WorldTurnSim {
   std::vector<Cell> get_hero_reachable_cells(int64_t pid, double mp_budget = 4.0, bool fog_only = true) const;
   TravelCosts _bounded_travel_costs(int64_t pid, double mp_budget, bool fog_only, const MapCellSet& blocked = {},
                                     const MapCellSet& terminal = {}, const LinkMap& links = {}) const;
+  // The same costs row-major, infinity where the budget does not reach; empty when there is nothing to reach.
+  std::vector<double> _bounded_travel_grid(int64_t pid, double mp_budget, bool fog_only,
+                                           const MapCellSet& blocked = {}, const MapCellSet& terminal = {},
+                                           const LinkMap& links = {}) const;
   static void _relax_travel_cost(Cell cell, double cost, double budget, TravelCosts& costs, std::vector<Cell>& open);
   RoutePlan find_route_with_links(int64_t pid, Cell start, Cell goal, const MapCellSet& avoid = {},
                                   bool allow_blocked_goal = true) const;
@@ -502,15 +507,22 @@ class WorldTurnSim {
   bool _ai_forecast_allowed(const ojson& result, bool high_value, int64_t start_power) const;
 
   // ---- rival threat model (world_turn_sim_threat.cpp) ----
-  // Enemy id -> its travel-cost map; lives for one decision.
-  using ThreatCache = std::map<int64_t, TravelCosts>;
+  // An enemy hero's travel costs within two days, row-major; infinity where it does not get.
+  struct ThreatReach {
+    std::vector<double> cost;
+    int width = 0;
+    // Infinity off the map or out of reach.
+    double at(Cell c) const;
+  };
+  // Enemy id -> its reach; lives for one decision.
+  using ThreatCache = std::map<int64_t, std::shared_ptr<const ThreatReach>>;
   int64_t _hero_at_cell(Cell cell, int64_t exclude_pid = -1) const;
   double _ai_hero_reach(int64_t pid) const;
   int64_t _ai_threat_hero(int64_t pid, Cell cell, int64_t days = 1, int64_t ignore_pid = -1,
                           std::optional<Cell> skip_cell = std::nullopt, ThreatCache* cache = nullptr) const;
   int64_t _ai_enemy_power_near(int64_t pid, Cell cell, int64_t days = 1, int64_t ignore_pid = -1,
                                std::optional<Cell> skip_cell = std::nullopt, ThreatCache* cache = nullptr) const;
-  TravelCosts _ai_threat_travel_costs(int64_t enemy_pid, int64_t pid) const;
+  std::shared_ptr<const ThreatReach> _ai_threat_travel_costs(int64_t enemy_pid, int64_t pid) const;
   static double _ai_fort_factor(int64_t fort_lv);
   int64_t _ai_castle_power(int64_t hub_id) const;
   int64_t _ai_town_garrison_power(int64_t pid, int64_t hub_id) const;
@@ -571,6 +583,23 @@ class WorldTurnSim {
   mutable int _fog_mask_w = -1;
   mutable int _fog_mask_h = -1;
   void _drop_fog_mask() const { _fog_mask_w = -1; }
+  // Rivals ask for the same enemy reach many times a day while nothing it depends on moves: the reaches
+  // computed lately, each with everything it was computed from, so a hit is the same answer. Not saved.
+  struct ThreatReachMemo {
+    struct Entry {
+      int64_t enemy = -1;
+      Cell start{-1, -1};
+      double budget = 0.0;
+      double nonroad = 0.0;
+      std::vector<Cell> blocked, terminal;
+      std::vector<std::pair<Cell, Cell>> links;
+      std::shared_ptr<const ThreatReach> reach;
+    };
+    std::vector<int> tiles, biomes;
+    int width = -1, height = -1;
+    std::vector<Entry> entries;
+  };
+  mutable ThreatReachMemo _threat_memo;
   int64_t _living_player_count() const;
   RelicBonuses _relic_bonuses_of(const ojson& player_rec) const;
 };

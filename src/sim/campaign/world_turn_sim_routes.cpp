@@ -112,27 +112,40 @@ void WorldTurnSim::_relax_travel_cost(Cell cell, double cost, double budget, Tra
 WorldTurnSim::TravelCosts WorldTurnSim::_bounded_travel_costs(int64_t pid, double mp_budget, bool fog_only,
                                                               const MapCellSet& blocked, const MapCellSet& terminal,
                                                               const LinkMap& links) const {
-  const AiTimerScope timer(AiTimerKind::SEARCH);
+  const std::vector<double> best = _bounded_travel_grid(pid, mp_budget, fog_only, blocked, terminal, links);
   TravelCosts costs;
-  if (!valid_player(pid) || !WorldGrid::grid_ok(map_tiles, map_width, map_height)) return costs;
+  const size_t w = static_cast<size_t>(map_width);
+  for (size_t i = 0; i < best.size(); ++i) {
+    if (best[i] < std::numeric_limits<double>::infinity()) {
+      costs.emplace_hint(costs.end(), Cell{static_cast<int>(i % w), static_cast<int>(i / w)}, best[i]);
+    }
+  }
+  return costs;
+}
+
+std::vector<double> WorldTurnSim::_bounded_travel_grid(int64_t pid, double mp_budget, bool fog_only,
+                                                       const MapCellSet& blocked, const MapCellSet& terminal,
+                                                       const LinkMap& links) const {
+  const AiTimerScope timer(AiTimerKind::SEARCH);
+  if (!valid_player(pid) || !WorldGrid::grid_ok(map_tiles, map_width, map_height)) return {};
   const Cell start = get_hero_cell(pid);
-  if (!in_map(start)) return costs;
-  costs[start] = 0.0;
-  if (blocked.count(start)) return costs;
+  if (!in_map(start)) return {};
   const double budget = std::isfinite(mp_budget) ? mp_budget : 0.0;
   const int own_zone = static_cast<int>(pid);
   const double nonroad = _hero_nonroad_cost(pid);
   const int w = map_width;
   const size_t n = static_cast<size_t>(map_width) * static_cast<size_t>(map_height);
   const bool has_biomes = map_biomes.size() >= map_tiles.size();
+  const size_t start_i = static_cast<size_t>(start.r) * w + start.c;
+  std::vector<double> best(n, std::numeric_limits<double>::infinity());
+  best[start_i] = 0.0;
+  if (blocked.count(start)) return best;
 
   // Rivals ask for these many times a day: a binary heap over map-sized buffers kept between calls.
   // Final costs do not depend on the order equal costs are popped in.
   constexpr uint8_t BLOCKED = 1, TERMINAL = 2, FOGGED = 4;
-  thread_local std::vector<double> best;
   thread_local std::vector<uint8_t> flags;
   thread_local std::vector<std::pair<double, int>> heap;
-  best.assign(n, std::numeric_limits<double>::infinity());
   flags.assign(n, 0);
   heap.clear();
   for (const Cell c : blocked) {
@@ -147,6 +160,7 @@ WorldTurnSim::TravelCosts WorldTurnSim::_bounded_travel_costs(int64_t pid, doubl
       if (!fog[i]) flags[i] |= FOGGED;
     }
   }
+  const auto obstacle = [&](size_t i) { return map_tiles[i] == WorldGrid::TILE_OBSTACLE; };
   const auto later = [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first > b.first; };
   const auto relax = [&](Cell c, double cost) {
     if (cost > budget + MP_EPS) return;
@@ -156,8 +170,6 @@ WorldTurnSim::TravelCosts WorldTurnSim::_bounded_travel_costs(int64_t pid, doubl
     heap.emplace_back(cost, static_cast<int>(i));
     std::push_heap(heap.begin(), heap.end(), later);
   };
-  const size_t start_i = static_cast<size_t>(start.r) * w + start.c;
-  best[start_i] = 0.0;
   heap.emplace_back(0.0, static_cast<int>(start_i));
   while (!heap.empty()) {
     std::pop_heap(heap.begin(), heap.end(), later);
@@ -171,9 +183,12 @@ WorldTurnSim::TravelCosts WorldTurnSim::_bounded_travel_costs(int64_t pid, doubl
       const Cell nb{cur.c + d.c, cur.r + d.r};
       if (!in_map(nb)) continue;
       const size_t ni = static_cast<size_t>(nb.r) * w + nb.c;
-      if ((flags[ni] & (BLOCKED | FOGGED)) || map_tiles[ni] == WorldGrid::TILE_OBSTACLE) continue;
+      if ((flags[ni] & (BLOCKED | FOGGED)) || obstacle(ni)) continue;
       const bool diagonal = d.c != 0 && d.r != 0;
-      if (diagonal && !WorldGrid::can_step_diagonal(map_tiles, map_width, map_height, cur, d)) continue;
+      // The corner rule; both side cells are on the map when the step's end is.
+      if (diagonal && (obstacle(static_cast<size_t>(cur.r) * w + nb.c) || obstacle(static_cast<size_t>(nb.r) * w + cur.c))) {
+        continue;
+      }
       const int biome = has_biomes ? map_biomes[ni] : -1;
       relax(nb, here + WorldGrid::terrain_step_cost(map_tiles[ni], diagonal, biome, own_zone, nonroad));
     }
@@ -181,12 +196,7 @@ WorldTurnSim::TravelCosts WorldTurnSim::_bounded_travel_costs(int64_t pid, doubl
       relax(it->second, here + static_cast<double>(LINK_TRAVEL_COST));
     }
   }
-  for (size_t i = 0; i < n; ++i) {
-    if (best[i] < std::numeric_limits<double>::infinity()) {
-      costs.emplace_hint(costs.end(), Cell{static_cast<int>(i % static_cast<size_t>(w)), static_cast<int>(i / static_cast<size_t>(w))}, best[i]);
-    }
-  }
-  return costs;
+  return best;
 }
 
 std::vector<Cell> WorldTurnSim::get_hero_reachable_cells(int64_t pid, double mp_budget, bool fog_only) const {
