@@ -276,9 +276,30 @@ class WorldTurnSim {
   std::vector<double> _bounded_travel_grid(int64_t pid, double mp_budget, bool fog_only,
                                            const MapCellSet& blocked = {}, const MapCellSet& terminal = {},
                                            const LinkMap& links = {}) const;
+  // The same from any start cell with the hero's step prices.
+  std::vector<double> _travel_grid_from(int64_t pid, Cell start, double mp_budget, bool fog_only,
+                                        const MapCellSet& blocked, const MapCellSet& terminal,
+                                        const LinkMap& links) const;
   static void _relax_travel_cost(Cell cell, double cost, double budget, TravelCosts& costs, std::vector<Cell>& open);
+  // What one rival's route searches in one goal choice share while the map stands still: the way from a start
+  // to each link entrance, the same for every goal, and per link exit a floor under the cost from there to
+  // every cell (a search that ignores the blockers), which rules out link routes that cannot beat the best
+  // route found so far. Neither changes a route; they only spare searches.
+  struct RouteMemo {
+    struct Leg {
+      Cell from, to;
+      bool allow_blocked_goal = false;
+      size_t mask = 0;  // index into masks
+      std::vector<Cell> path;
+    };
+    int64_t pid = -1;
+    double nonroad = 0.0;
+    std::vector<CellMask> masks;
+    std::vector<Leg> legs;
+    std::map<Cell, std::vector<double>> exit_floors;
+  };
   RoutePlan find_route_with_links(int64_t pid, Cell start, Cell goal, const MapCellSet& avoid = {},
-                                  bool allow_blocked_goal = true) const;
+                                  bool allow_blocked_goal = true, RouteMemo* memo = nullptr) const;
   double estimate_travel_cost_with_links(int64_t pid, Cell start, Cell goal) const;
   double _path_travel_cost(int64_t pid, Cell start, const std::vector<Cell>& path) const;
   RoutePlan hero_route_plan(int64_t pid, Cell goal) const;
@@ -501,7 +522,8 @@ class WorldTurnSim {
   // Cells the rival's routes keep away from; an empty zone map means the active one.
   MapCellSet _ai_route_blockers(int64_t pid, const ZocMap& zoc = {}) const;
   RoutePlan _ai_route_to_goal(int64_t pid, Cell start, Cell goal, const MapCellSet& blockers, const ZocMap& zoc,
-                              bool allow_blocked_goal = false, const std::string& guard_key = "") const;
+                              bool allow_blocked_goal = false, const std::string& guard_key = "",
+                              RouteMemo* memo = nullptr) const;
   // Where walking the route with the points stops.
   Cell _ai_route_landing(int64_t pid, Cell start, const RoutePlan& route, double points, const ZocMap& zoc) const;
   bool _ai_forecast_allowed(const ojson& result, bool high_value, int64_t start_power) const;
@@ -548,7 +570,8 @@ class WorldTurnSim {
   AiGoal _ai_nearby_pickup(int64_t pid, const AiGoal& plan, const std::vector<AiGoal>& loot, const MapCellSet& avoid,
                            const ZocMap& zoc, double points, ThreatCache* cache);
   AiGoal _ai_gather_for_gate(int64_t pid, Cell start, Cell gate_cell, const std::string& gate_key,
-                             const MapCellSet& blockers, const ZocMap& zoc, double points, ThreatCache* cache);
+                             const MapCellSet& blockers, const ZocMap& zoc, double points, ThreatCache* cache,
+                             RouteMemo* memo = nullptr);
 
   // ---- rivals: economy choices and the whole turn (world_turn_sim_ai_economy.cpp, world_turn_sim_ai_turn.cpp) ----
   int64_t _ai_build_owned_towns(int64_t pid);

@@ -126,9 +126,15 @@ WorldTurnSim::TravelCosts WorldTurnSim::_bounded_travel_costs(int64_t pid, doubl
 std::vector<double> WorldTurnSim::_bounded_travel_grid(int64_t pid, double mp_budget, bool fog_only,
                                                        const MapCellSet& blocked, const MapCellSet& terminal,
                                                        const LinkMap& links) const {
+  if (!valid_player(pid)) return {};
+  return _travel_grid_from(pid, get_hero_cell(pid), mp_budget, fog_only, blocked, terminal, links);
+}
+
+std::vector<double> WorldTurnSim::_travel_grid_from(int64_t pid, Cell start, double mp_budget, bool fog_only,
+                                                    const MapCellSet& blocked, const MapCellSet& terminal,
+                                                    const LinkMap& links) const {
   const AiTimerScope timer(AiTimerKind::SEARCH);
   if (!valid_player(pid) || !WorldGrid::grid_ok(map_tiles, map_width, map_height)) return {};
-  const Cell start = get_hero_cell(pid);
   if (!in_map(start)) return {};
   const double budget = std::isfinite(mp_budget) ? mp_budget : 0.0;
   const int own_zone = static_cast<int>(pid);
@@ -225,7 +231,7 @@ double WorldTurnSim::_path_travel_cost(int64_t pid, Cell start, const std::vecto
 }
 
 RoutePlan WorldTurnSim::find_route_with_links(int64_t pid, Cell start, Cell goal, const MapCellSet& avoid,
-                                              bool allow_blocked_goal) const {
+                                              bool allow_blocked_goal, RouteMemo* memo) const {
   const AiTimerScope timer(AiTimerKind::SEARCH);
   RoutePlan best;
   if (!valid_player(pid) || !WorldGrid::grid_ok(map_tiles, map_width, map_height) || !in_map(start) ||
@@ -239,6 +245,40 @@ RoutePlan WorldTurnSim::find_route_with_links(int64_t pid, Cell start, Cell goal
     return WorldGrid::find_path_masked(map_tiles, map_width, map_height, from, to, false, mask, map_biomes,
                                          own_zone, nonroad, allow_blocked_goal);
   };
+  if (memo && (memo->pid != pid || memo->nonroad != nonroad)) {
+    *memo = RouteMemo{};
+    memo->pid = pid;
+    memo->nonroad = nonroad;
+  }
+  size_t mask_id = 0;
+  if (memo) {
+    const auto known = std::find(memo->masks.begin(), memo->masks.end(), mask);
+    mask_id = static_cast<size_t>(known - memo->masks.begin());
+    if (known == memo->masks.end()) memo->masks.push_back(mask);
+  }
+  // The way to a link entrance does not depend on the goal.
+  auto to_entry = [&](Cell entry) {
+    if (!memo) return search(start, entry);
+    for (const RouteMemo::Leg& leg : memo->legs) {
+      if (leg.from == start && leg.to == entry && leg.allow_blocked_goal == allow_blocked_goal && leg.mask == mask_id) {
+        return leg.path;
+      }
+    }
+    memo->legs.push_back(RouteMemo::Leg{start, entry, allow_blocked_goal, mask_id, search(start, entry)});
+    return memo->legs.back().path;
+  };
+  // A floor under the cost of any way from a link exit to the goal; infinity when there is none.
+  auto exit_floor = [&](Cell exit) {
+    auto it = memo->exit_floors.find(exit);
+    if (it == memo->exit_floors.end()) {
+      it = memo->exit_floors.emplace(exit, _travel_grid_from(pid, exit, UNREACHABLE_COST, false, {}, {}, {})).first;
+    }
+    const std::vector<double>& floor = it->second;
+    const size_t gi = static_cast<size_t>(goal.r) * static_cast<size_t>(map_width) + static_cast<size_t>(goal.c);
+    return gi < floor.size() ? floor[gi] : std::numeric_limits<double>::infinity();
+  };
+  // The floor and a path's own cost are sums of the same step prices in another order.
+  constexpr double FLOOR_SLACK = 1e-9;
 
   std::vector<Cell> direct = search(start, goal);
   if (!direct.empty() || start == goal) {
@@ -263,10 +303,12 @@ RoutePlan WorldTurnSim::find_route_with_links(int64_t pid, Cell start, Cell goal
     const double lb1 = 0.75 * chebyshev(entry, start);
     const double lb2 = 0.75 * chebyshev(exit, goal);
     if (!(link_cost + lb1 + lb2 < best.cost)) continue;
-    std::vector<Cell> first = search(start, entry);
+    std::vector<Cell> first = to_entry(entry);
     if (first.empty() && !(start == entry)) continue;
     const double c1 = link_cost + _path_travel_cost(pid, start, first);
     if (!(c1 + lb2 < best.cost)) continue;
+    // No way on from the exit, or none that could beat the best route: the search would find nothing better.
+    if (memo && !(exit == goal) && !(c1 + exit_floor(exit) - FLOOR_SLACK < best.cost)) continue;
     std::vector<Cell> second = search(exit, goal);
     if (second.empty() && !(exit == goal)) continue;
     const double total = c1 + _path_travel_cost(pid, exit, second);
