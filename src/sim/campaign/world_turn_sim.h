@@ -292,14 +292,24 @@ class WorldTurnSim {
       size_t mask = 0;  // index into masks
       std::vector<Cell> path;
     };
+    // A search from a link exit that goes only as far as a question needs (see _link_exit_floor).
+    struct ExitFloor {
+      std::vector<double> cost;  // row-major, infinity where not reached yet
+      std::vector<uint8_t> settled;
+      std::vector<std::pair<double, int>> heap;
+    };
     int64_t pid = -1;
     double nonroad = 0.0;
     std::vector<CellMask> masks;
     std::vector<Leg> legs;
-    std::map<Cell, std::vector<double>> exit_floors;
+    std::map<Cell, ExitFloor> exit_floors;
   };
   RoutePlan find_route_with_links(int64_t pid, Cell start, Cell goal, const MapCellSet& avoid = {},
                                   bool allow_blocked_goal = true, RouteMemo* memo = nullptr) const;
+  // A floor under the cost of any walk from the floor's link exit to the goal, over every cell but obstacles:
+  // exact once the goal is settled, else the least open cost, searched until that reaches `enough`;
+  // infinity when no walk gets there.
+  double _link_exit_floor(int64_t pid, RouteMemo::ExitFloor& floor, Cell exit, Cell goal, double enough) const;
   double estimate_travel_cost_with_links(int64_t pid, Cell start, Cell goal) const;
   double _path_travel_cost(int64_t pid, Cell start, const std::vector<Cell>& path) const;
   RoutePlan hero_route_plan(int64_t pid, Cell goal) const;

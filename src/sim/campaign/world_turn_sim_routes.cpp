@@ -267,16 +267,6 @@ RoutePlan WorldTurnSim::find_route_with_links(int64_t pid, Cell start, Cell goal
     memo->legs.push_back(RouteMemo::Leg{start, entry, allow_blocked_goal, mask_id, search(start, entry)});
     return memo->legs.back().path;
   };
-  // A floor under the cost of any way from a link exit to the goal; infinity when there is none.
-  auto exit_floor = [&](Cell exit) {
-    auto it = memo->exit_floors.find(exit);
-    if (it == memo->exit_floors.end()) {
-      it = memo->exit_floors.emplace(exit, _travel_grid_from(pid, exit, UNREACHABLE_COST, false, {}, {}, {})).first;
-    }
-    const std::vector<double>& floor = it->second;
-    const size_t gi = static_cast<size_t>(goal.r) * static_cast<size_t>(map_width) + static_cast<size_t>(goal.c);
-    return gi < floor.size() ? floor[gi] : std::numeric_limits<double>::infinity();
-  };
   // The floor and a path's own cost are sums of the same step prices in another order.
   constexpr double FLOOR_SLACK = 1e-9;
 
@@ -308,7 +298,10 @@ RoutePlan WorldTurnSim::find_route_with_links(int64_t pid, Cell start, Cell goal
     const double c1 = link_cost + _path_travel_cost(pid, start, first);
     if (!(c1 + lb2 < best.cost)) continue;
     // No way on from the exit, or none that could beat the best route: the search would find nothing better.
-    if (memo && !(exit == goal) && !(c1 + exit_floor(exit) - FLOOR_SLACK < best.cost)) continue;
+    if (memo && !(exit == goal)) {
+      const double floor = _link_exit_floor(pid, memo->exit_floors[exit], exit, goal, best.cost - c1 + FLOOR_SLACK);
+      if (!(c1 + floor - FLOOR_SLACK < best.cost)) continue;
+    }
     std::vector<Cell> second = search(exit, goal);
     if (second.empty() && !(exit == goal)) continue;
     const double total = c1 + _path_travel_cost(pid, exit, second);
@@ -323,6 +316,62 @@ RoutePlan WorldTurnSim::find_route_with_links(int64_t pid, Cell start, Cell goal
     }
   }
   return best;
+}
+
+double WorldTurnSim::_link_exit_floor(int64_t pid, RouteMemo::ExitFloor& floor, Cell exit, Cell goal,
+                                      double enough) const {
+  constexpr double NONE = std::numeric_limits<double>::infinity();
+  if (!WorldGrid::grid_ok(map_tiles, map_width, map_height) || !in_map(exit) || !in_map(goal)) return NONE;
+  const int w = map_width;
+  const size_t n = map_tiles.size();
+  const auto later = [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first > b.first; };
+  if (floor.cost.size() != n) {
+    floor.cost.assign(n, NONE);
+    floor.settled.assign(n, 0);
+    floor.heap.clear();
+    const int ei = exit.r * w + exit.c;
+    floor.cost[static_cast<size_t>(ei)] = 0.0;
+    floor.heap.emplace_back(0.0, ei);
+  }
+  const int own_zone = valid_player(pid) ? static_cast<int>(pid) : -1;
+  const double nonroad = _hero_nonroad_cost(pid);
+  const bool has_biomes = map_biomes.size() >= map_tiles.size();
+  const auto obstacle = [&](size_t i) { return map_tiles[i] == WorldGrid::TILE_OBSTACLE; };
+  const size_t gi = static_cast<size_t>(goal.r) * w + goal.c;
+  while (!floor.settled[gi]) {
+    while (!floor.heap.empty()) {
+      const auto [c, i] = floor.heap.front();
+      if (!floor.settled[static_cast<size_t>(i)] && !(c > floor.cost[static_cast<size_t>(i)])) break;
+      std::pop_heap(floor.heap.begin(), floor.heap.end(), later);
+      floor.heap.pop_back();
+    }
+    if (floor.heap.empty()) return NONE;
+    // No cell still open costs less than the cheapest open entry.
+    if (floor.heap.front().first >= enough) return floor.heap.front().first;
+    std::pop_heap(floor.heap.begin(), floor.heap.end(), later);
+    const auto [here, idx] = floor.heap.back();
+    floor.heap.pop_back();
+    floor.settled[static_cast<size_t>(idx)] = 1;
+    const Cell cur{idx % w, idx / w};
+    for (Cell d : WorldGrid::DIRS_8) {
+      const Cell nb{cur.c + d.c, cur.r + d.r};
+      if (!in_map(nb)) continue;
+      const size_t ni = static_cast<size_t>(nb.r) * w + nb.c;
+      if (floor.settled[ni] || obstacle(ni)) continue;
+      const bool diagonal = d.c != 0 && d.r != 0;
+      if (diagonal && (obstacle(static_cast<size_t>(cur.r) * w + nb.c) || obstacle(static_cast<size_t>(nb.r) * w + cur.c))) {
+        continue;
+      }
+      const int biome = has_biomes ? map_biomes[ni] : -1;
+      const double cost = here + WorldGrid::terrain_step_cost(map_tiles[ni], diagonal, biome, own_zone, nonroad);
+      if (cost < floor.cost[ni]) {
+        floor.cost[ni] = cost;
+        floor.heap.emplace_back(cost, static_cast<int>(ni));
+        std::push_heap(floor.heap.begin(), floor.heap.end(), later);
+      }
+    }
+  }
+  return floor.cost[gi];
 }
 
 double WorldTurnSim::estimate_travel_cost_with_links(int64_t pid, Cell start, Cell goal) const {

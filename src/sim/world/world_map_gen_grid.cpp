@@ -31,16 +31,6 @@ CellMask WorldGrid::to_mask(const MapCellSet& cells, int width, int height) {
   return m;
 }
 
-double WorldGrid::terrain_step_cost(int tile, bool diagonal, int biome, int own_zone, double non_road_cost) {
-  double cost = tile == TILE_ROAD ? 0.75 : non_road_cost;
-  if (cost >= 1.0 && biome >= 0 && own_zone >= 0) {
-    int zone = biome & ZONE_MASK;
-    if (zone != own_zone && (zone == 0 || zone == 2 || zone == 3)) cost = HARSH_TERRAIN_COST;
-  }
-  if (diagonal) cost *= DIAG_MULT;
-  return std::floor(cost / 0.01 + 0.5) * 0.01;
-}
-
 bool WorldGrid::can_step_diagonal(const std::vector<int>& tiles, int width, int height, Cell from, Cell step,
                                     const MapCellSet& avoid) {
   if (step.c == 0 || step.r == 0) return true;
