@@ -256,9 +256,21 @@ RoutePlan WorldTurnSim::find_route_with_links(int64_t pid, Cell start, Cell goal
     mask_id = static_cast<size_t>(known - memo->masks.begin());
     if (known == memo->masks.end()) memo->masks.push_back(mask);
   }
+  // A search that cannot find its goal costs the most of all, as it covers all it can reach.
+  auto may_reach = [&](Cell from, Cell to) {
+    if (!memo) return true;
+    auto it = std::find_if(memo->reaches.begin(), memo->reaches.end(),
+                           [&](const RouteMemo::Reach& r) { return r.from == from && r.mask == mask_id; });
+    if (it == memo->reaches.end()) {
+      memo->reaches.push_back(RouteMemo::Reach{from, mask_id, _route_reach(from, mask)});
+      it = memo->reaches.end() - 1;
+    }
+    return it->cells[static_cast<size_t>(to.r) * static_cast<size_t>(map_width) + static_cast<size_t>(to.c)] != 0;
+  };
   // The way to a link entrance does not depend on the goal.
   auto to_entry = [&](Cell entry) {
     if (!memo) return search(start, entry);
+    if (!may_reach(start, entry)) return std::vector<Cell>{};
     for (const RouteMemo::Leg& leg : memo->legs) {
       if (leg.from == start && leg.to == entry && leg.allow_blocked_goal == allow_blocked_goal && leg.mask == mask_id) {
         return leg.path;
@@ -270,7 +282,7 @@ RoutePlan WorldTurnSim::find_route_with_links(int64_t pid, Cell start, Cell goal
   // The floor and a path's own cost are sums of the same step prices in another order.
   constexpr double FLOOR_SLACK = 1e-9;
 
-  std::vector<Cell> direct = search(start, goal);
+  std::vector<Cell> direct = may_reach(start, goal) ? search(start, goal) : std::vector<Cell>{};
   if (!direct.empty() || start == goal) {
     best.reachable = true;
     best.cost = _path_travel_cost(pid, start, direct);
@@ -299,6 +311,7 @@ RoutePlan WorldTurnSim::find_route_with_links(int64_t pid, Cell start, Cell goal
     if (!(c1 + lb2 < best.cost)) continue;
     // No way on from the exit, or none that could beat the best route: the search would find nothing better.
     if (memo && !(exit == goal)) {
+      if (!may_reach(exit, goal)) continue;
       const double floor = _link_exit_floor(pid, memo->exit_floors[exit], exit, goal, best.cost - c1 + FLOOR_SLACK);
       if (!(c1 + floor - FLOOR_SLACK < best.cost)) continue;
     }
@@ -316,6 +329,34 @@ RoutePlan WorldTurnSim::find_route_with_links(int64_t pid, Cell start, Cell goal
     }
   }
   return best;
+}
+
+CellMask WorldTurnSim::_route_reach(Cell from, const CellMask& avoid) const {
+  const size_t n = map_tiles.size();
+  CellMask reached(n, 0);
+  if (!WorldGrid::grid_ok(map_tiles, map_width, map_height) || !in_map(from)) return reached;
+  const int w = map_width;
+  const bool has_mask = avoid.size() == n;
+  const auto obstacle = [&](size_t i) { return map_tiles[i] == WorldGrid::TILE_OBSTACLE; };
+  std::vector<int> queue{from.r * w + from.c};
+  reached[static_cast<size_t>(queue[0])] = 1;
+  for (size_t head = 0; head < queue.size(); ++head) {
+    const int cur = queue[head];
+    // An avoided cell ends a search's path; the start is left even when avoided.
+    if (head > 0 && has_mask && avoid[static_cast<size_t>(cur)]) continue;
+    const int cx = cur % w;
+    const int cy = cur / w;
+    for (int d = 0; d < 8; ++d) {
+      const Cell nb{cx + WorldGrid::DX_8[d], cy + WorldGrid::DY_8[d]};
+      if (!in_map(nb)) continue;
+      const size_t ni = static_cast<size_t>(nb.r) * w + nb.c;
+      if (reached[ni] || obstacle(ni)) continue;
+      if (d >= 4 && (obstacle(static_cast<size_t>(cy) * w + nb.c) || obstacle(static_cast<size_t>(nb.r) * w + cx))) continue;
+      reached[ni] = 1;
+      queue.push_back(static_cast<int>(ni));
+    }
+  }
+  return reached;
 }
 
 double WorldTurnSim::_link_exit_floor(int64_t pid, RouteMemo::ExitFloor& floor, Cell exit, Cell goal,
