@@ -298,18 +298,18 @@ class WorldTurnSim {
       std::vector<uint8_t> settled;
       std::vector<std::pair<double, int>> heap;
     };
-    // Cells a search from `from` under mask `mask` could end on: a flood that also ends on avoided cells and
-    // ignores the corner rule for them, so a goal outside it is one the search cannot find.
-    struct Reach {
-      Cell from;
+    // The open cells under one mask in connected parts (-1 for avoided cells and obstacles). A search from a
+    // cell ends only on cells of the parts next to it or on avoided cells next to those: a goal elsewhere is
+    // one it cannot find (see _route_may_reach).
+    struct Parts {
       size_t mask = 0;
-      CellMask cells;
+      std::vector<int> part;
     };
     int64_t pid = -1;
     double nonroad = 0.0;
     std::vector<CellMask> masks;
     std::vector<Leg> legs;
-    std::vector<Reach> reaches;
+    std::vector<Parts> parts;
     std::map<Cell, ExitFloor> exit_floors;
   };
   RoutePlan find_route_with_links(int64_t pid, Cell start, Cell goal, const MapCellSet& avoid = {},
@@ -318,8 +318,9 @@ class WorldTurnSim {
   // exact once the goal is settled, else the least open cost, searched until that reaches `enough`;
   // infinity when no walk gets there.
   double _link_exit_floor(int64_t pid, RouteMemo::ExitFloor& floor, Cell exit, Cell goal, double enough) const;
-  // The cells of a RouteMemo::Reach.
-  CellMask _route_reach(Cell from, const CellMask& avoid) const;
+  // The parts of RouteMemo::Parts, and whether a search with the same mask could get from `from` to `to`.
+  std::vector<int> _route_parts(const CellMask& avoid) const;
+  bool _route_may_reach(const std::vector<int>& part, const CellMask& avoid, Cell from, Cell to) const;
   double estimate_travel_cost_with_links(int64_t pid, Cell start, Cell goal) const;
   double _path_travel_cost(int64_t pid, Cell start, const std::vector<Cell>& path) const;
   RoutePlan hero_route_plan(int64_t pid, Cell goal) const;

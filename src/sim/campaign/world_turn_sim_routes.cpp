@@ -259,13 +259,13 @@ RoutePlan WorldTurnSim::find_route_with_links(int64_t pid, Cell start, Cell goal
   // A search that cannot find its goal costs the most of all, as it covers all it can reach.
   auto may_reach = [&](Cell from, Cell to) {
     if (!memo) return true;
-    auto it = std::find_if(memo->reaches.begin(), memo->reaches.end(),
-                           [&](const RouteMemo::Reach& r) { return r.from == from && r.mask == mask_id; });
-    if (it == memo->reaches.end()) {
-      memo->reaches.push_back(RouteMemo::Reach{from, mask_id, _route_reach(from, mask)});
-      it = memo->reaches.end() - 1;
+    auto it = std::find_if(memo->parts.begin(), memo->parts.end(),
+                           [&](const RouteMemo::Parts& p) { return p.mask == mask_id; });
+    if (it == memo->parts.end()) {
+      memo->parts.push_back(RouteMemo::Parts{mask_id, _route_parts(mask)});
+      it = memo->parts.end() - 1;
     }
-    return it->cells[static_cast<size_t>(to.r) * static_cast<size_t>(map_width) + static_cast<size_t>(to.c)] != 0;
+    return _route_may_reach(it->part, mask, from, to);
   };
   // The way to a link entrance does not depend on the goal.
   auto to_entry = [&](Cell entry) {
@@ -331,32 +331,85 @@ RoutePlan WorldTurnSim::find_route_with_links(int64_t pid, Cell start, Cell goal
   return best;
 }
 
-CellMask WorldTurnSim::_route_reach(Cell from, const CellMask& avoid) const {
+namespace {
+
+// A step from `from` to its neighbour `to` that the corner rule allows (both on the map, `to` open ground).
+bool corner_ok(const std::vector<int>& tiles, int width, Cell from, Cell to) {
+  if (from.c == to.c || from.r == to.r) return true;
+  return tiles[static_cast<size_t>(from.r) * width + to.c] != WorldGrid::TILE_OBSTACLE &&
+         tiles[static_cast<size_t>(to.r) * width + from.c] != WorldGrid::TILE_OBSTACLE;
+}
+
+}  // namespace
+
+std::vector<int> WorldTurnSim::_route_parts(const CellMask& avoid) const {
   const size_t n = map_tiles.size();
-  CellMask reached(n, 0);
-  if (!WorldGrid::grid_ok(map_tiles, map_width, map_height) || !in_map(from)) return reached;
+  std::vector<int> part(n, -1);
+  if (!WorldGrid::grid_ok(map_tiles, map_width, map_height)) return part;
   const int w = map_width;
+  const int h = map_height;
   const bool has_mask = avoid.size() == n;
-  const auto obstacle = [&](size_t i) { return map_tiles[i] == WorldGrid::TILE_OBSTACLE; };
-  std::vector<int> queue{from.r * w + from.c};
-  reached[static_cast<size_t>(queue[0])] = 1;
-  for (size_t head = 0; head < queue.size(); ++head) {
-    const int cur = queue[head];
-    // An avoided cell ends a search's path; the start is left even when avoided.
-    if (head > 0 && has_mask && avoid[static_cast<size_t>(cur)]) continue;
-    const int cx = cur % w;
-    const int cy = cur / w;
-    for (int d = 0; d < 8; ++d) {
-      const Cell nb{cx + WorldGrid::DX_8[d], cy + WorldGrid::DY_8[d]};
-      if (!in_map(nb)) continue;
-      const size_t ni = static_cast<size_t>(nb.r) * w + nb.c;
-      if (reached[ni] || obstacle(ni)) continue;
-      if (d >= 4 && (obstacle(static_cast<size_t>(cy) * w + nb.c) || obstacle(static_cast<size_t>(nb.r) * w + cx))) continue;
-      reached[ni] = 1;
-      queue.push_back(static_cast<int>(ni));
-    }
+  // Closed cells take part -2 up front, so the flood below reads one array.
+  for (size_t i = 0; i < n; ++i) {
+    if (map_tiles[i] == WorldGrid::TILE_OBSTACLE || (has_mask && avoid[i])) part[i] = -2;
   }
-  return reached;
+  const auto obstacle = [&](int x, int y) { return map_tiles[static_cast<size_t>(y) * w + x] == WorldGrid::TILE_OBSTACLE; };
+  std::vector<int> queue;
+  queue.reserve(n);
+  int parts = 0;
+  for (size_t seed = 0; seed < n; ++seed) {
+    if (part[seed] != -1) continue;
+    part[seed] = parts;
+    queue.assign(1, static_cast<int>(seed));
+    for (size_t head = 0; head < queue.size(); ++head) {
+      const int cx = queue[head] % w;
+      const int cy = queue[head] / w;
+      for (int d = 0; d < 8; ++d) {
+        const int nx = cx + WorldGrid::DX_8[d];
+        const int ny = cy + WorldGrid::DY_8[d];
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        const size_t ni = static_cast<size_t>(ny) * w + nx;
+        if (part[ni] != -1) continue;
+        if (d >= 4 && (obstacle(nx, cy) || obstacle(cx, ny))) continue;
+        part[ni] = parts;
+        queue.push_back(static_cast<int>(ni));
+      }
+    }
+    ++parts;
+  }
+  for (int& p : part) p = std::max(p, -1);
+  return part;
+}
+
+bool WorldTurnSim::_route_may_reach(const std::vector<int>& part, const CellMask& avoid, Cell from, Cell to) const {
+  if (from == to) return true;
+  const int w = map_width;
+  const auto at = [&](Cell c) { return static_cast<size_t>(c.r) * w + c.c; };
+  if (map_tiles[at(to)] == WorldGrid::TILE_OBSTACLE) return false;
+  // The parts a search from `from` walks in: its own, and those of open cells it steps to (it leaves its start
+  // even when the start is avoided).
+  int near[9];
+  int count = 0;
+  const auto note = [&](int p) {
+    if (p >= 0 && std::find(near, near + count, p) == near + count) near[count++] = p;
+  };
+  note(part[at(from)]);
+  for (Cell d : WorldGrid::DIRS_8) {
+    const Cell nb{from.c + d.c, from.r + d.r};
+    if (!in_map(nb) || map_tiles[at(nb)] == WorldGrid::TILE_OBSTACLE || !corner_ok(map_tiles, w, from, nb)) continue;
+    if (nb == to) return true;
+    note(part[at(nb)]);
+  }
+  const auto walked = [&](int p) { return p >= 0 && std::find(near, near + count, p) != near + count; };
+  if (walked(part[at(to)])) return true;
+  // An avoided goal is entered from an open cell next to it.
+  const bool avoided = avoid.size() == map_tiles.size() && avoid[at(to)];
+  if (!avoided) return false;
+  for (Cell d : WorldGrid::DIRS_8) {
+    const Cell nb{to.c + d.c, to.r + d.r};
+    if (in_map(nb) && corner_ok(map_tiles, w, nb, to) && walked(part[at(nb)])) return true;
+  }
+  return false;
 }
 
 double WorldTurnSim::_link_exit_floor(int64_t pid, RouteMemo::ExitFloor& floor, Cell exit, Cell goal,
