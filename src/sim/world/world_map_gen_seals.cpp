@@ -99,9 +99,9 @@ struct HomeRoute {
   std::vector<int> expanded;  // what the search expanded, see find_path_traced
 };
 
-// One search from each castle to each of its home sites, as protected_mask() made them. Seal enforcement asks
-// for them again after every seal on a protected cell and checks the homes after every candidate seal; both
-// look only at the routes that a change can touch, which gives the same answers as searching everything again.
+// The protected home routes: one search from each castle to each of its home sites. Seal enforcement asks for
+// them again after every seal on a protected cell and checks the homes after every candidate seal; both look
+// only at the routes that a change can touch, which gives the same answers as searching everything again.
 class HomeRoutes {
  public:
   // Searches again the routes whose search read a cell that changed since the last refresh (all of them the
@@ -149,9 +149,9 @@ class HomeRoutes {
     return routed;
   }
 
-  // _homes_intact once the open, unprotected-by-objects cell `plug` turns obstacle, asked before it does, with
-  // `blocked` the blockers now; `cuts` holds a seat's cut cells for the current tiles, built when first asked.
-  // Empty when the cut search cannot tell.
+  // _homes_intact once the open cell `plug` turns obstacle, asked before it does, with `blocked` the blockers
+  // now; `cuts` holds each seat's cut cells for the current tiles, built when first asked. Empty when the cut
+  // search cannot tell.
   std::optional<bool> plug_verdict(int plug, const std::vector<int>& tiles, const CellMask& blocked,
                                    const std::vector<Cell>& castles, const std::vector<std::vector<Cell>>& home_sites,
                                    int width, int height, std::vector<std::optional<HomeCuts>>& cuts) const {
