@@ -35,10 +35,18 @@ class HomeCuts {
   bool build(const std::vector<int>& tiles, const CellMask& blocked, int castle, const std::vector<int>& sites,
              int width, int height) {
     const size_t n = tiles.size();
-    const auto obstacle = [&](int i) { return tiles[static_cast<size_t>(i)] == W::TILE_OBSTACLE; };
-    const auto open = [&](int i) { return !obstacle(i) && !blocked[static_cast<size_t>(i)]; };
+    // One byte per cell, read for every step the search looks at.
+    constexpr uint8_t OPEN = 0, BLOCKED = 1, OBSTACLE = 2;
+    std::vector<uint8_t> kind(n, OPEN);
+    for (size_t i = 0; i < n; ++i) {
+      if (tiles[i] == W::TILE_OBSTACLE) {
+        kind[i] = OBSTACLE;
+      } else if (blocked[i]) {
+        kind[i] = BLOCKED;
+      }
+    }
     cut.assign(n, 0);
-    if (!open(castle)) return false;
+    if (kind[static_cast<size_t>(castle)] != OPEN) return false;
     std::vector<int> disc(n, -1), low(n, 0), parent(n, -1);
     // The next direction to try, per cell on the depth-first stack.
     std::vector<uint8_t> next_dir(n, 0);
@@ -48,37 +56,37 @@ class HomeCuts {
     while (!stack.empty()) {
       const int v = stack.back();
       const size_t vi = static_cast<size_t>(v);
-      if (next_dir[vi] == 8) {
-        stack.pop_back();
-        const int up = parent[vi];
-        if (up >= 0) low[static_cast<size_t>(up)] = std::min(low[static_cast<size_t>(up)], low[vi]);
-        continue;
-      }
-      const int d = next_dir[vi]++;
       const int vx = v % width;
       const int vy = v / width;
-      const int nx = vx + W::DX_8[d];
-      const int ny = vy + W::DY_8[d];
-      if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
-      const int w = ny * width + nx;
-      if (!open(w)) continue;
-      if (d >= 4) {
-        const int sa = vy * width + nx;
-        const int sb = ny * width + vx;
-        if (obstacle(sa) || obstacle(sb) || open(sa) || open(sb)) continue;
+      bool descended = false;
+      while (!descended && next_dir[vi] < 8) {
+        const int d = next_dir[vi]++;
+        const int nx = vx + W::DX_8[d];
+        const int ny = vy + W::DY_8[d];
+        if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+        const size_t wi = static_cast<size_t>(ny) * width + nx;
+        if (kind[wi] != OPEN) continue;
+        if (d >= 4 && (kind[static_cast<size_t>(vy) * width + nx] != BLOCKED ||
+                       kind[static_cast<size_t>(ny) * width + vx] != BLOCKED)) {
+          continue;
+        }
+        if (disc[wi] < 0) {
+          parent[wi] = v;
+          disc[wi] = low[wi] = clock++;
+          stack.push_back(static_cast<int>(wi));
+          descended = true;
+        } else if (static_cast<int>(wi) != parent[vi]) {
+          low[vi] = std::min(low[vi], disc[wi]);
+        }
       }
-      const size_t wi = static_cast<size_t>(w);
-      if (disc[wi] < 0) {
-        parent[wi] = v;
-        disc[wi] = low[wi] = clock++;
-        stack.push_back(w);
-      } else if (w != parent[vi]) {
-        low[vi] = std::min(low[vi], disc[wi]);
-      }
+      if (descended) continue;
+      stack.pop_back();
+      const int up = parent[vi];
+      if (up >= 0) low[static_cast<size_t>(up)] = std::min(low[static_cast<size_t>(up)], low[vi]);
     }
     cut[static_cast<size_t>(castle)] = 1;
     for (int s : sites) {
-      if (disc[static_cast<size_t>(s)] < 0) return false;
+      if (s < 0 || static_cast<size_t>(s) >= n || disc[static_cast<size_t>(s)] < 0) return false;
       cut[static_cast<size_t>(s)] = 1;
       // An ancestor cuts the site off when nothing below it on the way reaches above it.
       for (int below = s, u = parent[static_cast<size_t>(s)]; u != castle; below = u, u = parent[static_cast<size_t>(u)]) {
