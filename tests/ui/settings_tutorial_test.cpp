@@ -1,0 +1,224 @@
+// The tutorial overlay: done flags, the blocker, card places, brackets and the compact text.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "platform/fake_platform_info.h"
+#include "platform/locale_mgr.h"
+#include "platform/saves/save_service.h"
+#include "platform/user_paths.h"
+#include "ui/kit/frame_driver.h"
+#include "ui/menus/tutorial_overlay.h"
+#include "ui_test_env.h"
+
+namespace qdr {
+namespace {
+
+class SettingsFeedbackTutorial : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui_test::ensure_app();
+    paths = std::make_unique<FixedUserPaths>(dir.path().toStdString());
+    use_paths = std::make_unique<ScopedSeam<UserPaths>>(*paths);
+    use_info = std::make_unique<ScopedSeam<PlatformInfo>>(info);
+    info.display = true;
+    locale.emplace();
+    locale->start();
+    locale->set_locale("en", false);
+    driver = std::make_unique<FrameDriver>(FrameDriver::Mode::Manual);
+    make_root(1280, 720);
+  }
+  void TearDown() override {
+    root.reset();
+    driver.reset();
+    locale.reset();
+    use_info.reset();
+    use_paths.reset();
+  }
+  void make_root(int w, int h) {
+    root = std::make_unique<QWidget>();
+    root->resize(w, h);
+    overlay = new TutorialOverlay(root.get());
+    overlay->setGeometry(root->rect());
+    root->show();
+  }
+  void frames(int n = 1) {
+    for (int i = 0; i < n; ++i) driver->step(1.0 / 60.0);
+  }
+  void show(const QString& mode, QList<QRect> targets = {}) {
+    overlay->maybe_show(mode, [this, targets](int) {
+      QList<QRect> out;
+      for (const QRect& r : targets) out.push_back(QRect(root->mapToGlobal(r.topLeft()), r.size()));
+      return out;
+    }, [this] { return blocked; });
+    frames();
+  }
+  static bool flag(const char* name) { return read_bool(SaveService::load_meta(), name, false); }
+
+  QTemporaryDir dir;
+  FakePlatformInfo info;
+  std::unique_ptr<FixedUserPaths> paths;
+  std::unique_ptr<ScopedSeam<UserPaths>> use_paths;
+  std::unique_ptr<ScopedSeam<PlatformInfo>> use_info;
+  ui_test::ScopedNode<LocaleMgr> locale{ui_test::ScopedNode<LocaleMgr>::Deferred{}};
+  std::unique_ptr<FrameDriver> driver;
+  std::unique_ptr<QWidget> root;
+  TutorialOverlay* overlay = nullptr;
+  bool blocked = false;
+};
+
+TEST_F(SettingsFeedbackTutorial, DoneFlagsSkipAndDismiss) {
+  ojson meta = SaveService::load_meta();
+  meta["tutorialWorldDone"] = true;
+  SaveService::save_meta(meta);
+  show("WORLD");
+  EXPECT_FALSE(overlay->showing());
+  EXPECT_FALSE(overlay->card()->isVisible());
+
+  // The battle tutorial still shows; its steps read the battle texts.
+  show("BATTLE");
+  ASSERT_TRUE(overlay->showing());
+  EXPECT_TRUE(overlay->card()->isVisible());
+  EXPECT_EQ(overlay->icon_label()->text(), QString::fromUtf8("\xE2\xAC\xA1"));
+  EXPECT_EQ(overlay->title_label()->text(), locale->t("UI_TUT_B1_TITLE"));
+  EXPECT_EQ(overlay->body_label()->text(), locale->t("UI_TUT_B1_BODY"));
+  EXPECT_EQ(overlay->skip_button()->text(), locale->t("UI_TUT_SKIP"));
+  EXPECT_EQ(overlay->next_button()->text(), locale->t("UI_TUT_NEXT"));
+  EXPECT_EQ(overlay->skip_button()->focusPolicy(), Qt::NoFocus);
+
+  // Leaving the mode halfway keeps the flag unset and restarts at the first step.
+  QTest::mouseClick(overlay->next_button(), Qt::LeftButton);
+  EXPECT_EQ(overlay->step(), 1);
+  overlay->dismiss();
+  EXPECT_FALSE(overlay->showing());
+  EXPECT_FALSE(flag("tutorialBattleDone"));
+  show("BATTLE");
+  EXPECT_EQ(overlay->step(), 0);
+
+  // Skip on the first step ends it for good.
+  QTest::mouseClick(overlay->skip_button(), Qt::LeftButton);
+  EXPECT_FALSE(overlay->showing());
+  EXPECT_TRUE(flag("tutorialBattleDone"));
+  show("BATTLE");
+  EXPECT_FALSE(overlay->showing());
+
+  // Reset clears both; the last Next reads "Got it" and finishes.
+  TutorialOverlay::reset_tutorials();
+  EXPECT_FALSE(flag("tutorialWorldDone"));
+  show("WORLD");
+  ASSERT_TRUE(overlay->showing());
+  QTest::mouseClick(overlay->next_button(), Qt::LeftButton);
+  QTest::mouseClick(overlay->next_button(), Qt::LeftButton);
+  EXPECT_EQ(overlay->icon_label()->text(), QString::fromUtf8("\xE2\x9D\x96"));
+  EXPECT_EQ(overlay->next_button()->text(), locale->t("UI_TUT_GOT_IT"));
+  QTest::mouseClick(overlay->next_button(), Qt::LeftButton);
+  EXPECT_FALSE(overlay->showing());
+  EXPECT_TRUE(flag("tutorialWorldDone"));
+}
+
+TEST_F(SettingsFeedbackTutorial, WithoutDisplayNothingShows) {
+  info.display = false;
+  show("WORLD");
+  show("BATTLE");
+  EXPECT_FALSE(overlay->showing());
+  EXPECT_FALSE(overlay->isVisible());
+  EXPECT_FALSE(overlay->card()->isVisible());
+}
+
+TEST_F(SettingsFeedbackTutorial, BlockerHidesCardAndBracketsAndKeepsTheStep) {
+  show("WORLD", {QRect(600, 500, 80, 60)});
+  QTest::mouseClick(overlay->next_button(), Qt::LeftButton);
+  frames();
+  EXPECT_EQ(overlay->bracketed_targets().size(), 1);
+  blocked = true;
+  frames(3);
+  EXPECT_FALSE(overlay->card()->isVisible());
+  EXPECT_TRUE(overlay->bracketed_targets().isEmpty());
+  EXPECT_TRUE(overlay->targets().isEmpty());
+  blocked = false;
+  frames();
+  EXPECT_TRUE(overlay->card()->isVisible());
+  EXPECT_EQ(overlay->step(), 1);
+  EXPECT_EQ(overlay->bracketed_targets().size(), 1);
+  // The pulse runs at 3.4 rad/s while shown.
+  const double before = overlay->pulse();
+  driver->step(0.1);
+  EXPECT_NEAR(overlay->pulse() - before, 0.34, 1e-9);
+}
+
+TEST_F(SettingsFeedbackTutorial, CardPlaces) {
+  struct Case {
+    const char* name;
+    QSize window;
+    QString mode;
+    QList<QRect> targets;
+    bool top;
+    int expect_edge;  // top y for the top place, gap under the card for the bottom place
+  };
+  const QList<Case> cases = {
+      {"no targets, wide", {1280, 720}, "WORLD", {}, true, 90},
+      {"no targets, narrow world", {900, 720}, "WORLD", {}, true, 116},
+      {"target under the top place", {1280, 720}, "BATTLE", {QRect(400, 100, 300, 60)}, false, 74},
+      {"narrow world, target on top", {900, 720}, "WORLD", {QRect(300, 120, 200, 60)}, false, 155},
+      {"compact low: no targets at the bottom", {900, 540}, "BATTLE", {}, false, 6},
+      {"compact low: target in the band", {900, 540}, "BATTLE", {QRect(10, 500, 60, 30)}, true, 90},
+      {"compact tall: no targets on top", {900, 720}, "BATTLE", {}, true, 90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    overlay->dismiss();
+    root->resize(c.window);
+    overlay->setGeometry(root->rect());
+    show(c.mode, c.targets);
+    ASSERT_TRUE(overlay->showing());
+    const QRect card = overlay->card()->geometry();
+    EXPECT_NEAR(card.x() * 2 + card.width(), root->width(), 1) << card.x();
+    if (c.top)
+      EXPECT_EQ(card.y(), c.expect_edge);
+    else
+      EXPECT_EQ(root->height() - card.y() - card.height(), c.expect_edge);
+  }
+}
+
+TEST_F(SettingsFeedbackTutorial, BracketsOnlyForTargetsInsideAndClearOfTheCard) {
+  show("WORLD", {QRect(600, 100, 80, 40), QRect(1250, 300, 80, 40), QRect(100, 400, 80, 40)});
+  ASSERT_TRUE(overlay->showing());
+  // The first lies under the card's top place, so the card goes to the bottom; then it is clear.
+  const QRect card = overlay->card()->geometry();
+  QList<QRect> drawn = overlay->bracketed_targets();
+  ASSERT_EQ(drawn.size(), 2);
+  EXPECT_EQ(drawn[0], QRect(600, 100, 80, 40));
+  EXPECT_EQ(drawn[1], QRect(100, 400, 80, 40));
+  EXPECT_FALSE(card.intersects(drawn[0]));
+
+  // A target under the card wherever it goes gets none.
+  overlay->dismiss();
+  show("WORLD", {QRect(0, 0, 1280, 720)});
+  EXPECT_TRUE(overlay->bracketed_targets().isEmpty());
+}
+
+TEST_F(SettingsFeedbackTutorial, CompactBattleTextInTwoLines) {
+  root->resize(900, 540);
+  overlay->setGeometry(root->rect());
+  show("BATTLE");
+  ASSERT_TRUE(overlay->compact());
+  EXPECT_FALSE(overlay->title_label()->isVisible());
+  const QString text = overlay->body_label()->text();
+  EXPECT_TRUE(text.startsWith(locale->t("UI_TUT_B1_TITLE") + QString::fromUtf8(" \xC2\xB7 "))) << text.toStdString();
+  const QFontMetrics fm(overlay->body_label()->font());
+  EXPECT_LE(overlay->body_label()->heightForWidth(overlay->body_label()->width()), 2 * fm.lineSpacing() + 2);
+  // The wide layout shows the parts apart again.
+  root->resize(1280, 720);
+  overlay->setGeometry(root->rect());
+  frames();
+  EXPECT_FALSE(overlay->compact());
+  EXPECT_EQ(overlay->body_label()->text(), locale->t("UI_TUT_B1_BODY"));
+  EXPECT_TRUE(overlay->title_label()->isVisible());
+}
+
+}  // namespace
+}  // namespace qdr
