@@ -447,6 +447,7 @@ void SettingsModal::_build_general() {
     connect(act, &QAction::triggered, this, [this, i] { _on_language_picked(i); });
   }
   _lang_btn->setMenu(_lang_menu);
+  CyberTheme::style_button(_lang_btn);
   CyberTheme::style_option_button(_lang_btn, m);
   lang_row->addWidget(_lang_caption);
   lang_row->addWidget(_lang_btn, 1);
@@ -682,11 +683,13 @@ void SettingsModal::_fit_modal_height() {
   const int target = std::min(avail_h, _mobile ? 650 : 560);
   const int floor = keyboard ? 0 : std::min(avail_h / 2, 220);
   _body->setMinimumHeight(std::max(target - chrome, floor));
-  _card->setMinimumWidth(std::min(avail_w, _mobile ? 1370 : 980));
-  _card->setMaximumWidth(std::max(avail_w, 0));
-  _card->setMaximumHeight(std::max(avail_h, 0));
-  _card->adjustSize();
-  _card->resize(_card->minimumSizeHint().expandedTo(_card->minimumSize()).boundedTo(_card->maximumSize()));
+  // The card shrinks to its minimum size: it never grows with its content, pages scroll.
+  _card->setMinimumSize(0, 0);
+  _card->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  const int w = std::min(avail_w, _mobile ? 1370 : 980);
+  _card->setMinimumWidth(w);
+  const QSize hint = _card->minimumSizeHint();
+  _card->setFixedSize(std::max(w, hint.width()), hint.height());
   layout()->activate();
 }
 
