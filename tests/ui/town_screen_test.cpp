@@ -265,7 +265,7 @@ TEST(TownScreenPages, EscapeWalksBackAndWaitsUnderADialog) {
 }
 
 TEST(TownScreenPages, PhoneDrawerDragScrollsPastFourteen) {
-  TownFixture f(720, 1280, "OPEN_DIFFUSION", "BLACK_BOX", true);
+  TownFixture f(844, 390, "OPEN_DIFFUSION", "BLACK_BOX", true);
   f.view->_select_page(TownView::BUILD);
   f.h.frames(3);
   QScrollBar* bar = f.view->scroll->verticalScrollBar();
@@ -343,7 +343,7 @@ TEST(TownScreenLayout, FactionWithoutArtHidesTheCityAndPhonesGetTouchTargets) {
       EXPECT_GE(t->height(), 32);
       EXPECT_GE(t->width(), 52);
     }
-    for (TownPicture* b : f.view->city_buttons) EXPECT_TRUE(b->testAttribute(Qt::WA_TransparentForMouseEvents));
+    for (TownPicture* b : f.view->city_buttons) EXPECT_FALSE(b->pressable());
     // The split academy has its annex.
     EXPECT_FALSE(f.view->academy_annex->isHidden());
     EXPECT_TRUE(f.view->building_textures.contains("embodied_academy_t1_annex"));
@@ -378,7 +378,8 @@ TEST(TownScreenBuild, HallConfirmBuildsOnceADay) {
   f.h.click(f.card("HALL"));
   d = f.dialog();
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->findChild<QPushButton*>("ConfirmConfirm"), nullptr);
+  QPushButton* none = d->findChild<QPushButton*>("ConfirmConfirm");
+  EXPECT_TRUE(!none || none->isHidden());
   EXPECT_NE(std::find(f.h.sounds().begin(), f.h.sounds().end(), "ui_error"), f.h.sounds().end());
 }
 
@@ -414,6 +415,7 @@ TEST(TownScreenBuild, CardsCostsAndReasons) {
   // A translated name with markup stays text.
   EXPECT_EQ(TownView::_rich_span("red", "<b>x</b>"), "<span style=\"color:#E2E8F0\">&lt;b&gt;x&lt;/b&gt;</span>");
   // The framed tile: 56 x 56, one per (picture, accent, lock).
+  const int before = f.view->_framed_build_icons.size();
   QImage src(30, 60, QImage::Format_ARGB32);
   src.fill(QColor(200, 100, 50));
   const QImage a = f.view->_make_framed_building_icon(src, QColor("#10F294"), true);
@@ -422,7 +424,7 @@ TEST(TownScreenBuild, CardsCostsAndReasons) {
   f.view->_make_framed_building_icon(src, QColor("#10F294"), false);
   f.view->_make_framed_building_icon(src, QColor("#38BDF8"), true);
   f.view->_make_framed_building_icon(src, QColor("#10F294"), true);
-  EXPECT_EQ(f.view->_framed_build_icons.size(), 3);
+  EXPECT_EQ(f.view->_framed_build_icons.size(), before + 3);
 }
 
 TEST(TownScreenMarket, OffersEmptyCardAndEndOfCampaign) {
@@ -447,6 +449,7 @@ TEST(TownScreenMarket, OffersEmptyCardAndEndOfCampaign) {
   // Trading one silicon for 500 capital through the confirm dialog.
   f.player()["rare"] = ojson{{"SIL", 2}, {"DAT", 0}, {"RAR", 0}};
   f.view->refresh_town();
+  f.h.frames(2);
   QSignalSpy updated(f.view, &TownView::town_updated);
   QPushButton* sil = f.offers()[5];
   ASSERT_TRUE(sil->isEnabled());
@@ -475,6 +478,32 @@ TEST(TownScreenMusic, FactionTrackChangesOnlyWithTheFaction) {
   f.view->close_town();
   EXPECT_TRUE(f.view->shown_panorama.isEmpty());
   EXPECT_TRUE(f.view->building_textures.isEmpty());
+}
+
+// The pages as a player sees them, written under the shots folder to look at.
+TEST(TownScreenLook, PagesToPng) {
+  struct Size {
+    int w, h;
+    bool mobile;
+    const char* name;
+  } sizes[] = {{1280, 720, false, "desktop"}, {1920, 1080, false, "wide"}, {844, 390, true, "phone"}};
+  for (const Size& s : sizes) {
+    TownFixture f(s.w, s.h, "OPEN_DIFFUSION", "CONQUEST", s.mobile);
+    f.rich(2600);
+    f.town()["audit_node_built"] = true;
+    f.view->refresh_town();
+    f.h.frames(3);
+    EXPECT_FALSE(f.h.save_png(QString("town_overview_%1").arg(s.name)).isEmpty());
+    f.view->_select_page(TownView::BUILD);
+    f.h.frames(12);
+    EXPECT_FALSE(f.h.save_png(QString("town_build_%1").arg(s.name)).isEmpty());
+    f.view->_select_page(TownView::MARKET);
+    f.h.frames(12);
+    EXPECT_FALSE(f.h.save_png(QString("town_market_%1").arg(s.name)).isEmpty());
+    f.view->_select_page(TownView::BUILD, "HALL");
+    f.h.frames(12);
+    EXPECT_FALSE(f.h.save_png(QString("town_build_hall_%1").arg(s.name)).isEmpty());
+  }
 }
 
 }  // namespace

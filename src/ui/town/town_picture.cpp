@@ -27,7 +27,8 @@ void TownPicture::set_tint(double r, double g, double b) {
 }
 
 void TownPicture::set_pressable(bool on) {
-  setAttribute(Qt::WA_TransparentForMouseEvents, !on);
+  // Not the transparent attribute: the panorama's own children must still take presses.
+  _pressable = on;
   if (!on) setCursor(Qt::ArrowCursor);
 }
 
@@ -60,7 +61,7 @@ void TownPicture::_rescale() {
 }
 
 bool TownPicture::hitButton(const QPoint& pos) const {
-  if (!rect().contains(pos)) return false;
+  if (!_pressable || !rect().contains(pos)) return false;
   if (!_click_mask || _scaled_image.isNull()) return true;
   return qAlpha(_scaled_image.pixel(pos)) > 24;
 }

@@ -26,6 +26,7 @@ class TownPicture : public QAbstractButton {
   bool click_mask() const { return _click_mask; }
   // False: the pointer passes through (a shadow, the panorama itself).
   void set_pressable(bool on);
+  bool pressable() const { return _pressable; }
   const QPixmap& scaled() const { return _scaled; }
 
  signals:
@@ -46,6 +47,7 @@ class TownPicture : public QAbstractButton {
   QPixmap _scaled;
   double _tint_r = 1.0, _tint_g = 1.0, _tint_b = 1.0;
   bool _click_mask = false;
+  bool _pressable = true;
 };
 
 }  // namespace qdr

@@ -124,6 +124,7 @@ class TownView : public QWidget {
   void _open_city_shortcut(int which);
   void _open_landmark(int index);
   void _frame(double dt);
+  void _set_drawer_opacity(double a);
 
   // ---- layout ----
   struct Insets {
@@ -197,7 +198,8 @@ class TownView : public QWidget {
   QPointF _scroll_start;
   int _scroll_origin = 0;
   bool _touch_scrolling = false;
-  QPointer<QVariantAnimation> _drawer_tween;
+  double _drawer_tween = -1.0;  // seconds into the drawer's fade-in; -1 when none runs
+  static constexpr double DRAWER_FADE_SEC = 0.15;
   TownEffects _effects;
   int _frames_seen = 0;  // per-frame updates run (tests read it)
 

@@ -121,6 +121,7 @@ void TownView::_build_city_layer() {
   for (int i = 0; i < KIND_COUNT; ++i) {
     auto* shadow = new TownPicture(panorama);
     shadow->set_pressable(false);
+    shadow->setAttribute(Qt::WA_TransparentForMouseEvents);
     shadow->set_picture(_shadow_image);
     shadow->hide();
     city_shadows.push_back(shadow);
@@ -138,6 +139,7 @@ void TownView::_build_city_layer() {
   // 5.
   academy_annex_shadow = new TownPicture(panorama);
   academy_annex_shadow->set_pressable(false);
+  academy_annex_shadow->setAttribute(Qt::WA_TransparentForMouseEvents);
   academy_annex_shadow->set_picture(_shadow_image);
   academy_annex_shadow->hide();
   academy_annex = new TownPicture(panorama);
@@ -328,11 +330,14 @@ void TownView::_build_drawer() {
   build_grid = new QGridLayout(build_host);
   build_grid->setContentsMargins(0, 0, 0, 0);
   build_grid->setSpacing(8);
+  build_grid->setColumnStretch(0, 1);
+  build_grid->setColumnStretch(1, 1);
   root_box->addWidget(build_host);
   exchange_host = new QWidget(root_host);
   exchange_row = new QGridLayout(exchange_host);
   exchange_row->setContentsMargins(0, 0, 0, 0);
   exchange_row->setSpacing(8);
+  for (int c = 0; c < (mobile_layout ? 2 : 3); ++c) exchange_row->setColumnStretch(c, 1);
   root_box->addWidget(exchange_host);
   market_empty_card = new TownPanel(root_host);
   market_empty_card->setObjectName("TownMarketEmpty");

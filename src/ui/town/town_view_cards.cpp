@@ -159,7 +159,7 @@ void TownView::_add_build_btn(const QString& kind, const QString& label_text, bo
   card->setProperty("building_kind", kind);
   const int h = (focused && is_completed && !effect.isEmpty()) ? (mobile_layout ? 96 : 90) : (mobile_layout ? 68 : 74);
   card->setMinimumHeight(h);
-  card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   const int font_px = mobile_layout ? (height() < 520 ? 14 : 18) : 15;
   // 2.
   const QImage raw_icon = _building_icon(kind, art_id, ctx);
@@ -286,9 +286,10 @@ void TownView::_attach_card_bbcode(QPushButton* card, const QString& rich, int f
   // Kept over the whole card, less the insets, as the card resizes.
   card->installEventFilter(this);
   label->setGeometry(left, 4, std::max(1, card->width() - left - side_margin), std::max(1, card->height() - 8));
-  // A card must be tall enough for its text.
-  const int room = std::max(120, card->sizeHint().width());
-  (void)room;
+  // A card is tall enough for all its lines.
+  const int lines = static_cast<int>(rich.count("<br>")) + 1;
+  const int need = lines * QFontMetrics(label->font()).lineSpacing() + 12;
+  if (card->minimumHeight() < need) card->setMinimumHeight(need);
 }
 
 void TownView::_append_shortfall(QStringList& list, const QString& code, int64_t required, int64_t owned) {

@@ -28,6 +28,29 @@ void set_font_px(QWidget* w, int px, bool bold = false) {
 
 int iround(double v) { return static_cast<int>(std::lround(v)); }
 
+// Size hints up a tree are cached until posted layout requests run; a pass that measures right
+// after changing fonts or texts settles them from the leaves up first.
+void settle_hints(QWidget* w) {
+  for (QWidget* c : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!c->isWindow() && c->layout()) settle_hints(c);
+  }
+  if (QLayout* l = w->layout()) {
+    l->invalidate();
+    l->activate();
+  }
+  w->updateGeometry();
+}
+
+// The button shows its full text (kept in a property) cut with an ellipsis to its width.
+void elide_button(QPushButton* b) {
+  QString full = b->property("qdr_full_text").toString();
+  if (full.isEmpty()) full = b->text();
+  b->setProperty("qdr_full_text", full);
+  const int room = std::max(10, b->width() - 20);
+  const QString shown = QFontMetrics(b->font()).elidedText(full, Qt::ElideRight, room);
+  if (b->text() != shown) b->setText(shown);
+}
+
 // The lower bound wins when the bounds cross.
 template <typename T>
 T clamp_low_wins(T v, T lo, T hi) {
@@ -73,6 +96,7 @@ void TownView::_layout_chrome() {
     set_font_px(b, f_med);
   }
   // 3.
+  settle_hints(top_right_panel);
   top_right_panel->adjustSize();
   const int right_w = std::min(top_right_panel->minimumSizeHint().width() + 4, iround(0.72 * inner));
   top_right_panel->setGeometry(W - in.right - right_w, in.top, right_w, hud_h);
@@ -92,9 +116,11 @@ void TownView::_layout_chrome() {
   // 5.
   int dock_w = mobile_layout ? inner : std::min(inner, std::clamp(iround(0.66 * inner), 760, 900));
   dock_panel->setGeometry(in.left + (inner - dock_w) / 2, H - in.bottom - dock_h, dock_w, dock_h);
+  tabs->activate();
   for (QPushButton* b : dock_buttons) {
     b->setFixedHeight(dock_h - 10);
     set_font_px(b, compact_chrome ? f_small + 1 : f_med);
+    elide_button(b);
   }
   // 6.
   if (top_vignette) top_vignette->setGeometry(0, 0, W, in.top + hud_h + 36);
@@ -350,7 +376,7 @@ void TownView::_apply_building_focus() {
     build_grid->addWidget(w, n / cols, n % cols);
     ++n;
   }
-  build_grid->setAlignment(focus ? Qt::AlignHCenter | Qt::AlignTop : Qt::Alignment());
+  build_grid->setColumnStretch(1, focus ? 0 : 1);
 }
 
 void TownView::_scroll_to_focused_building(const QString& kind) {

@@ -33,9 +33,15 @@ void TownView::_add_exchange_offer(const QString& sell, const QString& buy, int6
     b->setIconSize(QSize(22, 22));
   }
   b->setMinimumHeight(mobile_layout ? 64 : 56);
-  b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // The grid's columns share the drawer's width; a long offer wraps inside its column.
+  b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   CyberTheme::style_button(b, _palette.btn_bg, CyberTheme::with_alpha(_palette.accent, 0.45), _palette.btn_active, 10,
                            10, 6);
+  if (const ButtonSkin* s = CyberTheme::button_skin(b)) {
+    ButtonSkin skin = *s;
+    skin.wrap = true;
+    CyberTheme::set_button_skin(b, skin);
+  }
   if (held < pay) {
     const QString missing = tr_fmt("UI_TOWN_SHORTFALL", {QString("%1 %2").arg(pay - held).arg(tr_key("RES_" + sell))});
     b->setText(text + "\n" + missing);

@@ -9,7 +9,6 @@
 #include <QTouchEvent>
 #include <QVBoxLayout>
 #include <QAbstractButton>
-#include <QVariantAnimation>
 #include <QGraphicsOpacityEffect>
 
 #include <cmath>
@@ -313,10 +312,6 @@ void TownView::_select_page(Page p, const QString& building_focus) {
   for (TownPanel* b : city_badges) b->setVisible(!drawer && b->property("qdr_badge_on").toBool());
   drawer_scrim->setVisible(drawer);
   drawer_panel->setVisible(drawer);
-  if (drawer) {
-    drawer_scrim->raise();
-    drawer_panel->raise();
-  }
   if (!drawer) {
     _scroll_finger = -1;
     _touch_scrolling = false;
@@ -347,24 +342,27 @@ void TownView::_select_page(Page p, const QString& building_focus) {
   }
   // 10.
   if (drawer && previous == OVERVIEW) {
-    if (_drawer_tween) _drawer_tween->stop();
-    auto* fx = qobject_cast<QGraphicsOpacityEffect*>(drawer_panel->graphicsEffect());
-    if (!fx) {
-      fx = new QGraphicsOpacityEffect(drawer_panel);
-      drawer_panel->setGraphicsEffect(fx);
-    }
-    fx->setOpacity(0.0);
-    fx->setEnabled(true);
-    auto* tween = new QVariantAnimation(this);
-    tween->setStartValue(0.0);
-    tween->setEndValue(1.0);
-    tween->setDuration(150);
-    connect(tween, &QVariantAnimation::valueChanged, fx, [fx](const QVariant& v) { fx->setOpacity(v.toDouble()); });
-    // Fully opaque again, the effect goes so the drawer paints directly.
-    connect(tween, &QVariantAnimation::finished, fx, [fx] { fx->setEnabled(false); });
-    _drawer_tween = tween;
-    tween->start(QAbstractAnimation::DeleteWhenStopped);
+    _drawer_tween = 0.0;
+    _set_drawer_opacity(0.0);
+  } else if (!drawer) {
+    _drawer_tween = -1.0;
+    _set_drawer_opacity(1.0);
   }
+}
+
+void TownView::_set_drawer_opacity(double a) {
+  auto* fx = qobject_cast<QGraphicsOpacityEffect*>(drawer_panel->graphicsEffect());
+  if (a >= 1.0) {
+    // Fully opaque, the effect goes so the drawer paints directly.
+    if (fx) fx->setEnabled(false);
+    return;
+  }
+  if (!fx) {
+    fx = new QGraphicsOpacityEffect(drawer_panel);
+    drawer_panel->setGraphicsEffect(fx);
+  }
+  fx->setOpacity(a);
+  fx->setEnabled(true);
 }
 
 bool TownView::_has_market() const {
@@ -463,7 +461,14 @@ void TownView::_open_landmark(int index) {
 // ---------------------------------------------------------------- frame and input
 
 void TownView::_frame(double dt) {
-  if (!isVisible() || page != OVERVIEW) return;
+  if (!isVisible()) return;
+  if (_drawer_tween >= 0.0) {
+    _drawer_tween += dt;
+    const double a = std::min(1.0, _drawer_tween / DRAWER_FADE_SEC);
+    _set_drawer_opacity(a);
+    if (a >= 1.0) _drawer_tween = -1.0;
+  }
+  if (page != OVERVIEW) return;
   ++_frames_seen;
   const bool lp = low_power();
   _effects.advance(dt, lp);

@@ -57,6 +57,12 @@ QImage crop_to_used(const QImage& src) {
   return img.copy(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
+// The whole text; the layout shows it cut to the button's width.
+void set_full_text(QPushButton* b, const QString& text) {
+  b->setProperty("qdr_full_text", text);
+  b->setText(text);
+}
+
 bool low_power() {
   ThermalGuard* g = ThermalGuard::instance();
   return g && g->low_power_mode();
@@ -163,23 +169,23 @@ void TownView::refresh_town() {
   } else if (ctx.built_today) {
     build_txt += QString::fromUtf8(" ✓");
   }
-  dock_buttons[0]->setText(build_txt);
+  set_full_text(dock_buttons[0], build_txt);
   dock_buttons[0]->setToolTip(QString("%1  [%2]").arg(tr_key("UI_TOWN_BUILD"), "B"));
   set_button_text_color(dock_buttons[0], QColor(any_build ? "#6EE7B7" : "#F8FAFC"));
   QString recruit_txt = QString::fromUtf8("◈ ") + tr_key("UI_RECRUIT");
   if (_available_recruits_count > 0) recruit_txt += QString(" (%1)").arg(_available_recruits_count);
-  dock_buttons[1]->setText(recruit_txt);
+  set_full_text(dock_buttons[1], recruit_txt);
   dock_buttons[1]->setToolTip(QString("%1  [%2]").arg(tr_key("UI_RECRUIT"), "C"));
   set_button_text_color(dock_buttons[1], QColor(_available_recruits_count > 0 ? "#FBBF24" : "#F8FAFC"));
-  dock_buttons[2]->setText(QString::fromUtf8("⬡ ") + tr_key("UI_TOWN_GARRISON") +
+  set_full_text(dock_buttons[2], QString::fromUtf8("⬡ ") + tr_key("UI_TOWN_GARRISON") +
                            QString(" (%1/7)").arg(ctx.garrison_stacks));
   dock_buttons[2]->setToolTip(QString("%1  [%2]").arg(tr_key("UI_TOWN_GARRISON"), "G"));
-  dock_buttons[3]->setText(QString::fromUtf8("✦ ") + tr_key("UI_PROTOCOLS"));
+  set_full_text(dock_buttons[3], QString::fromUtf8("✦ ") + tr_key("UI_PROTOCOLS"));
   const bool market = _has_market();
-  dock_buttons[4]->setText((market ? QString::fromUtf8("⇄ ") : QString("+ ")) + tr_key("UI_MARKETPLACE"));
+  set_full_text(dock_buttons[4], (market ? QString::fromUtf8("⇄ ") : QString("+ ")) + tr_key("UI_MARKETPLACE"));
   dock_buttons[4]->setToolTip(market ? tr_key("UI_MARKETPLACE")
                                      : QString("%1 · %2").arg(tr_key("UI_TOWN_BUILD"), tr_key("BLD_AUDIT_NODE")));
-  dock_buttons[5]->setText(tr_key("UI_END_DAY_BTN"));
+  set_full_text(dock_buttons[5], tr_key("UI_END_DAY_BTN"));
   const bool ongoing = world_sim->campaign_result == "ONGOING";
   dock_buttons[5]->setEnabled(ongoing);
   dock_buttons[5]->setToolTip(ongoing ? QString() : tr_key("UI_WORLD_CAMPAIGN_END_BODY"));
@@ -226,6 +232,7 @@ void TownView::_refresh_landmarks(const TownContext& ctx, const QString& faction
   if (!art) {
     for (TownPanel* b : city_badges) b->hide();
     for (TownPicture* b : city_buttons) b->hide();
+    _fit_panorama();
     return;
   }
   const QString stem = art->stem;
