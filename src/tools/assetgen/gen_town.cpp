@@ -226,8 +226,9 @@ QImage paint_dwelling(const Look& L, int tier) {
     p.drawEllipse(QPointF(x0 + w * 0.5, base - h - 4), w * 0.18, 5);
   }
   // A walkway joining the stacks.
+  const double end = 26 + (stacks - 1) * (170.0 / stacks) + 150.0 / stacks + 14;
   p.setBrush(alpha(L.light, 0.7));
-  p.drawRect(QRectF(30, base - 40, 190, 4));
+  p.drawRect(QRectF(30, base - 40, end - 34, 4));
   return im;
 }
 

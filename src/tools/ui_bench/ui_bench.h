@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qdr::uibench {
@@ -28,6 +29,9 @@ struct BenchRegistrar {
 
 // Milliseconds of each run; prints the line with median, p95 and max.
 void print_scenario(const std::string& name, std::vector<double> ms);
+// The same with `key=value` fields between the scenario and the times (faction=..., size=...).
+void print_scenario(const std::string& name, const std::vector<std::pair<std::string, std::string>>& fields,
+                    std::vector<double> ms);
 
 // Milliseconds since the timer started.
 inline double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
