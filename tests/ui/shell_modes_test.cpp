@@ -33,7 +33,7 @@ TEST_F(ShellModes, EachModeShowsOneViewWithItsMusic) {
   struct Row {
     const char* mode;
     QWidget* view;
-    const char* music;  // "" = keeps the last track
+    const char* music;  // "" = keeps the last track (a town without a campaign has no faction to play)
   };
   const Row rows[] = {{"DRAFT", a.draft_view, "bgm_home"}, {"WORLD", a.world_view, "bgm_world"},
                       {"TOWN", a.town_view, ""},          {"LOBBY", a.lobby_view, "bgm_home"},
