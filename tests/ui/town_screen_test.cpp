@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <memory>
 
 #include "data/data_loader.h"
 #include "platform/locale_mgr.h"
@@ -25,6 +26,19 @@ namespace qdr {
 namespace {
 
 QString t(const char* key) { return LocaleMgr::instance()->t(key); }
+
+// An English LocaleMgr for the test when an earlier test took the shared one away.
+struct EnglishLocale {
+  EnglishLocale() {
+    ScreensHarness::ensure_app();
+    if (LocaleMgr::instance()) return;
+    own = std::make_unique<LocaleMgr>();
+    own->set_data_dir(DataLoader::DATA_DIR);
+    own->load_translations_json();
+    own->set_locale("en", false);
+  }
+  std::unique_ptr<LocaleMgr> own;
+};
 
 // A two-player campaign whose human plays `faction`, the town screen over the whole window.
 struct TownFixture {
@@ -74,6 +88,7 @@ struct TownFixture {
       if (!c->closed() && c->isVisible()) return c;
     return nullptr;
   }
+  EnglishLocale locale;
   WorldTurnSim sim;
   ScreensHarness h;
   TownView* view = nullptr;
@@ -88,7 +103,7 @@ int give_second_town(TownFixture& f) {
 }
 
 TEST(TownScreenHelpers, NumbersTooltipsCostsAndSizes) {
-  ScreensHarness::ensure_app();
+  EnglishLocale locale;
   const std::pair<int64_t, const char*> numbers[] = {{0, "0"},           {999, "999"},     {1000, "1,000"},
                                                      {1234567, "1,234,567"}, {-5, "-5"},   {-1500, "-1,500"},
                                                      {-1234567, "-1,234,567"},

@@ -298,6 +298,8 @@ class TownView : public QWidget {
   void _set_badge_hover(int index, bool on);
   void _retint_badge(int index);
   bool _dialog_open() const;
+  // Shown with every parent up to its window (the window itself may not be on screen yet).
+  bool _in_tree() const { return !isHidden() && (!parentWidget() || isVisibleTo(window())); }
   bool _handle_drawer_touch(QEvent* event);
   QString _current_faction() const;
   TownContext _context() const;
@@ -306,7 +308,6 @@ class TownView : public QWidget {
   std::array<QString, KIND_COUNT> _badge_border;  // "green", "recruit" or ""
   std::vector<QPointer<QWidget>> _retired;        // old page controls, freed after their handler
   bool _has_annex = false;
-  bool _shown_in_tree = false;
 };
 
 }  // namespace qdr

@@ -192,7 +192,7 @@ int TownView::_drawer_natural_height() const {
 void TownView::_fit_drawer_after_layout() {
   const Page made_for = page;
   FrameDriver::defer(this, [this, made_for] {
-    if (!isVisible() || page == OVERVIEW || page != made_for) return;
+    if (!_in_tree() || page == OVERVIEW || page != made_for) return;
     _layout_chrome();
   });
 }
@@ -380,7 +380,7 @@ void TownView::_apply_building_focus() {
 }
 
 void TownView::_scroll_to_focused_building(const QString& kind) {
-  if (!isVisible() || page != BUILD || kind != _building_focus) return;
+  if (!_in_tree() || page != BUILD || kind != _building_focus) return;
   for (int i = 0; i < build_grid->count(); ++i) {
     QWidget* w = build_grid->itemAt(i)->widget();
     if (w && !w->isHidden() && !w->property("qdr_retired").toBool() && w->property("building_kind").toString() == kind) {

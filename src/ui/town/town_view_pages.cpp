@@ -138,7 +138,7 @@ void TownView::select_town(int hub_id, const QString& faction_id) {
   if (hub_id != selected_hub_id) _selected_recruit_count = 0;
   selected_hub_id = hub_id;
   city_art_faction = faction_id.isEmpty() ? _town_faction(hub_id) : faction_id;
-  if (isVisible()) {
+  if (_in_tree()) {
     refresh_town();
     _play_town_music();
   }
@@ -461,7 +461,7 @@ void TownView::_open_landmark(int index) {
 // ---------------------------------------------------------------- frame and input
 
 void TownView::_frame(double dt) {
-  if (!isVisible()) return;
+  if (!_in_tree()) return;
   if (_drawer_tween >= 0.0) {
     _drawer_tween += dt;
     const double a = std::min(1.0, _drawer_tween / DRAWER_FADE_SEC);
@@ -503,7 +503,7 @@ void TownView::showEvent(QShowEvent* event) {
   if (InputRouter* r = InputRouter::of(this); r && !property("qdr_router_bound").toBool()) {
     setProperty("qdr_router_bound", true);
     r->add_handler(this, InputRouter::Layer::Root, [this](QEvent* e) {
-      if (!isVisible()) {
+      if (!_in_tree()) {
         _scroll_finger = -1;
         _touch_scrolling = false;
         return false;

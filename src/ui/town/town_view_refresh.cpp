@@ -86,7 +86,7 @@ QString TownView::_faction_building_id(const QString& faction, const char* key) 
 }
 
 void TownView::refresh_town() {
-  if (!isVisible() || !world_sim || !loader || world_sim->players.empty()) return;
+  if (!_in_tree() || !world_sim || !loader || world_sim->players.empty()) return;
   // 1.
   const std::vector<int64_t> towns = world_sim->get_ordered_town_ids(0);
   if (!towns.empty() && std::find(towns.begin(), towns.end(), selected_hub_id) == towns.end()) {
