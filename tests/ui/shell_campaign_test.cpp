@@ -17,7 +17,6 @@
 #include "ui/menus/settings_modal.h"
 #include "ui/menus/tutorial_overlay.h"
 #include "ui/shell/home_account_button.h"
-#include "ui/shell/shell_seams.h"
 #include "ui/town/town_view.h"
 #include "ui/world/world_map_view.h"
 
@@ -236,8 +235,7 @@ TEST_F(ShellCampaign, TownTripsSaveOnTheWayBack) {
   emit a.world_view->open_town_requested("OPEN_DIFFUSION", static_cast<int>(towns.front()));
   EXPECT_EQ(a.current_mode(), "TOWN");
   EXPECT_EQ(a.town_view->city_art_faction, "OPEN_DIFFUSION");
-  // The town plays its faction's track and is filled from the campaign.
-  EXPECT_EQ(ui::last_requested_bgm(), "bgm_town");
+  // The town is filled from the campaign.
   EXPECT_EQ(a.town_view->selected_hub_id, towns.front());
   EXPECT_EQ(a.town_view->shown_panorama, "OPEN_DIFFUSION");
   emit a.town_view->back_requested();

@@ -20,6 +20,7 @@
 #include "ui/menus/tutorial_overlay.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/shell/main_app.h"
+#include "ui/shell/shell_mode.h"
 #include "ui/world/world_map_view.h"
 
 namespace qdr {
@@ -60,7 +61,7 @@ QCoro::Task<> MainApp::_enter_screenshot_scene(QString scene) {
   if (!_built && scene != "battle" && battle_view) battle_view->hide();
   // Each scene shows its screen as far as it exists; the screens' own issues fill them in.
   if (scene == "home") {
-    _show_mode("HOME");
+    _show_mode(ShellMode::HOME);
   } else if (scene == "world") {
     ojson c = ojson::object();
     c["faction"] = "OPEN_DIFFUSION";
@@ -80,14 +81,14 @@ QCoro::Task<> MainApp::_enter_screenshot_scene(QString scene) {
     }
     const std::vector<int64_t> towns = world_view->world_sim.get_ordered_town_ids(0);
     if (towns.empty()) {
-      _show_mode("TOWN");
+      _show_mode(ShellMode::TOWN);
     } else {
       emit world_view->open_town_requested(
           QString::fromStdString(world_view->world_sim.player_view(0).faction_id()), static_cast<int>(towns.front()));
     }
     tutorial_overlay->dismiss();
   } else if (scene == "arena") {
-    _show_mode("DRAFT");
+    _show_mode(ShellMode::DRAFT);
   } else if (scene == "battle") {
     // An offline arena battle; a faction without a hero skips it (logged).
     _start_screenshot_battle();

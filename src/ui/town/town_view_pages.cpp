@@ -20,7 +20,7 @@
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/input_router.h"
 #include "ui/kit/ui_text.h"
-#include "ui/shell/shell_seams.h"
+#include "ui/kit/music.h"
 #include "ui/town/town_panel.h"
 #include "ui/town/town_picture.h"
 #include "ui/town/town_view.h"
