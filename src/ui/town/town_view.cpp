@@ -236,7 +236,7 @@ QString TownView::_format_building_cost_bbcode(const BuildingCost& cost, const T
                                                const QString& ok_color, const QString& short_color) {
   QStringList parts;
   for (const CostEntry& e : _building_cost_entries(cost, player))
-    parts << QString("[color=%1]%2[/color]").arg(e.is_short ? short_color : ok_color, e.label);
+    parts << QString("[color=%1]%2[/color]").arg(e.is_short ? short_color : ok_color, _bb_safe(e.label));
   return parts.join(", ");
 }
 
