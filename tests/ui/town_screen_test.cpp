@@ -8,12 +8,14 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QGraphicsOpacityEffect>
 
 #include <cmath>
 #include <memory>
 
 #include "data/data_loader.h"
 #include "platform/locale_mgr.h"
+#include "platform/thermal_guard.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
@@ -296,6 +298,39 @@ TEST(TownScreenPages, PhoneDrawerDragScrollsPastFourteen) {
   QTest::touchEvent(f.h.window(), dev).release(0, p + QPoint(0, -15));
   EXPECT_EQ(bar->value(), 15);
   EXPECT_EQ(f.view->_scroll_finger, -1);
+}
+
+TEST(TownScreenPages, HiddenAtInitAndABadgePulseThatLowPowerHolds) {
+  TownFixture f;
+  // Built while hidden, a second screen fills nothing until it is opened.
+  auto* idle = new TownView(f.h.root(), false);
+  idle->hide();
+  idle->init_town(ScreensHarness::game_data(), f.sim);
+  EXPECT_TRUE(idle->build_available.empty());
+  EXPECT_TRUE(idle->shown_panorama.isEmpty());
+  delete idle;
+
+  f.rich();
+  f.view->refresh_town();
+  ASSERT_TRUE(f.view->_landmark_available[0]) << "the hall can be built";
+  auto dot_opacity = [&f] {
+    auto* fx = qobject_cast<QGraphicsOpacityEffect*>(f.view->city_badge_dots[0]->graphicsEffect());
+    return fx ? fx->opacity() : -1.0;
+  };
+  f.h.frames(7);
+  EXPECT_NEAR(dot_opacity(), 0.62 + 0.38 * std::sin(3.4 * f.view->_pulse_time), 1e-3);
+  ThermalGuard guard;
+  guard.set_low_power_mode(true);
+  for (int i = 0; i < 5; ++i) {
+    f.h.frames(3);
+    EXPECT_DOUBLE_EQ(dot_opacity(), 1.0);
+  }
+  // With a page open the pulse stands still.
+  guard.set_low_power_mode(false);
+  f.view->_select_page(TownView::BUILD);
+  const double t = f.view->_pulse_time;
+  f.h.frames(5);
+  EXPECT_DOUBLE_EQ(f.view->_pulse_time, t);
 }
 
 TEST(TownScreenLayout, PanoramaFitAtThreeSizes) {

@@ -2,6 +2,7 @@
 // TownContext: the town screen's typed read of `get_town_context` (the player record with the
 // selected town's state laid over it), each key with the default the screen shows without it.
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -41,10 +42,12 @@ struct TownContext {
     if (!ctx.is_object()) return t;
     t.record = ctx;
     t.faction_id = read_str(ctx, "faction_id", "");
-    t.hall_lv = read_int(ctx, "hall_lv", 1);
-    t.fort_lv = read_int(ctx, "fort_lv", 1);
-    t.dwelling_lv = read_int(ctx, "dwelling_lv", 4);
-    t.academy_lv = read_int(ctx, "academy_lv", 1);
+    // Levels from a save are kept in a range where "the next level" cannot overflow.
+    auto level = [&ctx](const char* key, int64_t def) { return std::clamp<int64_t>(read_int(ctx, key, def), 0, 99); };
+    t.hall_lv = level("hall_lv", 1);
+    t.fort_lv = level("fort_lv", 1);
+    t.dwelling_lv = level("dwelling_lv", 4);
+    t.academy_lv = level("academy_lv", 1);
     t.audit_node_built = read_bool(ctx, "audit_node_built", false);
     t.unique_built = read_bool(ctx, "unique_built", false);
     t.grail_built = read_bool(ctx, "grail_built", false);

@@ -489,11 +489,16 @@ void TownView::_frame(double dt) {
 bool TownView::_dialog_open() const {
   QWidget* root = window();
   if (!root) return false;
-  for (const char* name : {ConfirmOverlay::NODE_NAME, "UnifiedSettingsModal"}) {
-    for (QWidget* w : root->findChildren<QWidget*>(name)) {
-      auto* c = qobject_cast<ConfirmOverlay*>(w);
-      if (w->isVisible() && !(c && c->closed())) return true;
-    }
+  // The confirm and settings dialogs, and the other dialogs the root screen lays over a mode
+  // (hero books, save slots, the result): the town leaves its keys alone under any of them.
+  static const QStringList names = {ConfirmOverlay::NODE_NAME, "UnifiedSettingsModal", "GameSettingsOverlay",
+                                    "CyberSaveSlotsOverlay",  "CampaignSetupModal",   "PlayerFeedbackOverlay",
+                                    "BattleResultOverlay",    "ChestChoiceOverlay"};
+  for (QWidget* w : root->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (w->isHidden() || w == this) continue;
+    auto* c = qobject_cast<ConfirmOverlay*>(w);
+    if (c && c->closed()) continue;
+    if (names.contains(w->objectName()) || w->findChild<QWidget*>("HeroCard", Qt::FindDirectChildrenOnly)) return true;
   }
   return false;
 }
