@@ -14,29 +14,16 @@
 #include <QRadialGradient>
 
 #include "tools/assetgen/asset_gen.h"
+#include "tools/assetgen/gen_units_paint.h"
 
 namespace qdr::assetgen {
 namespace {
 
-uint32_t hsh(int a, int b, uint32_t seed) {
-  uint32_t h = seed * 0x9E3779B1u ^ static_cast<uint32_t>(a) * 0x85EBCA77u ^ static_cast<uint32_t>(b) * 0xC2B2AE3Du;
-  h ^= h >> 15;
-  h *= 0x2C1B3C6Du;
-  h ^= h >> 12;
-  h *= 0x297A2D39u;
-  h ^= h >> 15;
-  return h;
-}
+uint32_t hsh(int a, int b, uint32_t seed) { return paint::cell_hash(a, b, seed); }
 double rnd(int a, int b, uint32_t seed) { return (hsh(a, b, seed) & 0xFFFF) / 65536.0; }
 
-QColor mix(const QColor& a, const QColor& b, double t) {
-  return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                          float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-QColor alpha(QColor c, double a) {
-  c.setAlphaF(float(a));
-  return c;
-}
+using paint::mix;
+QColor alpha(const QColor& c, double a) { return paint::with_alpha(c, a); }
 
 struct Look {
   const char* stem;
