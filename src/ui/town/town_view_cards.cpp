@@ -61,26 +61,22 @@ void TownView::_refresh_build_page(const TownContext& ctx) {
   build_available.clear();
   const bool today = ctx.built_today;
   auto cost_of = [&ctx](const char* kind) { return _format_building_cost(WorldTurnSim::building_cost(ctx.record, kind)); };
-  // HALL.
-  {
-    const int64_t lv = ctx.hall_lv;
-    const bool maxed = lv >= 4;
-    const bool capitol = lv == 3 && world_sim->capitol_built_global;
-    const QString name = tr_key("BLD_HALL");
+  // The three levelled buildings: "name Lv.n → Lv.n+1 (cost)", or "name Lv.n" at the top.
+  auto levelled = [&](const char* kind, int64_t lv, int64_t top, bool capitol) {
+    const bool maxed = lv >= top;
+    const QString name = tr_key(QString("BLD_") + kind);
     const QString label = maxed ? QString("%1 Lv.%2").arg(name).arg(lv)
-                                : QString("%1 Lv.%2 → Lv.%3 (%4)").arg(name).arg(lv).arg(std::min<int64_t>(4, lv + 1)).arg(cost_of("HALL"));
-    _add_build_btn("HALL", label, today || maxed || capitol, {}, maxed, capitol ? tr_key("UI_TOWN_CAPITOL_TAKEN") : QString());
-  }
-  // FORT.
-  {
-    const int64_t lv = ctx.fort_lv;
-    const bool maxed = lv >= 3;
-    const QString name = tr_key("BLD_FORT");
-    const QString label = maxed ? QString("%1 Lv.%2").arg(name).arg(lv)
-                                : QString("%1 Lv.%2 → Lv.%3 (%4)").arg(name).arg(lv).arg(std::min<int64_t>(3, lv + 1)).arg(cost_of("FORT"));
-    _add_build_btn("FORT", label, today || maxed, {}, maxed);
-  }
-  // DWELLING.
+                                : QString("%1 Lv.%2 → Lv.%3 (%4)")
+                                      .arg(name)
+                                      .arg(lv)
+                                      .arg(std::min<int64_t>(top, lv + 1))
+                                      .arg(cost_of(kind));
+    _add_build_btn(kind, label, today || maxed || capitol, {}, maxed,
+                   capitol ? tr_key("UI_TOWN_CAPITOL_TAKEN") : QString());
+  };
+  levelled("HALL", ctx.hall_lv, 4, ctx.hall_lv == 3 && world_sim->capitol_built_global);
+  levelled("FORT", ctx.fort_lv, 3, false);
+  // DWELLING: named by the tier it reaches.
   {
     const int64_t tier = ctx.dwelling_lv;
     const bool maxed = tier >= 7;
@@ -89,15 +85,7 @@ void TownView::_refresh_build_page(const TownContext& ctx) {
                                 : QString("%1 T%2 (%3)").arg(name).arg(std::min<int64_t>(7, tier + 1)).arg(cost_of("DWELLING"));
     _add_build_btn("DWELLING", label, today || maxed, {}, maxed);
   }
-  // ACADEMY.
-  {
-    const int64_t lv = ctx.academy_lv;
-    const bool maxed = lv >= 5;
-    const QString name = tr_key("BLD_ACADEMY");
-    const QString label = maxed ? QString("%1 Lv.%2").arg(name).arg(lv)
-                                : QString("%1 Lv.%2 → Lv.%3 (%4)").arg(name).arg(lv).arg(std::min<int64_t>(5, lv + 1)).arg(cost_of("ACADEMY"));
-    _add_build_btn("ACADEMY", label, today || maxed, {}, maxed);
-  }
+  levelled("ACADEMY", ctx.academy_lv, 5, false);
   // AUDIT_NODE.
   {
     const bool built = ctx.audit_node_built;
