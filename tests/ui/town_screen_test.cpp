@@ -509,6 +509,11 @@ TEST(TownScreenMarket, OffersEmptyCardAndEndOfCampaign) {
   EXPECT_EQ(f.sim.player_view(0).cap(), 1499);
   EXPECT_EQ(updated.count(), 1);
   EXPECT_EQ(f.view->status_lbl->text(), t("UI_EXCHANGE_OK"));
+  // A resource chip's press writes its tooltip into the status line.
+  TownPanel* chip = f.view->res_chips.at("CAP");
+  f.h.click(chip);
+  EXPECT_EQ(f.view->status_lbl->text(), chip->toolTip());
+  EXPECT_TRUE(chip->toolTip().startsWith(t("RES_CAP") + ": 1,499"));
   // After the campaign ends the end-day button is disabled.
   f.sim.campaign_result = "VICTORY";
   f.view->refresh_town();

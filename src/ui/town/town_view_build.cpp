@@ -97,6 +97,10 @@ void TownView::init_town(const DataLoader& data, WorldTurnSim& campaign) {
   _build_hud();
   _build_drawer();
   _build_dock();
+  // The islands stay above the drawer's scrim, so their chips can be read into the open
+  // drawer's status line (under the scrim a press would only close the drawer).
+  top_left_panel->raise();
+  top_right_panel->raise();
   // 16.
   installEventFilter(this);
   city_canvas->installEventFilter(this);
