@@ -5,12 +5,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <memory>
 
-#include "platform/locale_mgr.h"
-#include "platform/user_paths.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "tools/ui_bench/ui_bench.h"
 #include "ui/kit/frame_driver.h"
@@ -26,12 +23,7 @@ int bench_hud(const std::vector<std::string>& args) {
   const int refreshes = std::max(1, int_arg(args, "--refreshes", 600));
   const int frames = std::max(1, int_arg(args, "--frames", 240));
   const int results = std::max(1, int_arg(args, "--results", 12));
-  QTemporaryDir dir;
-  FixedUserPaths paths(dir.path().toStdString());
-  ScopedSeam<UserPaths> use_paths(paths);
-  LocaleMgr locale;
-  locale.start();
-  locale.set_locale("en", false);
+  BenchEnv env;
   FrameDriver driver(FrameDriver::Mode::Manual);
   auto app = std::make_unique<MainApp>();
   app->resize(width, height);

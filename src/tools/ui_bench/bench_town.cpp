@@ -34,7 +34,8 @@ int bench_town(const std::vector<std::string>& args) {
   const int frames = std::max(1, int_arg(args, "--frames", 240));
   const std::string only = str_arg(args, "--faction", "all");
   const std::string png = str_arg(args, "--png", "");
-  DataLoader data(str_arg(args, "--data", DataLoader::DATA_DIR));
+  const std::string data_dir = str_arg(args, "--data", DataLoader::DATA_DIR);
+  DataLoader data(data_dir);
   if (!data.load_all()) {
     std::fprintf(stderr, "cannot read the game data\n");
     return 1;
@@ -48,9 +49,7 @@ int bench_town(const std::vector<std::string>& args) {
     return 2;
   }
   CyberTheme::install_app_style();
-  LocaleMgr locale;
-  locale.start();
-  locale.set_locale("en", false);
+  BenchEnv env(data_dir);
   FrameDriver driver(FrameDriver::Mode::Manual);
   QImage target(width, height, QImage::Format_ARGB32_Premultiplied);
   for (const std::string& faction : factions) {
@@ -135,7 +134,8 @@ int bench_town(const std::vector<std::string>& args) {
 
 }  // namespace
 
-QDR_UI_BENCH("town", "[--faction F|all] [--width 1920] [--height 1080] [--runs 15] [--frames 240] [--png FILE]",
+QDR_UI_BENCH("town",
+             "[--faction F|all] [--width 1920] [--height 1080] [--runs 15] [--frames 240] [--png FILE] [--data DIR]",
              bench_town);
 
 }  // namespace qdr::uibench
