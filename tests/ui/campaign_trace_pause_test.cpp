@@ -14,7 +14,7 @@ namespace {
 const std::string CAMPAIGN = "0123456789abcdef0123456789abcdef";
 
 TEST(CampaignTraceAppState, LeavingTheActiveStateSavesTheOutbox) {
-  ensure_widgets_app();
+  ui_test::ensure_app();
   auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
   ASSERT_NE(app, nullptr);
   struct Case {
