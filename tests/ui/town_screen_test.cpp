@@ -535,7 +535,13 @@ TEST(TownScreenMusic, FactionTrackChangesOnlyWithTheFaction) {
   EXPECT_TRUE(f.view->building_textures.isEmpty());
 }
 
-// The pages as a player sees them, written under the shots folder to look at.
+// The pages as a player sees them, written under the shots folder to look at (no recorded
+// picture: the art and layout are still moving).
+QString write_shot(const TownFixture& f, const QString& name) {
+  const QString path = ScreensHarness::shots_dir() + '/' + name + ".png";
+  return f.h.root()->grab().save(path, "PNG") ? path : QString();
+}
+
 TEST(TownScreenLook, PagesToPng) {
   struct Size {
     int w, h;
@@ -548,16 +554,16 @@ TEST(TownScreenLook, PagesToPng) {
     f.town()["audit_node_built"] = true;
     f.view->refresh_town();
     f.h.frames(3);
-    EXPECT_FALSE(f.h.save_png(QString("town_overview_%1").arg(s.name)).isEmpty());
+    EXPECT_FALSE(write_shot(f, QString("town_overview_%1").arg(s.name)).isEmpty());
     f.view->_select_page(TownView::BUILD);
     f.h.frames(12);
-    EXPECT_FALSE(f.h.save_png(QString("town_build_%1").arg(s.name)).isEmpty());
+    EXPECT_FALSE(write_shot(f, QString("town_build_%1").arg(s.name)).isEmpty());
     f.view->_select_page(TownView::MARKET);
     f.h.frames(12);
-    EXPECT_FALSE(f.h.save_png(QString("town_market_%1").arg(s.name)).isEmpty());
+    EXPECT_FALSE(write_shot(f, QString("town_market_%1").arg(s.name)).isEmpty());
     f.view->_select_page(TownView::BUILD, "HALL");
     f.h.frames(12);
-    EXPECT_FALSE(f.h.save_png(QString("town_build_hall_%1").arg(s.name)).isEmpty());
+    EXPECT_FALSE(write_shot(f, QString("town_build_hall_%1").arg(s.name)).isEmpty());
   }
 }
 

@@ -393,6 +393,7 @@ constexpr int BH = 714;
 
 QImage paint_backdrop(const Look& L) {
   QImage im(BW, BH, QImage::Format_RGB32);
+  im.fill(L.sky_top);  // no pixel is left to whatever the heap held
   QPainter p(&im);
   p.setRenderHint(QPainter::Antialiasing);
   const double horizon = BH * 0.27;
