@@ -6,7 +6,7 @@
 #include "../platform/backend/backend_test_util.h"
 #include "../platform/saves/save_test_util.h"
 #include "platform/campaign_trace.h"
-#include "shell_test_util.h"
+#include "ui_test_env.h"
 
 namespace qdr::test {
 namespace {
@@ -30,9 +30,9 @@ TEST(CampaignTraceAppState, LeavingTheActiveStateSavesTheOutbox) {
     TestHost host;
     FixedUserPaths paths(host.dir.path().toStdString());
     ScopedSeam<UserPaths> use(paths);
-    QuendrelApi api(host.make());
-    api.start();
-    CampaignTrace* trace = api.campaign_trace;
+    ui_test::ScopedNode<QuendrelApi> api(host.make());
+    api->start();
+    CampaignTrace* trace = api->campaign_trace;
     ASSERT_NE(trace, nullptr);
     ASSERT_TRUE(trace->set_enabled(true));
     WorldTurnSim sim = fixture_sim(2, CAMPAIGN);

@@ -8,6 +8,7 @@
 
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
+#include "tools/ui_bench/bench_root_app.h"
 #include "tools/ui_bench/ui_bench.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/shell/main_app.h"
@@ -32,11 +33,9 @@ int bench_encounter(const std::vector<std::string>& args) {
   const int64_t campaign_seed = int64_arg(args, "--seed", 20261207);
   // The encounter road without a display: no offer, the battle starts at once.
   qputenv("QDR_HAS_DISPLAY", "0");
-  BenchEnv env;
-  FrameDriver driver(FrameDriver::Mode::Manual);
-  auto app = std::make_unique<MainApp>();
-  app->resize(1280, 720);
-  app->start();
+  BenchRootApp root(1280, 720);
+  FrameDriver& driver = root.driver;
+  std::unique_ptr<MainApp>& app = root.app;
   ojson config{{"faction", "OPEN_DIFFUSION"}, {"difficulty", "STANDARD"}, {"seed", campaign_seed}, {"players", 5}};
   app->_on_campaign_setup_launch(config);
   WorldTurnSim& w = app->world_view->world_sim;

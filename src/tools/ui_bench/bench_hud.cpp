@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "sim/battle/hex_combat_sim.h"
+#include "tools/ui_bench/bench_root_app.h"
 #include "tools/ui_bench/ui_bench.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/shell/main_app.h"
@@ -23,11 +24,9 @@ int bench_hud(const std::vector<std::string>& args) {
   const int refreshes = std::max(1, int_arg(args, "--refreshes", 600));
   const int frames = std::max(1, int_arg(args, "--frames", 240));
   const int results = std::max(1, int_arg(args, "--results", 12));
-  BenchEnv env;
-  FrameDriver driver(FrameDriver::Mode::Manual);
-  auto app = std::make_unique<MainApp>();
-  app->resize(width, height);
-  app->start();
+  BenchRootApp root(width, height);
+  FrameDriver& driver = root.driver;
+  std::unique_ptr<MainApp>& app = root.app;
   if (!app->_start_screenshot_battle()) {
     fprintf(stderr, "hud: no arena battle could start\n");
     return 1;
