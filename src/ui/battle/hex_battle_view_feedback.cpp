@@ -295,12 +295,11 @@ void HexBattleView::_draw_defeat(QPainter& p, const CombatCue& q, double age) {
   const int B = _compact_feedback() ? 8 : 14;
   // The art at its drawn size, plain and tinted toward the unit colour; bands blend the two.
   const int ez = std::max(4, int(std::lround(E * cam_zoom)));
-  const QString id = QString::fromStdString(q.unit_id);
-  const QImage& plain = _cached(QString("dplain:%1:%2").arg(id).arg(ez), [&] {
+  const QImage plain = _bakes.get(battle_bakes::DefeatArt{q.unit_id, ez, 0, false}, [&] {
     return tex->scaled(ez, ez, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
   });
-  const QImage& tinted = _cached(QString("dtint:%1:%2:%3").arg(id).arg(ez).arg(K.rgb()), [&] {
+  const QImage tinted = _bakes.get(battle_bakes::DefeatArt{q.unit_id, ez, K.rgb(), true}, [&] {
     QImage im = plain;
     QPainter g(&im);
     g.setCompositionMode(QPainter::CompositionMode_SourceAtop);
@@ -384,8 +383,7 @@ void HexBattleView::_draw_move_ghost(QPainter& p, const BattleStack* st, bool co
   const int facing = _unit_facing(st->side);
   const QPointF foot = hex_to_pixel(pending_move_cell) + QPointF(0, 0.24 * r * hex_y_scale);
   const int zi = std::max(4, int(std::lround(Z * cam_zoom)));
-  const QString key = QString("ghost:%1:%2:%3").arg(QString::fromStdString(st->unit_id)).arg(zi).arg(facing);
-  const QImage& img = _cached(key, [&] {
+  const QImage img = _bakes.get(battle_bakes::Ghost{st->unit_id, zi, facing}, [&] {
     QImage im = tex->scaled(zi, zi, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (facing < 0) im = im.mirrored(true, false);
@@ -433,7 +431,7 @@ void HexBattleView::_draw_status_badges(QPainter& p, const BattleStack& s, QPoin
   const double r = hex_radius;
   const QPointF anchor = _cam_xform().map(center + QPointF(-0.59 * r, -0.8 * r));
   for (const int kind : _badge_kinds(s.statuses)) {
-    const QImage& img = _cached(QString("badge:%1").arg(kind), [kind] {
+    const QImage img = _bakes.get(battle_bakes::Badge{kind}, [kind] {
       QImage im(14, 14, QImage::Format_ARGB32_Premultiplied);
       im.fill(Qt::transparent);
       QPainter g(&im);

@@ -141,40 +141,31 @@ QImage HexBattleView::_recolour_siege(const QImage& src, const SiegePalette& pal
 
 const QImage* HexBattleView::_get_siege_texture(const QString& art, bool apply_faction_glow) {
   const QString faction = apply_faction_glow ? QString::fromStdString(_siege_faction_id()) : QString("NATIVE");
-  const QString key = faction + ":" + art;
-  auto it = _siege_art.find(key);
-  if (it != _siege_art.end()) return it->has_value() ? &**it : nullptr;
-  const QString native_key = "NATIVE:" + art;
-  auto nit = _siege_art.find(native_key);
-  if (nit == _siege_art.end()) {
+  const QImage* native = _bakes.pinned(battle_bakes::SiegeArt{"NATIVE:" + art}, [&] {
     ++_siege_file_requests;
-    QImage img = _load_unit_png(QString("assets/battlefields/siege/%1.png").arg(art));
-    std::optional<QImage> v;
-    if (!img.isNull()) v = std::move(img);
-    nit = _siege_art.insert(native_key, std::move(v));
-  }
-  if (!nit->has_value() || !apply_faction_glow) {
-    auto stored = _siege_art.insert(key, *nit);
-    return stored->has_value() ? &**stored : nullptr;
-  }
-  auto pal = SIEGE_FACTION_PALETTES.find(faction.toStdString());
-  const SiegePalette& p = pal != SIEGE_FACTION_PALETTES.end() ? pal->second : SIEGE_FACTION_PALETTES.at("FRONTIER_SCALE");
-  QImage out = _recolour_siege(**nit, p).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  auto stored = _siege_art.insert(key, std::optional<QImage>(std::move(out)));
-  return &**stored;
+    return _load_unit_png(QString("assets/battlefields/siege/%1.png").arg(art));
+  });
+  if (!native || !apply_faction_glow) return native;
+  return _bakes.pinned(battle_bakes::SiegeArt{faction + ":" + art}, [&] {
+    auto pal = SIEGE_FACTION_PALETTES.find(faction.toStdString());
+    const SiegePalette& p =
+        pal != SIEGE_FACTION_PALETTES.end() ? pal->second : SIEGE_FACTION_PALETTES.at("FRONTIER_SCALE");
+    return _recolour_siege(*native, p).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  });
 }
 
 const QImage* HexBattleView::_frontier_siege_texture(const QString& asset) {
-  const QString key = "frontier/" + asset;
-  auto it = _siege_art.find(key);
-  if (it == _siege_art.end()) {
+  return _bakes.pinned(battle_bakes::SiegeArt{"frontier/" + asset}, [&] {
     ++_siege_file_requests;
-    QImage img = _load_unit_png("assets/battlefields/siege/frontier/" + asset);
-    std::optional<QImage> v;
-    if (!img.isNull()) v = std::move(img);
-    it = _siege_art.insert(key, std::move(v));
-  }
-  return it->has_value() ? &**it : nullptr;
+    return _load_unit_png("assets/battlefields/siege/frontier/" + asset);
+  });
+}
+
+const QImage* HexBattleView::_siege_drone_texture() {
+  return _bakes.pinned(battle_bakes::SiegeArt{"siege_drone"}, [&] {
+    ++_siege_file_requests;
+    return _load_unit_png("assets/battlefields/siege/siege_drone.png");
+  });
 }
 
 void HexBattleView::_warm_siege_art() {
@@ -194,14 +185,7 @@ void HexBattleView::_warm_siege_art() {
   if (sanctum)
     for (const char* art : {"sanctum_barrier_intact", "sanctum_barrier_damaged", "sanctum_barrier_broken"})
       _get_siege_texture(art, false);
-  if (sim->siege_mode) {
-    auto it = _siege_art.find("siege_drone");
-    if (it == _siege_art.end()) {
-      ++_siege_file_requests;
-      QImage img = _load_unit_png("assets/battlefields/siege/siege_drone.png");
-      _siege_art.insert("siege_drone", img.isNull() ? std::nullopt : std::optional<QImage>(img));
-    }
-  }
+  if (sim->siege_mode) _siege_drone_texture();
 }
 
 QPointF HexBattleView::_siege_wall_joint(int index) const {
@@ -223,10 +207,14 @@ void HexBattleView::_draw_baked(QPainter& p, const QString& key, const QRectF& b
   const QRectF b = board_bounds.adjusted(-2, -2, 2, 2);
   const QSize sz(std::max(1, int(std::ceil(b.width() * z))), std::max(1, int(std::ceil(b.height() * z))));
   // Radius, squash and mirroring in the key: a cached look never survives a change of board geometry.
-  const QString full = QString("%1@%2:%3x%4:%5:%6").arg(key).arg(int(std::lround(z * 100))).arg(sz.width()).arg(sz.height())
-                           .arg(hex_radius, 0, 'f', 2).arg(hex_y_scale, 0, 'f', 3) +
-                     (_mirror_board() ? ":m" : "");
-  const QImage& img = _cached(full, [&] {
+  const battle_bakes::Board full{key,
+                                 int(std::lround(z * 100)),
+                                 sz.width(),
+                                 sz.height(),
+                                 int(std::lround(hex_radius * 100)),
+                                 int(std::lround(hex_y_scale * 1000)),
+                                 _mirror_board()};
+  const QImage img = _bakes.get(full, [&] {
     QImage im(sz, QImage::Format_ARGB32_Premultiplied);
     im.fill(Qt::transparent);
     QPainter q(&im);
@@ -717,19 +705,14 @@ void HexBattleView::_draw_sanctum_barrier_network(QPainter& p, bool back_pass) {
 
 void HexBattleView::_draw_siege_drone(QPainter& p) {
   _layer("drone");
-  auto it = _siege_art.find("siege_drone");
-  if (it == _siege_art.end()) {
-    ++_siege_file_requests;
-    QImage img = _load_unit_png("assets/battlefields/siege/siege_drone.png");
-    it = _siege_art.insert("siege_drone", img.isNull() ? std::nullopt : std::optional<QImage>(img));
-  }
-  if (!it->has_value()) return;
+  const QImage* drone = _siege_drone_texture();
+  if (!drone) return;
   const double r = hex_radius;
   const double bob = _stage_motion ? 4.0 * std::sin(_idle_clock * 3.0) : 0.0;
   const double side = 1.45 * r;
   const QPointF tl = hex_to_pixel({0, 0}) + QPointF(-0.35 * r, -1.35 * r + bob);
   const QColor tint = sim->siege_drone_ready ? QColor(Qt::white) : rgba(0.55, 0.58, 0.65, 0.72);
-  _draw_standing_picture(p, "drone", **it, tl, side, side, 0.0, 0.0, tint, false);
+  _draw_standing_picture(p, "drone", *drone, tl, side, side, 0.0, 0.0, tint, false);
 }
 
 }  // namespace qdr
