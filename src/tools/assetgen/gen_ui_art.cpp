@@ -30,6 +30,8 @@ QFont display_font(qreal px, int weight = QFont::Black) {
 // The home backdrop.
 QImage home_backdrop(int W, int H) {
   QImage img(W, H, QImage::Format_ARGB32_Premultiplied);
+  // Not every pixel is painted below; unset memory made the file differ from run to run.
+  img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing, true);
   Rng rng(20261207);
