@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "sim/battle/hex_combat_sim.h"
+#include "ui/kit/paint_math.h"
 
 namespace qdr {
 
@@ -42,11 +43,7 @@ void time_attack(std::vector<CombatCue>& cues, size_t w, size_t a) {
 
 }  // namespace
 
-double BattleMotion::smoothstep(double a, double b, double x) {
-  if (a == b) return x < a ? 0.0 : 1.0;
-  double t = std::clamp((x - a) / (b - a), 0.0, 1.0);
-  return t * t * (3.0 - 2.0 * t);
-}
+double BattleMotion::smoothstep(double a, double b, double x) { return paint::smoothstep(a, b, x); }
 
 std::vector<CombatCue> BattleMotion::prepare(const HexCombatSim& sim, double apex_delay) {
   std::vector<CombatCue> cues;
@@ -104,11 +101,8 @@ QPointF BattleMotion::ground_point(const CombatCue& cue, double age,
 }
 
 namespace {
-QPointF rotated(QPointF p, double angle) {
-  const double c = std::cos(angle), s = std::sin(angle);
-  return QPointF(p.x() * c - p.y() * s, p.x() * s + p.y() * c);
-}
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
+using paint::lerp;
+QPointF rotated(QPointF p, double angle) { return paint::turned(p, angle); }
 }  // namespace
 
 QPointF BattleMotion::joint_offset(const std::string& unit_id, QPointF uv, double swing) {

@@ -11,44 +11,15 @@
 #include "platform/locale_mgr.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/asset_store.h"
+#include "ui/kit/paint_math.h"
 
 namespace qdr {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
+using namespace paint;
 
-QColor with_alpha(QColor c, double a) {
-  c.setAlphaF(float(std::clamp(a, 0.0, 1.0)));
-  return c;
-}
-double smoothstep(double a, double b, double x) { return BattleMotion::smoothstep(a, b, x); }
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
 double sinclamp(double x) { return std::sin(PI * std::clamp(x, 0.0, 1.0)); }
-QPointF turned(QPointF v, double a) {
-  const double c = std::cos(a), s = std::sin(a);
-  return QPointF(v.x() * c - v.y() * s, v.x() * s + v.y() * c);
-}
-QPointF unit_dir(double a) { return QPointF(std::cos(a), std::sin(a)); }
-void line(QPainter& p, QPointF a, QPointF b, const QColor& c, double w) {
-  p.setPen(QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.drawLine(a, b);
-}
-void polyline(QPainter& p, std::initializer_list<QPointF> pts, const QColor& c, double w) {
-  p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.drawPolyline(QPolygonF(pts));
-}
-void arc(QPainter& p, QPointF c, double rad, double a0, double a1, int segments, const QColor& col, double w) {
-  QPolygonF pts;
-  for (int i = 0; i <= segments; ++i) pts << c + unit_dir(a0 + (a1 - a0) * i / segments) * rad;
-  p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(col, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.drawPolyline(pts);
-}
-void ring(QPainter& p, QPointF c, double rad, int segments, const QColor& col, double w) {
-  arc(p, c, rad, 0, 2 * PI, segments, col, w);
-}
 
 // Draws a picture centred on `c`, `w` wide (height by aspect), turned by `angle`, at `opacity`.
 // The picture is first taken down to a cached size near its drawn size, so no frame filters 256 px art.

@@ -14,24 +14,13 @@
 #include "platform/thermal_guard.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/ui_text.h"
+#include "ui/kit/paint_math.h"
 
 namespace qdr {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-
-QColor rgba(double r, double g, double b, double a) { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
-
-QColor lightened(QColor c, double amount) {
-  return QColor::fromRgbF(float(c.redF() + (1 - c.redF()) * amount), float(c.greenF() + (1 - c.greenF()) * amount),
-                          float(c.blueF() + (1 - c.blueF()) * amount), c.alphaF());
-}
-
-QColor with_alpha(QColor c, double a) {
-  c.setAlphaF(float(std::clamp(a, 0.0, 1.0)));
-  return c;
-}
+using namespace paint;
 
 QFont pixel_font(int px, bool bold = false) {
   QFont f;
@@ -40,14 +29,6 @@ QFont pixel_font(int px, bool bold = false) {
   return f;
 }
 
-QPolygonF hex_polygon(QPointF c, double radius, double ys) {
-  QPolygonF poly;
-  for (int i = 0; i < 6; ++i) {
-    const double a = (60.0 * i - 30.0) * PI / 180.0;
-    poly << c + QPointF(radius * std::cos(a), radius * std::sin(a) * ys);
-  }
-  return poly;
-}
 
 }  // namespace
 

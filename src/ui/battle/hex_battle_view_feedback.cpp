@@ -10,51 +10,14 @@
 #include "data/data_loader.h"
 #include "data/json_util.h"
 #include "ui/battle/hex_battle_view.h"
+#include "ui/kit/paint_math.h"
 
 namespace qdr {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
+using namespace paint;
 
-QColor rgba(double r, double g, double b, double a) {
-  return QColor::fromRgbF(float(r), float(g), float(b), float(std::clamp(a, 0.0, 1.0)));
-}
-QColor with_alpha(QColor c, double a) {
-  c.setAlphaF(float(std::clamp(a, 0.0, 1.0)));
-  return c;
-}
-QColor lightened(QColor c, double amount) {
-  return QColor::fromRgbF(float(c.redF() + (1 - c.redF()) * amount), float(c.greenF() + (1 - c.greenF()) * amount),
-                          float(c.blueF() + (1 - c.blueF()) * amount), c.alphaF());
-}
-double smoothstep(double a, double b, double x) { return BattleMotion::smoothstep(a, b, x); }
-QPointF turned(QPointF v, double a) {
-  const double c = std::cos(a), s = std::sin(a);
-  return QPointF(v.x() * c - v.y() * s, v.x() * s + v.y() * c);
-}
-QPointF unit_dir(double a) { return QPointF(std::cos(a), std::sin(a)); }
-
-void line(QPainter& p, QPointF a, QPointF b, const QColor& c, double w) {
-  p.setPen(QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.drawLine(a, b);
-}
-void disc(QPainter& p, QPointF c, double rad, const QColor& col) {
-  p.setPen(Qt::NoPen);
-  p.setBrush(col);
-  p.drawEllipse(c, rad, rad);
-}
-// An arc as a polyline of `segments` pieces, angles in radians (screen y down).
-void arc(QPainter& p, QPointF c, double rad, double a0, double a1, int segments, const QColor& col, double w) {
-  QPolygonF pts;
-  for (int i = 0; i <= segments; ++i) pts << c + unit_dir(a0 + (a1 - a0) * i / segments) * rad;
-  p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(col, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.drawPolyline(pts);
-}
-void ring(QPainter& p, QPointF c, double rad, int segments, const QColor& col, double w) {
-  arc(p, c, rad, 0, 2 * PI, segments, col, w);
-}
 
 }  // namespace
 

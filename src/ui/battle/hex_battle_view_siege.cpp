@@ -10,15 +10,17 @@
 #include <QPainterPath>
 
 #include "ui/battle/hex_battle_view.h"
+#include "ui/kit/paint_math.h"
+#include "ui/kit/sprite_cache.h"
 
 namespace qdr {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
+using namespace paint;
+
 constexpr int SIEGE_MAX_HEIGHT = 256;
 
-QColor rgba(double r, double g, double b, double a) { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
 QColor hexc(const char* s) { return QColor(s); }
 
 double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
@@ -30,23 +32,6 @@ Rgb of(const QColor& c) { return {c.redF(), c.greenF(), c.blueF()}; }
 Rgb mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
 bool damaged(const BattleObstacle& o) { return o.max_hp && o.hp * 2 <= *o.max_hp; }
-
-// Multiplies a premultiplied picture by a colour (alpha included).
-QImage tinted(const QImage& src, const QColor& tint) {
-  QImage im = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  if (tint == QColor(Qt::white)) return im;
-  const int tr = tint.red(), tg = tint.green(), tb = tint.blue(), ta = tint.alpha();
-  for (int y = 0; y < im.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(im.scanLine(y));
-    for (int x = 0; x < im.width(); ++x) {
-      const QRgb v = line[x];
-      // Colour channels scale by tint * alpha so they stay premultiplied.
-      line[x] = qRgba(qRed(v) * tr / 255 * ta / 255, qGreen(v) * tg / 255 * ta / 255, qBlue(v) * tb / 255 * ta / 255,
-                      qAlpha(v) * ta / 255);
-    }
-  }
-  return im;
-}
 
 QString tint_key(const QColor& c) { return QString::number(c.rgba(), 16); }
 
@@ -244,7 +229,7 @@ void HexBattleView::_draw_standing_picture(QPainter& p, const QString& key, cons
   const QRectF bounds = under ? rect.united(QRectF(foot.x() - 1.05 * r, foot.y() - 0.6 * r, 2.1 * r, 1.2 * r)) : rect;
   _draw_baked(p, k, bounds, [&](QPainter& q) {
     if (under) under(q);
-    const QImage src = tinted(img, tint);
+    const QImage src = SpriteCache::tint(img, tint);
     if (mirror) {
       q.translate(2 * foot.x(), 0);
       q.scale(-1, 1);
@@ -443,7 +428,7 @@ void HexBattleView::_draw_castle_curtain_cell(QPainter& p, Cell cell, const QStr
   quad << t0 << t1 << b1 << b0;
   _draw_baked(p, key, quad.boundingRect(), [&](QPainter& q) {
     q.setTransform(map, true);
-    q.drawImage(QPointF(0, 0), tinted(*img, facet));
+    q.drawImage(QPointF(0, 0), SpriteCache::tint(*img, facet));
   });
 }
 
