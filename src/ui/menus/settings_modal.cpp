@@ -10,9 +10,9 @@
 #include "platform/backend/quendrel_api_service.h"
 #include "platform/locale_mgr.h"
 #include "platform/service_nodes.h"
-#include "ui/menus/modal_card.h"
-#include "ui/shell/shell_seams.h"
+#include "ui/kit/modal_frame.h"
 #include "ui/kit/ui_text.h"
+#include "ui/shell/shell_seams.h"
 
 namespace qdr {
 
@@ -41,7 +41,7 @@ SettingsModal* SettingsModal::open_modal(QWidget* host, const QString& initial_p
 
 SettingsModal::SettingsModal(QWidget* root, const QString& page) : QWidget(root), _page(page) {
   setObjectName("UnifiedSettingsModal");
-  auto* col = build_modal_card(this, "SettingsCard", 520, tr_key("UI_GAME_SETTINGS"));
+  auto* col = ModalFrame::build_card(this, "SettingsCard", 520, tr_key("UI_GAME_SETTINGS")).column;
   QWidget* card = col->parentWidget();
   _account = new QLabel(card);
   _account->setTextFormat(Qt::PlainText);
