@@ -13,7 +13,6 @@
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/kit/modal_frame.h"
 #include "ui/kit/ui_text.h"
-#include "ui/shell/shell_seams.h"
 
 namespace qdr {
 
