@@ -68,22 +68,30 @@ bool FeedbackKeyboardOverlay::eventFilter(QObject* watched, QEvent* e) {
   if (!isVisible() || !watched->isWidgetType()) return false;
   QPoint global;
   bool release = false;
+  quint64 stamp = 0;
   if (e->type() == QEvent::MouseButtonRelease) {
     auto* me = static_cast<QMouseEvent*>(e);
     // Mouse events synthesised from touch arrive once as the touch itself.
     if (me->button() == Qt::LeftButton && me->source() == Qt::MouseEventNotSynthesized) {
       global = me->globalPosition().toPoint();
+      stamp = me->timestamp();
       release = true;
     }
   } else if (e->type() == QEvent::TouchEnd) {
     auto* te = static_cast<QTouchEvent*>(e);
     if (!te->points().isEmpty()) {
       global = te->points().first().globalPosition().toPoint();
+      stamp = te->timestamp();
       release = true;
     }
   }
-  // Each release reaches the filter once per widget up the chain; act on the innermost.
-  if (release && watched == QApplication::widgetAt(global)) _dismiss_outside_input(global);
+  if (!release) return false;
+  // A release reaches the filter again for each widget it propagates to: act once.
+  if (stamp == _last_stamp && global == _last_pos && int(e->type()) == _last_type) return false;
+  _last_stamp = stamp;
+  _last_pos = global;
+  _last_type = int(e->type());
+  _dismiss_outside_input(global);
   return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include <QEvent>
 #include <QPoint>
 
 #include "ui/kit/confirm_overlay_esc.h"
@@ -41,6 +42,9 @@ class FeedbackKeyboardOverlay : public ConfirmOverlayEsc {
   double _keyboard_inset = 0.0;
   QMetaObject::Connection _frame_conn;
   bool _filtering = false;
+  quint64 _last_stamp = 0;
+  QPoint _last_pos;
+  int _last_type = 0;
 };
 
 }  // namespace qdr

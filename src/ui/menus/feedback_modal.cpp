@@ -572,6 +572,7 @@ FeedbackPane* build(QWidget* host, bool embedded, bool start_in_history, std::fu
   pane->scroll = new QScrollArea(pane->card);
   pane->scroll->setObjectName("FeedbackScroll");
   pane->scroll->setFrameShape(QFrame::NoFrame);
+  pane->scroll->setFocusPolicy(Qt::NoFocus);  // a tap on the list must not take the input's focus
   pane->scroll->setWidgetResizable(true);
   pane->scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   pane->scroll->viewport()->setAutoFillBackground(false);

@@ -228,6 +228,7 @@ void SettingsModal::_build_card() {
   _rail_scroll = new QScrollArea(_body);
   _rail_scroll->setObjectName("SettingsTabRail");
   _rail_scroll->setFrameShape(QFrame::NoFrame);
+  _rail_scroll->setFocusPolicy(Qt::NoFocus);
   _rail_scroll->setWidgetResizable(true);
   _rail_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _rail_scroll->setMinimumWidth(m ? 245 : 172);
@@ -271,6 +272,7 @@ void SettingsModal::_build_card() {
   _page_scroll = new QScrollArea(_content);
   _page_scroll->setObjectName("SettingsPageScroll");
   _page_scroll->setFrameShape(QFrame::NoFrame);
+  _page_scroll->setFocusPolicy(Qt::NoFocus);
   _page_scroll->setWidgetResizable(true);
   _page_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _page_scroll->viewport()->setAutoFillBackground(false);
