@@ -1,5 +1,6 @@
 // The tutorial overlay: done flags, the blocker, card places, brackets and the compact text.
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -13,6 +14,9 @@
 #include "platform/user_paths.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/menus/tutorial_overlay.h"
+#include "screens_harness.h"
+#include "shell_test_util.h"
+#include "ui_oracles.h"
 #include "ui_test_env.h"
 
 namespace qdr {
@@ -201,6 +205,23 @@ TEST_F(SettingsFeedbackTutorial, BracketsOnlyForTargetsInsideAndClearOfTheCard) 
   EXPECT_TRUE(overlay->bracketed_targets().isEmpty());
 }
 
+TEST_F(SettingsFeedbackTutorial, PointerInputPassesBesideTheCard) {
+  auto* below = new QPushButton("game", root.get());
+  below->setGeometry(100, 560, 200, 60);
+  below->show();
+  overlay->raise();
+  int clicks = 0;
+  QObject::connect(below, &QPushButton::clicked, [&] { ++clicks; });
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+  show("WORLD");
+  ASSERT_TRUE(overlay->card()->isVisible());
+  QTest::mouseClick(root->windowHandle(), Qt::LeftButton, {}, QPoint(200, 590));
+  EXPECT_EQ(clicks, 1);
+  QTest::mouseClick(root->windowHandle(), Qt::LeftButton, {},
+                    overlay->next_button()->mapTo(root.get(), overlay->next_button()->rect().center()));
+  EXPECT_EQ(overlay->step(), 1);
+}
+
 TEST_F(SettingsFeedbackTutorial, CompactBattleTextInTwoLines) {
   root->resize(900, 540);
   overlay->setGeometry(root->rect());
@@ -222,3 +243,48 @@ TEST_F(SettingsFeedbackTutorial, CompactBattleTextInTwoLines) {
 
 }  // namespace
 }  // namespace qdr
+
+namespace qdr::test {
+namespace {
+
+class SettingsFeedbackTutorialShell : public ShellFixture {};
+
+TEST_F(SettingsFeedbackTutorialShell, BattleCardInTwoLanguagesSkipsInOneClickAndLetsTheBoardBeClicked) {
+  info.display = true;
+  MainApp& a = make_app(1280, 720);
+  a.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&a));
+  a._show_mode("BATTLE");
+  frames(2);
+  TutorialOverlay* t = a.tutorial_overlay;
+  ASSERT_TRUE(t->showing());
+  EXPECT_EQ(t->icon_label()->text(), QString::fromUtf8("\xE2\xAC\xA1"));
+  EXPECT_EQ(t->title_label()->text(), locale->t("UI_TUT_B1_TITLE"));
+  EXPECT_EQ(t->body_label()->text(), locale->t("UI_TUT_B1_BODY"));
+  EXPECT_TRUE(ui_test::save_checked_png(a.grab().toImage(), ScreensHarness::shots_dir() + "/tutorial_battle_1280.png"));
+
+  // The game beside the card takes the pointer; the card takes its own.
+  const QRect card = t->card()->geometry();
+  const QPoint beside(card.center().x(), card.bottom() + 120);
+  QWidget* under = QApplication::widgetAt(a.mapToGlobal(beside));
+  ASSERT_TRUE(under);
+  EXPECT_FALSE(under == t || t->isAncestorOf(under) || t->card()->isAncestorOf(under) || under == t->card());
+  EXPECT_TRUE(a.battle_container->isAncestorOf(under) || under == a.battle_container) << under->objectName().toStdString();
+
+  // Japanese texts after a restart of the tutorial.
+  locale->set_locale("ja", false);
+  a._show_mode("BATTLE");
+  frames(2);
+  ASSERT_TRUE(t->showing());
+  EXPECT_EQ(t->title_label()->text(), locale->t("UI_TUT_B1_TITLE"));
+  EXPECT_NE(t->title_label()->text(), "UI_TUT_B1_TITLE");
+  EXPECT_TRUE(ui_test::save_checked_png(a.grab().toImage(), ScreensHarness::shots_dir() + "/tutorial_battle_ja_1280.png"));
+
+  // One Skip click through the window ends it.
+  QTest::mouseClick(a.windowHandle(), Qt::LeftButton, {}, t->skip_button()->mapTo(&a, t->skip_button()->rect().center()));
+  EXPECT_FALSE(t->showing());
+  EXPECT_TRUE(read_bool(SaveService::load_meta(), "tutorialBattleDone", false));
+}
+
+}  // namespace
+}  // namespace qdr::test
