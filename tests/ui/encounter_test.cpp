@@ -9,6 +9,7 @@
 #include "platform/fake_clock.h"
 #include "platform/saves/save_service.h"
 #include "shell_test_util.h"
+#include "ui/kit/box_label.h"
 #include "sim/battle/battle_ai.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"

@@ -14,6 +14,7 @@
 #include "ui/hero/hero_inspector_modal.h"
 #include "ui/menus/settings_modal.h"
 #include "shell_test_util.h"
+#include "ui/kit/box_label.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/lobby_settings_view.h"
@@ -21,6 +22,7 @@
 #include "ui/kit/confirm_overlay.h"
 #include "ui/shell/battle_hud_widgets.h"
 #include "ui/arena/arena_session.h"
+#include "ui/kit/box_panel.h"
 
 namespace qdr::test {
 

@@ -33,6 +33,7 @@
 #include "ui/menus/settings_modal.h"
 #include "ui/shell/home_account_button.h"
 #include "ui/kit/asset_store.h"
+#include "ui/kit/cover_picture.h"
 #include "ui/kit/music.h"
 #include "ui/world/world_map_view.h"
 
@@ -41,34 +42,6 @@ namespace qdr {
 namespace {
 
 QuendrelApi* api_node() { return service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME); }
-
-// A full-window cover that lets every input through; the start-up picture fills it.
-class StartupCover : public QWidget {
- public:
-  explicit StartupCover(QWidget* parent) : QWidget(parent) {
-    setObjectName("StartupCover");
-    QString file = AssetStore::instance().resolve("assets/ui/boot_splash_android.png");
-    if (!file.isEmpty()) _picture.load(file);
-  }
-  double opacity = 1.0;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setOpacity(opacity);
-    p.fillRect(rect(), QColor("#090E1A"));
-    if (_picture.isNull()) return;
-    if (_scaled.size() != size()) {
-      QImage s = _picture.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-      _scaled = s.copy((s.width() - width()) / 2, (s.height() - height()) / 2, width(), height());
-    }
-    p.drawImage(0, 0, _scaled);
-  }
-
- private:
-  QImage _picture;
-  QImage _scaled;
-};
 
 QCoro::Task<void> sync_meta_task(QPointer<MainApp> self) {
   // At most one new sync when a local change raced the merge.
@@ -201,7 +174,14 @@ void MainApp::_sync_meta_in_background() {
 // ---------------------------------------------------------------- start-up cover
 
 void MainApp::_start_home_fade() {
-  auto* cover = new StartupCover(this);
+  // A full-window cover that lets every input through; the start-up picture fills it.
+  auto* cover = new CoverPicture(this);
+  cover->setObjectName("StartupCover");
+  cover->set_fill(QColor("#090E1A"));
+  QImage picture;
+  const QString file = AssetStore::instance().resolve("assets/ui/boot_splash_android.png");
+  if (!file.isEmpty()) picture.load(file);
+  cover->set_image(picture);
   cover->setAttribute(Qt::WA_TransparentForMouseEvents, true);
   cover->setGeometry(rect());
   cover->show();
@@ -220,10 +200,7 @@ void MainApp::_start_home_fade() {
     tween->setEasingCurve(QEasingCurve::InOutSine);
     QPointer<QWidget> layer = self->_startup_overlay;
     connect(tween, &QVariantAnimation::valueChanged, self, [layer](const QVariant& v) {
-      if (auto* c = static_cast<StartupCover*>(layer.data())) {
-        c->opacity = v.toDouble();
-        c->update();
-      }
+      if (auto* c = static_cast<CoverPicture*>(layer.data())) c->set_opacity(v.toDouble());
     });
     connect(tween, &QVariantAnimation::finished, self, [self] {
       if (self) self->_finish_home_fade();

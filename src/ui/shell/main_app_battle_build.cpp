@@ -30,6 +30,9 @@
 #include "ui/shell/shell_mode.h"
 #include "ui/kit/ui_text.h"
 #include "ui/world/world_map_view.h"
+#include "ui/kit/box_label.h"
+#include "ui/kit/box_panel.h"
+#include "ui/kit/picture_box.h"
 
 namespace qdr {
 

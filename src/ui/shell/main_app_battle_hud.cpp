@@ -25,6 +25,7 @@
 #include "ui/arena/arena_session.h"
 #include "ui/shell/main_app.h"
 #include "ui/kit/ui_text.h"
+#include "ui/kit/box_label.h"
 
 namespace qdr {
 

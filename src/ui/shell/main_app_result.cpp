@@ -29,10 +29,13 @@
 #include "ui/menus/tutorial_overlay.h"
 #include "ui/shell/battle_hud_widgets.h"
 #include "ui/arena/arena_session.h"
+#include "ui/kit/box_label.h"
 #include "ui/shell/main_app.h"
 #include "ui/kit/ui_text.h"
 #include "ui/town/town_view.h"
 #include "ui/world/world_map_view.h"
+#include "ui/kit/box_panel.h"
+#include "ui/kit/picture_box.h"
 
 namespace qdr {
 

@@ -9,6 +9,7 @@
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
+#include "ui/kit/box_label.h"
 #include "ui/shell/main_app.h"
 #include "ui/kit/ui_text.h"
 #include "ui/world/world_map_view.h"

@@ -10,6 +10,7 @@
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/asset_store.h"
+#include "ui/kit/cover_picture.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/ui_text.h"
 
@@ -127,8 +128,7 @@ void TownView::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), QColor("#0A1224"));
   if (_backdrop.isNull()) return;
   if (_scaled.size() != size())
-    _scaled = _backdrop.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                  .copy(QRect(QPoint(0, 0), size()));
+    _scaled = CoverPicture::cover(_backdrop, size(), Qt::AlignTop | Qt::AlignLeft);
   p.drawImage(0, 0, _scaled);
 }
 
