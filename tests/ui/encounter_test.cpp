@@ -15,7 +15,7 @@
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/confirm_overlay.h"
-#include "ui/shell/battle_hud_widgets.h"
+#include "ui/battle/battle_hud_widgets.h"
 #include "ui/world/world_map_view.h"
 
 namespace qdr::test {

@@ -166,7 +166,6 @@ void MainApp::_on_background_sign_in_completed(const GatewayResult& result) {
 }
 
 void MainApp::_sync_meta_in_background() {
-  ++meta_syncs_started;
   auto task = sync_meta_task(QPointer<MainApp>(this));
   (void)task;
 }

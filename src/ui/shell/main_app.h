@@ -226,8 +226,6 @@ class MainApp : public QWidget {
   int campaign_results_shown = 0;
   int watch_done_prompts = 0;
   int prebattle_saves_written = 0;
-  // Wall time of the last quick-combat copy, for the bench (ms).
-  double last_quick_combat_ms = 0.0;
 
   // ---- fields ----
   DataLoader loader;
@@ -308,10 +306,8 @@ class MainApp : public QWidget {
   double home_spacer_ratio[3] = {0.22, 0.14, 0.42};
 
   // Counts for tests and the bench: connections made and calls seen.
-  int meta_syncs_started = 0;
   int meta_merges_applied = 0;
   int score_updates = 0;
-  int battle_hud_refreshes = 0;
   int assault_dialogs_raised = 0;
   int sanctum_challenges_raised = 0;
   int last_sanctum_challenger = -1;
@@ -422,7 +418,6 @@ class MainApp : public QWidget {
   // The battle the open obstacle dialog was made for, and the log length then.
   std::weak_ptr<HexCombatSim> _obstacle_sim;
   size_t _obstacle_log_len = 0;
-  int telemetry_events_sent = 0;
   // The status line without its online timer, and its look (0 player, 1 deployment, 2 opponent).
   QString _hud_status_base;
   int _hud_status_look = 0;
@@ -472,8 +467,6 @@ class MainApp : public QWidget {
   QHBoxLayout* _home_row = nullptr;
   QVBoxLayout* _home_col_layout = nullptr;
   QList<QWidget*> _home_spacers;
-  // Expires with the root screen; coroutines check it after every wait.
-  std::shared_ptr<char> _life = std::make_shared<char>(0);
 };
 
 }  // namespace qdr

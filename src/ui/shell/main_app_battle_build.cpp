@@ -24,7 +24,7 @@
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/input_router.h"
-#include "ui/shell/battle_hud_widgets.h"
+#include "ui/battle/battle_hud_widgets.h"
 #include "ui/arena/arena_session.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"

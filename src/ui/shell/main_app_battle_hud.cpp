@@ -21,7 +21,7 @@
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
-#include "ui/shell/battle_hud_widgets.h"
+#include "ui/battle/battle_hud_widgets.h"
 #include "ui/arena/arena_session.h"
 #include "ui/shell/main_app.h"
 #include "ui/kit/ui_text.h"
@@ -86,7 +86,6 @@ bool MainApp::_hud_narrow() const { return _is_mobile() || width() < 1000; }
 // ---------------------------------------------------------------- refresh
 
 void MainApp::_refresh_battle_hud() {
-  ++battle_hud_refreshes;
   if (!sim || sim->heroes.size() < 2 || !_built) return;
   // The pinned protocols first: the bar's height below depends on them.
   _rebuild_protocol_bar();

@@ -1,7 +1,6 @@
 // The quick-combat preview of a guard battle: a copy played by the battle AI for both sides, then the
 // offer to accept its outcome, watch it, or fight by hand; and the prompt after a watched copy.
 
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,8 +76,6 @@ std::shared_ptr<HexCombatSim> MainApp::_run_quick_combat_sim(int64_t seed, const
                                                              const ojson& hero_b, const ojson& army_b,
                                                              const std::vector<Cell>& obstacles, bool tide,
                                                              bool sanctum) {
-  QElapsedTimer clock;
-  clock.start();
   auto copy = std::make_shared<HexCombatSim>();
   // Deep copies: the manual battle's records stay as they are.
   const ojson ha = hero_a, aa = army_a, hb = hero_b, ab = army_b;
@@ -86,7 +83,6 @@ std::shared_ptr<HexCombatSim> MainApp::_run_quick_combat_sim(int64_t seed, const
   if (sanctum) copy->add_sanctum_defenses(1);
   copy->finish_tactics_phase();
   for (int step = 0; step < QUICK_COMBAT_MAX_TURNS && !copy->finished; ++step) BattleAI::take_turn(*copy);
-  last_quick_combat_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
   return copy;
 }
 

@@ -27,7 +27,7 @@
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/menus/tutorial_overlay.h"
-#include "ui/shell/battle_hud_widgets.h"
+#include "ui/battle/battle_hud_widgets.h"
 #include "ui/arena/arena_session.h"
 #include "ui/kit/box_label.h"
 #include "ui/shell/main_app.h"
@@ -133,7 +133,6 @@ ojson MainApp::_battle_telemetry(int winner_side, bool won, const QString& reaso
 void MainApp::_emit_battle_telemetry(int winner_side, bool won, const QString& reason) {
   const ojson t = _battle_telemetry(winner_side, won, reason);
   if (t.is_null()) return;
-  ++telemetry_events_sent;
   _report_event("battle_finish", t);
 }
 

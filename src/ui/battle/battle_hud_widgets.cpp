@@ -1,4 +1,4 @@
-#include "ui/shell/battle_hud_widgets.h"
+#include "ui/battle/battle_hud_widgets.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
