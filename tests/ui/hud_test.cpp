@@ -23,6 +23,7 @@
 #include "ui/battle/battle_hud_widgets.h"
 #include "ui/arena/arena_session.h"
 #include "ui/kit/box_panel.h"
+#include "ui/shell/home_screen.h"
 
 namespace qdr::test {
 
@@ -417,7 +418,7 @@ TEST_F(Hud, HomeToArenaBattleAndBackByClicksAndKeys) {
     QTest::mouseClick(win, Qt::LeftButton, Qt::NoModifier, w->mapTo(&a, w->rect().center()));
     QApplication::processEvents();
   };
-  click(a.btn_home_arena);
+  click(a.home->btn_home_arena);
   ASSERT_EQ(a.current_mode(), "DRAFT");
   auto* start = a.draft_view->findChild<QPushButton*>("BtnDraftStart");
   ASSERT_NE(start, nullptr);

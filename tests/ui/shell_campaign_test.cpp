@@ -19,6 +19,7 @@
 #include "ui/shell/home_account_button.h"
 #include "ui/town/town_view.h"
 #include "ui/world/world_map_view.h"
+#include "ui/shell/home_screen.h"
 
 namespace qdr::test {
 
@@ -215,7 +216,7 @@ TEST_F(ShellCampaign, ALanguageChoiceReTextsEveryScreen) {
   EXPECT_EQ(locale->current_code(), "ja");
   EXPECT_EQ(a.btn_home_language->text(), QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xE2\x96\xBE"));
   EXPECT_EQ(a.btn_home_settings->text(), t("UI_GAME_SETTINGS"));
-  EXPECT_EQ(a.btn_home_arena->text(), t("MODE_ARENA"));
+  EXPECT_EQ(a.home->btn_home_arena->text(), t("MODE_ARENA"));
   EXPECT_EQ(a.btn_home_account->text(), t("UI_HOME_GUEST"));
   // Hidden screens are re-texted too.
   EXPECT_TRUE(a.world_view->isHidden());

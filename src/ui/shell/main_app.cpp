@@ -2,6 +2,7 @@
 // callback and the music feed.
 
 #include "ui/arena/arena_session.h"
+#include "ui/shell/home_screen.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 

@@ -41,6 +41,7 @@ namespace qdr {
 
 class ArenaDraftView;
 class ArenaSession;
+class HomeScreen;
 struct ScreenContext;
 class ShellController;
 enum class ShellMode;
@@ -106,10 +107,10 @@ class MainApp : public QWidget {
   void _populate_map_menu();
   void _on_map_command(int id);
   void _apply_locale_texts();
-  void _apply_home_locale_texts();
+  void _apply_top_bar_texts();
   void _choose_language(int id);
 
-  // Home screen.
+  // Home screen (forwarders to the home controller).
   void _refresh_home_cta();
   void _sync_home_logo_layout();
   void _open_campaign_setup_modal();
@@ -236,8 +237,9 @@ class MainApp : public QWidget {
   // The arena start and the online rooms (the draft mode's controller): last_match_params and the
   // _online_* fields live there.
   std::unique_ptr<ArenaSession> arena;
+  // The home mode's controller: the home column and its buttons.
+  std::unique_ptr<HomeScreen> home;
   std::shared_ptr<HexCombatSim> sim;
-  QWidget* home_view = nullptr;
   ArenaDraftView* draft_view = nullptr;
   QWidget* battle_container = nullptr;
   HexBattleView* battle_view = nullptr;
@@ -272,7 +274,6 @@ class MainApp : public QWidget {
   ojson _battle_draft_meta = ojson::object();
   QString inspected_unit_id;
   QString selected_home_diff = "NORMAL";
-  QString _continue_slot_id;
   QPointer<QWidget> _startup_overlay;
   QPointer<QVariantAnimation> _startup_tween;
   double _score_timer = 0.0;
@@ -288,22 +289,11 @@ class MainApp : public QWidget {
   QMenu* language_menu = nullptr;
   QPushButton* map_menu = nullptr;
   QMenu* map_menu_popup = nullptr;
-  QWidget* home_left_col = nullptr;
-  QWidget* home_logo = nullptr;
-  QLabel* home_title = nullptr;
-  QWidget* home_dock = nullptr;
-  QPushButton* btn_continue_campaign = nullptr;
-  QPushButton* btn_new_campaign = nullptr;
-  QPushButton* btn_save_slots = nullptr;
-  QPushButton* btn_home_arena = nullptr;
-  QPushButton* btn_home_lobby = nullptr;
   QPushButton* btn_tactics_done = nullptr;
   QWidget* bot_bar_ref = nullptr;
   QWidget* battle_inspector_panel = nullptr;
   QWidget* _battle_top_margin = nullptr;
   QWidget* _battle_bot_margin = nullptr;
-  // Stretch ratios of the home column's three spacers.
-  double home_spacer_ratio[3] = {0.22, 0.14, 0.42};
 
   // Counts for tests and the bench: connections made and calls seen.
   int meta_merges_applied = 0;
@@ -436,13 +426,11 @@ class MainApp : public QWidget {
 
  private:
   void _build_home_top_bar(QVBoxLayout* column);
-  void _build_home_view();
   void _build_battle_column();
   void _build_result_overlay();
   void _build_map_menu();
   void _wire();
   void _set_home_background(const QString& path, const QColor& tint, bool scrim);
-  void _style_home_cta(QPushButton* b, bool primary);
   void _layout_overlays();
   bool _is_mobile() const;
   void _show_message_dialog(const QString& text);
@@ -464,9 +452,6 @@ class MainApp : public QWidget {
   bool _first_frame_seen = false;
   bool _meta_resync_pending = false;
   QImage _home_bg_source;
-  QHBoxLayout* _home_row = nullptr;
-  QVBoxLayout* _home_col_layout = nullptr;
-  QList<QWidget*> _home_spacers;
 };
 
 }  // namespace qdr

@@ -25,6 +25,7 @@
 #include "ui/menus/tutorial_overlay.h"
 #include "ui/shell/home_account_button.h"
 #include "ui/shell/home_backdrop.h"
+#include "ui/shell/home_screen.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/kit/frame_driver.h"
@@ -61,8 +62,8 @@ void MainApp::_build_ui() {
   auto* column = new QVBoxLayout(root_margin);
   column->setSpacing(0);
   _build_home_top_bar(column);
-  _build_home_view();
-  column->addWidget(home_view, 1);
+  home = std::make_unique<HomeScreen>(*screen_context, this, root_margin);
+  column->addWidget(home->home_view, 1);
 
   draft_view = new ArenaDraftView(root_margin);
   draft_view->init_draft(loader);
@@ -206,17 +207,9 @@ void MainApp::_wire() {
   });
 
   // Home column.
-  connect(btn_continue_campaign, &QPushButton::clicked, this, &MainApp::_on_continue_pressed);
-  connect(btn_new_campaign, &QPushButton::clicked, this, &MainApp::_open_campaign_setup_modal);
-  connect(btn_save_slots, &QPushButton::clicked, this, &MainApp::_on_browse_saves_pressed);
-  connect(btn_home_arena, &QPushButton::clicked, this, [this] {
-    CyberTheme::play_sfx(this, "ui_click");
-    _show_mode(ShellMode::DRAFT);
-  });
-  connect(btn_home_lobby, &QPushButton::clicked, this, [this] {
-    CyberTheme::play_sfx(this, "ui_click");
-    _show_mode(ShellMode::LOBBY);
-  });
+  connect(home->btn_continue_campaign, &QPushButton::clicked, this, &MainApp::_on_continue_pressed);
+  connect(home->btn_new_campaign, &QPushButton::clicked, this, &MainApp::_open_campaign_setup_modal);
+  connect(home->btn_save_slots, &QPushButton::clicked, this, &MainApp::_on_browse_saves_pressed);
 
   // World game menu.
   connect(map_menu, &QPushButton::clicked, this, [this] {
@@ -369,11 +362,12 @@ void MainApp::_apply_safe_area(bool full_bleed) {
 
 void MainApp::_apply_locale_texts() {
   if (!_built) return;
-  for (const auto& c : _controllers)
+  _apply_top_bar_texts();
+  for (ShellController* c : _controllers)
     if (c) c->retext();
 }
 
-void MainApp::_apply_home_locale_texts() {
+void MainApp::_apply_top_bar_texts() {
   btn_home_account->refresh();
   btn_home_settings->setText(tr_key("UI_GAME_SETTINGS"));
   btn_home_settings->setToolTip(tr_key("UI_GAME_SETTINGS"));
@@ -383,11 +377,6 @@ void MainApp::_apply_home_locale_texts() {
     if (code == QString::fromUtf8(row.code)) label = QString::fromUtf8(row.label);
   btn_home_language->setText(label + QString::fromUtf8(" \xE2\x96\xBE"));
   btn_home_language->setToolTip(tr_key("UI_LANGUAGE"));
-  btn_home_arena->setText(tr_key("MODE_ARENA"));
-  btn_home_lobby->setText(tr_key("MODE_LOBBY"));
-  home_title->setText(tr_key("APP_TITLE"));
-  _refresh_home_cta();
-  _sync_home_logo_layout();
 }
 
 }  // namespace qdr
