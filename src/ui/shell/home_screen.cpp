@@ -1,13 +1,12 @@
 #include "ui/shell/home_screen.h"
 
-#include <algorithm>
-
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/platform_info.h"
 #include "platform/saves/save_service.h"
@@ -25,7 +24,7 @@ using ui::tr_key;
 
 namespace {
 
-const char* const ARROW = "\xE2\x96\xB8 ";  // "▸ "
+const char* const ARROW = "\xE2\x96\xB8 ";    // "▸ "
 const char* const DIAMOND = "\xE2\x97\x87 ";  // "◇ "
 
 // The launch dock: the glass box is the one panel shape.
@@ -187,7 +186,8 @@ void HomeScreen::refresh_cta() {
     if (!faction_name.isEmpty()) {
       const QString meta = tr_fmt("UI_CONTINUE_META_FMT", {faction_name, day});
       const QString one_line = QString("%1 (%2)").arg(caption, meta);
-      if (PlatformInfo::current().is_mobile() && QFontMetrics(btn_continue_campaign->font()).horizontalAdvance(one_line) > 468)
+      if (PlatformInfo::current().is_mobile() &&
+          QFontMetrics(btn_continue_campaign->font()).horizontalAdvance(one_line) > 468)
         caption = caption + "\n" + meta;
       else
         caption = one_line;
@@ -211,8 +211,10 @@ void HomeScreen::sync_logo_layout() {
   home_left_col->setMinimumWidth(std::clamp(static_cast<int>(0.37 * w), 410, 540));
   home_left_col->setMaximumWidth(home_left_col->minimumWidth());
   int logo_h = 0;
-  if (compact) logo_h = zh ? 104 : 128;
-  else logo_h = std::clamp(static_cast<int>(h * (zh ? 0.26 : 0.31)), 168, 240);
+  if (compact)
+    logo_h = zh ? 104 : 128;
+  else
+    logo_h = std::clamp(static_cast<int>(h * (zh ? 0.26 : 0.31)), 168, 240);
   home_logo->setMinimumHeight(logo_h);
   home_logo->setMaximumHeight(logo_h);
   auto* logo = static_cast<HomeLogo*>(home_logo);

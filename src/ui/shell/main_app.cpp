@@ -3,6 +3,7 @@
 
 #include "ui/arena/arena_session.h"
 #include "ui/shell/home_screen.h"
+#include "ui/shell/encounter_road.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 
@@ -76,6 +77,7 @@ MainApp::MainApp(QWidget* parent) : QWidget(parent), campaign(std::make_unique<C
       [this](const std::string& name, const ojson& params) { _report_event(name, params); },
       [this](ShellMode mode) { _show_mode(mode); }});
   arena = std::make_unique<ArenaSession>(*screen_context);
+  road = std::make_unique<EncounterRoad>(*screen_context);
   setObjectName("MainApp");
   setWindowTitle("Quendrel");
   resize(1280, 720);

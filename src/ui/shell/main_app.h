@@ -41,6 +41,7 @@ namespace qdr {
 
 class ArenaDraftView;
 class ArenaSession;
+class EncounterRoad;
 class HomeScreen;
 struct ScreenContext;
 class ShellController;
@@ -163,28 +164,11 @@ class MainApp : public QWidget {
   static QSize screenshot_window_size(const QString& raw);
   FrameDriver* frame_driver() const { return _frames; }
 
-  // ---- Encounter road: world encounters, quick combat, campaign settlement, withdrawal
-  //      (main_app_encounters.cpp, main_app_quick_combat.cpp, main_app_campaign_settlement.cpp,
-  //      main_app_retreat.cpp) ----
-  void _wire_encounters();
+  // ---- Encounter road (encounter_road.*): the names its Parts give the root screen, forwarded ----
   void _on_map_object_encounter(const QString& obj_key);
   void _on_enemy_hero_encounter(int enemy_pid);
   void _start_ai_assault_battle();
   void _on_world_encounter(int hub_id, int neutral_node_id, const QString& enemy_faction);
-  static int64_t _checkpoint_army_count(const ojson& army);
-  // A battle set up and shown in the battle mode; the campaign start of every kind but the guard's.
-  void _start_campaign_battle(std::shared_ptr<HexCombatSim> battle, const QString& art_faction, bool sanctum_art,
-                              const QString& bgm);
-  // The guard battle's inputs, kept by the manual start and the preview alike.
-  struct GuardBattle {
-    int64_t seed = 0;
-    ojson hero_a, army_a, hero_b, army_b;
-    std::vector<Cell> obstacles;
-    bool tide = false;
-    bool sanctum = false;
-    QString art_faction;
-  };
-  void _start_guard_battle(const GuardBattle& g);
   std::shared_ptr<HexCombatSim> _run_quick_combat_sim(int64_t seed, const ojson& hero_a, const ojson& army_a,
                                                       const ojson& hero_b, const ojson& army_b,
                                                       const std::vector<Cell>& obstacles, bool tide, bool sanctum);
@@ -192,19 +176,12 @@ class MainApp : public QWidget {
                                    const ojson& army_b, const std::vector<Cell>& obstacles, bool tide,
                                    std::function<void()> manual_start, bool sanctum,
                                    std::function<void()> prebattle_save);
-  QWidget* _quick_combat_losses(const UnitLossSummary& losses, const QStringList& enemy_ids);
-  void _watch_quick_combat(std::function<void()> manual_start);
-  // The first step of the battle's end: true when a watched preview took it (the watch-done prompt).
-  bool _quick_combat_watch_done(int winner_side);
-  // The end of a campaign battle reported by the encounter road (the result overlay's settlement).
   void _campaign_battle_end(int winner_side, bool surrender = false, int surrender_to = -1);
-  // The campaign branch of the settlement, in its order; returns the reward summary for the overlay and
-  // adds its body lines. `primary_text` gets the primary button's label.
-  ojson _settle_campaign_battle(int winner_side, bool won, bool surrender, int surrender_to, QStringList& body,
-                                QString& primary_text);
-  void _settle_ai_assault(bool won);
-  // An assault or challenge with nobody to fight for the rival: the held day goes on.
-  void _end_empty_rival_battle();
+  // ---- end of the encounter road's forwarders ----
+  // A battle set up and shown in the battle mode; the campaign start of every kind but the guard's.
+  void _start_campaign_battle(std::shared_ptr<HexCombatSim> battle, const QString& art_faction, bool sanctum_art,
+                              const QString& bgm);
+  // ---- Withdrawal from a campaign battle (main_app_retreat.cpp) ----
   QString _withdrawal_funds_hint(const WithdrawalQuote& quote) const;
   void _confirm_campaign_retreat();
   void _settle_campaign_withdrawal(std::weak_ptr<HexCombatSim> battle, bool surrender, const WithdrawalQuote& quote);
@@ -215,18 +192,6 @@ class MainApp : public QWidget {
   // The battle state the status was shown in: the HUD keeps showing it until that state moves on.
   QString _battle_status_mark;
   QString _battle_state_mark() const;
-  // Typed copies of the defence records above (kept with them).
-  std::optional<CastleDefenseInfo> _castle_defense_info;
-  std::optional<CastleDefenseInfo> _assault_defense_info;
-  // The last campaign settlement, as the result overlay shows it.
-  ojson last_campaign_summary = ojson::object();
-  QStringList last_campaign_body;
-  QString last_campaign_primary;
-  QString last_campaign_title;
-  std::weak_ptr<HexCombatSim> _settled_battle;
-  int campaign_results_shown = 0;
-  int watch_done_prompts = 0;
-  int prebattle_saves_written = 0;
 
   // ---- fields ----
   DataLoader loader;
@@ -239,6 +204,9 @@ class MainApp : public QWidget {
   std::unique_ptr<ArenaSession> arena;
   // The home mode's controller: the home column and its buttons.
   std::unique_ptr<HomeScreen> home;
+  // The encounter road: what the battle on the board was started for, and its settlement into the
+  // campaign (is_world_battle, the pending_* fields and the last settlement live there).
+  std::unique_ptr<EncounterRoad> road;
   std::shared_ptr<HexCombatSim> sim;
   ArenaDraftView* draft_view = nullptr;
   QWidget* battle_container = nullptr;
@@ -254,19 +222,7 @@ class MainApp : public QWidget {
   QPointer<SettingsModal> settings_dialog;
   QWidget* result_modal = nullptr;
 
-  bool is_world_battle = false;
-  int pending_world_hub_id = -1;
-  int pending_neutral_node_id = -1;
-  QString pending_map_obj_key;
-  int pending_enemy_hero_pid = -1;
-  int pending_sanctum_attacker_pid = -1;
-  QString _pending_post_battle_chest_key;
-  ojson pending_castle_defense = ojson::object();
-  ojson pending_assault = ojson::object();
-  ojson pending_assault_defense = ojson::object();
-  bool _assault_starting = false;
   std::vector<std::string> favorite_protocols;
-  std::function<void()> _watch_manual_start;
   int64_t _battle_started_unix = 0;
   bool _battle_used_auto = false;
   std::string _battle_mode_tag;
@@ -298,9 +254,6 @@ class MainApp : public QWidget {
   // Counts for tests and the bench: connections made and calls seen.
   int meta_merges_applied = 0;
   int score_updates = 0;
-  int assault_dialogs_raised = 0;
-  int sanctum_challenges_raised = 0;
-  int last_sanctum_challenger = -1;
   // The tint and picture the last mode switch gave the background ("" none).
   QString home_bg_path;
   QColor home_bg_tint;

@@ -23,6 +23,7 @@
 #include "ui/kit/frame_driver.h"
 #include "ui/battle/battle_hud_widgets.h"
 #include "ui/arena/arena_session.h"
+#include "ui/shell/encounter_road.h"
 #include "ui/shell/main_app.h"
 #include "ui/kit/ui_text.h"
 #include "ui/kit/box_label.h"
@@ -244,7 +245,7 @@ void MainApp::_refresh_battle_hud() {
   btn_exec_target->setVisible(!deploying && targeting && HexGrid::is_valid(battle_view->_touch_target_cell));
   btn_cancel->setVisible(!deploying && targeting);
   btn_auto->setVisible(!online && !deploying && !targeting && win_w >= 760);
-  btn_retry->setVisible(!online && !deploying && !is_world_battle && !narrow);
+  btn_retry->setVisible(!online && !deploying && !road->is_world_battle && !narrow);
   btn_tactics_done->setText(tr_key("UI_TACTICS_DONE"));
   btn_tactics_done->setVisible(deploying);
   btn_tactics_done->setEnabled(input_ok);

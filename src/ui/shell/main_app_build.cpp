@@ -26,6 +26,8 @@
 #include "ui/shell/home_account_button.h"
 #include "ui/shell/home_backdrop.h"
 #include "ui/shell/home_screen.h"
+#include "platform/clock.h"
+#include "ui/shell/encounter_road.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/kit/frame_driver.h"
@@ -277,7 +279,26 @@ void MainApp::_wire() {
   connect(lobby_view, &LobbySettingsView::arena_room_matched, this, &MainApp::_open_online_draft);
   connect(level_up_modal, &LevelUpModal::choice_selected, this, &MainApp::_on_level_up_choice);
   connect(law_tree_modal, &LawTreeModal::law_enacted, world_view, &WorldMapView::refresh_ui);
-  _wire_encounters();
+  EncounterRoad::Links links;
+  links.host = this;
+  links.world_view = world_view;
+  links.battle_view = battle_view;
+  links.start_battle = [this](std::shared_ptr<HexCombatSim> battle, const QString& art_faction, bool sanctum_art,
+                              const QString& bgm) { _start_campaign_battle(std::move(battle), art_faction, sanctum_art, bgm); };
+  links.begin_record = [this](const std::string& mode_tag) {
+    _battle_mode_tag = mode_tag;
+    _battle_ai_tier.clear();
+    _battle_draft_meta = ojson::object();
+    _battle_started_unix = Clock::current().unix_seconds();
+    _battle_used_auto = false;
+  };
+  links.mark_auto = [this] { _battle_used_auto = true; };
+  links.finish_battle = [this](int winner, bool surrender, int to) { _on_battle_finished(winner, surrender, to); };
+  links.side_name = [this](const BattleHeroState& hero) { return _battle_side_name(hero); };
+  links.refresh_hud = [this] { _refresh_battle_hud(); };
+  links.resume = [this] { _resume_loaded_world_state(); };
+  road->bind(std::move(links));
+  road->_wire_encounters();
 
   _wire_battle();
 }

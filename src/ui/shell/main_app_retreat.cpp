@@ -10,6 +10,7 @@
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/box_label.h"
+#include "ui/shell/encounter_road.h"
 #include "ui/shell/main_app.h"
 #include "ui/kit/ui_text.h"
 #include "ui/world/world_map_view.h"
@@ -50,8 +51,8 @@ void MainApp::_show_battle_status(const QString& text) {
 }
 
 void MainApp::_confirm_campaign_retreat() {
-  if (!sim || sim->finished || !is_world_battle || !world_view) return;
-  if (_assault_defense_info || !pending_assault_defense.empty()) {
+  if (!sim || sim->finished || !road->is_world_battle || !world_view) return;
+  if (road->_assault_defense_info || !road->pending_assault_defense.empty()) {
     // A town under assault is held to the end.
     _show_battle_status(tr_key("UI_AI_ASSAULT_NO_RETREAT"));
     return;
@@ -117,10 +118,10 @@ void MainApp::_settle_campaign_withdrawal(std::weak_ptr<HexCombatSim> battle, bo
     });
     return;
   }
-  int recipient = pending_enemy_hero_pid;
-  if (w.valid_hub(pending_world_hub_id)) recipient = static_cast<int>(w.hub_view(pending_world_hub_id).owner_id());
+  int recipient = road->pending_enemy_hero_pid;
+  if (w.valid_hub(road->pending_world_hub_id)) recipient = static_cast<int>(w.hub_view(road->pending_world_hub_id).owner_id());
   // A watched preview must not take this end as its own: the choice and its recipient reach the settlement.
-  _watch_manual_start = nullptr;
+  road->_watch_manual_start = nullptr;
   if (battle_view) battle_view->stop_auto_play();
   if (b->act_retreat(ps)) _campaign_battle_end(b->winner_side, surrender, recipient);
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/platform_info.h"
 #include "sim/battle/battle_ai.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
@@ -16,8 +17,9 @@
 #include "ui/kit/art_texture.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
-#include "ui/shell/main_app.h"
+#include "ui/kit/screen_context.h"
 #include "ui/kit/ui_text.h"
+#include "ui/shell/encounter_road.h"
 #include "ui/world/world_map_view.h"
 
 namespace qdr {
@@ -72,24 +74,26 @@ QPixmap chip_picture(const QImage& art, int side, bool wiped) {
 
 }  // namespace
 
-std::shared_ptr<HexCombatSim> MainApp::_run_quick_combat_sim(int64_t seed, const ojson& hero_a, const ojson& army_a,
-                                                             const ojson& hero_b, const ojson& army_b,
-                                                             const std::vector<Cell>& obstacles, bool tide,
-                                                             bool sanctum) {
+std::shared_ptr<HexCombatSim> EncounterRoad::_run_quick_combat_sim(int64_t seed, const ojson& hero_a,
+                                                                   const ojson& army_a, const ojson& hero_b,
+                                                                   const ojson& army_b,
+                                                                   const std::vector<Cell>& obstacles, bool tide,
+                                                                   bool sanctum) {
   auto copy = std::make_shared<HexCombatSim>();
   // Deep copies: the manual battle's records stay as they are.
   const ojson ha = hero_a, aa = army_a, hb = hero_b, ab = army_b;
-  copy->setup_battle(loader, seed, ha, aa, hb, ab, obstacles, tide);
+  copy->setup_battle(_ctx.data, seed, ha, aa, hb, ab, obstacles, tide);
   if (sanctum) copy->add_sanctum_defenses(1);
   copy->finish_tactics_phase();
   for (int step = 0; step < QUICK_COMBAT_MAX_TURNS && !copy->finished; ++step) BattleAI::take_turn(*copy);
   return copy;
 }
 
-void MainApp::_offer_quick_combat_preview(int64_t seed, const ojson& hero_a, const ojson& army_a, const ojson& hero_b,
-                                          const ojson& army_b, const std::vector<Cell>& obstacles, bool tide,
-                                          std::function<void()> manual_start, bool sanctum,
-                                          std::function<void()> prebattle_save) {
+void EncounterRoad::_offer_quick_combat_preview(int64_t seed, const ojson& hero_a, const ojson& army_a,
+                                                const ojson& hero_b, const ojson& army_b,
+                                                const std::vector<Cell>& obstacles, bool tide,
+                                                std::function<void()> manual_start, bool sanctum,
+                                                std::function<void()> prebattle_save) {
   auto copy = _run_quick_combat_sim(seed, hero_a, army_a, hero_b, army_b, obstacles, tide, sanctum);
   if (!copy->finished) {
     if (prebattle_save) prebattle_save();
@@ -99,10 +103,10 @@ void MainApp::_offer_quick_combat_preview(int64_t seed, const ojson& hero_a, con
   const bool won = copy->winner_side == 0;
   const bool draw = copy->winner_side != 0 && copy->winner_side != 1;
   int64_t xp = 0, cap = 0;
-  if (won && world_view) {
+  if (won && _links.world_view) {
     ojson fallen = ojson::array();
     for (const auto& d : copy->dead_units_log[1]) fallen.push_back(dead_unit_to_json(d));
-    xp = world_view->world_sim.battle_victory_xp(0, fallen);
+    xp = _links.world_view->world_sim.battle_victory_xp(0, fallen);
     cap = copy->post_battle_bounty_cap[0];
   }
   const char* pred = draw ? "UI_QUICK_COMBAT_DRAW" : won ? "UI_QUICK_COMBAT_WIN" : "UI_QUICK_COMBAT_LOSS";
@@ -110,13 +114,12 @@ void MainApp::_offer_quick_combat_preview(int64_t seed, const ojson& hero_a, con
   ConfirmOptions o;
   o.title = tr_fmt("UI_QUICK_COMBAT_HEADING", {tr_key("UI_QUICK_COMBAT_TITLE"), tr_key(pred), copy->round_num});
   if (read_str(hero_b, "id") == "H_BLACKBOX_VOID" && copy->heroes.size() > 1)
-    o.subtitle = _battle_side_name(copy->heroes[1]);
+    o.subtitle = _links.side_name(copy->heroes[1]);
   QStringList enemy_ids;
   for (const auto& id : UnitDetails::ids_from(army_b)) enemy_ids << QString::fromStdString(id);
   o.body_content = _quick_combat_losses(copy->get_unit_loss_summary(0), enemy_ids);
   const BattleHeroState* hero = copy->heroes.empty() ? nullptr : &copy->heroes[0];
-  const QString cap_text =
-      cap > 0 ? QStringLiteral(" / +%1 %2").arg(cap).arg(tr_key("RES_CAP")) : QString();
+  const QString cap_text = cap > 0 ? QStringLiteral(" / +%1 %2").arg(cap).arg(tr_key("RES_CAP")) : QString();
   o.body = tr_fmt("UI_QUICK_COMBAT_TOKENS",
                   {copy->protocol_tokens_spent[0], hero ? hero->tokens : 0, hero ? hero->max_tokens : 0}) +
            "\n" + tr_fmt("UI_QUICK_COMBAT_REWARDS", {xp, cap_text});
@@ -124,13 +127,13 @@ void MainApp::_offer_quick_combat_preview(int64_t seed, const ojson& hero_a, con
   o.confirm_text = tr_key("UI_QUICK_COMBAT_ACCEPT");
   o.cancel_text = tr_key("UI_QUICK_COMBAT_MANUAL");
   o.extra_text = tr_key("UI_QUICK_COMBAT_WATCH");
-  QPointer<MainApp> self(this);
+  QPointer<EncounterRoad> self(this);
   o.on_confirm = [self, copy, prebattle_save] {
     if (!self) return;
     if (prebattle_save) prebattle_save();
-    self->_battle_used_auto = true;
-    if (self->battle_view) self->battle_view->player_side = 0;
-    self->sim = copy;
+    self->_links.mark_auto();
+    if (self->_links.battle_view) self->_links.battle_view->player_side = 0;
+    self->_ctx.battle = copy;
     self->_campaign_battle_end(copy->winner_side);
   };
   o.on_extra = [self, manual_start, prebattle_save] {
@@ -144,10 +147,10 @@ void MainApp::_offer_quick_combat_preview(int64_t seed, const ojson& hero_a, con
     if (prebattle_save) prebattle_save();
     if (manual_start) manual_start();
   };
-  CyberTheme::show_confirm(this, o);
+  CyberTheme::show_confirm(_links.host, o);
 }
 
-QWidget* MainApp::_quick_combat_losses(const UnitLossSummary& losses, const QStringList& enemy_ids) {
+QWidget* EncounterRoad::_quick_combat_losses(const UnitLossSummary& losses, const QStringList& enemy_ids) {
   auto* panel = new QWidget();
   auto* col = new QVBoxLayout(panel);
   col->setContentsMargins(0, 0, 0, 0);
@@ -162,9 +165,9 @@ QWidget* MainApp::_quick_combat_losses(const UnitLossSummary& losses, const QStr
     CyberTheme::style_button(enemies);
     std::vector<std::string> roster;
     for (const QString& id : enemy_ids) roster.push_back(id.toStdString());
-    QPointer<MainApp> self(this);
+    QPointer<EncounterRoad> self(this);
     connect(enemies, &QPushButton::clicked, panel, [self, roster] {
-      if (self && !roster.empty()) UnitDetails::show_unit(self, &self->loader, roster.front(), roster);
+      if (self && !roster.empty()) UnitDetails::show_unit(self->_links.host, &self->_ctx.data, roster.front(), roster);
     });
     header->addWidget(enemies);
   }
@@ -172,7 +175,7 @@ QWidget* MainApp::_quick_combat_losses(const UnitLossSummary& losses, const QStr
 
   std::vector<std::string> all_ids;
   for (const auto& [uid, _] : losses) all_ids.push_back(uid);
-  const bool mobile = _is_mobile();
+  const bool mobile = PlatformInfo::current().is_mobile();
   const int side = mobile ? 48 : 42;
   auto* grid = new QGridLayout();
   grid->setHorizontalSpacing(10);
@@ -182,7 +185,7 @@ QWidget* MainApp::_quick_combat_losses(const UnitLossSummary& losses, const QStr
     const int64_t lost = std::max<int64_t>(0, loss.initial - loss.survived);
     if (lost <= 0) continue;
     const QString id = QString::fromStdString(uid);
-    const ojson* def = loader.units.find(uid);
+    const ojson* def = _ctx.data.units.find(uid);
     const QString name = ui::tr_entity(id, def ? QString::fromStdString(read_str(*def, "name_zh")) : QString());
     const QString count = QString::fromUtf8("\xE2\x88\x92%1").arg(lost);
     auto* chip = new QWidget(panel);
@@ -200,7 +203,7 @@ QWidget* MainApp::_quick_combat_losses(const UnitLossSummary& losses, const QStr
       pic->setProperty("wiped", loss.survived <= 0);
       pic->setToolTip(name + QString::fromUtf8(" \xC2\xB7 ") + count);
       v->addWidget(pic, 0, Qt::AlignHCenter);
-      UnitDetails::bind_icon(pic, &loader, uid, all_ids);
+      UnitDetails::bind_icon(pic, &_ctx.data, uid, all_ids);
       count_lbl = colored_label(count, QColor("#FDA4AF"), mobile ? 19 : 15, chip);
     } else {
       count_lbl = colored_label(name + " " + count, QColor("#FDA4AF"), mobile ? 19 : 15, chip);
@@ -224,25 +227,25 @@ QWidget* MainApp::_quick_combat_losses(const UnitLossSummary& losses, const QStr
   return panel;
 }
 
-void MainApp::_watch_quick_combat(std::function<void()> manual_start) {
+void EncounterRoad::_watch_quick_combat(std::function<void()> manual_start) {
   if (!manual_start) return;
   manual_start();
-  if (sim && sim->tactics_phase) {
-    sim->finish_tactics_phase();
-    if (battle_view) battle_view->bind_sim(sim);
+  if (_ctx.battle && _ctx.battle->tactics_phase) {
+    _ctx.battle->finish_tactics_phase();
+    if (_links.battle_view) _links.battle_view->bind_sim(_ctx.battle);
   }
   _watch_manual_start = manual_start;
-  _battle_used_auto = true;
-  if (battle_view) battle_view->start_auto_play();
-  _refresh_battle_hud();
+  _links.mark_auto();
+  if (_links.battle_view) _links.battle_view->start_auto_play();
+  _links.refresh_hud();
 }
 
-bool MainApp::_quick_combat_watch_done(int winner_side) {
+bool EncounterRoad::_quick_combat_watch_done(int winner_side) {
   if (!_watch_manual_start) return false;
   std::function<void()> manual = std::move(_watch_manual_start);
   _watch_manual_start = nullptr;
   ++watch_done_prompts;
-  const int ps = battle_view ? battle_view->player_side : 0;
+  const int ps = _links.battle_view ? _links.battle_view->player_side : 0;
   const bool won = winner_side == ps;
   const bool draw = winner_side != 0 && winner_side != 1;
   ConfirmOptions o;
@@ -252,17 +255,17 @@ bool MainApp::_quick_combat_watch_done(int winner_side) {
   o.accent = QColor(won ? "#34D399" : "#F59E0B");
   o.confirm_text = tr_key("UI_QUICK_COMBAT_ACCEPT");
   o.cancel_text = tr_key("UI_QUICK_COMBAT_MANUAL");
-  QPointer<MainApp> self(this);
-  std::weak_ptr<HexCombatSim> watched = sim;
+  QPointer<EncounterRoad> self(this);
+  std::weak_ptr<HexCombatSim> watched = _ctx.battle;
   o.on_confirm = [self, watched, winner_side] {
-    if (!self || watched.lock() != self->sim) return;
+    if (!self || watched.lock() != self->_ctx.battle) return;
     self->_campaign_battle_end(winner_side);
   };
   // The same battle again from its start, by hand; the pre-battle save is already written.
   o.on_cancel = [self, manual] {
     if (self && manual) manual();
   };
-  CyberTheme::show_confirm(this, o);
+  CyberTheme::show_confirm(_links.host, o);
   return true;
 }
 
