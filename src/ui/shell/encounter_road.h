@@ -49,6 +49,8 @@ class EncounterRoad : public QObject {
     std::function<void()> refresh_hud;
     // The campaign's resume order (the next held battle, or the day's close).
     std::function<void()> resume;
+    // A line on the battle HUD's status bar.
+    std::function<void(const QString&)> show_status;
   };
 
   explicit EncounterRoad(ScreenContext& ctx);
@@ -92,6 +94,11 @@ class EncounterRoad : public QObject {
   void _settle_ai_assault(bool won);
   // An assault or challenge with nobody to fight for the rival: the held day goes on.
   void _end_empty_rival_battle();
+  // Withdrawal: the line shown when even a flight cannot be paid; the flight-or-surrender dialog; the
+  // chosen withdrawal at a price checked again against today's quote.
+  QString _withdrawal_funds_hint(const WithdrawalQuote& quote) const;
+  void _confirm_campaign_retreat();
+  void _settle_campaign_withdrawal(std::weak_ptr<HexCombatSim> battle, bool surrender, const WithdrawalQuote& quote);
 
   // The battle on the board is the campaign's (else the arena's).
   bool is_world_battle = false;

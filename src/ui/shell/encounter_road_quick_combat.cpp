@@ -1,5 +1,6 @@
 // The quick-combat preview of a guard battle: a copy played by the battle AI for both sides, then the
-// offer to accept its outcome, watch it, or fight by hand; and the prompt after a watched copy.
+// offer to accept its outcome, watch it, or fight by hand; the prompt after a watched copy; and leaving a
+// campaign battle: flight or surrender at the fees the campaign quotes.
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include "platform/platform_info.h"
+#include "sim/army_stack.h"
+#include "ui/kit/frame_driver.h"
 #include "sim/battle/battle_ai.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
@@ -70,6 +73,13 @@ QPixmap chip_picture(const QImage& art, int side, bool wiped) {
     p.drawText(QRect(0, 0, side, side), Qt::AlignCenter, QString::fromUtf8("\xC3\x97"));
   }
   return pm;
+}
+
+
+ojson survivors_json(const HexCombatSim& b, int side) {
+  ojson out = ojson::array();
+  for (const ArmyStack& s : b.get_surviving_army(side)) out.push_back(s.to_json());
+  return out;
 }
 
 }  // namespace
@@ -267,6 +277,89 @@ bool EncounterRoad::_quick_combat_watch_done(int winner_side) {
   };
   CyberTheme::show_confirm(_links.host, o);
   return true;
+}
+
+// ---------------------------------------------------------------- withdrawal
+
+QString EncounterRoad::_withdrawal_funds_hint(const WithdrawalQuote& quote) const {
+  if (quote.reason != "insufficient_cap") return QString();
+  return tr_fmt("UI_WORLD_WITHDRAWAL_FUNDS_FMT", {quote.fee, tr_key("RES_CAP")});
+}
+
+void EncounterRoad::_confirm_campaign_retreat() {
+  if (!_ctx.battle || _ctx.battle->finished || !is_world_battle || !_links.world_view) return;
+  if (_assault_defense_info || !pending_assault_defense.empty()) {
+    // A town under assault is held to the end.
+    _links.show_status(tr_key("UI_AI_ASSAULT_NO_RETREAT"));
+    return;
+  }
+  const WorldTurnSim& w = _links.world_view->world_sim;
+  const int ps = _links.battle_view ? std::clamp(_links.battle_view->player_side, 0, 1) : 0;
+  const ojson surv = survivors_json(*_ctx.battle, ps);
+  const WithdrawalQuote flee = w.quote_campaign_withdrawal(0, surv, false);
+  const WithdrawalQuote ransom = w.quote_campaign_withdrawal(0, surv, true);
+  if (flee.reason == "insufficient_cap") {
+    _links.show_status(_withdrawal_funds_hint(flee));
+    return;
+  }
+  const QString cap_name = tr_key("RES_CAP");
+  QStringList lines;
+  lines << tr_fmt("UI_WORLD_FLEE_COST_FMT", {flee.fee, cap_name});
+  if (ransom.reason != "no_owned_town" && ransom.reason != "no_survivors") {
+    lines << tr_fmt("UI_WORLD_SURRENDER_COST_FMT", {ransom.fee, cap_name});
+    lines << tr_fmt("UI_WORLD_RANSOM_BREAKDOWN_FMT", {ransom.ransom, flee.fee, cap_name});
+  }
+  QStringList blocked;
+  if (flee.reason == "no_owned_town") blocked << tr_key("UI_WORLD_RETREAT_NO_TOWN");
+  if (ransom.reason == "no_survivors") {
+    blocked << tr_key("UI_WORLD_SURRENDER_NO_SURVIVORS");
+  } else if (ransom.reason == "insufficient_cap") {
+    const int64_t missing = ransom.fee - w.player_view(0).cap();
+    blocked << tr_key("UI_WORLD_SURRENDER") + QString::fromUtf8(" \xC2\xB7 ") +
+                   tr_fmt("UI_TOWN_SHORTFALL", {QStringLiteral("%1 %2").arg(missing).arg(cap_name)});
+  }
+  ConfirmOptions o;
+  o.title = tr_key("UI_BATTLE_RETREAT");
+  o.subtitle = tr_key("UI_WORLD_RETREAT_RETURN");
+  o.body = lines.join("\n");
+  o.status_text = blocked.join("\n");
+  o.danger = true;
+  o.confirm_text = tr_key("UI_WORLD_FLEE");
+  o.confirm_disabled = !flee.reason.empty();
+  o.extra_text = tr_key("UI_WORLD_SURRENDER");
+  o.extra_disabled = !ransom.reason.empty();
+  QPointer<EncounterRoad> self(this);
+  std::weak_ptr<HexCombatSim> opened = _ctx.battle;
+  o.on_confirm = [self, opened, flee] {
+    if (self) self->_settle_campaign_withdrawal(opened, false, flee);
+  };
+  o.on_extra = [self, opened, ransom] {
+    if (self) self->_settle_campaign_withdrawal(opened, true, ransom);
+  };
+  CyberTheme::show_confirm(_links.host, o);
+}
+
+void EncounterRoad::_settle_campaign_withdrawal(std::weak_ptr<HexCombatSim> battle, bool surrender,
+                                          const WithdrawalQuote& quote) {
+  const auto b = battle.lock();
+  if (!b || b != _ctx.battle || b->finished || !_links.world_view) return;
+  const WorldTurnSim& w = _links.world_view->world_sim;
+  const int ps = _links.battle_view ? std::clamp(_links.battle_view->player_side, 0, 1) : 0;
+  const WithdrawalQuote fresh = w.quote_campaign_withdrawal(0, survivors_json(*b, ps), surrender);
+  if (!(fresh == quote) || !fresh.reason.empty()) {
+    // Never charge a stale price: ask again with today's figures.
+    QPointer<EncounterRoad> self(this);
+    FrameDriver::defer(this, [self] {
+      if (self) self->_confirm_campaign_retreat();
+    });
+    return;
+  }
+  int recipient = pending_enemy_hero_pid;
+  if (w.valid_hub(pending_world_hub_id)) recipient = static_cast<int>(w.hub_view(pending_world_hub_id).owner_id());
+  // A watched preview must not take this end as its own: the choice and its recipient reach the settlement.
+  _watch_manual_start = nullptr;
+  if (_links.battle_view) _links.battle_view->stop_auto_play();
+  if (b->act_retreat(ps)) _campaign_battle_end(b->winner_side, surrender, recipient);
 }
 
 }  // namespace qdr

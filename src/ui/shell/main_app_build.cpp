@@ -297,6 +297,7 @@ void MainApp::_wire() {
   links.side_name = [this](const BattleHeroState& hero) { return _battle_side_name(hero); };
   links.refresh_hud = [this] { _refresh_battle_hud(); };
   links.resume = [this] { _resume_loaded_world_state(); };
+  links.show_status = [this](const QString& text) { _show_battle_status(text); };
   road->bind(std::move(links));
   road->_wire_encounters();
 
