@@ -10,6 +10,7 @@
 #include <QtTest/QTest>
 
 #include "platform/clock.h"
+#include "platform/fake_clock.h"
 #include "platform/text_format.h"
 #include "ui/hero/hero_inspector_modal.h"
 #include "ui/menus/settings_modal.h"
@@ -24,6 +25,7 @@
 #include "ui/arena/arena_session.h"
 #include "ui/kit/box_panel.h"
 #include "ui/shell/home_screen.h"
+#include "ui_oracles.h"
 
 namespace qdr::test {
 
@@ -31,6 +33,16 @@ namespace {
 
 class Hud : public ShellFixture {
  protected:
+  // A still clock, so battle seeds, durations and pictures repeat run after run.
+  void SetUp() override {
+    record_event_stream = true;
+    ShellFixture::SetUp();
+    use_clock = std::make_unique<ScopedSeam<Clock>>(clock);
+  }
+  void TearDown() override {
+    ShellFixture::TearDown();
+    use_clock.reset();
+  }
   MainApp& battle_app(int w = 1280, int h = 720) {
     MainApp& a = make_app(w, h);
     EXPECT_TRUE(a._start_screenshot_battle());
@@ -68,6 +80,9 @@ class Hud : public ShellFixture {
   }
   static bool is_divider(QWidget* w) { return qobject_cast<QueueEntry*>(w) == nullptr; }
   QString tf(const char* key, const std::vector<TextArg>& args) const { return format_text(t(key), args); }
+
+  FakeClock clock;
+  std::unique_ptr<ScopedSeam<Clock>> use_clock;
 };
 
 ConfirmOverlay* open_confirm(MainApp& a) {
@@ -244,6 +259,9 @@ TEST_F(Hud, ObstacleDialogOnlyActsOnTheSameMoment) {
   ASSERT_NE(dlg, nullptr);
   EXPECT_EQ(dlg->confirm_button()->text(), t("UI_OBSTACLE_ATTACK"));
   ASSERT_TRUE(a.sim->act_wait());
+  // The computer may be next after the wait: it answers first, so the log shows only the dialog.
+  a.battle_view->resume_ai_if_needed();
+  frames(3);
   const size_t log_len = a.sim->action_log.size();
   dlg->confirm_button()->click();
   frames(3);
@@ -253,8 +271,11 @@ TEST_F(Hud, ObstacleDialogOnlyActsOnTheSameMoment) {
 
 TEST_F(Hud, TelemetryKeysInOrderDrawsAndDuration) {
   MainApp& a = battle_app();
-  std::vector<std::pair<std::string, ojson>> events;
-  a.event_spy = [&](const std::string& n, const ojson& p) { events.emplace_back(n, p); };
+  ui_test::EventLog reported;
+  a.event_spy = [&, recorded = a.event_spy](const std::string& n, const ojson& p) {
+    recorded(n, p);
+    reported.emplace_back(n, p);
+  };
   const std::vector<std::string> keys = {"mode", "ai_tier", "difficulty", "map_id", "day", "seed", "fa", "fb", "ha",
                                          "hb", "won", "retreated", "used_auto", "reason", "rounds", "duration_sec",
                                          "casts_p0", "casts_p1", "ults_p0", "ults_p1", "waits_p0", "p0_survive_pct",
@@ -277,7 +298,7 @@ TEST_F(Hud, TelemetryKeysInOrderDrawsAndDuration) {
   EXPECT_EQ(read_int(a._battle_telemetry(0, true, ""), "duration_sec", -1), 86400);
   a._on_battle_finished(2);
   int finishes = 0;
-  for (const auto& [n, p] : events) finishes += n == "battle_finish";
+  for (const auto& [n, p] : reported) finishes += n == "battle_finish";
   EXPECT_EQ(finishes, 1);
 }
 
@@ -480,8 +501,7 @@ TEST_F(Hud, ResultOverlayPicture) {
     frames(4);
     const QImage img = a.grab().toImage();
     EXPECT_EQ(img.size(), QSize(w, h));
-    QDir().mkpath(QDR_SHOT_DIR);
-    EXPECT_TRUE(img.save(QString(QDR_SHOT_DIR) + "/" + name + ".png"));
+    EXPECT_TRUE(ui_test::save_checked_png(img, QString(QDR_SHOT_DIR) + "/" + name + ".png"));
     // The card stays inside the window.
     EXPECT_TRUE(a.rect().contains(a.result_card->geometry()));
   }

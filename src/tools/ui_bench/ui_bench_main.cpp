@@ -2,47 +2,9 @@
 
 #include <QApplication>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "tools/ui_bench/ui_bench.h"
-
-namespace qdr::uibench {
-
-std::map<std::string, BenchInfo>& bench_registry() {
-  static std::map<std::string, BenchInfo> registry;
-  return registry;
-}
-
-void print_scenario(const std::string& name, std::vector<double> ms) {
-  if (ms.empty()) ms.push_back(0.0);
-  std::sort(ms.begin(), ms.end());
-  const size_t n = ms.size();
-  const double median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2.0;
-  const size_t p95_index = std::min(n - 1, static_cast<size_t>(std::ceil(0.95 * static_cast<double>(n))) - 1);
-  std::printf("scenario=%s median_ms=%.3f p95_ms=%.3f max_ms=%.3f\n", name.c_str(), median, ms[p95_index], ms.back());
-  std::fflush(stdout);
-}
-
-std::string str_arg(const std::vector<std::string>& args, const std::string& key, const std::string& def) {
-  for (size_t i = 0; i + 1 < args.size(); ++i) {
-    if (args[i] == key) return args[i + 1];
-  }
-  return def;
-}
-
-int int_arg(const std::vector<std::string>& args, const std::string& key, int def) {
-  const std::string v = str_arg(args, key, "");
-  if (v.empty()) return def;
-  char* end = nullptr;
-  const long n = std::strtol(v.c_str(), &end, 10);
-  if (end == v.c_str() || *end != '\0' || n < 0 || n > 1000000) return def;
-  return static_cast<int>(n);
-}
-
-}  // namespace qdr::uibench
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -54,5 +16,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<std::string> args(argv + 2, argv + argc);
-  return reg[argv[1]].fn(args);
+  try {
+    return reg[argv[1]].fn(args);
+  } catch (const qdr::uibench::BadOption& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "qdr-ui-bench: %s\n", e.what());
+    return 2;
+  }
 }
