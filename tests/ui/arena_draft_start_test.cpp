@@ -30,10 +30,16 @@ TEST_F(ArenaDraftStart, OfflineConfirmTakesTheDraftedArmiesAndReplays) {
   // Before any arena battle a retry does nothing.
   a._retry_manual_battle();
   EXPECT_FALSE(a.sim);
+  std::vector<std::pair<std::string, ojson>> events;
+  a.event_spy = [&](const std::string& n, const ojson& p) { events.emplace_back(n, p); };
   a._show_mode(ShellMode::DRAFT);
   a.draft_view->selected_ai_tier_idx = 2;
   a.draft_view->findChild<QPushButton*>("BtnDraftStart")->click();
   ASSERT_TRUE(a.sim);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].first, "arena_start");
+  EXPECT_EQ(events[0].second, (ojson{{"fa", "FRONTIER_SCALE"}, {"fb", "SOVEREIGN_INFRA"},
+                                     {"hero", read_str(a.arena->last_match_params["ha"], "id")}}));
   EXPECT_EQ(a.current_mode(), "BATTLE");
   const ojson& m = a.arena->last_match_params;
   const ojson& sk = m["sk"];
@@ -82,7 +88,10 @@ TEST_F(ArenaDraftStart, AConfirmationInARoomStartsNothing) {
   a._show_mode(ShellMode::DRAFT);
   a.draft_view->configure_online_room("ROOM-1");
   a.draft_view->update_online_status("UI_ONLINE_DRAFT_YOUR_TURN", true, 0);
+  std::vector<std::string> events;
+  a.event_spy = [&](const std::string& n, const ojson&) { events.push_back(n); };
   a.draft_view->findChild<QPushButton*>("BtnDraftStart")->click();
+  EXPECT_TRUE(events.empty());
   EXPECT_FALSE(a.sim);
   EXPECT_EQ(a.current_mode(), "DRAFT");
   EXPECT_FALSE(a.arena->has_match());

@@ -184,9 +184,17 @@ int cmd_campaign_bench(const std::vector<std::string>& argv) {
   };
   std::vector<double> turn_ms, day_ms, forecast_ms, battle_ms, search_ms;
   const std::vector<std::pair<long long, std::string>> runs{{11, "NORMAL"}, {23, "HARD"}, {37, "SINGULARITY"}};
+  // The passive human loses these BLACK_BOX campaigns by day 32-41 and the late days went unmeasured; in
+  // CONQUEST it holds out, so every day asked for is timed.
+  const char* mode = "CONQUEST";
+  std::printf("setup mode=%s size=EPIC template=STANDARD_RING players=5 runs=", mode);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    std::printf("%s%lld:%s", i ? "," : "", runs[i].first, runs[i].second.c_str());
+  }
+  std::printf(" days=%lld\n", total_days);
   for (const auto& [seed, difficulty] : runs) {
     qdr::WorldTurnSim sim;
-    if (!setup_new(sim, loader, seed, 5, "EPIC", "STANDARD_RING", difficulty, "BLACK_BOX")) {
+    if (!setup_new(sim, loader, seed, 5, "EPIC", "STANDARD_RING", difficulty, mode)) {
       std::fprintf(stderr, "EPIC set-up failed (seed %lld)\n", seed);
       return qdr::cli::EXIT_FAILED;
     }
@@ -227,6 +235,7 @@ int cmd_campaign_bench(const std::vector<std::string>& argv) {
   return qdr::cli::EXIT_OK;
 }
 
-QDR_COMMAND("campaign bench", "campaign bench [--days N]   time the rivals' turns on EPIC campaigns", cmd_campaign_bench);
+QDR_COMMAND("campaign bench", "campaign bench [--days N]   time the rivals' turns on EPIC CONQUEST campaigns",
+            cmd_campaign_bench);
 
 }  // namespace

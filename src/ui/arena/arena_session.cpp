@@ -2,11 +2,9 @@
 
 #include <QKeyEvent>
 
-#include "platform/backend/quendrel_api_service.h"
 #include "platform/clock.h"
-#include "platform/service_nodes.h"
-#include "sim/battle/hex_combat_sim.h"
 #include "sim/arena/arena_match_setup.h"
+#include "sim/battle/hex_combat_sim.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/lobby_settings_view.h"
 #include "ui/kit/cyber_theme.h"
@@ -52,8 +50,8 @@ void ArenaSession::keep_match(const std::string& fa, const ojson& ha, const std:
   const int64_t seed = Clock::current().unix_seconds() & 0x7FFFFFFF;
   last_match_params = ojson{{"fa", fa}, {"ha", ha}, {"fb", fb}, {"hb", hb},
                             {"sk", sk.is_object() ? sk : ojson::object()}, {"seed", seed}};
-  if (auto* api = service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME))
-    api->report_event("arena_start", ojson{{"fa", fa}, {"fb", fb}, {"hero", read_str(ha, "id")}});
+  // Through the root's reporter, so the test spy hears it as the backend does.
+  if (_ctx.report_event) _ctx.report_event("arena_start", ojson{{"fa", fa}, {"fb", fb}, {"hero", read_str(ha, "id")}});
 }
 
 ArenaSession::MatchBattle ArenaSession::build_battle() const {
