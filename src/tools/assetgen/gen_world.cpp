@@ -113,20 +113,20 @@ const Res RESOURCES[] = {{"cap", QColor("#FACC15")}, {"pwr", QColor("#FB923C")},
 QImage terrain_atlas() {
   const int T = 256;
   QImage im(3 * T, 2 * T, QImage::Format_RGB32);
-  const QColor lows[6] = {QColor("#7C9FB8"), QColor("#3F7A4A"), QColor("#9A7A45"),
-                          QColor("#9C5E3E"), QColor("#6E6488"), QColor("#4B3B66")};
-  const QColor highs[6] = {QColor("#CFE4F2"), QColor("#7DBA6A"), QColor("#D2B377"),
-                           QColor("#D08A5E"), QColor("#A99BC4"), QColor("#8A6FB0")};
+  const QColor lows[6] = {QColor("#7F9DB3"), QColor("#3E6B45"), QColor("#8C7148"),
+                          QColor("#8E5A40"), QColor("#665E7E"), QColor("#4A3C62")};
+  const QColor highs[6] = {QColor("#BFD6E6"), QColor("#6E9A5E"), QColor("#BFA373"),
+                           QColor("#BD8260"), QColor("#9A8FB3"), QColor("#7D68A0")};
   for (int k = 0; k < 6; ++k) {
     const int ox = (k % 3) * T, oy = (k / 3) * T;
     for (int y = 0; y < T; ++y) {
       QRgb* row = reinterpret_cast<QRgb*>(im.scanLine(oy + y));
       for (int x = 0; x < T; ++x) {
         const double n = fbm(x / 32.0, y / 32.0, 8, 17u + k * 7u, 5);
-        const double fine = rnd(x, y, 91u + k) * 0.08;
-        double t = std::clamp(n * 1.25 - 0.15 + fine, 0.0, 1.0);
+        const double fine = rnd(x, y, 91u + k) * 0.05;
+        double t = std::clamp(n * 1.1 - 0.05 + fine, 0.0, 1.0);
         QColor c = mix(lows[k], highs[k], t);
-        if (k == 1 && rnd(x / 3, y / 3, 5u) > 0.93) c = c.lighter(118);  // flowers and tufts
+        if (k == 1 && rnd(x / 4, y / 4, 5u) > 0.96) c = c.lighter(110);  // tufts
         if (k == 5 && std::fmod(n * 40.0, 1.0) < 0.05) c = c.lighter(150);  // glassy veins
         row[ox + x] = c.rgb();
       }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct BenchRegistrar {
 
 // Milliseconds of each run; prints the line with median, p95 and max.
 void print_scenario(const std::string& name, std::vector<double> ms);
+// The same with `key=value` fields after `scenario=NAME`, in the order given.
+void print_scenario(const std::string& name, const std::vector<std::pair<std::string, std::string>>& fields,
+                    std::vector<double> ms);
 
 // Milliseconds since the timer started.
 inline double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
@@ -35,6 +39,12 @@ inline double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.ns
 // `--key value` lookup with a default (whole numbers only).
 int int_arg(const std::vector<std::string>& args, const std::string& key, int def);
 std::string str_arg(const std::vector<std::string>& args, const std::string& key, const std::string& def);
+// `--key value` as a whole 64-bit number or a finite real: the default when absent, nullopt when the
+// value is malformed (the caller then exits 2 through usage_error).
+std::optional<int64_t> int64_arg(const std::vector<std::string>& args, const std::string& key, int64_t def);
+std::optional<double> real_arg(const std::vector<std::string>& args, const std::string& key, double def);
+// Prints the subcommand's usage to stderr; returns 2.
+int usage_error(const std::string& name, const std::string& usage);
 
 }  // namespace qdr::uibench
 

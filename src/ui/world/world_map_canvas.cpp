@@ -252,7 +252,20 @@ QImage WorldMapCanvas::_load_tex(const QString& path) {
   auto it = _tex_cache.find(path);
   if (it != _tex_cache.end()) return it->second;
   QImage img;
-  if (path.endsWith("#mirror")) {
+  const int rot_at = path.lastIndexOf("#rot");
+  if (rot_at > 0) {
+    // A copy turned about its centre in the same square, made once: "#rot" and tenths of a degree.
+    const QImage src = _load_tex(path.left(rot_at));
+    if (!src.isNull()) {
+      img = QImage(src.size(), QImage::Format_ARGB32_Premultiplied);
+      img.fill(Qt::transparent);
+      QPainter p(&img);
+      p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      p.translate(src.width() / 2.0, src.height() / 2.0);
+      p.rotate(path.mid(rot_at + 4).toInt() / 10.0);
+      p.drawImage(QPointF(-src.width() / 2.0, -src.height() / 2.0), src);
+    }
+  } else if (path.endsWith("#mirror")) {
     // A mirrored copy, made once beside its picture.
     img = _load_tex(path.chopped(7));
     if (!img.isNull()) img = img.mirrored(true, false);

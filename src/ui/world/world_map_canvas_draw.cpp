@@ -115,11 +115,13 @@ void WorldMapCanvas::_draw_star_tiles(QPainter& p, double eff) {
         const QColor sc = _biome_color(look);
         const QColor tint = QColor::fromRgbF(1.0f - 0.3f * (1.0f - sc.redF()), 1.0f - 0.3f * (1.0f - sc.greenF()),
                                              1.0f - 0.3f * (1.0f - sc.blueF()));
-        p.save();
-        p.translate(r.center());
-        p.rotate((v - 2) * 0.24 * 180.0 / M_PI);
-        _draw_space_prop(p, name, QPointF(0, 0), eff * (0.85 + 0.035 * v), tint);
-        p.restore();
+        // The turned prop is made once per turn and blitted upright.
+        const int tenths = static_cast<int>(std::lround((v - 2) * 0.24 * 1800.0 / M_PI));
+        const QString path = QString(STAR_DIR) + name + ".png#rot" + QString::number(tenths);
+        const int side = static_cast<int>(std::lround(eff * (0.85 + 0.035 * v)));
+        const QPixmap pm = _sprite(path, QSize(side, side), &tint);
+        if (!pm.isNull())
+          p.drawPixmap(QPointF(std::round(r.center().x() - pm.width() / 2.0), std::round(r.center().y() - pm.height() / 2.0)), pm);
       }
     }
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "data/error_log.h"
 #include "sim/campaign/world_turn_sim.h"
@@ -107,8 +108,8 @@ void paint_world_terrain_v4(QPainter& p, const QRectF& target, const QSizeF& art
   const bool ambient = fx.uniform("ambient_enabled").toBool();
   Sampler sa(biome_a), sb(biome_b), sf(fog), sr(river);
   if (!sa.ok() || !sb.ok()) return;
-  const int tile_w = atlas.isNull() ? 0 : atlas.width() / 3;
-  const int tile_h = atlas.isNull() ? 0 : atlas.height() / 2;
+  const int tile_w = atlas.width() / 3 > 16 && atlas.height() / 2 > 16 ? atlas.width() / 3 : 0;
+  const int tile_h = tile_w > 0 ? atlas.height() / 2 : 0;
   QImage out(region.size(), QImage::Format_ARGB32_Premultiplied);
   float ground[6][3];
   for (int k = 0; k < 6; ++k) {
@@ -127,15 +128,36 @@ void paint_world_terrain_v4(QPainter& p, const QRectF& target, const QSizeF& art
       const uchar rv = sr.bits[ry * sr.bpl];
       if (rv > 0) river_x = rv / 255.0f * mw;
     }
+    // Rows of the two look images under this pixel row (texel centres at .5, bilinear).
+    const float ty = v * 2.0f - 0.5f;
+    const int ty0 = static_cast<int>(std::floor(ty));
+    const float fy = ty - ty0;
+    const int ya = std::clamp(ty0, 0, sa.h - 1);
+    const int yb = std::clamp(ty0 + 1, 0, sa.h - 1);
+    const uchar* a0 = sa.bits + ya * sa.bpl;
+    const uchar* a1 = sa.bits + yb * sa.bpl;
+    const uchar* b0 = sb.bits + ya * sb.bpl;
+    const uchar* b1 = sb.bits + yb * sb.bpl;
     for (int px = region.left(); px <= region.right(); ++px) {
       const float u = (px + 0.5f - ox) / d;
+      const float tx = u * 2.0f - 0.5f;
+      const int tx0 = static_cast<int>(std::floor(tx));
+      const float fx = tx - tx0;
+      const int xa = std::clamp(tx0, 0, sa.w - 1) * 4;
+      const int xb = std::clamp(tx0 + 1, 0, sa.w - 1) * 4;
+      const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
       float a[4], b[4];
-      sa.read(u * 2.0f, v * 2.0f, 4, a);
-      sb.read(u * 2.0f, v * 2.0f, 4, b);
+      for (int c = 0; c < 4; ++c) {
+        a[c] = (a0[xa + c] * w00 + a0[xb + c] * w10 + a1[xa + c] * w01 + a1[xb + c] * w11) * (1.0f / 255.0f);
+        b[c] = (b0[xa + c] * w00 + b0[xb + c] * w10 + b1[xa + c] * w01 + b1[xb + c] * w11) * (1.0f / 255.0f);
+      }
       const float weights[6] = {a[0], a[1], a[2], a[3], b[0], b[1]};
       // Relief is stored in blue: mountains read from it without their sprites.
       const float relief = b[2];
       const float ocean = b[3];
+      // Its slope across the footprint shades the hills, lit from the upper left.
+      const float gx = ((b0[xb + 2] - b0[xa + 2]) * (1 - fy) + (b1[xb + 2] - b1[xa + 2]) * fy) * (1.0f / 255.0f);
+      const float gy = ((b1[xa + 2] - b0[xa + 2]) * (1 - fx) + (b1[xb + 2] - b0[xb + 2]) * fx) * (1.0f / 255.0f);
       float col[3] = {0, 0, 0};
       float wsum = 0.0f;
       for (int k = 0; k < 6; ++k) {
@@ -145,8 +167,11 @@ void paint_world_terrain_v4(QPainter& p, const QRectF& target, const QSizeF& art
         if (tile_w > 0) {
           const float tu = u * 0.5f + static_cast<float>(seed.x());
           const float tv = v * 0.5f + static_cast<float>(seed.y());
-          const int ax = (k % 3) * tile_w + static_cast<int>((tu - std::floor(tu)) * tile_w) % tile_w;
-          const int ay = (k / 3) * tile_h + static_cast<int>((tv - std::floor(tv)) * tile_h) % tile_h;
+          // Keep clear of the tile's border rows, where the picture's compression blends its neighbours.
+          const int iw = tile_w - 8;
+          const int ih = tile_h - 8;
+          const int ax = (k % 3) * tile_w + 4 + static_cast<int>((tu - std::floor(tu)) * iw) % iw;
+          const int ay = (k / 3) * tile_h + 4 + static_cast<int>((tv - std::floor(tv)) * ih) % ih;
           const QRgb t = reinterpret_cast<const QRgb*>(atlas.constScanLine(ay))[ax];
           c[0] = qRed(t) / 255.0f;
           c[1] = qGreen(t) / 255.0f;
@@ -167,18 +192,7 @@ void paint_world_terrain_v4(QPainter& p, const QRectF& target, const QSizeF& art
         col[1] /= wsum;
         col[2] /= wsum;
       }
-      // Hill shading from the relief's slope, lit from the upper left.
-      float rl[1], rr[1], ru[1], rd[1];
-      sb.read(u * 2.0f - 0.6f, v * 2.0f, 4, b);
-      rl[0] = b[2];
-      sb.read(u * 2.0f + 0.6f, v * 2.0f, 4, b);
-      rr[0] = b[2];
-      sb.read(u * 2.0f, v * 2.0f - 0.6f, 4, b);
-      ru[0] = b[2];
-      sb.read(u * 2.0f, v * 2.0f + 0.6f, 4, b);
-      rd[0] = b[2];
-      const float slope = (rl[0] - rr[0]) + (ru[0] - rd[0]);
-      float shade = 1.0f + slope * 1.6f;
+      float shade = 1.0f - (gx + gy) * 0.55f;
       // High ground turns to rock, the highest catches snow.
       const float rock = smoothstep(0.5f, 0.78f, relief);
       const float snow = smoothstep(0.8f, 0.9f, relief);
@@ -209,7 +223,7 @@ void paint_world_terrain_v4(QPainter& p, const QRectF& target, const QSizeF& art
       // Fog: unrevealed cells sink into the night.
       float f = 1.0f;
       if (sf.ok()) sf.read(u, v, 1, &f);
-      const float lit = 0.13f + 0.87f * f;
+      const float lit = (0.13f + 0.87f * f) * 0.86f;
       const float fog_c[3] = {0.03f, 0.05f, 0.09f};
       int rgb[3];
       for (int c = 0; c < 3; ++c) {
@@ -471,10 +485,36 @@ void WorldMapCanvas::_bake_terrain(const QRect& cells) {
     img = QImage(want, QImage::Format_ARGB32_Premultiplied);
     img.fill(QColor("#070B14"));
   }
+  const QRect region(cells.x() * d, cells.y() * d, cells.width() * d, cells.height() * d);
+  const QRectF whole(0, 0, want.width(), want.height());
+  // A large bake is split into bands painted on threads of their own (each band its own picture,
+  // every pixel a function of the inputs alone, so the result is the same however it is split).
+  const int bands = region.height() * region.width() > 600000 ? 4 : 1;
+  std::vector<QImage> parts(static_cast<size_t>(bands));
+  std::vector<QRect> rects(static_cast<size_t>(bands));
+  auto paint_band = [&](int i) {
+    const int y0 = region.top() + region.height() * i / bands;
+    const int y1 = region.top() + region.height() * (i + 1) / bands;
+    rects[i] = QRect(region.left(), y0, region.width(), y1 - y0);
+    parts[i] = QImage(rects[i].size(), QImage::Format_ARGB32_Premultiplied);
+    parts[i].fill(Qt::transparent);
+    QPainter bp(&parts[i]);
+    bp.translate(-rects[i].topLeft());
+    bp.setClipRect(rects[i]);
+    _terrain_fx->paint(bp, whole, QSizeF(_terrain_grid));
+  };
+  if (bands == 1) {
+    paint_band(0);
+  } else {
+    std::vector<std::thread> workers;
+    for (int i = 1; i < bands; ++i) workers.emplace_back(paint_band, i);
+    paint_band(0);
+    for (std::thread& t : workers) t.join();
+  }
   {
     QPainter p(&img);
-    p.setClipRect(QRect(cells.x() * d, cells.y() * d, cells.width() * d, cells.height() * d));
-    _terrain_fx->paint(p, QRectF(0, 0, want.width(), want.height()), QSizeF(_terrain_grid));
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (int i = 0; i < bands; ++i) p.drawImage(rects[i].topLeft(), parts[i]);
   }
   layers.put(WorldLayer::Terrain, std::move(img));
   layers.invalidate(WorldLayer::TerrainView);
