@@ -265,6 +265,19 @@ QImage WorldMapCanvas::_load_tex(const QString& path) {
       p.rotate(path.mid(rot_at + 4).toInt() / 10.0);
       p.drawImage(QPointF(-src.width() / 2.0, -src.height() / 2.0), src);
     }
+  } else if (path.endsWith("#grey")) {
+    img = _load_tex(path.chopped(5));
+    if (!img.isNull()) {
+      QImage g = img.convertToFormat(QImage::Format_ARGB32);
+      for (int y = 0; y < g.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(g.scanLine(y));
+        for (int x = 0; x < g.width(); ++x) {
+          const int v = qGray(row[x]);
+          row[x] = qRgba(v, v, v, qAlpha(row[x]));
+        }
+      }
+      img = g.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
   } else if (path.endsWith("#mirror")) {
     // A mirrored copy, made once beside its picture.
     img = _load_tex(path.chopped(7));
@@ -300,12 +313,15 @@ QImage WorldMapCanvas::_load_circular_portrait(const QString& path) {
 
 QPixmap WorldMapCanvas::_sprite(const QString& path, QSize size, const QColor* tint) {
   if (size.width() < 1 || size.height() < 1) return {};
-  const QImage img = _load_tex(path);
+  // A spent site reads grey, not just darker.
+  const bool spent = tint && *tint == QColor(SPENT_GREY);
+  const QString source = spent ? path + "#grey" : path;
+  const QImage img = _load_tex(source);
   if (img.isNull()) return {};
   // Sizes come in steps of 2 px, so a slow zoom does not scale a new copy every frame.
   const QSize q((size.width() + 1) / 2 * 2, (size.height() + 1) / 2 * 2);
-  if (tint) return SpriteCache::instance().tinted_image("wm:" + path, img, *tint, q);
-  return SpriteCache::instance().scaled_image("wm:" + path, img, q, Qt::IgnoreAspectRatio);
+  if (tint) return SpriteCache::instance().tinted_image("wm:" + source, img, *tint, q);
+  return SpriteCache::instance().scaled_image("wm:" + source, img, q, Qt::IgnoreAspectRatio);
 }
 
 QString WorldMapCanvas::_data_id_path(const QString& pattern, const std::string& id, bool keep_case) {

@@ -90,6 +90,8 @@ class WorldMapCanvas : public QWidget {
   static constexpr int MAX_DRAWN_SIDE = 512;
   // No baked picture holds more pixels than this.
   static constexpr int64_t MAX_BAKE_PIXELS = 64ll * 1000 * 1000;
+  // Cleared and spent sites: their sprite in grey tones, then this tint.
+  static constexpr const char* SPENT_GREY = "#8C93A0";
   // Ground texels per cell of the baked terrain (fewer on very large maps).
   static constexpr int TERRAIN_TEXELS = 32;
 
@@ -263,6 +265,15 @@ class WorldMapCanvas : public QWidget {
                           const QColor& stroke);
   QPointF _hero_center_tiles(int64_t pid) const;
   HeroMetrics _silicon_hero_visual_metrics(int64_t pid, double eff) const;
+  // One entry of the silicon theme's depth-sorted list: a cluster, a site or a hero.
+  struct PaintItem {
+    double sort_y = 0.0;
+    enum Kind { ClusterItem, ObjectItem, HeroItem } type = ClusterItem;
+    const void* data = nullptr;  // the Cluster or the MapObject
+    int64_t pid = -1;
+    QPointF center;  // a hero's drawing centre, screen units
+  };
+  std::vector<PaintItem> _silicon_paint_list(const std::string& link_exit_key) const;
   void _draw_silicon_world(QPainter& p, double eff, int map_w, int map_h, const std::string& link_exit_key);
   void _draw_silicon_object(QPainter& p, const MapObject& obj, double eff);
   void _draw_silicon_hero(QPainter& p, int64_t pid, QPointF centre, double eff);

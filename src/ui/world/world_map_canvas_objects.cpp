@@ -194,25 +194,16 @@ void WorldMapCanvas::_draw_silicon_hero(QPainter& p, int64_t pid, QPointF centre
 
 // ---- the silicon painter's list ----
 
-void WorldMapCanvas::_draw_silicon_world(QPainter& p, double eff, int map_w, int map_h,
-                                         const std::string& link_exit_key) {
-  (void)map_w;
-  (void)map_h;
-  // 1. Roads and bridges are drawn by the road network (its own Part).
-  struct Item {
-    double sort_y;
-    int type;  // 0 cluster, 1 object, 2 hero
-    const void* data;
-    int64_t pid;
-    QPointF centre;
-  };
-  std::vector<Item> items;
+std::vector<WorldMapCanvas::PaintItem> WorldMapCanvas::_silicon_paint_list(const std::string& link_exit_key) const {
+  std::vector<PaintItem> items;
+  if (!world_sim) return items;
+  const double eff = _eff();
   items.reserve(_silicon_clusters.size() + world_sim->map_objects.size() + world_sim->players.size());
-  for (const Cluster& c : _silicon_clusters) items.push_back({c.sort_y, 0, &c, -1, {}});
+  for (const Cluster& c : _silicon_clusters) items.push_back({c.sort_y, PaintItem::ClusterItem, &c, -1, {}});
   for (const auto& e : world_sim->map_objects) {
     if (!e.obj.pos) continue;
     if (!world_sim->is_revealed(*e.obj.pos) && e.key != link_exit_key) continue;
-    items.push_back({e.obj.pos->r + (e.obj.type == "CASTLE" ? 0.95 : 0.78), 1, &e.obj, -1, {}});
+    items.push_back({e.obj.pos->r + (e.obj.type == "CASTLE" ? 0.95 : 0.78), PaintItem::ObjectItem, &e.obj, -1, {}});
   }
   for (int64_t pid = 0; pid < static_cast<int64_t>(world_sim->players.size()); ++pid) {
     if (!world_sim->has_living_hero(pid)) continue;
@@ -222,13 +213,19 @@ void WorldMapCanvas::_draw_silicon_world(QPainter& p, double eff, int map_w, int
     double sy = cell.r + 1.05;
     if (pid == 0 && _walking) sy = t.y() + 0.55;
     else if (world_sim->map_objects.contains(cell)) sy = cell.r + 1.05 + _dock_offset().y() + 0.15;
-    items.push_back({sy, 2, nullptr, pid, cam_offset + t * eff});
+    items.push_back({sy, PaintItem::HeroItem, nullptr, pid, cam_offset + t * eff});
   }
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.sort_y < b.sort_y; });
-  for (const Item& it : items) {
-    if (it.type == 0) _draw_silicon_cluster(p, *static_cast<const Cluster*>(it.data), eff);
-    else if (it.type == 1) _draw_silicon_object(p, *static_cast<const MapObject*>(it.data), eff);
-    else _draw_silicon_hero(p, it.pid, it.centre, eff);
+  std::stable_sort(items.begin(), items.end(),
+                   [](const PaintItem& a, const PaintItem& b) { return a.sort_y < b.sort_y; });
+  return items;
+}
+
+void WorldMapCanvas::_draw_silicon_world(QPainter& p, double eff, int, int, const std::string& link_exit_key) {
+  // Roads and bridges come first (the road network draws them).
+  for (const PaintItem& it : _silicon_paint_list(link_exit_key)) {
+    if (it.type == PaintItem::ClusterItem) _draw_silicon_cluster(p, *static_cast<const Cluster*>(it.data), eff);
+    else if (it.type == PaintItem::ObjectItem) _draw_silicon_object(p, *static_cast<const MapObject*>(it.data), eff);
+    else _draw_silicon_hero(p, it.pid, it.center, eff);
   }
 }
 
@@ -314,7 +311,7 @@ void WorldMapCanvas::_draw_silicon_object(QPainter& p, const MapObject& obj, dou
   const std::string& type = obj.type;
   const int64_t owner = obj.owner_id.value_or(-1);
   const bool cleared = obj.is_cleared();
-  const QColor grey("#8C93A0");
+  const QColor grey(SPENT_GREY);
   auto sprite = [&](const QString& path, double size_tiles, double a, double b, bool cast, const QColor* tint) {
     const double s = size_tiles * eff;
     if (cast) _draw_landmark_cast_shadow(p, c + QPointF(0, 0.24 * eff), s * 0.72);
@@ -456,7 +453,7 @@ void WorldMapCanvas::_draw_star_object(QPainter& p, const MapObject& obj, double
   const std::string& type = obj.type;
   const bool cleared = obj.is_cleared();
   const int64_t owner = obj.owner_id.value_or(-1);
-  const QColor grey("#8C93A0");
+  const QColor grey(SPENT_GREY);
   const QString dir = STAR_DIR;
   auto scaled = [&](const QString& path, double k, const QColor* tint) {
     const double s = k * inset.width();
