@@ -39,6 +39,19 @@ inline uint32_t pixel_hash(int x, int y, uint32_t s) {
   return h;
 }
 
+// Smooth value noise on a unit lattice, 0..1.
+inline float vnoise(float x, float y, uint32_t s) {
+  const float fx0 = std::floor(x), fy0 = std::floor(y);
+  const int x0 = static_cast<int>(fx0), y0 = static_cast<int>(fy0);
+  float fx = x - fx0, fy = y - fy0;
+  fx = fx * fx * (3 - 2 * fx);
+  fy = fy * fy * (3 - 2 * fy);
+  auto h = [&](int a, int b) { return (pixel_hash(a, b, s) & 1023u) / 1023.0f; };
+  const float top = h(x0, y0) * (1 - fx) + h(x0 + 1, y0) * fx;
+  const float bot = h(x0, y0 + 1) * (1 - fx) + h(x0 + 1, y0 + 1) * fx;
+  return top * (1 - fy) + bot * fy;
+}
+
 // Bilinear read of one 8-bit channel of an image at texel coordinates (texel centres at .5).
 struct Sampler {
   const uchar* bits = nullptr;
@@ -177,7 +190,7 @@ void paint_world_terrain_v4(QPainter& p, const QRectF& target, const QSizeF& art
           c[1] = qGreen(t) / 255.0f;
           c[2] = qBlue(t) / 255.0f;
         } else {
-          const float n = (pixel_hash(px / 3, py / 3, 7u) & 255u) / 255.0f * 0.12f - 0.06f;
+          const float n = (vnoise(u * 3.0f, v * 3.0f, 7u + k) * 0.7f + vnoise(u * 9.0f, v * 9.0f, 19u) * 0.3f) * 0.16f - 0.08f;
           c[0] = ground[k][0] + n;
           c[1] = ground[k][1] + n;
           c[2] = ground[k][2] + n;
@@ -192,14 +205,20 @@ void paint_world_terrain_v4(QPainter& p, const QRectF& target, const QSizeF& art
         col[1] /= wsum;
         col[2] /= wsum;
       }
-      float shade = 1.0f - (gx + gy) * 0.55f;
+      // Small steps (a road, a cell beside a mountain) cast no edge; only real slopes do.
+      auto steep = [](float g) { return std::abs(g) < 0.06f ? 0.0f : g; };
+      float shade = 1.0f - (steep(gx) + steep(gy)) * 0.55f;
       // High ground turns to rock, the highest catches snow.
       const float rock = smoothstep(0.5f, 0.78f, relief);
       const float snow = smoothstep(0.8f, 0.9f, relief);
       const float rock_c[3] = {0.42f, 0.40f, 0.38f};
       for (int c = 0; c < 3; ++c) col[c] = col[c] * (1 - rock) + rock_c[c] * rock;
       for (int c = 0; c < 3; ++c) col[c] = col[c] * (1 - snow * 0.7f) + 0.92f * snow * 0.7f;
-      shade += rock * 0.15f * ((pixel_hash(px / 2, py / 2, 3u) & 255u) / 255.0f - 0.5f);
+      if (rock > 0.0f) {
+        // Broken rock: coarse blotches and fine grit.
+        const float r = vnoise(u * 4.0f, v * 4.0f, 3u) * 0.7f + vnoise(u * 12.0f, v * 12.0f, 5u) * 0.3f;
+        shade += rock * 0.34f * (r - 0.5f);
+      }
       // Water: rivers and sea sit at the lowest relief.
       const float water = smoothstep(0.16f, 0.05f, relief);
       if (water > 0.0f) {
@@ -213,8 +232,9 @@ void paint_world_terrain_v4(QPainter& p, const QRectF& target, const QSizeF& art
           for (float& c : wc) c += core;
         }
         if (ambient) {
-          const uint32_t g = pixel_hash(px / 2, py / 2, 11u);
-          if ((g & 63u) == 0u) for (float& c : wc) c += 0.12f;
+          // Soft swell on open water.
+          const float swell = vnoise(u * 2.5f + v * 0.7f, v * 5.0f, 11u);
+          for (float& c : wc) c += (swell - 0.5f) * 0.07f;
         }
         const float foam = water * (1.0f - water) * 1.2f;
         for (int c = 0; c < 3; ++c) col[c] = col[c] * (1 - water) + wc[c] * water + foam * 0.5f;
