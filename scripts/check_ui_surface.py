@@ -8,6 +8,13 @@ Two things give a screen away when it does not:
      (sim, world, campaign, battle, combat, ...), on a name declared in the same file as a WorldTurnSim or
      HexCombatSim reference, pointer or shared_ptr, or as WorldTurnSim::_x / HexCombatSim::_x.
 A widget's own `_private` members are not matched: plain `_x(...)`, `this->_x(...)` and calls on other names are fine.
+And a few more a screen never does:
+  3. assigning to a rules field (`world.game_day = 3`, `sim->finished = true`): state changes through named actions;
+  4. reaching a raw record through `player()` / `hub()` or writing a record by key (`(*rec)["x"]`);
+  5. reading the held day's `pending_ai_*` fields: the day flow says which battle waits;
+  6. including `ui/shell/...` from another room: the kit is the one shared room;
+  7. `setStyleSheet` or `QTimer` outside the kit: looks come from StyleBox, time from the FrameDriver
+     (STYLE_SHEET_STAND_INS lists the placeholder panels that still use a sheet until their screens land).
 
 ALLOWED lists the underscore calls a screen is meant to make (method names; add one only when the rules for that
 screen name the call).
@@ -25,6 +32,11 @@ ALLOWED = {"_eff_speed", "_stack_total_hp", "_army_value", "_estimate_army_power
            # the encounter road: a rival or route guard with no army of its own fights a starter army
            "_default_starter_army"}
 
+# The placeholder panels drawn with a style sheet until their screens replace them (paths under src/ui).
+STYLE_SHEET_STAND_INS = {"menus/tutorial_overlay.cpp", "menus/modal_card.cpp", "hero/hero_modal_base.cpp",
+                         "world/world_map_view.cpp", "arena/lobby_settings_view.cpp",
+                         "arena/arena_draft_view.cpp", "town/town_view.cpp"}
+
 RULES_TYPES = r"(?:WorldTurnSim|HexCombatSim)"
 RAW_RECORDS = re.compile(r"(?:\.|->)\s*(players|hubs)\s*(?:\[|\.at\s*\(|\.front\s*\(|\.back\s*\()")
 SIM_NAMED_CALL = re.compile(
@@ -34,6 +46,14 @@ TYPED_NAME = re.compile(
     RULES_TYPES + r"\s*(?:const\s*)?[&*]+\s*(?:const\s*)?(\w+)|"
     r"(?:shared_ptr|unique_ptr|QPointer|weak_ptr)\s*<\s*(?:const\s+)?" + RULES_TYPES + r"\s*>\s*&?\s*(\w+)")
 SCREEN_SUFFIXES = ("view", "canvas", "modal", "overlay", "panel", "dialog")
+RULES_NAME = r"\w*(?:sim|world|campaign|battle|combat|rules)\w*"
+FIELD_WRITE = r"\s*(?:\.|->)\s*([a-z]\w*)\s*(?:=(?!=)|\+=|-=|\*=|/=|%=|\|=|&=|\+\+|--)"
+NAMED_FIELD_WRITE = re.compile(r"\b(" + RULES_NAME + r")(?:\s*\(\s*\))?" + FIELD_WRITE, re.I)
+NAMED_RECORD_CALL = re.compile(r"\b(" + RULES_NAME + r")(?:\s*\(\s*\))?\s*(?:\.|->)\s*(player|hub)\s*\(", re.I)
+RECORD_BY_KEY = re.compile(r"\(\s*\*\s*\w+\s*\)\s*\[\s*\"")
+HELD_DAY = re.compile(r"\bpending_ai_\w+")
+SHELL_INCLUDE = re.compile(r'^\s*#\s*include\s*"ui/shell/', re.M)
+KIT_ONLY = re.compile(r"\bsetStyleSheet\s*\(|\bQTimer\b")
 COMMENT = re.compile(r"//.*?$|/\*.*?\*/", re.S | re.M)
 STRING = re.compile(r'"(?:\\.|[^"\\])*"')
 
@@ -44,23 +64,59 @@ def strip(text):
     return STRING.sub('""', text)
 
 
-def problems_in(text):
+def is_screen_name(name):
+    # A screen named after what it shows (battle_view, world_canvas) is not the rules.
+    return name.lower().endswith(SCREEN_SUFFIXES)
+
+
+def room_problems(raw, code, path):
+    """The rules that depend on where a file lives (`path` relative to src/ui, "" when unknown)."""
+    out = []
+    room = path.split("/")[0] if "/" in path else ""
+    if room and room != "shell":
+        for m in SHELL_INCLUDE.finditer(raw):
+            out.append((raw.count("\n", 0, m.start()) + 1, "ui/shell include from the %s room" % room))
+    if room != "kit" and path not in STYLE_SHEET_STAND_INS:
+        for no, line in enumerate(code.split("\n"), 1):
+            for m in KIT_ONLY.finditer(line):
+                out.append((no, "%s outside the kit" % m.group(0).rstrip("( ")))
+    return out
+
+
+def problems_in(text, path=""):
     code = strip(text)
     typed = {m.group(1) or m.group(2) for m in TYPED_NAME.finditer(code)}
     typed.discard(None)
-    typed_call = None
+    typed_call = typed_write = typed_record = None
     if typed:
         names = "|".join(sorted(re.escape(n) for n in typed))
         typed_call = re.compile(r"\b(" + names + r")\s*(?:\.|->)\s*(_[a-z]\w*)\s*\(")
+        typed_write = re.compile(r"\b(" + names + r")" + FIELD_WRITE)
+        typed_record = re.compile(r"\b(" + names + r")\s*(?:\.|->)\s*(player|hub)\s*\(")
     out = []
     for no, line in enumerate(code.split("\n"), 1):
         for m in RAW_RECORDS.finditer(line):
             out.append((no, "raw %s record" % m.group(1)))
         found = set()
         for m in SIM_NAMED_CALL.finditer(line):
-            # A screen named after what it shows (battle_view, world_canvas) is not the rules.
-            if not m.group(1).lower().endswith(SCREEN_SUFFIXES):
+            if not is_screen_name(m.group(1)):
                 found.add(m.group(2))
+        for m in NAMED_FIELD_WRITE.finditer(line):
+            if not is_screen_name(m.group(1)):
+                out.append((no, "write to rules field %s" % m.group(2)))
+        if typed_write:
+            for m in typed_write.finditer(line):
+                out.append((no, "write to rules field %s" % m.group(2)))
+        for m in NAMED_RECORD_CALL.finditer(line):
+            if not is_screen_name(m.group(1)):
+                out.append((no, "raw record through %s()" % m.group(2)))
+        if typed_record:
+            for m in typed_record.finditer(line):
+                out.append((no, "raw record through %s()" % m.group(2)))
+        for m in RECORD_BY_KEY.finditer(line):
+            out.append((no, "record written by key"))
+        for m in HELD_DAY.finditer(line):
+            out.append((no, "held-day field %s outside the day flow" % m.group(0)))
         for m in STATIC_CALL.finditer(line):
             found.add(m.group(1))
         if typed_call:
@@ -68,7 +124,8 @@ def problems_in(text):
                 found.add(m.group(2))
         for name in sorted(found - ALLOWED):
             out.append((no, "rules method %s" % name))
-    return out
+    # Each finding once, in line order (a typed name may also match by its name).
+    return sorted(set(out) | set(room_problems(text, code, path)))
 
 
 def check(root):
@@ -78,8 +135,9 @@ def check(root):
             if not f.endswith((".cpp", ".h")):
                 continue
             path = os.path.join(base, f)
+            rel = os.path.relpath(path, root).replace(os.sep, "/")
             with open(path, encoding="utf-8", errors="replace") as fh:
-                for no, what in problems_in(fh.read()):
+                for no, what in problems_in(fh.read(), rel):
                     print("%s:%d: a screen reaches past the rules' surface: %s" % (path, no, what))
                     bad += 1
     if bad:
@@ -97,6 +155,14 @@ def self_test():
         "WorldTurnSim::_check_world(w, 2);",
         "void f(const WorldTurnSim& w) { w._hub_cell(1); }",
         "std::shared_ptr<HexCombatSim> arena; void g() { arena->_end_turn(); }",
+        "w_sim.pending_day_settlement = false;",
+        "void f(WorldTurnSim& w) { w.game_day += 1; }",
+        "world_sim.player(2);",
+        "if (ojson* rec = find(2)) (*rec)[\"hero_alive\"] = false;",
+        "if (world.pending_ai_sanctum_challenge_pid > 0) raise();",
+        ("world/world_map_canvas.cpp", '#include "ui/shell/main_app.h"'),
+        ("battle/battle_hud.cpp", "setStyleSheet(\"color: red\");"),
+        ("town/town_view_extra.cpp", "QTimer::singleShot(0, this, [] {});"),
     ]
     clean = [
         "_layout->addWidget(x); _refresh(); this->_update_labels();",
@@ -107,15 +173,25 @@ def self_test():
         "_panel->_private_helper();",
         "m_players_list[0]; hubs_model[1];",
         "battle_view->_post_action(); world_view->_show_chest_dialog();",
+        "const bool same = world.game_day == day; battle_view->player_side = 1;",
+        "world.drop_pending_ai_assault(); if (world.has_pending_ai_battle()) next();",
+        "const PlayerView v = world.player_view(2); hub_view->hub(3);",
+        "if ((*subs)[i].is_string()) n++;",
+        ("shell/main_app.cpp", '#include "ui/shell/shell_mode.h"'),
+        ("kit/style_box.cpp", "QTimer t; w->setStyleSheet(QString());"),
+        ("town/town_view.cpp", "_title->setStyleSheet(\"color: #FFF\");"),
     ]
     ok = True
-    for s in flagged:
-        if not problems_in(s):
-            print("not flagged: " + s)
+    def row(r):
+        return r if isinstance(r, tuple) else ("", r)
+
+    for path, s in map(row, flagged):
+        if not problems_in(s, path):
+            print("not flagged: " + path + " " + s)
             ok = False
-    for s in clean:
-        if problems_in(s):
-            print("falsely flagged: " + s + " " + str(problems_in(s)))
+    for path, s in map(row, clean):
+        if problems_in(s, path):
+            print("falsely flagged: " + path + " " + s + " " + str(problems_in(s, path)))
             ok = False
     print("self-test " + ("passed" if ok else "FAILED"))
     return 0 if ok else 1

@@ -6,6 +6,7 @@
 #include "platform/fake_platform_info.h"
 #include "screens_harness.h"
 #include "ui/shell/main_app.h"
+#include "ui/arena/arena_session.h"
 
 namespace qdr {
 namespace {
@@ -29,7 +30,7 @@ TEST(BattleViewArena, OfflineStartRetryAndArt) {
   EXPECT_EQ(app->sim->arena_sudden_death_round, 8);
   EXPECT_EQ(app->_battle_mode_tag, "ARENA_OFFLINE");
   EXPECT_EQ(app->_battle_ai_tier, "STANDARD");
-  const int64_t seed = read_int(app->last_match_params, "seed", -1);
+  const int64_t seed = read_int(app->arena->last_match_params, "seed", -1);
   EXPECT_GE(seed, 0);
   EXPECT_LE(seed, 0x7FFFFFFF);
   EXPECT_FALSE(app->sim->stacks.empty());

@@ -20,6 +20,7 @@
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/shell/battle_hud_widgets.h"
+#include "ui/arena/arena_session.h"
 
 namespace qdr::test {
 
@@ -138,10 +139,10 @@ TEST_F(Hud, StripShowsNineOrTheNextRoundAfterADivider) {
 
 TEST_F(Hud, OnlineOpponentActingLocksTheBarAndShowsTheTimer) {
   MainApp& a = battle_app();
-  a._online_battle_room = "ROOM1";
+  a.arena->_online_battle_room = "ROOM1";
   a.battle_view->online_action = [](const std::string&, const ojson&) { return true; };
   a.battle_view->online_input_locked = true;
-  a._online_turn_deadline_ms = 1;  // long past
+  a.arena->_online_turn_deadline_ms = 1;  // long past
   a._refresh_battle_hud();
   for (QPushButton* b : {a.btn_wait, a.btn_skip, a.btn_proto_drawer, a.btn_ult})
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
@@ -291,9 +292,9 @@ TEST_F(Hud, OverlayDrawTimeoutSidesAndStreak) {
   }
   {
     MainApp& a = battle_app();
-    a._online_battle_room = "ROOM2";
+    a.arena->_online_battle_room = "ROOM2";
     a.battle_view->player_side = 1;
-    a._online_finish_reason = "TIMEOUT";
+    a.arena->_online_finish_reason = "TIMEOUT";
     a._on_battle_finished(-1);
     EXPECT_EQ(a.result_title_lbl->text(), t("UI_RES_DRAW"));
     EXPECT_TRUE(a.result_body_lbl->text().contains(t("UI_ONLINE_TIMEOUT_LOSS")));

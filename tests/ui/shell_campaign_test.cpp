@@ -17,7 +17,6 @@
 #include "ui/menus/settings_modal.h"
 #include "ui/menus/tutorial_overlay.h"
 #include "ui/shell/home_account_button.h"
-#include "ui/shell/shell_seams.h"
 #include "ui/town/town_view.h"
 #include "ui/world/world_map_view.h"
 

@@ -13,7 +13,6 @@
 #include "ui/hero/level_up_modal.h"
 #include "ui/hero/skill_book_modal.h"
 #include "ui/menus/campaign_setup_modal.h"
-#include "ui/shell/shell_seams.h"
 #include "ui/kit/ui_text.h"
 #include "ui/world/world_map_view.h"
 

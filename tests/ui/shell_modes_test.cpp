@@ -13,9 +13,10 @@
 #include "shell_test_util.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/lobby_settings_view.h"
-#include "ui/shell/shell_seams.h"
+#include "ui/kit/music.h"
 #include "ui/town/town_view.h"
 #include "ui/world/world_map_view.h"
+#include "ui/arena/arena_session.h"
 
 namespace qdr::test {
 
@@ -28,8 +29,19 @@ QMargins margins_of(QWidget* w) { return w->layout()->contentsMargins(); }
 }  // namespace
 
 TEST_F(ShellModes, EachModeShowsOneViewWithItsMusic) {
+  info.display = true;
+  auto backend = std::make_unique<RecordingAudioBackend>();
+  RecordingAudioBackend* rec = backend.get();
+  AudioMgr audio(std::move(backend));
+  audio.start();
   MainApp& a = make_app();
   EXPECT_EQ(a.current_mode(), "HOME");
+  // The track on the active deck's voice.
+  auto playing = [rec, &audio] {
+    std::map<int, std::string> stem_of;
+    for (const auto& c : rec->calls("set_stream")) stem_of[c.voice] = c.stem;
+    return stem_of[audio.deck_voice(audio.active_deck())];
+  };
   struct Row {
     const char* mode;
     QWidget* view;
@@ -41,14 +53,16 @@ TEST_F(ShellModes, EachModeShowsOneViewWithItsMusic) {
   QWidget* views[] = {a.home_view, a.draft_view, a.battle_container, a.world_view, a.town_view, a.lobby_view};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.mode);
-    ui::play_bgm(nullptr, "marker");
+    // A track no mode plays, so a mode that keeps the music is told apart from one that plays its own.
+    audio.play_bgm("bgm_sanctum");
+    ASSERT_EQ(playing(), "bgm_sanctum");
     a._show_mode(row.mode);
     int shown = 0;
     for (QWidget* v : views) shown += v->isHidden() ? 0 : 1;
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(row.view->isHidden());
     EXPECT_EQ(a.current_mode(), row.mode);
-    EXPECT_EQ(ui::last_requested_bgm(), *row.music ? QString(row.music) : QString("marker"));
+    EXPECT_EQ(playing(), *row.music ? std::string(row.music) : std::string("bgm_sanctum"));
     EXPECT_EQ(a.nav_bar->isHidden(), QString(row.mode) != "HOME");
     EXPECT_EQ(a.map_menu->isHidden(), QString(row.mode) != "WORLD");
   }
@@ -149,10 +163,10 @@ TEST_F(ShellModes, LeavingTheDraftUnbindsItsRoom) {
   MainApp& a = make_app();
   a._show_mode("DRAFT");
   a.draft_view->configure_online_room("R1");
-  const int gen = a._online_draft_generation;
+  const int gen = a.arena->_online_draft_generation;
   a._show_mode("LOBBY");
   EXPECT_TRUE(a.draft_view->online_room_id.isEmpty());
-  EXPECT_EQ(a._online_draft_generation, gen + 1);
+  EXPECT_EQ(a.arena->_online_draft_generation, gen + 1);
   EXPECT_FALSE(a.draft_view->has_town_preview());
 }
 
@@ -165,20 +179,20 @@ TEST_F(ShellModes, LeavingAnOnlineBattleForgetsOnlyAFinishedRoom) {
     a.sim = std::make_shared<HexCombatSim>();
     a.sim->finished = finished;
     a._show_mode("BATTLE");
-    a._online_battle_room = "R1";
-    a._online_turn_deadline_ms = 99;
+    a.arena->_online_battle_room = "R1";
+    a.arena->_online_turn_deadline_ms = 99;
     a.battle_view->player_side = 1;
     a.battle_view->online_input_locked = true;
     a._show_mode("LOBBY");
-    EXPECT_TRUE(a._online_battle_room.isEmpty());
-    EXPECT_EQ(a._online_turn_deadline_ms, 0);
-    EXPECT_EQ(a._online_turn_last_sec, -1);
+    EXPECT_TRUE(a.arena->_online_battle_room.isEmpty());
+    EXPECT_EQ(a.arena->_online_turn_deadline_ms, 0);
+    EXPECT_EQ(a.arena->_online_turn_last_sec, -1);
     EXPECT_EQ(a.battle_view->player_side, 0);
     EXPECT_FALSE(a.battle_view->online_input_locked);
     // A command still being committed keeps the room even when the battle has finished.
     EXPECT_TRUE(FileOps::current().exists(room_file));
     a._show_mode("BATTLE");
-    a._online_battle_room = "R1";
+    a.arena->_online_battle_room = "R1";
     a._show_mode("LOBBY");
     EXPECT_EQ(FileOps::current().exists(room_file), !finished);
   }

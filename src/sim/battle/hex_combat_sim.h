@@ -62,6 +62,11 @@ class HexCombatSim {
   std::vector<int> _tactics_queue;
   int64_t arena_sudden_death_round = 0;
   std::string ai_tier = "STANDARD";
+  // The two options set-up keeps, set before it: the arena's sudden-death round (0 none) and the computer's tier.
+  void set_match_options(int64_t sudden_death_round, const std::string& tier) {
+    arena_sudden_death_round = sudden_death_round;
+    ai_tier = tier;
+  }
   bool siege_mode = false;
   bool horizontal_siege = false;
   int64_t siege_fort_lv = 1;

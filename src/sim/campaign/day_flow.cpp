@@ -22,6 +22,11 @@ int64_t pending_battle_rival(const WorldTurnSim& sim) {
   return -1;
 }
 
+const ojson& pending_assault(const WorldTurnSim& sim) {
+  static const ojson none = ojson::object();
+  return sim.pending_ai_assault.is_object() ? sim.pending_ai_assault : none;
+}
+
 size_t rival_step_bound(const WorldTurnSim& sim) { return sim.players.size() * 4 + 5; }
 
 DayStepper::DayStepper(WorldTurnSim& sim, size_t step_bound)

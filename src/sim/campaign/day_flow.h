@@ -16,6 +16,8 @@ enum class HumanBattle { NONE, ASSAULT, SANCTUM_CHALLENGE };
 HumanBattle pending_human_battle(const WorldTurnSim& sim);
 // The rival whose battle that is; -1 when none waits.
 int64_t pending_battle_rival(const WorldTurnSim& sim);
+// The waiting assault's record ({pid, kind, hub_id}); an empty object when none waits.
+const ojson& pending_assault(const WorldTurnSim& sim);
 
 // Rival steps a day may take before the caller stops asking: four a player and five more. Every step
 // moves the turn order on, so the bound only guards against a rule that stops doing so.

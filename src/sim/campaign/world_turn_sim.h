@@ -362,6 +362,15 @@ class WorldTurnSim {
   void resolve_ai_assault(bool player_won, const ojson& rival_survivors);
   void resolve_sanctum_duel(int64_t attacker, int64_t defender, bool attacker_won, const ojson& attacker_survivors,
                             const ojson& defender_survivors, int64_t withdrawn_pid = -1);
+  // The human's side of the held battles, so a screen never writes the hold fields itself.
+  // Drops the waiting rival assault (an attacker the campaign does not know, or nobody left to fight it).
+  void drop_pending_ai_assault();
+  // The waiting sanctum challenger, taken off the hold; -1 when none waits.
+  int64_t take_sanctum_challenge();
+  // Drops the sanctum challenge when `pid` is the rival waiting; true when it was.
+  bool drop_sanctum_challenge(int64_t pid);
+  // A rival hero the human beat in the field falls on this day; its army and towns are left as they are.
+  void mark_rival_hero_fallen(int64_t pid);
   int64_t spend_distillation_budget(int64_t pid, int64_t tier, int64_t dead_count);
   bool move_hero_to_hub(int64_t pid, int64_t hub_id);
 

@@ -496,6 +496,27 @@ void WorldTurnSim::resolve_ai_assault(bool player_won, const ojson& rival_surviv
   _evaluate_campaign_result();
 }
 
+void WorldTurnSim::drop_pending_ai_assault() { pending_ai_assault = ojson::object(); }
+
+int64_t WorldTurnSim::take_sanctum_challenge() {
+  const int64_t pid = pending_ai_sanctum_challenge_pid > 0 ? pending_ai_sanctum_challenge_pid : -1;
+  pending_ai_sanctum_challenge_pid = -1;
+  return pid;
+}
+
+bool WorldTurnSim::drop_sanctum_challenge(int64_t pid) {
+  if (pid <= 0 || pending_ai_sanctum_challenge_pid != pid) return false;
+  pending_ai_sanctum_challenge_pid = -1;
+  return true;
+}
+
+void WorldTurnSim::mark_rival_hero_fallen(int64_t pid) {
+  ojson* rec = player(pid);
+  if (!rec || !rec->is_object()) return;
+  (*rec)["hero_alive"] = false;
+  (*rec)["hero_died_day"] = game_day;
+}
+
 void WorldTurnSim::resolve_sanctum_duel(int64_t attacker, int64_t defender, bool attacker_won,
                                         const ojson& attacker_survivors, const ojson& defender_survivors,
                                         int64_t withdrawn_pid) {

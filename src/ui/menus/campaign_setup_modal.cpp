@@ -12,7 +12,6 @@
 #include "platform/clock.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/menus/modal_card.h"
-#include "ui/shell/shell_seams.h"
 #include "ui/kit/ui_text.h"
 
 namespace qdr {

@@ -10,7 +10,8 @@
 #include "platform/saves/save_service.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/menus/modal_card.h"
-#include "ui/shell/shell_seams.h"
+#include "ui/kit/cyber_theme.h"
+#include "ui/kit/confirm_overlay.h"
 #include "ui/kit/ui_text.h"
 
 namespace qdr {
@@ -19,14 +20,14 @@ using ui::tr_key;
 
 SaveSlotsModal* SaveSlotsModal::open_slots(QWidget* host, const QString& mode, WorldTurnSim* sim, DoneFn on_done,
                                            bool confirm_load) {
-  QWidget* root = ui::scene_root(host);
+  QWidget* root = (host ? host->window() : nullptr);
   if (!root || !sim) return nullptr;
   if (auto* old = root->findChild<QWidget*>("CyberSaveSlotsOverlay", Qt::FindDirectChildrenOnly)) {
     old->hide();
     old->setObjectName(QString());
     old->deleteLater();
   }
-  ui::play_ui_sfx(host, "ui_click");
+  CyberTheme::play_sfx(host, "ui_click");
   auto* dlg = new SaveSlotsModal(root, mode, sim, std::move(on_done), confirm_load);
   dlg->setGeometry(root->rect());
   dlg->show();
@@ -72,7 +73,7 @@ void SaveSlotsModal::close_without_choice() {
 
 void SaveSlotsModal::choose_slot(const QString& slot_id) {
   if (_mode == "LOAD" && _confirm_load) {
-    ui::ConfirmSpec spec;
+    ConfirmOptions spec;
     spec.title = tr_key("UI_LOAD");
     spec.confirm_text = tr_key("UI_LOAD");
     spec.cancel_text = tr_key("UI_CANCEL");
@@ -80,7 +81,7 @@ void SaveSlotsModal::choose_slot(const QString& slot_id) {
     spec.on_confirm = [self, slot_id] {
       if (self) self->_run(slot_id);
     };
-    ui::show_confirm_dialog(this, spec);
+    CyberTheme::show_confirm(this, spec);
     return;
   }
   _run(slot_id);

@@ -11,7 +11,6 @@
 #include "platform/locale_mgr.h"
 #include "platform/service_nodes.h"
 #include "ui/menus/modal_card.h"
-#include "ui/shell/shell_seams.h"
 #include "ui/kit/ui_text.h"
 
 namespace qdr {
@@ -20,7 +19,7 @@ using ui::tr_key;
 
 SettingsModal* SettingsModal::open_modal(QWidget* host, const QString& initial_page, Callback on_locale_changed,
                                          Callback on_account_updated, Callback on_tutorial_replay) {
-  QWidget* root = ui::scene_root(host);
+  QWidget* root = (host ? host->window() : nullptr);
   if (!root) return nullptr;
   if (auto* old = root->findChild<SettingsModal*>("UnifiedSettingsModal", Qt::FindDirectChildrenOnly)) {
     old->hide();

@@ -8,7 +8,7 @@
 
 #include "platform/backend/quendrel_api_service.h"
 #include "platform/service_nodes.h"
-#include "ui/shell/shell_seams.h"
+#include "ui/kit/asset_store.h"
 #include "ui/kit/ui_text.h"
 
 namespace qdr {
@@ -19,7 +19,7 @@ int g_portrait_builds = 0;
 
 QImage build_portrait() {
   ++g_portrait_builds;
-  QString file = ui::asset_file("assets/ui/app_icon.png");
+  QString file = AssetStore::instance().resolve("assets/ui/app_icon.png");
   QImage icon;
   if (file.isEmpty() || !icon.load(file)) return {};
   QImage rgba = icon.convertToFormat(QImage::Format_RGBA8888);

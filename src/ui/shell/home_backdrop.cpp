@@ -3,7 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-#include "ui/shell/shell_seams.h"
+#include "ui/kit/asset_store.h"
 
 namespace qdr {
 
@@ -24,7 +24,7 @@ void HomeBackdrop::set_picture(const QString& asset_path, const QColor& tint, bo
       auto it = _sources.find(asset_path);
       if (it == _sources.end()) {
         QImage img;
-        QString file = ui::asset_file(asset_path);
+        QString file = AssetStore::instance().resolve(asset_path);
         if (!file.isEmpty()) img.load(file);
         // A miss is kept too, so a missing picture is not looked for again.
         if (_sources.size() >= 4) _sources.clear();
@@ -117,7 +117,7 @@ bool HomeLogo::set_picture(const QString& asset_path) {
   if (asset_path == _path && !_source.isNull()) return true;
   _path = asset_path;
   _source = QImage();
-  QString file = ui::asset_file(asset_path);
+  QString file = AssetStore::instance().resolve(asset_path);
   if (!file.isEmpty()) _source.load(file);
   _scaled = QImage();
   update();

@@ -1,7 +1,9 @@
 // Root screen: start-up, background sign-in and meta merge, the start-up cover, the frame
 // callback and the music feed.
 
+#include "ui/arena/arena_session.h"
 #include "ui/shell/main_app.h"
+#include "ui/shell/shell_mode.h"
 
 #include <cmath>
 
@@ -24,11 +26,14 @@
 #include "ui/arena/arena_draft_view.h"
 #include "platform/audio/audio_mgr.h"
 #include "ui/kit/cyber_theme.h"
+#include "ui/kit/screen_context.h"
+#include "ui/world/campaign_session.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/arena/lobby_settings_view.h"
 #include "ui/menus/settings_modal.h"
 #include "ui/shell/home_account_button.h"
-#include "ui/shell/shell_seams.h"
+#include "ui/kit/asset_store.h"
+#include "ui/kit/music.h"
 #include "ui/world/world_map_view.h"
 
 namespace qdr {
@@ -42,7 +47,7 @@ class StartupCover : public QWidget {
  public:
   explicit StartupCover(QWidget* parent) : QWidget(parent) {
     setObjectName("StartupCover");
-    QString file = ui::asset_file("assets/ui/boot_splash_android.png");
+    QString file = AssetStore::instance().resolve("assets/ui/boot_splash_android.png");
     if (!file.isEmpty()) _picture.load(file);
   }
   double opacity = 1.0;
@@ -91,7 +96,12 @@ QCoro::Task<void> sync_meta_task(QPointer<MainApp> self) {
 
 }  // namespace
 
-MainApp::MainApp(QWidget* parent) : QWidget(parent) {
+MainApp::MainApp(QWidget* parent) : QWidget(parent), campaign(std::make_unique<CampaignSession>()) {
+  screen_context.reset(new ScreenContext{
+      loader, _frames, *campaign, sim,
+      [this](const std::string& name, const ojson& params) { _report_event(name, params); },
+      [this](ShellMode mode) { _show_mode(mode); }});
+  arena = std::make_unique<ArenaSession>(*screen_context);
   setObjectName("MainApp");
   setWindowTitle("Quendrel");
   resize(1280, 720);
@@ -115,7 +125,7 @@ void MainApp::start() {
   loader.load_all();
   _build_ui();
   _apply_safe_area(false);
-  _show_mode("HOME");
+  _show_mode(ShellMode::HOME);
   if (_is_mobile()) _start_home_fade();
   if (QuendrelApi* api = api_node(); api && !_remote_connected) {
     _remote_connected = true;
@@ -144,7 +154,7 @@ void MainApp::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), QColor("#090E1A"));
   if (!_first_frame_seen) {
     _first_frame_seen = true;
-    ui::defer_to_frame_end(this, [this] { emit first_frame_drawn(); });
+    FrameDriver::defer(this, [this] { emit first_frame_drawn(); });
   }
 }
 
@@ -221,7 +231,7 @@ void MainApp::_start_home_fade() {
     self->_startup_tween = tween;
     tween->start();
   };
-  if (_first_frame_seen) ui::defer_to_frame_end(this, begin);
+  if (_first_frame_seen) FrameDriver::defer(this, begin);
   else connect(this, &MainApp::first_frame_drawn, this, begin, Qt::SingleShotConnection);
 }
 
@@ -259,14 +269,14 @@ void MainApp::_process(double dt) {
     _score_timer = 0.4;
     _update_score();
   }
-  if (!_online_battle_room.isEmpty() && battle_container && !battle_container->isHidden() && sim && !sim->finished &&
-      !_online_battle_failed && _online_turn_deadline_ms > 0) {
+  if (!arena->_online_battle_room.isEmpty() && battle_container && !battle_container->isHidden() && sim && !sim->finished &&
+      !arena->_online_battle_failed && arena->_online_turn_deadline_ms > 0) {
     QuendrelApi* api = api_node();
     const int64_t now = api ? api->get_server_now_ms() : QDateTime::currentMSecsSinceEpoch();
-    const int64_t left_ms = _online_turn_deadline_ms - now;
+    const int64_t left_ms = arena->_online_turn_deadline_ms - now;
     const int secs = static_cast<int>(std::max<int64_t>(0, (left_ms + 999) / 1000));
-    if (secs != _online_turn_last_sec) {
-      _online_turn_last_sec = secs;
+    if (secs != arena->_online_turn_last_sec) {
+      arena->_online_turn_last_sec = secs;
       _refresh_battle_hud();
     }
   }

@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
-#include <QTimer>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -36,10 +35,16 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class QVariantAnimation;
+class QKeyEvent;
 
 namespace qdr {
 
 class ArenaDraftView;
+class ArenaSession;
+struct ScreenContext;
+class ShellController;
+enum class ShellMode;
+class CampaignSession;
 class FrameDriver;
 class BoxLabel;
 class BoxPanel;
@@ -78,9 +83,14 @@ class MainApp : public QWidget {
   void start();
   bool started() const { return _started; }
 
+  // The mode switch: the mode's name at the edge (tests, tools, scenes), the enum inside.
   void _show_mode(const QString& mode);
-  // The mode whose view is visible ("" before the first switch).
+  void _show_mode(ShellMode mode);
+  // The mode whose view is visible ("" / NONE before the first switch).
   QString current_mode() const;
+  ShellMode mode() const;
+  // The controller of `mode` (nullptr for NONE).
+  ShellController* controller(ShellMode mode) const;
   // Frame callback.
   void _process(double dt);
   void _update_score();
@@ -96,6 +106,7 @@ class MainApp : public QWidget {
   void _populate_map_menu();
   void _on_map_command(int id);
   void _apply_locale_texts();
+  void _apply_home_locale_texts();
   void _choose_language(int id);
 
   // Home screen.
@@ -114,6 +125,8 @@ class MainApp : public QWidget {
   // Campaign launch and resume order.
   void _on_campaign_setup_launch(const ojson& config);
   void _resume_loaded_world_state();
+  // Raises the battle the human fights next, at the end of the frame; false when none waits.
+  bool _raise_pending_human_battle();
   void _maybe_open_level_up();
   QList<QRect> _tutorial_targets(int step, const QString& mode) const;
   void _open_game_settings(const QString& initial_page = "HOME");
@@ -218,6 +231,13 @@ class MainApp : public QWidget {
 
   // ---- fields ----
   DataLoader loader;
+  // The campaign's owner for the whole run; the world view and the encounter road refer to it.
+  std::unique_ptr<CampaignSession> campaign;
+  // What every mode controller is built with.
+  std::unique_ptr<ScreenContext> screen_context;
+  // The arena start and the online rooms (the draft mode's controller): last_match_params and the
+  // _online_* fields live there.
+  std::unique_ptr<ArenaSession> arena;
   std::shared_ptr<HexCombatSim> sim;
   QWidget* home_view = nullptr;
   ArenaDraftView* draft_view = nullptr;
@@ -245,7 +265,6 @@ class MainApp : public QWidget {
   ojson pending_assault = ojson::object();
   ojson pending_assault_defense = ojson::object();
   bool _assault_starting = false;
-  ojson last_match_params = ojson::object();
   std::vector<std::string> favorite_protocols;
   std::function<void()> _watch_manual_start;
   int64_t _battle_started_unix = 0;
@@ -259,15 +278,6 @@ class MainApp : public QWidget {
   QPointer<QWidget> _startup_overlay;
   QPointer<QVariantAnimation> _startup_tween;
   double _score_timer = 0.0;
-  int _online_draft_generation = 0;
-  int _online_draft_seq = -1;
-  QString _online_battle_room;
-  int _online_battle_seq = 2;
-  QStringList _online_players;
-  bool _online_battle_failed = false;
-  int64_t _online_turn_deadline_ms = 0;
-  int _online_turn_last_sec = -1;
-  QString _online_finish_reason;
 
   // Root layout and home parts.
   QWidget* home_bg_tex = nullptr;
@@ -351,6 +361,8 @@ class MainApp : public QWidget {
   void _confirm_exit_battle_to_draft();
   // The root input callback on the window's InputRouter: true consumes the event.
   bool _on_root_input(QEvent* event);
+  bool _on_lobby_key(QKeyEvent* event);
+  bool _on_battle_key(QKeyEvent* event);
   // Events go here too when set (tests); the backend client gets them as well.
   std::function<void(const std::string& name, const ojson& params)> event_spy;
   void _report_event(const std::string& name, const ojson& params);
@@ -442,8 +454,14 @@ class MainApp : public QWidget {
   void _attach_frame_driver();
   void _start_battle_from_params();
   void _schedule_screenshot_mode();
+  void _build_mode_table();
+  // Leaving the battle mode closes the online battle room (kept saved while unfinished).
+  void _leave_online_battle_room();
 
   FrameDriver* _frames = nullptr;
+  // One controller per mode, in the order of SHELL_MODES; the hooks own the ones without a room.
+  std::array<ShellController*, 6> _controllers{};
+  std::vector<std::unique_ptr<ShellController>> _mode_hooks;
   bool _started = false;
   bool _built = false;
   bool _sign_in_connected = false;

@@ -1,17 +1,16 @@
-// The offline arena battle start of the root screen: the kept match, its replay, the battlefield art
-// by faction and the pinned protocols.
+// The offline arena battle on the board: the arena session's match shown in the battle mode, its replay,
+// the battlefield art by faction and the pinned protocols.
 
 #include <QEvent>
 #include <QMetaObject>
 
-#include "platform/backend/quendrel_api_service.h"
 #include "platform/clock.h"
-#include "platform/service_nodes.h"
 #include "sim/battle/hex_combat_sim.h"
-#include "sim/campaign/world_turn_sim.h"
 #include "ui/battle/hex_battle_view.h"
+#include "ui/arena/arena_session.h"
 #include "ui/shell/main_app.h"
-#include "ui/shell/shell_seams.h"
+#include "ui/shell/shell_mode.h"
+#include "ui/kit/music.h"
 
 namespace qdr {
 
@@ -49,16 +48,12 @@ void MainApp::_on_draft_confirmed(const std::string& fa, const ojson& ha, const 
   is_world_battle = false;
   pending_world_hub_id = -1;
   pending_neutral_node_id = -1;
-  const int64_t seed = Clock::current().unix_seconds() & 0x7FFFFFFF;
-  last_match_params = ojson{{"fa", fa}, {"ha", ha}, {"fb", fb}, {"hb", hb},
-                            {"sk", sk.is_object() ? sk : ojson::object()}, {"seed", seed}};
-  if (auto* api = service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME))
-    api->report_event("arena_start", ojson{{"fa", fa}, {"fb", fb}, {"hero", read_str(ha, "id")}});
+  arena->keep_match(fa, ha, fb, hb, sk);
   _start_battle_from_params();
 }
 
 void MainApp::_retry_manual_battle() {
-  if (is_world_battle || !last_match_params.is_object() || last_match_params.empty()) return;
+  if (is_world_battle || !arena->has_match()) return;
   _start_battle_from_params();
 }
 
@@ -74,35 +69,14 @@ std::vector<std::string> MainApp::toggle_favorite_protocol(const std::string& pi
 }
 
 void MainApp::_start_battle_from_params() {
-  const ojson& m = last_match_params;
-  const std::string fa = read_str(m, "fa"), fb = read_str(m, "fb");
-  // Deep copies: the kept heroes never change, so a replay starts from the same records.
-  ojson ha = m.contains("ha") && m["ha"].is_object() ? m["ha"] : ojson::object();
-  ojson hb = m.contains("hb") && m["hb"].is_object() ? m["hb"] : ojson::object();
-  const ojson sk = m.contains("sk") && m["sk"].is_object() ? m["sk"] : ojson::object();
-  const int64_t seed = read_int(m, "seed", 1);
-  const std::string skill = read_str(sk, "skill_id");
-  if (!skill.empty()) {
-    if (!ha.contains("skills") || !ha["skills"].is_object()) ha["skills"] = ojson::object();
-    ha["skills"][skill] = read_int(sk, "next_level", 1);
-  }
-  // Each side fights with its faction's starting army until the arena draft builds the armies.
-  WorldTurnSim armies;
-  armies.data = &loader;
-  const ojson army_a = armies._default_starter_army(fa);
-  const ojson army_b = armies._default_starter_army(fb);
-
-  auto battle = std::make_shared<HexCombatSim>();
-  battle->arena_sudden_death_round = 8;
+  ArenaSession::MatchBattle match = arena->build_battle();
+  const std::string& fa = match.faction_a;
   _battle_mode_tag = "ARENA_OFFLINE";
-  _battle_ai_tier = read_str(sk, "ai_tier", "STANDARD");
-  _battle_draft_meta = ojson{{"skill", skill}, {"relic", read_str(sk, "draft_relic")}, {"packs", read_str(sk, "draft_packs")}};
+  _battle_ai_tier = match.ai_tier;
+  _battle_draft_meta = match.draft_meta;
   _battle_started_unix = Clock::current().unix_seconds();
   _battle_used_auto = false;
-  battle->ai_tier = _battle_ai_tier;
-  battle->setup_battle(loader, seed, ha, army_a, hb, army_b, HexCombatSim::generate_field_obstacles(seed), false,
-                       false, true);
-  sim = battle;
+  sim = match.battle;
 
   if (!battle_view) {
     battle_view = new HexBattleView(this);
@@ -117,7 +91,7 @@ void MainApp::_start_battle_from_params() {
   if (_built) {
     if (battle_inspector_panel) battle_inspector_panel->hide();
     _rebuild_protocol_bar();
-    _show_mode("BATTLE");
+    _show_mode(ShellMode::BATTLE);
     _refresh_battle_hud();
   } else {
     battle_view->raise();

@@ -25,8 +25,9 @@
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/input_router.h"
 #include "ui/shell/battle_hud_widgets.h"
+#include "ui/arena/arena_session.h"
 #include "ui/shell/main_app.h"
-#include "ui/shell/shell_seams.h"
+#include "ui/shell/shell_mode.h"
 #include "ui/kit/ui_text.h"
 #include "ui/world/world_map_view.h"
 
@@ -64,7 +65,7 @@ void MainApp::_build_battle_column() {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(3);
 
-  // 1. The top bar.
+  // The top bar.
   _battle_top_margin = new QWidget(battle_container);
   _battle_top_margin->setObjectName("BattleTopMargin");
   auto* top_margin = new QHBoxLayout(_battle_top_margin);
@@ -162,13 +163,13 @@ void MainApp::_build_battle_column() {
   top_row->addWidget(btn_hero_def_card);
   col->addWidget(_battle_top_margin);
 
-  // 2. The board.
+  // The board.
   battle_view = new HexBattleView(battle_container);
   battle_view->setObjectName("HexBattleView");
   battle_view->attach_frame_driver(_frames);
   col->addWidget(battle_view, 1);
 
-  // 3. The inspector line.
+  // The inspector line.
   auto* insp = new BoxPanel(battle_container);
   insp->set_box(CyberTheme::glass_box(CyberTheme::rgba(0.03, 0.07, 0.13, 0.90), CyberTheme::rgba(0.22, 0.74, 0.97, 0.35),
                                       8, 1, 8, 4, 4));
@@ -202,7 +203,7 @@ void MainApp::_build_battle_column() {
   battle_inspector_panel->hide();
   col->addWidget(battle_inspector_panel);
 
-  // 4. The protocol bar (filled by the HUD).
+  // The protocol bar (filled by the HUD).
   protocol_bar = new QWidget(battle_container);
   protocol_bar->setObjectName("ProtocolBar");
   auto* proto_row = new QHBoxLayout(protocol_bar);
@@ -211,7 +212,7 @@ void MainApp::_build_battle_column() {
   protocol_bar->hide();
   col->addWidget(protocol_bar);
 
-  // 5. The bottom bar.
+  // The bottom bar.
   _battle_bot_margin = new QWidget(battle_container);
   _battle_bot_margin->setObjectName("BattleBotMargin");
   auto* bot = new QHBoxLayout(_battle_bot_margin);
@@ -432,7 +433,7 @@ void MainApp::_wire_battle() {
   });
 
   connect(btn_insp_close, &QPushButton::clicked, this, [this] {
-    ui::play_ui_sfx(this, "ui_click");
+    CyberTheme::play_sfx(this, "ui_click");
     battle_inspector_panel->hide();
     battle_view->set_queue_highlight(-1);
   });
@@ -451,7 +452,7 @@ void MainApp::_wire_battle() {
     const std::string command = cmd;
     connect(btn, &QPushButton::clicked, this, [this, command] {
       if (battle_view->perform_action(command)) {
-        ui::play_ui_sfx(this, "ui_click");
+        CyberTheme::play_sfx(this, "ui_click");
         battle_view->_post_action();
       }
     });
@@ -475,20 +476,20 @@ void MainApp::_wire_battle() {
   connect(btn_auto_speed, &QPushButton::clicked, this, [this] {
     const double s = battle_view->auto_speed;
     battle_view->auto_speed = s < 1.5 ? 2.0 : s < 3.0 ? 4.0 : 1.0;
-    ui::play_ui_sfx(this, "ui_click");
+    CyberTheme::play_sfx(this, "ui_click");
     _refresh_battle_hud();
   });
   connect(btn_auto_stop, &QPushButton::clicked, this, [this] {
     _watch_manual_start = nullptr;
     battle_view->stop_auto_play();
-    ui::play_ui_sfx(this, "ui_click");
+    CyberTheme::play_sfx(this, "ui_click");
     _refresh_battle_hud();
   });
   connect(btn_auto_skip, &QPushButton::clicked, this, &MainApp::_run_quick_auto_combat);
   connect(btn_retry, &QPushButton::clicked, this, &MainApp::_prompt_retry_manual_battle);
   connect(btn_tactics_done, &QPushButton::clicked, this, [this] {
     if (!battle_view->perform_action("deploy_done")) return;
-    ui::play_ui_sfx(this, "skill_support");
+    CyberTheme::play_sfx(this, "skill_support");
     btn_tactics_done->hide();
     battle_view->resume_ai_if_needed();
     battle_view->update();
@@ -528,7 +529,7 @@ void MainApp::_wire_battle() {
 // ---------------------------------------------------------------- battle game menu
 
 void MainApp::_populate_battle_menu() {
-  ui::play_ui_sfx(this, "ui_click");
+  CyberTheme::play_sfx(this, "ui_click");
   battle_menu_popup->clear();
   auto add = [this](const QString& text, int id, bool enabled = true, const QString& tip = QString()) {
     QAction* a = battle_menu_popup->addAction(text);
@@ -540,7 +541,7 @@ void MainApp::_populate_battle_menu() {
   add(tr_key("UI_GAME_SETTINGS"), 0);
   if (!sim || sim->finished) return;
   battle_menu_popup->addSeparator();
-  if (!_online_battle_room.isEmpty()) {
+  if (!arena->_online_battle_room.isEmpty()) {
     add(tr_key("UI_ONLINE_RETURN_LOBBY"), 4);
     if (!battle_view->online_input_locked) add(tr_key("UI_BATTLE_RETREAT"), 2);
     return;
@@ -559,7 +560,7 @@ void MainApp::_populate_battle_menu() {
       }
     }
     add(label, 2);
-  } else if (last_match_params.is_object() && !last_match_params.empty()) {
+  } else if (arena->last_match_params.is_object() && !arena->last_match_params.empty()) {
     add(tr_key("UI_RETRY_MANUAL"), 3);
     QString back = tr_key("UI_BACK_TO_DRAFT");
     if (back.startsWith(u8(TRIANGLE))) back = back.mid(2);
@@ -582,7 +583,7 @@ void MainApp::_on_battle_menu(int id) {
       _prompt_retry_manual_battle();
       break;
     case 4:
-      _show_mode("LOBBY");
+      _show_mode(ShellMode::LOBBY);
       break;
     case 5:
       _confirm_exit_battle_to_draft();

@@ -5,7 +5,9 @@
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
+#include "ui/arena/arena_session.h"
 #include "ui/shell/main_app.h"
+#include "ui/shell/shell_mode.h"
 #include "ui/kit/ui_text.h"
 
 namespace qdr {
@@ -40,7 +42,7 @@ void MainApp::_prompt_retry_manual_battle() {
 
 void MainApp::_confirm_battle_retreat() {
   if (!sim || sim->finished) return;
-  const bool online = !_online_battle_room.isEmpty();
+  const bool online = !arena->_online_battle_room.isEmpty();
   // Offline arena battles leave through the draft exit.
   if (!online) {
     if (is_world_battle) _confirm_campaign_retreat();
@@ -63,7 +65,7 @@ void MainApp::_confirm_battle_retreat() {
 }
 
 void MainApp::_confirm_exit_battle_to_draft() {
-  if (!sim || sim->finished || is_world_battle || !_online_battle_room.isEmpty()) return;
+  if (!sim || sim->finished || is_world_battle || !arena->_online_battle_room.isEmpty()) return;
   ConfirmOptions o;
   o.title = without_arrow(tr_key("UI_BACK_TO_DRAFT"));
   o.body = tr_key("UI_BATTLE_RETREAT_CONFIRM");
@@ -77,7 +79,7 @@ void MainApp::_confirm_exit_battle_to_draft() {
     const auto now = opened.lock();
     // The battle is dropped without a result.
     if (!now || now != self->sim || now->finished) return;
-    self->_show_mode("DRAFT");
+    self->_show_mode(ShellMode::DRAFT);
   };
   CyberTheme::show_confirm(this, o);
 }

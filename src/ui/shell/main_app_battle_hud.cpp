@@ -22,8 +22,8 @@
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/shell/battle_hud_widgets.h"
+#include "ui/arena/arena_session.h"
 #include "ui/shell/main_app.h"
-#include "ui/shell/shell_seams.h"
 #include "ui/kit/ui_text.h"
 
 namespace qdr {
@@ -86,11 +86,10 @@ bool MainApp::_hud_narrow() const { return _is_mobile() || width() < 1000; }
 
 void MainApp::_refresh_battle_hud() {
   ++battle_hud_refreshes;
-  // 1.
   if (!sim || sim->heroes.size() < 2 || !_built) return;
-  // 2.
+  // The pinned protocols first: the bar's height below depends on them.
   _rebuild_protocol_bar();
-  // 3. Layout classes.
+  // Layout classes.
   const bool mobile = _is_mobile();
   const int win_w = width();
   const bool narrow = _hud_narrow();
@@ -107,7 +106,7 @@ void MainApp::_refresh_battle_hud() {
     c->set_width_cap(narrow ? card_w : card_w + std::max(0, (win_w - 1200) / 6) + 70);
   }
 
-  // 4. Commander cards.
+  // Commander cards.
   const BattleStack* act = sim->get_active_stack();
   const bool deploying = sim->tactics_phase;
   const bool running = !sim->finished;
@@ -136,12 +135,12 @@ void MainApp::_refresh_battle_hud() {
     if (img.cacheKey() != pic->art().cacheKey() || img.isNull() != pic->art().isNull()) pic->set_art(img);
     card->setEnabled(!force);
     card->setToolTip(force ? name : tr_fmt("UI_BTL_HERO_TIP_FMT", {name}));
-    // 5. Looks.
+    // Looks.
     const bool live = !deploying && running;
     _style_commander_card(card, side == ps, live && act && act->side == side);
   }
 
-  // 6. Turn-order strip, from the pool.
+  // Turn-order strip, from the pool.
   {
     const int limit = narrow ? 8 : 9;
     const std::vector<TurnOrderEntry> entries = sim->get_turn_order_preview_entries(limit);
@@ -222,9 +221,9 @@ void MainApp::_refresh_battle_hud() {
     for (size_t i = used_dividers; i < _queue_dividers.size(); ++i) _queue_dividers[i]->hide();
   }
 
-  // 7. Visibility and enabling.
+  // Visibility and enabling.
   const bool targeting = battle_view->targeting_mode != "NONE";
-  const bool online = !_online_battle_room.isEmpty();
+  const bool online = !arena->_online_battle_room.isEmpty();
   const bool locked = online && (battle_view->online_input_locked || sim->arena_next_side() != ps);
   const bool input_ok = !online || !locked;
   const BattleHeroState& my_hero = sim->heroes[static_cast<size_t>(ps)];
@@ -250,12 +249,12 @@ void MainApp::_refresh_battle_hud() {
   btn_tactics_done->setVisible(deploying);
   btn_tactics_done->setEnabled(input_ok);
 
-  // 8. Bar height.
+  // Bar height.
   bot_bar_ref->setMinimumHeight(std::max(mobile ? 68 : 38, bar_h + 2));
   for (QPushButton* b : bot_bar_ref->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
     b->setFixedHeight(bar_h);
 
-  // 9. Status line and ultimate.
+  // Status line and ultimate.
   bool ult_possible = false;
   if (act) {
     const auto unit_args = [&](const BattleStack& s) {
@@ -294,20 +293,20 @@ void MainApp::_refresh_battle_hud() {
     }
   }
   QString status = _hud_status_base;
-  if (online && running && _online_turn_deadline_ms > 0) {
+  if (online && running && arena->_online_turn_deadline_ms > 0) {
     QuendrelApi* api = api_node();
     const int64_t now = api ? api->get_server_now_ms() : QDateTime::currentMSecsSinceEpoch();
-    const int64_t left = _online_turn_deadline_ms - now;
+    const int64_t left = arena->_online_turn_deadline_ms - now;
     const int64_t secs = std::max<int64_t>(0, left <= 0 ? 0 : (left + 999) / 1000);
     status = status.trimmed() + u8("  \xC2\xB7  ") + tr_fmt("UI_ONLINE_TURN_TIMER_FMT", {secs});
   }
   btn_ult->setEnabled(ult_possible && input_ok);
-  // 10. Looks of the status line.
+  // Looks of the status line.
   if (_hud_status_look == 1) _style_turn_status(QColor("#FDE68A"), DEPLOY_SIDE);
   else if (_hud_status_look == 2) _style_turn_status(QColor("#FECACA"), ENEMY_SIDE);
   else _style_turn_status(QColor("#BAE6FD"), PLAYER_SIDE);
 
-  // 11. Readiness marks.
+  // Readiness marks.
   const bool my_turn = !deploying && running && act && act->side == ps && btn_proto_drawer->isEnabled();
   const bool can_cast = my_turn && sim->can_hero_cast_any_protocol(ps);
   btn_proto_drawer->setText(u8("\xE2\x9C\xA6 ") + tr_key("UI_PROTOCOLS") + (can_cast ? u8(" \xE2\x97\x8F") : QString()));
@@ -340,7 +339,7 @@ void MainApp::_refresh_battle_hud() {
     }
   }
 
-  // 12. Auto combat.
+  // Auto combat.
   const bool auto_on = battle_view->auto_play && running;
   btn_auto_speed->setVisible(auto_on);
   btn_auto_stop->setVisible(auto_on);
@@ -445,7 +444,7 @@ QImage MainApp::_battle_side_portrait(const BattleHeroState& hero) const {
 void MainApp::_open_battle_hero_intel(int side) {
   if (!hero_modal || !sim || side < 0 || side > 1 || sim->heroes.size() < 2) return;
   if (force_side(sim->heroes[static_cast<size_t>(side)])) return;
-  ui::play_ui_sfx(this, "ui_click");
+  CyberTheme::play_sfx(this, "ui_click");
   hero_modal->open_battle_hero(loader, *sim, side, std::clamp(battle_view->player_side, 0, 1));
 }
 
@@ -519,7 +518,7 @@ void MainApp::_rebuild_protocol_bar() {
     b->setProperty("protocol_id", p.id);
     const QString id = p.id, name = p.name;
     connect(b, &QPushButton::clicked, this, [this, id, name] {
-      ui::play_ui_sfx(this, "ui_click");
+      CyberTheme::play_sfx(this, "ui_click");
       battle_view->set_selected_protocol(id.toStdString());
       btn_cancel->show();
       hud_status_label->setText(tr_fmt("UI_CAST_HINT", {name}) + "  ");
@@ -537,10 +536,10 @@ void MainApp::_on_use_ult() {
 }
 
 void MainApp::_start_auto_combat() {
-  if (!sim || sim->finished || sim->tactics_phase || !_online_battle_room.isEmpty()) return;
+  if (!sim || sim->finished || sim->tactics_phase || !arena->_online_battle_room.isEmpty()) return;
   _battle_used_auto = true;
   battle_view->start_auto_play();
-  ui::play_ui_sfx(this, "skill_support");
+  CyberTheme::play_sfx(this, "skill_support");
   _refresh_battle_hud();
 }
 

@@ -26,7 +26,9 @@
 #include "ui/shell/home_account_button.h"
 #include "ui/shell/home_backdrop.h"
 #include "ui/shell/main_app.h"
-#include "ui/shell/shell_seams.h"
+#include "ui/shell/shell_mode.h"
+#include "ui/kit/frame_driver.h"
+#include "ui/kit/confirm_overlay.h"
 #include "ui/kit/ui_text.h"
 #include "ui/town/town_view.h"
 #include "ui/world/world_map_canvas.h"
@@ -69,7 +71,7 @@ void MainApp::_build_ui() {
   _build_battle_column();
   column->addWidget(battle_container, 1);
 
-  world_view = new WorldMapView(root_margin);
+  world_view = new WorldMapView(*campaign, root_margin);
   world_view->init_world(loader);
   column->addWidget(world_view, 1);
 
@@ -84,6 +86,7 @@ void MainApp::_build_ui() {
   for (QWidget* v : {static_cast<QWidget*>(draft_view), battle_container, static_cast<QWidget*>(world_view),
                      static_cast<QWidget*>(lobby_view)})
     v->hide();
+  _build_mode_table();
 
   _build_map_menu();
   // The world game menu stands first in the world header (the parent of its resource bar).
@@ -107,8 +110,8 @@ void MainApp::_build_ui() {
   for (QWidget* w : {home_bg_tex, home_scrim_tex, root_margin}) w->show();
   _layout_overlays();
   _apply_locale_texts();
-  ui::defer_to_frame_end(this, [this] { _sync_home_logo_layout(); });
-  ui::defer_to_frame_end(this, [this] { _sync_curated_maps_bg(); });
+  FrameDriver::defer(this, [this] { _sync_home_logo_layout(); });
+  FrameDriver::defer(this, [this] { _sync_curated_maps_bg(); });
 }
 
 void MainApp::_layout_overlays() {
@@ -177,15 +180,15 @@ void MainApp::_build_map_menu() {
 void MainApp::_wire() {
   // Home top bar.
   connect(btn_home_account, &QPushButton::clicked, this, [this] {
-    ui::play_ui_sfx(this, "ui_click");
+    CyberTheme::play_sfx(this, "ui_click");
     _open_game_settings("HOME");
   });
   connect(btn_home_settings, &QPushButton::clicked, this, [this] {
-    ui::play_ui_sfx(this, "ui_click");
+    CyberTheme::play_sfx(this, "ui_click");
     _open_game_settings("HOME");
   });
   connect(btn_home_language, &QPushButton::clicked, this, [this] {
-    ui::play_ui_sfx(this, "ui_click");
+    CyberTheme::play_sfx(this, "ui_click");
     language_menu->clear();
     auto* group = new QActionGroup(language_menu);
     group->setExclusive(true);
@@ -207,12 +210,12 @@ void MainApp::_wire() {
   connect(btn_new_campaign, &QPushButton::clicked, this, &MainApp::_open_campaign_setup_modal);
   connect(btn_save_slots, &QPushButton::clicked, this, &MainApp::_on_browse_saves_pressed);
   connect(btn_home_arena, &QPushButton::clicked, this, [this] {
-    ui::play_ui_sfx(this, "ui_click");
-    _show_mode("DRAFT");
+    CyberTheme::play_sfx(this, "ui_click");
+    _show_mode(ShellMode::DRAFT);
   });
   connect(btn_home_lobby, &QPushButton::clicked, this, [this] {
-    ui::play_ui_sfx(this, "ui_click");
-    _show_mode("LOBBY");
+    CyberTheme::play_sfx(this, "ui_click");
+    _show_mode(ShellMode::LOBBY);
   });
 
   // World game menu.
@@ -232,24 +235,24 @@ void MainApp::_wire() {
             _on_draft_confirmed(fa.toStdString(), *hero_a, fd.toStdString(), *hero_d, extras);
           });
   connect(draft_view, &ArenaDraftView::back_requested, this, [this] {
-    ui::play_ui_sfx(this, "ui_click");
-    _show_mode("HOME");
+    CyberTheme::play_sfx(this, "ui_click");
+    _show_mode(ShellMode::HOME);
   });
   connect(lobby_view, &LobbySettingsView::back_requested, this, [this] {
-    ui::play_ui_sfx(this, "ui_click");
-    _show_mode("HOME");
+    CyberTheme::play_sfx(this, "ui_click");
+    _show_mode(ShellMode::HOME);
   });
 
   // World map screen.
   connect(world_view, &WorldMapView::open_town_requested, this, [this](const QString& faction_id, int hub_id) {
     town_view->city_art_faction = faction_id;
     town_view->select_town(hub_id, faction_id);
-    _show_mode("TOWN");
+    _show_mode(ShellMode::TOWN);
   });
   connect(world_view, &WorldMapView::open_skills_requested, this, &MainApp::_open_world_skill_book);
   connect(world_view, &WorldMapView::ai_assault_requested, this, &MainApp::_on_ai_assault_requested);
   connect(world_view, &WorldMapView::sanctum_defense_requested, this, &MainApp::_on_sanctum_defense_challenge);
-  connect(world_view, &WorldMapView::campaign_end_requested, this, [this] { _show_mode("HOME"); });
+  connect(world_view, &WorldMapView::campaign_end_requested, this, [this] { _show_mode(ShellMode::HOME); });
   connect(world_view, &WorldMapView::world_loaded, this, &MainApp::_resume_loaded_world_state);
   connect(world_view, &WorldMapView::open_hero_requested, this, [this] {
     if (hero_modal) hero_modal->open_hero(loader, world_view->world_sim, 0);
@@ -263,7 +266,7 @@ void MainApp::_wire() {
   connect(town_view, &TownView::skills_requested, world_view, &WorldMapView::open_skills_requested);
   connect(town_view, &TownView::back_requested, this, [this] {
     world_view->save_checkpoint();
-    _show_mode("WORLD");
+    _show_mode(ShellMode::WORLD);
   });
   connect(town_view, &TownView::end_day_requested, this, [this] {
     world_view->request_end_day(town_view, [this] { town_view->refresh_town(); });
@@ -289,13 +292,13 @@ void MainApp::_wire() {
 void MainApp::_choose_language(int id) {
   const auto rows = LocaleMgr::get_enabled_locales();
   if (id < 0 || id >= static_cast<int>(rows.size())) return;
-  ui::play_ui_sfx(this, "ui_click");
+  CyberTheme::play_sfx(this, "ui_click");
   if (LocaleMgr* lm = LocaleMgr::instance()) lm->set_locale(std::string(rows[static_cast<size_t>(id)].code));
   _apply_locale_texts();
 }
 
 void MainApp::_populate_map_menu() {
-  ui::play_ui_sfx(this, "ui_click");
+  CyberTheme::play_sfx(this, "ui_click");
   map_menu_popup->clear();
   const bool manage = world_view->can_manage_campaign();
   auto add = [this](const QString& text, MapCommand id, bool enabled) {
@@ -314,7 +317,7 @@ void MainApp::_populate_map_menu() {
 }
 
 void MainApp::_on_map_command(int id) {
-  ui::play_ui_sfx(this, "ui_click");
+  CyberTheme::play_sfx(this, "ui_click");
   if (id != static_cast<int>(MapCommand::SETTINGS) && !world_view->can_manage_campaign()) return;
   switch (static_cast<MapCommand>(id)) {
     case MapCommand::SAVE:
@@ -331,12 +334,13 @@ void MainApp::_on_map_command(int id) {
       break;
     case MapCommand::HOME:
       if (world_view->save_checkpoint()) {
-        _show_mode("HOME");
+        _show_mode(ShellMode::HOME);
       } else {
-        ui::ConfirmSpec spec;
+        ConfirmOptions spec;
+        spec.show_cancel = false;
         spec.title = tr_key("UI_SAVE_FAIL");
         spec.confirm_text = tr_key("UI_CLOSE");
-        ui::show_confirm_dialog(this, spec);
+        CyberTheme::show_confirm(this, spec);
       }
       break;
   }
@@ -365,7 +369,11 @@ void MainApp::_apply_safe_area(bool full_bleed) {
 
 void MainApp::_apply_locale_texts() {
   if (!_built) return;
-  // Home.
+  for (const auto& c : _controllers)
+    if (c) c->retext();
+}
+
+void MainApp::_apply_home_locale_texts() {
   btn_home_account->refresh();
   btn_home_settings->setText(tr_key("UI_GAME_SETTINGS"));
   btn_home_settings->setToolTip(tr_key("UI_GAME_SETTINGS"));
@@ -380,16 +388,6 @@ void MainApp::_apply_locale_texts() {
   home_title->setText(tr_key("APP_TITLE"));
   _refresh_home_cta();
   _sync_home_logo_layout();
-  // World and town.
-  map_menu->setText(QString::fromUtf8("\xE2\x89\xA1 ") + tr_key("UI_GAME_MENU"));
-  world_view->refresh_ui();
-  town_view->refresh_town();
-  // Battle column.
-  _apply_battle_locale_texts();
-  // Draft and lobby.
-  draft_view->refresh_texts();
-  lobby_view->refresh_texts();
-  lobby_view->refresh_account_info();
 }
 
 }  // namespace qdr

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/platform_info.h"
 #include "sim/battle/hex_combat_sim.h"
+#include "sim/campaign/day_flow.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/lobby_settings_view.h"
@@ -17,7 +18,9 @@
 #include "ui/menus/tutorial_overlay.h"
 #include "ui/shell/home_account_button.h"
 #include "ui/shell/main_app.h"
-#include "ui/shell/shell_seams.h"
+#include "ui/shell/shell_mode.h"
+#include "ui/kit/frame_driver.h"
+#include "ui/kit/cyber_theme.h"
 #include "ui/kit/ui_text.h"
 #include "ui/world/world_map_canvas.h"
 #include "ui/world/world_map_view.h"
@@ -42,9 +45,9 @@ void MainApp::_on_campaign_setup_launch(const ojson& config) {
     _show_message_dialog(tr_key("UI_MAP_GENERATION_FAILED"));
     return;
   }
-  ui::play_ui_sfx(this, "skill_support");
+  CyberTheme::play_sfx(this, "skill_support");
   world_view->record_campaign_start();
-  _show_mode("WORLD");
+  _show_mode(ShellMode::WORLD);
 }
 
 void MainApp::_show_message_dialog(const QString& text) {
@@ -63,41 +66,38 @@ void MainApp::_resume_loaded_world_state() {
     world_view->show_loaded_campaign_result();
     return;
   }
-  QPointer<MainApp> self(this);
-  if (!world.pending_ai_assault.empty()) {
-    ui::defer_to_frame_end(this, [self] {
-      if (self) self->_on_ai_assault_requested();
-    });
-    return;
-  }
-  if (world.pending_ai_sanctum_challenge_pid > 0) {
-    const int pid = static_cast<int>(world.pending_ai_sanctum_challenge_pid);
-    world.pending_ai_sanctum_challenge_pid = -1;
-    ui::defer_to_frame_end(this, [self, pid] {
-      if (self) self->_on_sanctum_defense_challenge(pid);
-    });
-    return;
-  }
+  // A battle the rivals left waiting comes first; then a held day is closed, which may raise one more.
+  if (_raise_pending_human_battle()) return;
   if (world.pending_day_settlement) {
-    const int64_t challenger = world.complete_pending_day_settlement();
+    world.complete_pending_day_settlement();
     world_view->refresh_ui();
     world_view->save_checkpoint();
-    if (!world.pending_ai_assault.empty()) {
-      ui::defer_to_frame_end(this, [self] {
-        if (self) self->_on_ai_assault_requested();
-      });
-    } else if (challenger > 0) {
-      world.pending_ai_sanctum_challenge_pid = -1;
-      const int pid = static_cast<int>(challenger);
-      ui::defer_to_frame_end(this, [self, pid] {
-        if (self) self->_on_sanctum_defense_challenge(pid);
-      });
-    } else {
-      world_view->flush_ai_alerts();
-    }
+    if (!_raise_pending_human_battle()) world_view->flush_ai_alerts();
     return;
   }
   world_view->flush_ai_alerts();
+}
+
+bool MainApp::_raise_pending_human_battle() {
+  WorldTurnSim& world = world_view->world_sim;
+  QPointer<MainApp> self(this);
+  switch (day_flow::pending_human_battle(world)) {
+    case day_flow::HumanBattle::ASSAULT:
+      FrameDriver::defer(this, [self] {
+        if (self) self->_on_ai_assault_requested();
+      });
+      return true;
+    case day_flow::HumanBattle::SANCTUM_CHALLENGE: {
+      const int pid = static_cast<int>(world.take_sanctum_challenge());
+      FrameDriver::defer(this, [self, pid] {
+        if (self) self->_on_sanctum_defense_challenge(pid);
+      });
+      return true;
+    }
+    case day_flow::HumanBattle::NONE:
+      break;
+  }
+  return false;
 }
 
 void MainApp::_maybe_open_level_up() {
@@ -172,7 +172,7 @@ QList<QRect> MainApp::_tutorial_targets(int step, const QString& mode) const {
 void MainApp::_open_online_draft(const QString& room_id) {
   // The room's polling belongs to the online room client.
   draft_view->configure_online_room(room_id);
-  _show_mode("DRAFT");
+  _show_mode(ShellMode::DRAFT);
 }
 
 void MainApp::_open_game_settings(const QString& initial_page) {

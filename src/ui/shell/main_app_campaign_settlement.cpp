@@ -59,7 +59,7 @@ ojson MainApp::_settle_campaign_battle(int winner_side, bool won, bool surrender
   (void)winner_side;
   WorldTurnSim& w = world_view->world_sim;
   const int ps = battle_view ? std::clamp(battle_view->player_side, 0, 1) : 0;
-  // 1.
+  // What the player held before the battle, for the reward chips.
   const PlayerView before = w.player_view(0);
   const int64_t cap0 = before.cap(), pwr0 = before.pwr(), stl0 = before.stl();
   const int64_t sil0 = before.rare("SIL"), dat0 = before.rare("DAT"), rar0 = before.rare("RAR");
@@ -68,15 +68,15 @@ ojson MainApp::_settle_campaign_battle(int winner_side, bool won, bool surrender
   const bool assault = !pending_assault.empty();
   const bool town_defence = assault && _assault_defense_info.has_value();
   const bool hero_defended = town_defence && _assault_defense_info->hero_present;
-  // 2.
+  // A rival's assault settles first: it decides who keeps the town.
   if (assault) _settle_ai_assault(won);
-  // 3.
+  // A siege: the town's defenders come back by slot.
   if (_castle_defense_info) {
     w.resolve_castle_defense(pending_world_hub_id, *_castle_defense_info, slot_survivors(*sim, 1), won);
     _castle_defense_info.reset();
     pending_castle_defense = ojson::object();
   }
-  // 4.
+  // A town held without the hero pays nothing; a hero who fought for it gains experience.
   BattleSummary summary;
   if (!town_defence) {
     summary = w.apply_battle_result(0, pending_world_hub_id, pending_neutral_node_id, won, surv, fallen,
@@ -89,9 +89,9 @@ ojson MainApp::_settle_campaign_battle(int winner_side, bool won, bool surrender
   }
   pending_assault_defense = ojson::object();
   _assault_defense_info.reset();
-  // 5.
+  // The assault held the day; with it settled the day may close.
   if (assault) w.complete_pending_day_settlement();
-  // 6.
+  // A rival hero fought in the field or over the sanctum.
   const int nplayers = static_cast<int>(w.players.size());
   if (pending_enemy_hero_pid > 0 && pending_enemy_hero_pid < nplayers) {
     const int rival = pending_enemy_hero_pid;
@@ -103,16 +103,12 @@ ojson MainApp::_settle_campaign_battle(int winner_side, bool won, bool surrender
     } else if (rival == w.sanctum_owner_id) {
       w.resolve_sanctum_duel(0, rival, won, surv, rival_surv, withdrawn);
     } else if (won) {
-      if (ojson* rec = w.player(rival)) {
-        (*rec)["hero_alive"] = false;
-        (*rec)["hero_died_day"] = w.game_day;
-      }
+      w.mark_rival_hero_fallen(rival);
     }
   }
-  // 7.
   pending_enemy_hero_pid = -1;
   pending_sanctum_attacker_pid = -1;
-  // 8.
+  // A cleared guarded object pays out; its chest opens after the overlay.
   if (won && !pending_map_obj_key.isEmpty()) {
     const ObjectVictoryResult r = w.resolve_map_object_victory(0, pending_map_obj_key.toStdString());
     if (r.obelisk_found) summary.obelisk_found = true;
@@ -125,9 +121,8 @@ ojson MainApp::_settle_campaign_battle(int winner_side, bool won, bool surrender
     if (r.pending_chest_key && !r.pending_chest_key->empty())
       _pending_post_battle_chest_key = QString::fromStdString(*r.pending_chest_key);
   }
-  // 9.
   if (summary.withdrawal_fee) body << tr_key("UI_WORLD_RETREAT_RETURN");
-  // 10.
+  // The change in resources, for the overlay's chips.
   const PlayerView after = w.player_view(0);
   ojson resources = ojson::object();
   resources["CAP"] = after.cap() - cap0;
@@ -136,16 +131,14 @@ ojson MainApp::_settle_campaign_battle(int winner_side, bool won, bool surrender
   resources["SIL"] = after.rare("SIL") - sil0;
   resources["DAT"] = after.rare("DAT") - dat0;
   resources["RAR"] = after.rare("RAR") - rar0;
-  // 11.
   pending_map_obj_key.clear();
   pending_world_hub_id = -1;
   pending_neutral_node_id = -1;
-  // 12.
+  // Saved before the overlay shows, so quitting from it keeps the result.
   world_view->refresh_ui();
   world_view->save_checkpoint();
-  // 13.
   if (summary.obelisk_found) body << tr_key("UI_OBELISK_FOUND");
-  // 14.
+  // The primary button leads to the next held battle when one waits.
   primary_text = QString::fromUtf8("\xE2\x96\xB8 ") +
                  tr_key(w.has_pending_ai_battle() ? "UI_BATTLE_NEXT_DEFENSE" : "UI_RETURN_WORLD");
   ojson out = summary.to_json();

@@ -8,12 +8,14 @@
 #include "platform/platform_info.h"
 #include "sim/army_stack.h"
 #include "sim/battle/hex_combat_sim.h"
+#include "sim/campaign/day_flow.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/shell/main_app.h"
-#include "ui/shell/shell_seams.h"
+#include "ui/shell/shell_mode.h"
+#include "ui/kit/music.h"
 #include "ui/kit/ui_text.h"
 #include "ui/world/world_map_canvas.h"
 #include "ui/world/world_map_view.h"
@@ -165,19 +167,20 @@ void MainApp::_on_ai_assault_requested() {
   ++assault_dialogs_raised;
   if (!world_view) return;
   WorldTurnSim& w = world_view->world_sim;
-  if (!w.pending_ai_assault.is_object() || w.pending_ai_assault.empty()) return;
-  const int64_t pid = read_int(w.pending_ai_assault, "pid", -1);
+  const ojson& assault = day_flow::pending_assault(w);
+  if (assault.empty()) return;
+  const int64_t pid = read_int(assault, "pid", -1);
   if (pid < 1 || pid >= static_cast<int64_t>(w.players.size())) {
     // An assault by nobody the campaign knows is dropped.
-    w.pending_ai_assault = ojson::object();
+    w.drop_pending_ai_assault();
     return;
   }
   const QString attacker = tr_key("FAC_" + qs(w.player_view(pid).faction_id()));
-  const int64_t hub_id = read_int(w.pending_ai_assault, "hub_id", -1);
+  const int64_t hub_id = read_int(assault, "hub_id", -1);
   ConfirmOptions o;
   o.title = tr_key("UI_AI_ASSAULT_TITLE");
   o.subtitle = attacker;
-  if (read_str(w.pending_ai_assault, "kind") == "CASTLE" && w.valid_hub(hub_id))
+  if (read_str(assault, "kind") == "CASTLE" && w.valid_hub(hub_id))
     o.body = tr_fmt("UI_AI_ASSAULT_TOWN_FMT", {attacker, tr_key("FAC_" + qs(w.hub_view(hub_id).faction_id()))});
   else
     o.body = tr_fmt("UI_AI_ASSAULT_HERO_FMT", {attacker});
@@ -196,9 +199,9 @@ void MainApp::_on_ai_assault_requested() {
 void MainApp::_start_ai_assault_battle() {
   if (!world_view) return;
   const WorldTurnSim& w = world_view->world_sim;
-  if (!w.pending_ai_assault.is_object() || w.pending_ai_assault.empty()) return;
+  if (day_flow::pending_assault(w).empty()) return;
   if (sim && !sim->finished && is_world_battle && !pending_assault.empty()) return;
-  pending_assault = w.pending_ai_assault;
+  pending_assault = day_flow::pending_assault(w);
   pending_enemy_hero_pid = static_cast<int>(read_int(pending_assault, "pid", -1));
   pending_sanctum_attacker_pid = -1;
   pending_map_obj_key.clear();
@@ -225,9 +228,8 @@ void MainApp::_on_sanctum_defense_challenge(int attacker_pid) {
 void MainApp::_end_empty_rival_battle() {
   // Nobody fights for the rival: drop what it held pending (no battle took anything) and let the day go on.
   WorldTurnSim& w = world_view->world_sim;
-  if (!pending_assault.empty()) w.pending_ai_assault = ojson::object();
-  if (pending_sanctum_attacker_pid > 0 && w.pending_ai_sanctum_challenge_pid == pending_sanctum_attacker_pid)
-    w.pending_ai_sanctum_challenge_pid = -1;
+  if (!pending_assault.empty()) w.drop_pending_ai_assault();
+  w.drop_sanctum_challenge(pending_sanctum_attacker_pid);
   pending_assault = ojson::object();
   pending_assault_defense = ojson::object();
   _assault_defense_info.reset();
@@ -245,7 +247,7 @@ void MainApp::_on_world_encounter(int hub_id, int neutral_node_id, const QString
   if (!world_view) return;
   WorldTurnSim& w = world_view->world_sim;
   const std::string enemy_faction = enemy_faction_q.toStdString();
-  // 1.
+  // A fresh encounter keeps nothing of the last one but an assault being started.
   pending_castle_defense = ojson::object();
   pending_assault_defense = ojson::object();
   _castle_defense_info.reset();
@@ -256,9 +258,8 @@ void MainApp::_on_world_encounter(int hub_id, int neutral_node_id, const QString
   pending_world_hub_id = hub_id;
   pending_neutral_node_id = neutral_node_id;
   const int nplayers = static_cast<int>(w.players.size());
-  // 2.
   ojson hero_a = w.get_campaign_battle_hero(0);
-  // 3.
+  // A rival hero fights with its own army, behind the sanctum's walls when it holds or challenges the sanctum.
   ojson hero_b;
   ojson army_b = ojson::array();
   bool sanctum = false;
@@ -269,7 +270,7 @@ void MainApp::_on_world_encounter(int hub_id, int neutral_node_id, const QString
     sanctum = pending_assault.empty() && (pending_enemy_hero_pid == w.sanctum_owner_id ||
                                           pending_enemy_hero_pid == pending_sanctum_attacker_pid);
   }
-  // 4.
+  // A town fights with its garrison, under its hero when the hero is home.
   std::optional<CastleDefenseInfo> siege;
   if (hub_id >= 0) {
     CastleDefenseInfo info = w.get_castle_defense_info(hub_id);
@@ -297,16 +298,16 @@ void MainApp::_on_world_encounter(int hub_id, int neutral_node_id, const QString
     siege = info;
     _castle_defense_info = info;
   }
-  // 5.
+  // Whoever else the enemy side lacks is a route guard of its faction.
   if (hero_b.is_null() || !hero_b.is_object()) {
     army_b = w._default_starter_army(enemy_faction);
     hero_b = WorldTurnSim::battle_force("UI_MAP_ROUTE_GUARD", enemy_faction, army_b);
   }
-  // 6.
+  // Seeded from the clock and the site, so two battles started in one second differ.
   const uint64_t now = static_cast<uint64_t>(Clock::current().unix_seconds());
   const uint64_t site = static_cast<uint64_t>(static_cast<int64_t>(std::max(hub_id, neutral_node_id)) * 97);
   const int64_t seed = static_cast<int64_t>((now + site) & SEED_MASK);
-  // 7.
+  // A rival's town assault: the player's garrison holds the walls, under the hero when present.
   const bool town_assault = !pending_assault.empty() && read_str(pending_assault, "kind") == "CASTLE";
   ojson army_a;
   int64_t assaulted_hub = -1;
@@ -321,7 +322,7 @@ void MainApp::_on_world_encounter(int hub_id, int neutral_node_id, const QString
   } else {
     army_a = copy_army(w.player_view(0).hero_army());
   }
-  // 8.
+  // An empty enemy side is no battle.
   if (army_b.empty() || _checkpoint_army_count(army_b) <= 0) {
     if (!pending_assault.empty() || pending_sanctum_attacker_pid > 0) {
       _end_empty_rival_battle();
@@ -349,14 +350,13 @@ void MainApp::_on_world_encounter(int hub_id, int neutral_node_id, const QString
     _resume_loaded_world_state();
     return;
   }
-  // 9.
+  // Saved before the battle, so a quit or a crash resumes in front of it.
   std::string name_key = sanctum ? "VAULT_BLACKBOX_SANCTUM" : read_str(hero_b, "force_name_key");
   if (name_key.empty()) name_key = "FAC_" + enemy_faction;
   if (world_view) {
     world_view->save_prebattle_checkpoint(ojson{{"name_key", name_key}, {"count", _checkpoint_army_count(army_b)}});
     ++prebattle_saves_written;
   }
-  // 10.
   const bool tide = w.tide_active_days_left > 0;
   _battle_mode_tag = (siege || town_assault) ? "WORLD_SIEGE" : sanctum ? "WORLD_SANCTUM" : "WORLD_FIELD";
   _battle_ai_tier.clear();
@@ -394,7 +394,7 @@ void MainApp::_start_campaign_battle(std::shared_ptr<HexCombatSim> battle, const
   battle_view->bind_sim(sim);
   if (battle_inspector_panel) battle_inspector_panel->hide();
   _rebuild_protocol_bar();
-  _show_mode("BATTLE");
+  _show_mode(ShellMode::BATTLE);
   _refresh_battle_hud();
   battle_view->resume_ai_if_needed();
 }

@@ -24,8 +24,10 @@
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/style_box.h"
 #include "ui/shell/home_backdrop.h"
+#include "platform/curated_map_service.h"
 #include "ui/shell/main_app.h"
-#include "ui/shell/shell_seams.h"
+#include "ui/shell/shell_mode.h"
+#include "ui/kit/confirm_overlay.h"
 #include "ui/kit/ui_text.h"
 #include "ui/town/town_view.h"
 #include "ui/world/world_map_canvas.h"
@@ -217,7 +219,7 @@ void MainApp::_sync_home_logo_layout() {
 }
 
 void MainApp::_open_campaign_setup_modal() {
-  ui::play_ui_sfx(this, "ui_click");
+  CyberTheme::play_sfx(this, "ui_click");
   CampaignSetupChoices choices;
   choices.loader = &loader;
   choices.faction = "FRONTIER_SCALE";
@@ -230,7 +232,7 @@ void MainApp::_open_campaign_setup_modal() {
 }
 
 void MainApp::_on_continue_pressed() {
-  ui::play_ui_sfx(this, "ui_click");
+  CyberTheme::play_sfx(this, "ui_click");
   const bool ok = !_continue_slot_id.isEmpty() &&
                   SaveService::load_world(world_view->world_sim, _continue_slot_id.toStdString());
   _after_home_load(ok);
@@ -248,20 +250,28 @@ void MainApp::_on_browse_saves_pressed() {
 
 void MainApp::_after_home_load(bool ok) {
   if (!ok) {
-    ui::ConfirmSpec spec;
+    ConfirmOptions spec;
+    spec.show_cancel = false;
     spec.title = tr_key("UI_LOAD_UNREADABLE");
     spec.confirm_text = tr_key("UI_CLOSE");
-    ui::show_confirm_dialog(this, spec);
+    CyberTheme::show_confirm(this, spec);
     return;
   }
   world_view->map_canvas->bind_world(loader, world_view->world_sim);
   world_view->reset_event_snapshot();
   world_view->refresh_ui();
-  _show_mode("WORLD");
+  _show_mode(ShellMode::WORLD);
   _resume_loaded_world_state();
 }
 
-void MainApp::_sync_curated_maps_bg() { ui::sync_curated_maps(this); }
+void MainApp::_sync_curated_maps_bg() {
+  CuratedMapService::ensure_loaded();
+  if (auto* api = service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME)) {
+    // Nothing is shown, whatever the outcome.
+    auto task = CuratedMapService::sync_from_server(api);
+    (void)task;
+  }
+}
 
 bool MainApp::_has_any_modal_open() const {
   auto shown = [](const QWidget* w) { return w && !w->isHidden(); };
@@ -304,7 +314,7 @@ void MainApp::_on_strategic_skill_selected(const QString& pid) {
   auto& world = world_view->world_sim;
   if (world.players.empty()) return;
   const bool ok = world.cast_adventure_protocol(0, pid.toStdString(), _strategic_cast_home_hub());
-  ui::play_ui_sfx(this, ok ? "skill_support" : "ui_error");
+  CyberTheme::play_sfx(this, ok ? "skill_support" : "ui_error");
   QString message;
   if (ok) {
     const ojson* def = loader.protocols.find(pid.toStdString());

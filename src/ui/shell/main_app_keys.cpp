@@ -1,14 +1,10 @@
 // Root screen: the input callback that sees every event before the controls do — the start-up
 // cover, the result overlay's keys, Esc on the draft and lobby, and the battle hotkeys.
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextEdit>
 
 #include "sim/battle/hex_combat_sim.h"
 #include "ui/arena/arena_draft_view.h"
@@ -16,7 +12,9 @@
 #include "ui/battle/hex_battle_view.h"
 #include "ui/hero/skill_book_modal.h"
 #include "ui/shell/main_app.h"
-#include "ui/shell/shell_seams.h"
+#include "ui/shell/shell_mode.h"
+#include "ui/kit/mode_controller.h"
+#include "ui/kit/cyber_theme.h"
 
 namespace qdr {
 
@@ -32,30 +30,24 @@ bool node_open(const QWidget* root_screen, const char* name) {
   return false;
 }
 
-bool focus_in_text_field() {
-  QWidget* f = QApplication::focusWidget();
-  return f && (qobject_cast<QLineEdit*>(f) || qobject_cast<QTextEdit*>(f) || qobject_cast<QPlainTextEdit*>(f) ||
-               qobject_cast<QAbstractSpinBox*>(f));
-}
-
 bool usable(const QPushButton* b) { return b && !b->isHidden() && b->isEnabled(); }
 
 }  // namespace
 
 bool MainApp::_on_root_input(QEvent* event) {
-  // 1. A press ends the start-up cover; the press goes on.
+  // A press ends the start-up cover; the press goes on.
   if (_startup_overlay) {
     if (event->type() == QEvent::TouchBegin) _finish_home_fade();
     else if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
       _finish_home_fade();
   }
-  // 2. Key presses only; a held key's repeats do nothing.
+  // Key presses only; a held key's repeats do nothing.
   if (event->type() != QEvent::KeyPress) return false;
   auto* key_event = static_cast<QKeyEvent*>(event);
   if (key_event->isAutoRepeat() || !_built) return false;
   const int key = key_event->key();
 
-  // 3. The result overlay owns the keyboard while it shows.
+  // The result overlay owns the keyboard while it shows.
   if (result_modal && !result_modal->isHidden()) {
     if (key == Qt::Key_Escape) {
       _close_result_overlay();
@@ -87,21 +79,27 @@ bool MainApp::_on_root_input(QEvent* event) {
   const bool dialog_above =
       node_open(this, "CyberConfirmOverlay") || node_open(this, "GameSettingsOverlay") || node_open(this, "UnifiedSettingsModal");
 
-  // 4. Esc leaves the draft and the lobby.
-  if (key == Qt::Key_Escape && ((draft_view && !draft_view->isHidden()) || (lobby_view && !lobby_view->isHidden()))) {
-    if (dialog_above || focus_in_text_field()) return false;
-    ui::play_ui_sfx(this, "ui_click");
-    _show_mode("HOME");
-    return true;
-  }
+  if (dialog_above) return false;
+  ShellController* shown = controller(mode());
+  return shown && shown->key(key_event);
+}
 
-  // 5. Battle hotkeys.
-  if (!_battle_column_visible() || !sim || sim->finished || dialog_above) return false;
+bool MainApp::_on_lobby_key(QKeyEvent* event) {
+  // Esc leaves the lobby (the draft's own controller does the same).
+  if (event->key() != Qt::Key_Escape || focus_in_text_field()) return false;
+  CyberTheme::play_sfx(this, "ui_click");
+  _show_mode(ShellMode::HOME);
+  return true;
+}
+
+bool MainApp::_on_battle_key(QKeyEvent* event) {
+  const int key = event->key();
+  if (!_battle_column_visible() || !sim || sim->finished) return false;
   if (skill_modal && !skill_modal->isHidden()) return false;
   if (key == Qt::Key_Escape) {
     if (battle_view->targeting_mode == "NONE") return false;
     btn_cancel->click();
-    ui::play_ui_sfx(this, "ui_click");
+    CyberTheme::play_sfx(this, "ui_click");
     return true;
   }
   if (sim->tactics_phase) return false;

@@ -14,8 +14,10 @@
 #include "ui/menus/tutorial_overlay.h"
 #include "ui/shell/home_account_button.h"
 #include "ui/shell/home_backdrop.h"
+#include "ui/arena/arena_session.h"
 #include "ui/shell/main_app.h"
-#include "ui/shell/shell_seams.h"
+#include "ui/shell/shell_mode.h"
+#include "ui/kit/music.h"
 #include "ui/kit/ui_text.h"
 #include "ui/town/town_view.h"
 #include "ui/world/world_map_view.h"
@@ -28,14 +30,22 @@ bool shown(const QWidget* w) { return w && !w->isHidden(); }
 
 }  // namespace
 
-QString MainApp::current_mode() const {
-  if (shown(home_view)) return "HOME";
-  if (shown(draft_view)) return "DRAFT";
-  if (shown(battle_container)) return "BATTLE";
-  if (shown(world_view)) return "WORLD";
-  if (shown(town_view)) return "TOWN";
-  if (shown(lobby_view)) return "LOBBY";
-  return {};
+QString MainApp::current_mode() const { return shell_mode_name(mode()); }
+
+ShellMode MainApp::mode() const {
+  if (shown(home_view)) return ShellMode::HOME;
+  if (shown(draft_view)) return ShellMode::DRAFT;
+  if (shown(battle_container)) return ShellMode::BATTLE;
+  if (shown(world_view)) return ShellMode::WORLD;
+  if (shown(town_view)) return ShellMode::TOWN;
+  if (shown(lobby_view)) return ShellMode::LOBBY;
+  return ShellMode::NONE;
+}
+
+ShellController* MainApp::controller(ShellMode mode) const {
+  for (size_t i = 0; i < SHELL_MODES.size(); ++i)
+    if (SHELL_MODES[i] == mode) return _controllers[i];
+  return nullptr;
 }
 
 void MainApp::_set_home_background(const QString& path, const QColor& tint, bool scrim) {
@@ -49,92 +59,124 @@ void MainApp::_set_home_background(const QString& path, const QColor& tint, bool
   static_cast<HomeScrim*>(home_scrim_tex)->set_baked_below(scrim && bg->has_picture());
 }
 
-void MainApp::_show_mode(const QString& mode) {
+void MainApp::_show_mode(const QString& mode) { _show_mode(shell_mode_from_name(mode)); }
+
+void MainApp::_show_mode(ShellMode mode) {
   if (!_built) return;
-  // 1-3: leave the matchmaking queue, the online draft room and the online battle room.
-  if (mode != "LOBBY") lobby_view->cancel_active_queue_if_needed();
-  if (mode != "DRAFT" && !draft_view->online_room_id.isEmpty()) {
-    ++_online_draft_generation;
-    draft_view->configure_online_room("");
-  }
-  if (mode != "BATTLE" && !_online_battle_room.isEmpty()) {
-    // An unfinished room stays saved, so the lobby can resume it.
-    const bool committing = battle_view && battle_view->online_input_locked;
-    if (sim && sim->finished && !committing) lobby_view->forget_arena_room();
-    _online_battle_room.clear();
-    _online_turn_deadline_ms = 0;
-    _online_turn_last_sec = -1;
-    _online_finish_reason.clear();
-    if (battle_view) {
-      battle_view->player_side = 0;
-      battle_view->online_action = nullptr;
-      battle_view->online_input_locked = false;
-    }
-  }
-  // 4: overlays of the previous mode.
+  const ShellMode previous = this->mode();
+  // The lobby's queue, the online draft room and the online battle room go first, in that order.
+  for (size_t i = SHELL_MODES.size(); i-- > 0;)
+    if (SHELL_MODES[i] != mode && _controllers[i]) _controllers[i]->leave(mode);
+  // Overlays belong to the mode they were opened in.
   result_modal->hide();
   for (QWidget* w : {static_cast<QWidget*>(skill_modal), static_cast<QWidget*>(level_up_modal),
                      static_cast<QWidget*>(hero_modal), static_cast<QWidget*>(law_tree_modal)})
     if (w) w->hide();
   if (bot_bar_ref) bot_bar_ref->show();
   tutorial_overlay->dismiss();
-  // 5: the home top bar and the world game menu.
-  nav_bar->setVisible(mode == "HOME");
-  map_menu->setVisible(mode == "WORLD");
-  // 6: background picture.
-  const bool from_home = shown(home_view);
-  if (mode == "HOME") {
+  nav_bar->setVisible(mode == ShellMode::HOME);
+  map_menu->setVisible(mode == ShellMode::WORLD);
+  if (mode == ShellMode::HOME) {
     _set_home_background("assets/ui/home_bg.jpg", QColor::fromRgbF(0.97f, 0.98f, 1.0f), true);
-  } else if (mode == "LOBBY") {
+  } else if (mode == ShellMode::LOBBY) {
     _set_home_background("assets/ui/home_bg.jpg", QColor::fromRgbF(0.24f, 0.28f, 0.36f), false);
-  } else if (mode == "DRAFT") {
-    QString path = from_home ? QString("assets/ui/home_bg.jpg") : TownView::backdrop_path("FRONTIER_SCALE");
+  } else if (mode == ShellMode::DRAFT) {
+    // A draft opened from home keeps the home picture; from elsewhere it shows a town.
+    QString path = previous == ShellMode::HOME ? QString("assets/ui/home_bg.jpg")
+                                               : TownView::backdrop_path("FRONTIER_SCALE");
     _set_home_background(path, QColor::fromRgbF(0.22f, 0.26f, 0.34f), false);
   } else {
     _set_home_background(QString(), QColor(Qt::white), false);
   }
-  // 7: the mode's view.
-  home_view->setVisible(mode == "HOME");
-  draft_view->setVisible(mode == "DRAFT");
-  battle_container->setVisible(mode == "BATTLE");
-  world_view->setVisible(mode == "WORLD");
+  home_view->setVisible(mode == ShellMode::HOME);
+  draft_view->setVisible(mode == ShellMode::DRAFT);
+  battle_container->setVisible(mode == ShellMode::BATTLE);
+  world_view->setVisible(mode == ShellMode::WORLD);
   btn_home_account->refresh();
   draft_view->_refresh_town_preview();
-  // 8: margins.
   const bool mobile = PlatformInfo::current().is_mobile();
-  _apply_safe_area(mode == "TOWN" || mode == "WORLD" || (mode == "BATTLE" && mobile));
-  // 9: the town releases its pictures when left.
-  if (mode != "TOWN" && shown(town_view)) town_view->close_town();
-  town_view->setVisible(mode == "TOWN");
-  lobby_view->setVisible(mode == "LOBBY");
-  // 10.
-  if (mode != "BATTLE" && battle_inspector_panel) battle_inspector_panel->hide();
-  // 11: per mode.
-  if (mode == "HOME") {
+  _apply_safe_area(mode == ShellMode::TOWN || mode == ShellMode::WORLD || (mode == ShellMode::BATTLE && mobile));
+  // The town releases its pictures when left.
+  if (mode != ShellMode::TOWN && shown(town_view)) town_view->close_town();
+  town_view->setVisible(mode == ShellMode::TOWN);
+  lobby_view->setVisible(mode == ShellMode::LOBBY);
+  if (mode != ShellMode::BATTLE && battle_inspector_panel) battle_inspector_panel->hide();
+  if (ShellController* next = controller(mode)) next->enter(previous);
+}
+
+void MainApp::_build_mode_table() {
+  auto slot = [this](ShellMode m) -> ShellController*& {
+    for (size_t i = 0; i < SHELL_MODES.size(); ++i)
+      if (SHELL_MODES[i] == m) return _controllers[i];
+    Q_UNREACHABLE();
+  };
+  auto hooks = [this, &slot](ShellMode m) {
+    _mode_hooks.push_back(std::make_unique<ShellModeHooks>());
+    auto* raw = static_cast<ShellModeHooks*>(_mode_hooks.back().get());
+    slot(m) = raw;
+    return raw;
+  };
+  arena->bind_views(draft_view, lobby_view);
+  slot(ShellMode::DRAFT) = arena.get();
+
+  ShellModeHooks* home = hooks(ShellMode::HOME);
+  home->on_enter = [this](ShellMode) {
     _refresh_home_cta();
     ui::play_bgm(this, "bgm_home");
-  } else if (mode == "DRAFT") {
-    draft_view->refresh_texts();
-    ui::play_bgm(this, "bgm_home");
-  } else if (mode == "WORLD") {
+  };
+  home->on_retext = [this] { _apply_home_locale_texts(); };
+
+  ShellModeHooks* map_mode = hooks(ShellMode::WORLD);
+  map_mode->on_enter = [this](ShellMode) {
     world_view->refresh_ui();
     tutorial_overlay->maybe_show(
         "WORLD", [this](int step) { return _tutorial_targets(step, "WORLD"); },
         [this] { return _has_any_modal_open(); });
     _maybe_open_level_up();
     ui::play_bgm(this, "bgm_world");
-  } else if (mode == "BATTLE") {
+  };
+  map_mode->on_retext = [this] {
+    map_menu->setText(QString::fromUtf8("\xE2\x89\xA1 ") + ui::tr_key("UI_GAME_MENU"));
+    world_view->refresh_ui();
+  };
+
+  ShellModeHooks* town = hooks(ShellMode::TOWN);
+  town->on_enter = [this](ShellMode) { town_view->open_town(); };
+  town->on_retext = [this] { town_view->refresh_town(); };
+
+  ShellModeHooks* hud_mode = hooks(ShellMode::BATTLE);
+  hud_mode->on_leave = [this](ShellMode) { _leave_online_battle_room(); };
+  hud_mode->on_enter = [this](ShellMode) {
     btn_tactics_done->setText(ui::tr_key("UI_TACTICS_DONE"));
     btn_tactics_done->setVisible(sim && sim->tactics_phase);
     tutorial_overlay->maybe_show(
         "BATTLE", [this](int step) { return _tutorial_targets(step, "BATTLE"); },
         [this] { return _has_any_modal_open(); });
-  } else if (mode == "TOWN") {
-    town_view->open_town();
-  } else if (mode == "LOBBY") {
+  };
+  hud_mode->on_retext = [this] { _apply_battle_locale_texts(); };
+  hud_mode->on_key = [this](QKeyEvent* e) { return _on_battle_key(e); };
+
+  ShellModeHooks* lobby = hooks(ShellMode::LOBBY);
+  lobby->on_leave = [this](ShellMode) { lobby_view->cancel_active_queue_if_needed(); };
+  lobby->on_enter = [this](ShellMode) {
     lobby_view->refresh_texts();
     lobby_view->refresh_account_info();
     ui::play_bgm(this, "bgm_home");
+  };
+  lobby->on_retext = [this] {
+    lobby_view->refresh_texts();
+    lobby_view->refresh_account_info();
+  };
+  lobby->on_key = [this](QKeyEvent* e) { return _on_lobby_key(e); };
+}
+
+void MainApp::_leave_online_battle_room() {
+  const bool committing = battle_view && battle_view->online_input_locked;
+  if (!arena->close_battle_room(sim && sim->finished && !committing)) return;
+  if (battle_view) {
+    battle_view->player_side = 0;
+    battle_view->online_action = nullptr;
+    battle_view->online_input_locked = false;
   }
 }
 

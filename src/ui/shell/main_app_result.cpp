@@ -28,8 +28,8 @@
 #include "ui/kit/frame_driver.h"
 #include "ui/menus/tutorial_overlay.h"
 #include "ui/shell/battle_hud_widgets.h"
+#include "ui/arena/arena_session.h"
 #include "ui/shell/main_app.h"
-#include "ui/shell/shell_seams.h"
 #include "ui/kit/ui_text.h"
 #include "ui/town/town_view.h"
 #include "ui/world/world_map_view.h"
@@ -86,7 +86,7 @@ ojson MainApp::_battle_telemetry(int winner_side, bool won, const QString& reaso
   const bool campaign = is_world_battle && world_view;
   const WorldTurnSim* world = campaign ? &world_view->world_sim : nullptr;
   std::string mode = _battle_mode_tag;
-  if (mode.empty()) mode = is_world_battle ? "WORLD_FIELD" : !_online_battle_room.isEmpty() ? "ARENA_ONLINE" : "ARENA_OFFLINE";
+  if (mode.empty()) mode = is_world_battle ? "WORLD_FIELD" : !arena->_online_battle_room.isEmpty() ? "ARENA_ONLINE" : "ARENA_OFFLINE";
   const bool retreated = sim->retreated_side == p0;
   std::string why = reason.toStdString();
   if (why.empty()) why = retreated ? "RETREAT" : (winner_side != 0 && winner_side != 1) ? "DRAW" : "NORMAL";
@@ -146,17 +146,14 @@ void MainApp::_on_battle_finished(int winner_side, bool surrender, int surrender
     _settled_battle = sim;
   }
   const int ps = std::clamp(battle_view->player_side, 0, 1);
-  // 1.
+  // Neither card stays marked active once the battle is over.
   _style_commander_card(btn_hero_atk_card, _card_side(0) == ps, false);
   _style_commander_card(btn_hero_def_card, _card_side(1) == ps, false);
-  // 2.
   const bool won = winner_side == ps;
   const bool draw = winner_side != 0 && winner_side != 1;
-  const bool online = !_online_battle_room.isEmpty();
-  // 3-4.
-  _emit_battle_telemetry(winner_side, won, online ? _online_finish_reason : QString());
-  ui::play_ui_sfx(this, won ? "win" : "loss");
-  // 5.
+  const bool online = !arena->_online_battle_room.isEmpty();
+  _emit_battle_telemetry(winner_side, won, online ? arena->_online_finish_reason : QString());
+  CyberTheme::play_sfx(this, won ? "win" : "loss");
   QStringList body;
   body << tr_fmt("UI_RESULT_ROUNDS", {sim->round_num});
   ojson summary = ojson::object();
@@ -179,11 +176,11 @@ void MainApp::_on_battle_finished(int winner_side, bool surrender, int surrender
       auto task = api->sync_meta_progress(meta);
       (void)task;
     }
-    _report_event("arena_online_finish", ojson{{"room", _online_battle_room.toStdString()},
+    _report_event("arena_online_finish", ojson{{"room", arena->_online_battle_room.toStdString()},
                                                {"winner", winner_side},
                                                {"rounds", sim->round_num},
-                                               {"reason", _online_finish_reason.toStdString()}});
-    if (_online_finish_reason == "TIMEOUT") body << tr_key(won ? "UI_ONLINE_TIMEOUT_WIN" : "UI_ONLINE_TIMEOUT_LOSS");
+                                               {"reason", arena->_online_finish_reason.toStdString()}});
+    if (arena->_online_finish_reason == "TIMEOUT") body << tr_key(won ? "UI_ONLINE_TIMEOUT_WIN" : "UI_ONLINE_TIMEOUT_LOSS");
     if (lobby_view) {
       lobby_view->forget_arena_room();
       lobby_view->invalidate_leaderboard();
@@ -215,7 +212,6 @@ void MainApp::_on_battle_finished(int winner_side, bool surrender, int surrender
   const char* emblem = won ? "win" : draw ? "draw" : "loss";
   _show_result_emblem(emblem);
   result_accent = QColor(won ? "#F59E0B" : draw ? "#38BDF8" : "#EF4444");
-  result_stripe->setStyleSheet(QString());
   static_cast<BoxPanel*>(result_stripe)->set_box(CyberTheme::glass_box(result_accent, result_accent, 1, 0, 0, 0, 0));
   result_card->setMinimumWidth(std::min(width() - 40, 580));
   result_card->set_box(CyberTheme::glass_box(CyberTheme::rgba(0.04, 0.08, 0.15, 0.97),
@@ -284,7 +280,7 @@ MainApp::ResultBadge MainApp::_format_battle_result_mode_badge() const {
     b.text = text;
     return b;
   }
-  if (!_online_battle_room.isEmpty()) {
+  if (!arena->_online_battle_room.isEmpty()) {
     b.text = u8("\xE2\x9C\xA6 ") + tr_key("UI_RES_MODE_ARENA_ONLINE");
     b.accent = QColor("#F59E0B");
     b.bg = CyberTheme::rgba(0.24, 0.15, 0.04, 0.94);
@@ -485,11 +481,11 @@ void MainApp::_fit_result_modal() {
 }
 
 void MainApp::_close_result_overlay() {
-  ui::play_ui_sfx(this, "ui_click");
+  CyberTheme::play_sfx(this, "ui_click");
   result_modal->hide();
   bot_bar_ref->show();
   // The room test comes before the switch, which clears the room.
-  const bool online = !_online_battle_room.isEmpty();
+  const bool online = !arena->_online_battle_room.isEmpty();
   const bool campaign = is_world_battle;
   _show_mode(online ? "LOBBY" : campaign ? "WORLD" : "DRAFT");
   if (!online && campaign) {
@@ -508,7 +504,7 @@ void MainApp::_close_result_overlay() {
 }
 
 void MainApp::_retry_from_result() {
-  ui::play_ui_sfx(this, "ui_click");
+  CyberTheme::play_sfx(this, "ui_click");
   result_modal->hide();
   bot_bar_ref->show();
   _retry_manual_battle();

@@ -19,6 +19,7 @@
 #include "ui/kit/frame_driver.h"
 #include "ui/menus/tutorial_overlay.h"
 #include "ui/shell/main_app.h"
+#include "ui/shell/shell_mode.h"
 
 namespace qdr {
 
@@ -58,7 +59,7 @@ QCoro::Task<> MainApp::_enter_screenshot_scene(QString scene) {
   if (!_built && scene != "battle" && battle_view) battle_view->hide();
   // Each scene shows its screen as far as it exists; the screens' own issues fill them in.
   if (scene == "home") {
-    _show_mode("HOME");
+    _show_mode(ShellMode::HOME);
   } else if (scene == "world") {
     ojson c = ojson::object();
     c["faction"] = "OPEN_DIFFUSION";
@@ -71,10 +72,10 @@ QCoro::Task<> MainApp::_enter_screenshot_scene(QString scene) {
     _on_campaign_setup_launch(c);
     tutorial_overlay->dismiss();
   } else if (scene == "town") {
-    _show_mode("TOWN");
+    _show_mode(ShellMode::TOWN);
     tutorial_overlay->dismiss();
   } else if (scene == "arena") {
-    _show_mode("DRAFT");
+    _show_mode(ShellMode::DRAFT);
   } else if (scene == "battle") {
     // An offline arena battle; a faction without a hero skips it (logged).
     _start_screenshot_battle();

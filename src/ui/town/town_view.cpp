@@ -8,7 +8,9 @@
 
 #include "data/data_loader.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "ui/shell/shell_seams.h"
+#include "ui/kit/cyber_theme.h"
+#include "ui/kit/asset_store.h"
+#include "ui/kit/confirm_overlay.h"
 #include "ui/kit/ui_text.h"
 
 namespace qdr {
@@ -73,7 +75,7 @@ void TownView::select_town(int hub_id, const QString& faction_id) {
 void TownView::open_town() {
   if (_status) _status->clear();
   refresh_town();
-  ui::play_ui_sfx(this, "ui_click");
+  CyberTheme::play_sfx(this, "ui_click");
 }
 
 void TownView::close_town() {
@@ -102,17 +104,18 @@ void TownView::refresh_town() {
 }
 
 void TownView::show_skill_result(const QString& message, bool ok) {
-  ui::ConfirmSpec spec;
+  ConfirmOptions spec;
+  spec.show_cancel = false;
   spec.title = tr_key("UI_PROTOCOLS");
   spec.body = message;
   spec.confirm_text = tr_key("UI_CLOSE");
   spec.danger = !ok;
-  ui::show_confirm_dialog(this, spec);
+  CyberTheme::show_confirm(this, spec);
 }
 
 void TownView::_load_backdrop() {
   if (!_backdrop.isNull()) return;
-  QString file = ui::asset_file(backdrop_path(city_art_faction));
+  QString file = AssetStore::instance().resolve(backdrop_path(city_art_faction));
   if (!file.isEmpty()) _backdrop.load(file);
   _scaled = QImage();
 }

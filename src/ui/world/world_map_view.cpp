@@ -17,7 +17,8 @@
 #include "platform/saves/save_service.h"
 #include "platform/service_nodes.h"
 #include "ui/menus/save_slots_modal.h"
-#include "ui/shell/shell_seams.h"
+#include "ui/kit/cyber_theme.h"
+#include "ui/kit/confirm_overlay.h"
 #include "ui/kit/ui_text.h"
 #include "ui/world/world_map_canvas.h"
 
@@ -35,7 +36,18 @@ int64_t clock_seed() { return Clock::current().unix_ms() & 2147483647LL; }
 
 }  // namespace
 
-WorldMapView::WorldMapView(QWidget* parent) : QWidget(parent) { setObjectName("WorldMapView"); }
+WorldMapView::WorldMapView(CampaignSession& session, QWidget* parent)
+    : QWidget(parent), _session(session), world_sim(session.world()) {
+  setObjectName("WorldMapView");
+}
+
+WorldMapView::WorldMapView(QWidget* parent)
+    : QWidget(parent),
+      _own_session(std::make_unique<CampaignSession>()),
+      _session(*_own_session),
+      world_sim(_session.world()) {
+  setObjectName("WorldMapView");
+}
 
 void WorldMapView::init_world(const DataLoader& loader, const std::string& player_faction) {
   _loader = &loader;
@@ -196,7 +208,8 @@ void WorldMapView::refresh_ui() {
 
 bool WorldMapView::show_loaded_campaign_result() {
   if (world_sim.campaign_result == "ONGOING") return false;
-  ui::ConfirmSpec spec;
+  ConfirmOptions spec;
+  spec.show_cancel = false;
   const bool won = world_sim.campaign_result.rfind("VICTORY", 0) == 0;
   spec.title = tr_key(won ? "UI_VICTORY" : "UI_DEFEAT");
   spec.body = QString::fromStdString(world_sim.campaign_result);
@@ -205,7 +218,7 @@ bool WorldMapView::show_loaded_campaign_result() {
   spec.on_confirm = [self] {
     if (self) emit self->campaign_end_requested();
   };
-  ui::show_confirm_dialog(this, spec);
+  CyberTheme::show_confirm(this, spec);
   return true;
 }
 
@@ -219,7 +232,7 @@ QString WorldMapView::restart_label() const {
 }
 
 void WorldMapView::request_restart() {
-  ui::ConfirmSpec spec;
+  ConfirmOptions spec;
   spec.title = restart_label();
   spec.confirm_text = tr_key("UI_NEW_MAP_BTN");
   spec.cancel_text = tr_key("UI_CANCEL");
@@ -237,7 +250,7 @@ void WorldMapView::request_restart() {
     self->record_campaign_start();
     self->_set_status(tr_fmt("UI_SEED_FMT", {seed}));
   };
-  ui::show_confirm_dialog(this, spec);
+  CyberTheme::show_confirm(this, spec);
 }
 
 void WorldMapView::open_save_slots() {
@@ -249,7 +262,7 @@ void WorldMapView::open_save_slots() {
 
 void WorldMapView::open_load_slots() {
   if (!SaveService::has_world_save()) {
-    ui::play_ui_sfx(this, "ui_error");
+    CyberTheme::play_sfx(this, "ui_error");
     _set_status(tr_key("UI_LOAD_FAIL"));
     return;
   }
@@ -294,9 +307,17 @@ void WorldMapView::request_end_day(QWidget* host, std::function<void()> after_ad
   save_checkpoint();
   refresh_ui();
   if (after_advance) after_advance();
-  if (!world_sim.pending_ai_assault.empty()) emit ai_assault_requested();
-  else if (world_sim.pending_ai_sanctum_challenge_pid > 0) emit sanctum_defense_requested(static_cast<int>(world_sim.pending_ai_sanctum_challenge_pid));
-  else flush_ai_alerts();
+  switch (_session.pending_human_battle()) {
+    case day_flow::HumanBattle::ASSAULT:
+      emit ai_assault_requested();
+      break;
+    case day_flow::HumanBattle::SANCTUM_CHALLENGE:
+      emit sanctum_defense_requested(static_cast<int>(_session.pending_battle_rival()));
+      break;
+    case day_flow::HumanBattle::NONE:
+      flush_ai_alerts();
+      break;
+  }
 }
 
 void WorldMapView::flush_ai_alerts() {
@@ -309,11 +330,12 @@ void WorldMapView::flush_ai_alerts() {
     lines << tr_fmt("UI_AI_TOWN_LOST_FMT", {fac});
   }
   world_sim.ai_alerts.clear();
-  ui::ConfirmSpec spec;
+  ConfirmOptions spec;
+  spec.show_cancel = false;
   spec.title = tr_key("UI_AI_TOWN_LOST_TITLE");
   spec.body = lines.join("\n");
   spec.confirm_text = tr_key("UI_CLOSE");
-  ui::show_confirm_dialog(this, spec);
+  CyberTheme::show_confirm(this, spec);
 }
 
 QPushButton* WorldMapView::get_action_button(const QString& name) const { return findChild<QPushButton*>(name); }
@@ -321,7 +343,8 @@ QPushButton* WorldMapView::get_action_button(const QString& name) const { return
 void WorldMapView::_show_chest_dialog(const QString& obj_key) {
   const MapObject* obj = world_sim.map_objects.find(obj_key.toStdString());
   if (!obj || obj->is_cleared()) return;
-  ui::ConfirmSpec spec;
+  ConfirmOptions spec;
+  spec.show_cancel = false;
   spec.title = tr_key("UI_CHEST_TITLE");
   spec.confirm_text = tr_key("UI_CLOSE");
   QPointer<WorldMapView> self(this);
@@ -331,7 +354,7 @@ void WorldMapView::_show_chest_dialog(const QString& obj_key) {
     self->world_sim.resolve_treasure_chest(0, key, false);
     self->refresh_ui();
   };
-  if (QWidget* dlg = ui::show_confirm_dialog(this, spec)) dlg->setObjectName("ChestChoiceOverlay");
+  if (QWidget* dlg = CyberTheme::show_confirm(this, spec)) dlg->setObjectName("ChestChoiceOverlay");
 }
 
 void WorldMapView::_set_status(const QString& text) {

@@ -3,12 +3,14 @@
 // checkpoints. A plain panel for now; the world map screen replaces the bodies.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <QWidget>
 
 #include "data/json_util.h"
 #include "sim/campaign/world_turn_sim.h"
+#include "ui/world/campaign_session.h"
 
 class QLabel;
 class QPushButton;
@@ -23,7 +25,11 @@ class WorldMapView : public QWidget {
   Q_OBJECT
 
  public:
+  // A view of `session`, which outlives it (the root screen's).
+  explicit WorldMapView(CampaignSession& session, QWidget* parent = nullptr);
+  // A view with a session of its own (tests, tools).
   explicit WorldMapView(QWidget* parent = nullptr);
+  CampaignSession& session() { return _session; }
 
   void init_world(const DataLoader& loader, const std::string& player_faction = "FRONTIER_SCALE");
   bool start_new_campaign(const std::string& player_faction, int64_t seed, const std::string& game_mode,
@@ -46,8 +52,13 @@ class WorldMapView : public QWidget {
   QPushButton* get_action_button(const QString& name) const;
   void _show_chest_dialog(const QString& obj_key);
 
-  // The campaign's one object, refilled in place by new campaigns and loads.
-  WorldTurnSim world_sim;
+  // The session's campaign, refilled in place by new campaigns and loads.
+ private:
+  std::unique_ptr<CampaignSession> _own_session;
+  CampaignSession& _session;
+
+ public:
+  WorldTurnSim& world_sim;
   WorldMapCanvas* map_canvas = nullptr;
   QWidget* res_bar = nullptr;
   QLabel* status_label = nullptr;

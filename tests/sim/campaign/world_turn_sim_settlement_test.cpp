@@ -1,3 +1,6 @@
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "campaign_fixture.h"
@@ -356,6 +359,62 @@ TEST(WorldTurnSimSettlement, AssaultAndSanctumDuel) {
   sim.resolve_sanctum_duel(0, 1, false, ojson::array(), ojson::array(), 0);
   EXPECT_TRUE(read_bool(sim.players[0], "hero_alive", false));
   EXPECT_EQ(sim.sanctum_owner_id, 1);
+}
+
+// The few writes a screen makes into the held day, as named actions: each row starts from a hold and
+// checks what is left of it.
+TEST(WorldTurnSimSettlement, HeldBattleActions) {
+  struct Row {
+    const char* name;
+    int64_t challenger;  // pending_ai_sanctum_challenge_pid before
+    bool assault;        // a rival assault waits before
+    std::function<int64_t(WorldTurnSim&)> act;
+    int64_t returned;
+    int64_t challenger_after;
+    bool assault_after;
+  };
+  const std::vector<Row> rows = {
+      {"drop the assault", 2, true, [](WorldTurnSim& s) { s.drop_pending_ai_assault(); return int64_t{0}; }, 0, 2,
+       false},
+      {"drop with none waiting", -1, false, [](WorldTurnSim& s) { s.drop_pending_ai_assault(); return int64_t{0}; },
+       0, -1, false},
+      {"take the challenge", 2, true, [](WorldTurnSim& s) { return s.take_sanctum_challenge(); }, 2, -1, true},
+      {"take with none waiting", -1, false, [](WorldTurnSim& s) { return s.take_sanctum_challenge(); }, -1, -1,
+       false},
+      {"take a stray zero", 0, false, [](WorldTurnSim& s) { return s.take_sanctum_challenge(); }, -1, -1, false},
+      {"drop the challenger's own", 2, false,
+       [](WorldTurnSim& s) { return int64_t{s.drop_sanctum_challenge(2)}; }, 1, -1, false},
+      {"drop another rival's", 2, false, [](WorldTurnSim& s) { return int64_t{s.drop_sanctum_challenge(1)}; }, 0, 2,
+       false},
+      {"drop by nobody", -1, false, [](WorldTurnSim& s) { return int64_t{s.drop_sanctum_challenge(-1)}; }, 0, -1,
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WorldTurnSim sim;
+    ASSERT_TRUE(setup_small(sim, test::factions(3)));
+    sim.pending_ai_sanctum_challenge_pid = row.challenger;
+    sim.pending_ai_assault =
+        row.assault ? ojson{{"pid", 1}, {"kind", "HERO"}, {"hub_id", -1}} : ojson::object();
+    EXPECT_EQ(row.act(sim), row.returned);
+    EXPECT_EQ(sim.pending_ai_sanctum_challenge_pid, row.challenger_after);
+    EXPECT_EQ(!sim.pending_ai_assault.empty(), row.assault_after);
+  }
+
+  // A rival hero beaten in the field falls on this day and keeps its army; nobody else changes.
+  WorldTurnSim sim;
+  ASSERT_TRUE(setup_small(sim, test::factions(3)));
+  sim.game_day = 9;
+  const ojson army = sim.players[2]["hero_army"];
+  sim.mark_rival_hero_fallen(2);
+  EXPECT_FALSE(read_bool(sim.players[2], "hero_alive", true));
+  EXPECT_EQ(read_int(sim.players[2], "hero_died_day", -1), 9);
+  EXPECT_EQ(sim.players[2]["hero_army"], army);
+  EXPECT_TRUE(read_bool(sim.players[1], "hero_alive", false));
+  const std::vector<ojson> before = sim.players;
+  sim.mark_rival_hero_fallen(7);
+  sim.mark_rival_hero_fallen(-1);
+  EXPECT_EQ(sim.players, before);
 }
 
 TEST(WorldTurnSimSettlement, TowerDamageAndHubMove) {

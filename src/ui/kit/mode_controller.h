@@ -1,0 +1,35 @@
+#pragma once
+// The root screen's modes and the controller interface each mode implements. It lives in the kit so a
+// controller in any screen room (battle, arena, world) implements it without including the shell; the
+// shell keeps the mode table and the names (ui/shell/shell_mode.h).
+
+class QKeyEvent;
+
+namespace qdr {
+
+enum class ShellMode { NONE, HOME, DRAFT, WORLD, TOWN, BATTLE, LOBBY };
+
+// What a mode does when the root screen switches to it and away from it. The root screen keeps one per
+// mode, in the order of SHELL_MODES; it only switches between them.
+class ShellController {
+ public:
+  virtual ~ShellController() = default;
+  // The switch to `next` begins: every controller but the next mode's hears it, in the reverse of the
+  // table's order, and lets go of what it holds only while its mode shows (a queue, an online room).
+  virtual void leave(ShellMode next) = 0;
+  // Its view shows, the screen's own steps (overlays, background, margins) done; `previous` is the mode
+  // that showed before.
+  virtual void enter(ShellMode previous) = 0;
+  // The language changed: every controller, in the table's order.
+  virtual void retext() {}
+  // A key press (no repeat) while its mode shows and no dialog is above it; true consumes it.
+  virtual bool key(QKeyEvent* event) {
+    (void)event;
+    return false;
+  }
+};
+
+// True while a text field has the keyboard focus: Esc and the hotkeys belong to it then.
+bool focus_in_text_field();
+
+}  // namespace qdr
