@@ -136,7 +136,9 @@ TEST_F(WorldCanvasTest, WidthCoverZoomUnlessBeyondTheMaximum) {
       EXPECT_NEAR(c->zoom, k.want_zoom, 1e-9) << k.map_w;
     }
     const double map_px = k.map_w * c->_eff();
-    if (map_px <= 800) EXPECT_NEAR(c->cam_offset.x(), (800 - map_px) / 2, 1e-9) << k.map_w;  // whatever the insets
+    if (map_px <= 800) {
+      EXPECT_NEAR(c->cam_offset.x(), (800 - map_px) / 2, 1e-9) << k.map_w;  // whatever the insets
+    }
   }
 }
 

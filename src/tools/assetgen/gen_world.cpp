@@ -14,6 +14,7 @@
 #include <QRadialGradient>
 
 #include "tools/assetgen/asset_gen.h"
+#include "tools/assetgen/gen_ui_paint.h"
 
 namespace qdr::assetgen {
 namespace {
@@ -69,21 +70,9 @@ QColor mix(const QColor& x, const QColor& y, double t) {
                           float(x.blueF() + (y.blueF() - x.blueF()) * t), float(x.alphaF() + (y.alphaF() - x.alphaF()) * t));
 }
 
-QImage canvas(int w, int h) {
-  QImage im(w, h, QImage::Format_ARGB32_Premultiplied);
-  im.fill(Qt::transparent);
-  return im;
-}
+QImage canvas(int w, int h) { return ui::blank(w, h); }
 
-void halo(QPainter& p, QPointF c, double r, const QColor& tint, double alpha) {
-  QRadialGradient g(c, r);
-  g.setColorAt(0.0, a(tint, alpha));
-  g.setColorAt(0.5, a(tint, alpha * 0.4));
-  g.setColorAt(1.0, a(tint, 0.0));
-  p.setPen(Qt::NoPen);
-  p.setBrush(g);
-  p.drawEllipse(c, r, r);
-}
+void halo(QPainter& p, QPointF c, double r, const QColor& tint, double alpha) { ui::glow(p, c, r, tint, alpha / 0.55); }
 
 struct Faction {
   const char* id;

@@ -99,6 +99,15 @@ Cell WorldMapCanvas::_pixel_to_cell(QPointF p) const {
               static_cast<int>(std::floor((p.y() - cam_offset.y()) / eff))};
 }
 
+QRect WorldMapCanvas::_visible_cells(double eff) const {
+  if (!world_sim || eff <= 0) return {};
+  const int x0 = std::max(0, static_cast<int>(std::floor(-cam_offset.x() / eff)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(-cam_offset.y() / eff)));
+  const int x1 = std::min(world_sim->map_width - 1, static_cast<int>(std::ceil((width() - cam_offset.x()) / eff)));
+  const int y1 = std::min(world_sim->map_height - 1, static_cast<int>(std::ceil((height() - cam_offset.y()) / eff)));
+  return QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
 QPointF WorldMapCanvas::_cell_center(Cell c) const {
   const double eff = _eff();
   return cam_offset + QPointF((c.c + 0.5) * eff, (c.r + 0.5) * eff);

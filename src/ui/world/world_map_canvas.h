@@ -166,6 +166,8 @@ class WorldMapCanvas : public QWidget {
   double _eff() const { return tile_size * zoom; }
   Cell _pixel_to_cell(QPointF p) const;
   QPointF _cell_center(Cell c) const;
+  // The map cells whose squares touch the canvas at tile size `eff` (empty when none do).
+  QRect _visible_cells(double eff) const;
   bool _has_players() const;
   // The map is too large to draw (or empty): the frame is the flat background.
   bool _map_drawable() const;
@@ -239,6 +241,7 @@ class WorldMapCanvas : public QWidget {
   QSize _terrain_grid;  // map cells the baked terrain covers
   std::vector<Cluster> _silicon_clusters;
   QImage _shadow_disc;
+  std::map<QRgb, QImage> _tinted_shadows;
 
   // ---- objects and heroes (world_map_canvas_objects.cpp) ----
   struct OwnerStyle {
@@ -335,6 +338,10 @@ class WorldMapCanvas : public QWidget {
   const QImage& _soft_disc() const { return _soft_disc_image; }
   // The soft disc multiplied by a colour, made once per colour.
   const QImage& _tinted_disc(const QColor& c) const;
+  // A 96 x 96 white radial disc: opaque at the centre, the given alphas at two radii, clear at the rim.
+  static QImage _radial_disc(double t1, double a1, double t2, double a2);
+  // `base` multiplied by a colour, kept in `cache` by colour.
+  static const QImage& _tinted(const QImage& base, std::map<QRgb, QImage>& cache, const QColor& c);
   QImage _soft_disc_image;
   mutable std::map<QRgb, QImage> _tinted_discs;
   bool _ambient_shown = false;

@@ -20,28 +20,34 @@ bool WorldMapCanvas::_low_power() const {
   return tg && tg->low_power_mode();
 }
 
-const QImage& WorldMapCanvas::_tinted_disc(const QColor& c) const {
-  if (_soft_disc_image.isNull()) {
-    QImage& d = const_cast<QImage&>(_soft_disc_image);
-    d = QImage(96, 96, QImage::Format_ARGB32_Premultiplied);
-    d.fill(Qt::transparent);
-    QPainter p(&d);
-    QRadialGradient g(48, 48, 48);
-    g.setColorAt(0.0, QColor(255, 255, 255, 255));
-    g.setColorAt(0.32, QColor(255, 255, 255, 207));
-    g.setColorAt(0.68, QColor(255, 255, 255, 61));
-    g.setColorAt(1.0, QColor(255, 255, 255, 0));
-    p.fillRect(d.rect(), g);
-  }
+QImage WorldMapCanvas::_radial_disc(double t1, double a1, double t2, double a2) {
+  QImage d(96, 96, QImage::Format_ARGB32_Premultiplied);
+  d.fill(Qt::transparent);
+  QPainter p(&d);
+  QRadialGradient g(48, 48, 48);
+  g.setColorAt(0.0, QColor(255, 255, 255, 255));
+  g.setColorAt(t1, QColor(255, 255, 255, static_cast<int>(std::lround(a1 * 255))));
+  g.setColorAt(t2, QColor(255, 255, 255, static_cast<int>(std::lround(a2 * 255))));
+  g.setColorAt(1.0, QColor(255, 255, 255, 0));
+  p.fillRect(d.rect(), g);
+  return d;
+}
+
+const QImage& WorldMapCanvas::_tinted(const QImage& base, std::map<QRgb, QImage>& cache, const QColor& c) {
   const QRgb key = c.rgb();
-  auto it = _tinted_discs.find(key);
-  if (it != _tinted_discs.end()) return it->second;
-  QImage t = _soft_disc_image.copy();
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  QImage t = base.copy();
   QPainter p(&t);
   p.setCompositionMode(QPainter::CompositionMode_SourceIn);
   p.fillRect(t.rect(), QColor(c.red(), c.green(), c.blue()));
   p.end();
-  return _tinted_discs.emplace(key, std::move(t)).first->second;
+  return cache.emplace(key, std::move(t)).first->second;
+}
+
+const QImage& WorldMapCanvas::_tinted_disc(const QColor& c) const {
+  if (_soft_disc_image.isNull()) const_cast<QImage&>(_soft_disc_image) = _radial_disc(0.32, 0.81, 0.68, 0.24);
+  return _tinted(_soft_disc_image, _tinted_discs, c);
 }
 
 void WorldMapCanvas::_setup_ambient_layer() {
@@ -77,11 +83,8 @@ void WorldMapCanvas::_advance_ambient(double seconds) {
 void WorldMapCanvas::_cache_weather(double t) {
   if (t < 38.0 || !world_sim) return;
   const int w = world_sim->map_width;
-  const int h = world_sim->map_height;
-  const int x0 = std::max(0, static_cast<int>(std::floor(-cam_offset.x() / t)));
-  const int y0 = std::max(0, static_cast<int>(std::floor(-cam_offset.y() / t)));
-  const int x1 = std::min(w - 1, static_cast<int>(std::ceil((width() - cam_offset.x()) / t)));
-  const int y1 = std::min(h - 1, static_cast<int>(std::ceil((height() - cam_offset.y()) / t)));
+  const QRect cells = _visible_cells(t);
+  const int x0 = cells.left(), y0 = cells.top(), x1 = cells.right(), y1 = cells.bottom();
   const uint64_t seed = static_cast<uint64_t>(world_sim->world_seed);
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {

@@ -88,11 +88,8 @@ void WorldMapCanvas::_draw_frame(QPainter& p) {
 
 void WorldMapCanvas::_draw_star_tiles(QPainter& p, double eff) {
   const int w = world_sim->map_width;
-  const int h = world_sim->map_height;
-  const int x0 = std::max(0, static_cast<int>(std::floor(-cam_offset.x() / eff)));
-  const int y0 = std::max(0, static_cast<int>(std::floor(-cam_offset.y() / eff)));
-  const int x1 = std::min(w - 1, static_cast<int>(std::ceil((width() - cam_offset.x()) / eff)));
-  const int y1 = std::min(h - 1, static_cast<int>(std::ceil((height() - cam_offset.y()) / eff)));
+  const QRect cells = _visible_cells(eff);
+  const int x0 = cells.left(), y0 = cells.top(), x1 = cells.right(), y1 = cells.bottom();
   const uint64_t seed = static_cast<uint64_t>(world_sim->world_seed);
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {

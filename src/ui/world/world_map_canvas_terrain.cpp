@@ -99,18 +99,35 @@ QRect paint_region(QPainter& p, const QRectF& target) {
 
 QImage image_uniform(const Effect& fx, const char* key) { return fx.uniform(key).value<QImage>(); }
 
+// What a terrain effect paints: the map's cells, the pixel region asked for and the texels a cell.
+struct EffectFrame {
+  int mw = 0;
+  int mh = 0;
+  QRect region;
+  float d = 1.0f;
+};
+
+EffectFrame effect_frame(QPainter& p, const QRectF& target, const QSizeF& art) {
+  EffectFrame f;
+  f.mw = static_cast<int>(art.width());
+  f.mh = static_cast<int>(art.height());
+  if (f.mw <= 0 || f.mh <= 0) return f;
+  f.region = paint_region(p, target);
+  f.d = static_cast<float>(target.width() / f.mw);
+  return f;
+}
+
 // Ground colours of the six looks when the atlas is missing.
 const QColor kLookGround[6] = {QColor("#8DB3CC"), QColor("#4E8F5A"), QColor("#A8874E"),
                                QColor("#B0704B"), QColor("#7E7396"), QColor("#5E4A78")};
 
 // world_terrain_v4: the ground of "silicon_v4".
 void paint_world_terrain_v4(QPainter& p, const QRectF& target, const QSizeF& art, const Effect& fx) {
-  const int mw = static_cast<int>(art.width());
-  const int mh = static_cast<int>(art.height());
-  if (mw <= 0 || mh <= 0) return;
-  const QRect region = paint_region(p, target);
-  if (region.isEmpty()) return;
-  const float d = static_cast<float>(target.width() / mw);
+  const EffectFrame fr = effect_frame(p, target, art);
+  if (fr.region.isEmpty()) return;
+  const int mw = fr.mw, mh = fr.mh;
+  const QRect region = fr.region;
+  const float d = fr.d;
   const QImage biome_a = image_uniform(fx, "biome_a");
   const QImage biome_b = image_uniform(fx, "biome_b");
   const QImage fog = image_uniform(fx, "fog_map");
@@ -258,12 +275,10 @@ void paint_world_terrain_v4(QPainter& p, const QRectF& target, const QSizeF& art
 
 // world_terrain: the space ground of "star_v3".
 void paint_world_terrain(QPainter& p, const QRectF& target, const QSizeF& art, const Effect& fx) {
-  const int mw = static_cast<int>(art.width());
-  const int mh = static_cast<int>(art.height());
-  if (mw <= 0 || mh <= 0) return;
-  const QRect region = paint_region(p, target);
-  if (region.isEmpty()) return;
-  const float d = static_cast<float>(target.width() / mw);
+  const EffectFrame fr = effect_frame(p, target, art);
+  if (fr.region.isEmpty()) return;
+  const QRect region = fr.region;
+  const float d = fr.d;
   const QImage biome = image_uniform(fx, "biome_map");
   const QImage fog = image_uniform(fx, "fog_map");
   QImage nebula = image_uniform(fx, "nebula");
@@ -656,19 +671,9 @@ WorldMapCanvas::ClusterSprite WorldMapCanvas::_silicon_cluster_texture(const Clu
 }
 
 void WorldMapCanvas::_draw_mountain_grounded_shadow(QPainter& p, QPointF c, double sw, double sh, int look) {
-  if (_shadow_disc.isNull()) {
-    _shadow_disc = QImage(96, 96, QImage::Format_ARGB32_Premultiplied);
-    _shadow_disc.fill(Qt::transparent);
-    QPainter sp(&_shadow_disc);
-    QRadialGradient g(48, 48, 48);
-    g.setColorAt(0.0, QColor(255, 255, 255, 255));
-    g.setColorAt(0.38, QColor(255, 255, 255, 219));
-    g.setColorAt(0.72, QColor(255, 255, 255, 71));
-    g.setColorAt(1.0, QColor(255, 255, 255, 0));
-    sp.fillRect(_shadow_disc.rect(), g);
-  }
+  if (_shadow_disc.isNull()) _shadow_disc = _radial_disc(0.38, 0.86, 0.72, 0.28);
   const QColor tint(look == 0 ? "#31516F" : "#111B28");
-  const QImage& disc = _tinted_disc(tint);
+  const QImage& disc = _tinted(_shadow_disc, _tinted_shadows, tint);
   const QPointF foot = c + QPointF(0, 0.11 * sh);
   struct E {
     double w, h, a, dx, dy;
