@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "battle_view_fixture.h"
+#include "platform/fake_clock.h"
 #include "platform/fake_platform_info.h"
 #include "screens_harness.h"
 #include "ui/shell/main_app.h"
@@ -58,6 +59,9 @@ TEST(BattleViewArena, OfflineStartRetryAndArt) {
 
 // The board as a player sees it, at the desktop sizes and in a narrow (compact) window.
 TEST(BattleViewArena, ShotsOfAnOfflineBattle) {
+  // The arena battle takes its seed from the clock: a still one gives the same pictures every run.
+  FakeClock clock;
+  ScopedSeam<Clock> use_clock(clock);
   struct Size {
     int w, h;
     const char* name;
@@ -74,6 +78,8 @@ TEST(BattleViewArena, ShotsOfAnOfflineBattle) {
     app->setGeometry(0, 0, s.w, s.h);
     h.show();
     ASSERT_TRUE(app->_start_screenshot_battle());
+    // A phone starts under the start-up cover, whose fade runs on the wall clock: the shot is of the board.
+    app->_finish_home_fade();
     HexBattleView* view = app->battle_view;
     // A pointer over an enemy: preview, brackets and hover tag.
     for (const BattleStack& st : app->sim->stacks)
@@ -86,8 +92,8 @@ TEST(BattleViewArena, ShotsOfAnOfflineBattle) {
     ASSERT_FALSE(path.isEmpty());
     QImage img(path);
     ASSERT_EQ(img.size(), QSize(s.w, s.h));
-    // Not a flat fill: the floor is there.
-    EXPECT_NE(img.pixel(s.w / 2, s.h / 8), img.pixel(s.w / 2, s.h - 4));
+    // Not a flat fill: the floor is there (a phone's top bar reaches below an eighth of the height).
+    EXPECT_NE(img.pixel(s.w / 2, s.h / 2), img.pixel(s.w / 2, s.h - 4)) << s.name;
     if (s.phone) {
       EXPECT_TRUE(view->_compact_feedback());
       PlatformInfo::install(old);

@@ -4,6 +4,7 @@
 
 #include "battle_view_fixture.h"
 #include "platform/thermal_guard.h"
+#include "ui_test_env.h"
 
 namespace qdr {
 namespace {
@@ -119,8 +120,8 @@ TEST_F(BattleViewCues, ApexReleaseLandsWithItsBlows) {
 
 TEST_F(BattleViewCues, AutoPlayAtEightTimesStepsEvery27Ms) {
   DisplayOverride display(true);
-  ThermalGuard guard;
-  guard.set_battle_speed(2.0);
+  ui_test::ScopedNode<ThermalGuard> guard;
+  guard->set_battle_speed(2.0);
   QSignalSpy updated(&v(), &HexBattleView::battle_updated);
   v().auto_speed = 4.0;
   v().start_auto_play();
@@ -140,7 +141,7 @@ TEST_F(BattleViewCues, AutoPlayAtEightTimesStepsEvery27Ms) {
   ASSERT_GT(second, 0) << "the computer never stepped twice";
   EXPECT_LE(first, 0.05 / 8 + 0.0005);
   EXPECT_NEAR(second - first, 0.0275, 0.001);
-  guard.set_battle_speed(1.0);
+  guard->set_battle_speed(1.0);
 }
 
 TEST_F(BattleViewCues, UnitCardFreezesOfflineOnly) {
@@ -215,12 +216,12 @@ TEST_F(BattleViewCues, ShakeRules) {
   EXPECT_DOUBLE_EQ(v()._shake_life, 0.0);
   v()._trigger_shake(1.0);
   EXPECT_DOUBLE_EQ(v()._shake_duration, 0.14);
-  ThermalGuard guard;
-  guard.set_screen_shake_enabled(false);
+  ui_test::ScopedNode<ThermalGuard> guard;
+  guard->set_screen_shake_enabled(false);
   rig->step(0.2);
   v()._trigger_shake(9.0);
   EXPECT_DOUBLE_EQ(v()._shake_life, 0.0);
-  guard.set_screen_shake_enabled(true);
+  guard->set_screen_shake_enabled(true);
 }
 
 }  // namespace

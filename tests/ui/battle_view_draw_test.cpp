@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -7,7 +9,9 @@
 
 #include "battle_view_fixture.h"
 #include "platform/thermal_guard.h"
+#include "ui_test_env.h"
 #include "ui/kit/asset_store.h"
+#include "ui_oracles.h"
 
 namespace qdr {
 namespace {
@@ -35,12 +39,11 @@ class BattleViewDrawArt : public ::testing::Test {
     p.drawEllipse(QRectF(16, 8, 32, 50));
     p.end();
     for (const char* id : {"FR_T1_BASE", "OP_T1_BASE"}) art.save(dir.path() + "/assets/units/" + id + ".png");
-    roots = AssetStore::instance().roots();
-    AssetStore::instance().set_roots(QStringList{dir.path()} + roots);
+    roots.emplace(QStringList{dir.path()} + AssetStore::instance().roots());
   }
-  void TearDown() override { AssetStore::instance().set_roots(roots); }
+  void TearDown() override { roots.reset(); }
   QTemporaryDir dir;
-  QStringList roots;
+  std::optional<ui_test::ScopedAssetRoots> roots;
 };
 
 TEST_F(BattleViewDrawArt, PlatesAndPreviewStayInsideTheView) {
@@ -55,7 +58,7 @@ TEST_F(BattleViewDrawArt, PlatesAndPreviewStayInsideTheView) {
   v.hovered_cell = {10, 0};
   QImage frame(1280, 720, QImage::Format_ARGB32_Premultiplied);
   v.render_frame(frame);
-  frame.save(ScreensHarness::shots_dir() + "/battle_view_plates.png");
+  EXPECT_TRUE(ui_test::save_checked_png(frame, ScreensHarness::shots_dir() + "/battle_view_plates.png"));
   ASSERT_TRUE(v._get_attack_preview_info().valid);
   const QRectF box = v._attack_preview_rect();
   ASSERT_FALSE(box.isEmpty());
@@ -112,14 +115,14 @@ TEST(BattleViewDraw, LowPowerStageStandsStill) {
   v.bind_sim(make_battle(army({{"FR_T1_BASE", 5}}), army({{"OP_T1_BASE", 5}})));
   rig.step(1.0 / 60);
   EXPECT_TRUE(v._stage_motion);
-  ThermalGuard guard;
-  guard.set_low_power_mode(true);
+  ui_test::ScopedNode<ThermalGuard> guard;
+  guard->set_low_power_mode(true);
   rig.step(1.0 / 60);
   EXPECT_FALSE(v._stage_motion);
   const double t = v._idle_clock;
   rig.step(1.0 / 60, 10);
   EXPECT_DOUBLE_EQ(v._idle_clock, t);
-  guard.set_low_power_mode(false);
+  guard->set_low_power_mode(false);
 }
 
 }  // namespace

@@ -8,17 +8,11 @@
 
 #include "data/data_loader.h"
 #include "sim/battle/hex_combat_sim.h"
+#include "ui_test_env.h"
 
 namespace qdr::battle_test {
 
-inline const DataLoader& game_data() {
-  static DataLoader* data = [] {
-    auto* d = new DataLoader(QDR_DATA_DIR);
-    d->load_all();
-    return d;
-  }();
-  return *data;
-}
+inline const DataLoader& game_data() { return ui_test::game_data(); }
 
 inline BattleHero first_hero(const std::string& faction) {
   auto heroes = game_data().get_faction_heroes(faction);
@@ -68,7 +62,7 @@ inline CombatEvent ev(const std::string& type, Cell from, Cell to, int idx, int6
 
 namespace qdr::battle_test {
 
-inline void ensure_app() { ScreensHarness::ensure_app(); }
+inline void ensure_app() { ui_test::ensure_app(); }
 
 // Forces the display rule for one test, restoring it afterwards.
 struct DisplayOverride {

@@ -143,6 +143,8 @@ TEST_F(BattleViewTouch, ComputerTurnIgnoresTapsAndClicksButNotHoverOrZoom) {
   const auto log_size = v().sim->action_log.size();
   QTest::mouseClick(win(), Qt::LeftButton, Qt::NoModifier, enemy);
   EXPECT_EQ(v().sim->action_log.size(), log_size);
+  // Qt drops a move to where the pointer already is (an earlier test may have left it there).
+  QTest::mouseMove(win(), QPoint(1, 1));
   QTest::mouseMove(win(), enemy);
   EXPECT_EQ(v().hovered_cell, (Cell{6, 3}));
   ASSERT_GE(inspected.count(), 1);

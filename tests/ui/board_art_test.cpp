@@ -12,20 +12,15 @@
 
 #include "battle_view_fixture.h"
 #include "ui/kit/asset_store.h"
+#include "ui_oracles.h"
+#include "ui_test_env.h"
 
 namespace qdr {
 namespace {
 
 using namespace battle_test;
 
-// Swaps the asset roots for one test.
-struct RootsOverride {
-  QStringList old;
-  explicit RootsOverride(const QStringList& roots) : old(AssetStore::instance().roots()) {
-    AssetStore::instance().set_roots(roots);
-  }
-  ~RootsOverride() { AssetStore::instance().set_roots(old); }
-};
+using RootsOverride = ui_test::ScopedAssetRoots;
 
 std::shared_ptr<HexCombatSim> castle_battle(const std::string& defender_faction, int64_t fort = 3) {
   ensure_app();
@@ -515,7 +510,8 @@ TEST(BoardArt, HarnessPictures) {
     v.bind_sim(sim);
     v.hovered_cell = {7, 2};
     const QImage img = frame_of(v);
-    EXPECT_TRUE(img.save(ScreensHarness::shots_dir() + QString("/board_castle_%1.png").arg(QString(factions[i]).toLower())));
+    EXPECT_TRUE(ui_test::save_checked_png(
+        img, ScreensHarness::shots_dir() + QString("/board_castle_%1.png").arg(QString(factions[i]).toLower())));
   }
   auto sanctum = make_battle(army({{"FR_T1_BASE", 5}, {"FR_T4_BASE", 3}}), army({{"OP_T2_BASE", 5}, {"OP_T5_BASE", 2}}));
   sanctum->add_sanctum_defenses(1);
@@ -527,7 +523,7 @@ TEST(BoardArt, HarnessPictures) {
     }
   v.set_battlefield_art("assets/battlefields/safety_floor.jpg");
   v.bind_sim(sanctum);
-  EXPECT_TRUE(frame_of(v).save(ScreensHarness::shots_dir() + "/board_sanctum.png"));
+  EXPECT_TRUE(ui_test::save_checked_png(frame_of(v), ScreensHarness::shots_dir() + "/board_sanctum.png"));
 
   auto apex = make_battle(army({{"FR_T7_BASE", 1}, {"FR_T2_BASE", 6}}), army({{"OP_T3_BASE", 5}, {"OP_T1_BASE", 8}}));
   place(*apex, {{0, {2, 3}}, {1, {1, 1}}, {2, {7, 3}}, {3, {8, 4}}});
@@ -544,8 +540,8 @@ TEST(BoardArt, HarnessPictures) {
       QElapsedTimer t;
       t.start();
       const QImage img = frame_of(v);
-      EXPECT_TRUE(img.save(ScreensHarness::shots_dir() +
-                           QString("/board_apex_%1_%2.png").arg(QString(f).toLower()).arg(int(age * 100))));
+      EXPECT_TRUE(ui_test::save_checked_png(
+          img, ScreensHarness::shots_dir() + QString("/board_apex_%1_%2.png").arg(QString(f).toLower()).arg(int(age * 100))));
     }
   }
 }

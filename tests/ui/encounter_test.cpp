@@ -16,6 +16,7 @@
 #include "ui/kit/confirm_overlay.h"
 #include "ui/shell/battle_hud_widgets.h"
 #include "ui/world/world_map_view.h"
+#include "ui_oracles.h"
 
 namespace qdr::test {
 
@@ -24,6 +25,7 @@ namespace {
 class EncounterRoad : public ShellFixture {
  protected:
   void SetUp() override {
+    record_event_stream = true;
     ShellFixture::SetUp();
     use_clock = std::make_unique<ScopedSeam<Clock>>(clock);
   }
@@ -65,9 +67,7 @@ class EncounterRoad : public ShellFixture {
   void grab(const char* name) {
     app->show();
     frames(15);  // past the dialog's fade-in
-    const QString dir = QString::fromUtf8(QDR_SHOT_DIR);
-    QDir().mkpath(dir);
-    app->grab().save(dir + "/" + name + ".png");
+    EXPECT_TRUE(ui_test::save_checked_png(app->grab().toImage(), QString::fromUtf8(QDR_SHOT_DIR) + "/" + name + ".png"));
   }
   // A strong or a hopeless army for the human.
   void set_army(const char* unit, int64_t count) {

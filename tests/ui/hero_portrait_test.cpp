@@ -6,6 +6,7 @@
 #include "data/digest.h"
 #include "ui/battle/hero_portrait.h"
 #include "unit_card_fixture.h"
+#include "ui_oracles.h"
 
 namespace qdr {
 namespace {
@@ -16,9 +17,10 @@ QImage portrait_art(const QString& key) { return QImage(generated_assets() + "/c
 
 class HeroPortraitTest : public ::testing::Test {
  protected:
+  // Each test has a display guard of its own, out of low-power mode.
+  ui_test::ScopedNode<ThermalGuard> guard;
   void SetUp() override {
     ensure_app();
-    guard().set_low_power_mode(false);
     portrait = std::make_unique<HeroPortrait>();
     portrait->resize(512, 512);
     portrait->show();
@@ -149,8 +151,7 @@ TEST_F(HeroPortraitTest, WritesALitPortrait) {
   for (int i = 0; i < 50; ++i) portrait->on_frame(1.0 / 60);
   const QImage shot = portrait->grab().toImage();
   EXPECT_FALSE(shot.isNull());
-  QDir().mkpath(QString::fromUtf8(QDR_SHOT_DIR));
-  EXPECT_TRUE(shot.save(QString::fromUtf8(QDR_SHOT_DIR) + "/hero_portrait_lit.png"));
+  EXPECT_TRUE(ui_test::save_checked_png(shot, QString::fromUtf8(QDR_SHOT_DIR) + "/hero_portrait_lit.png"));
   // The light changes the picture.
   QImage plain(512, 512, QImage::Format_ARGB32_Premultiplied);
   QPainter p(&plain);

@@ -10,6 +10,7 @@
 #include <QtTest/QTest>
 
 #include "platform/clock.h"
+#include "platform/fake_clock.h"
 #include "platform/text_format.h"
 #include "ui/hero/hero_inspector_modal.h"
 #include "ui/menus/settings_modal.h"
@@ -21,6 +22,7 @@
 #include "ui/kit/confirm_overlay.h"
 #include "ui/shell/battle_hud_widgets.h"
 #include "ui/arena/arena_session.h"
+#include "ui_oracles.h"
 
 namespace qdr::test {
 
@@ -28,6 +30,16 @@ namespace {
 
 class Hud : public ShellFixture {
  protected:
+  // A still clock, so battle seeds, durations and pictures repeat run after run.
+  void SetUp() override {
+    record_event_stream = true;
+    ShellFixture::SetUp();
+    use_clock = std::make_unique<ScopedSeam<Clock>>(clock);
+  }
+  void TearDown() override {
+    ShellFixture::TearDown();
+    use_clock.reset();
+  }
   MainApp& battle_app(int w = 1280, int h = 720) {
     MainApp& a = make_app(w, h);
     EXPECT_TRUE(a._start_screenshot_battle());
@@ -65,6 +77,9 @@ class Hud : public ShellFixture {
   }
   static bool is_divider(QWidget* w) { return qobject_cast<QueueEntry*>(w) == nullptr; }
   QString tf(const char* key, const std::vector<TextArg>& args) const { return format_text(t(key), args); }
+
+  FakeClock clock;
+  std::unique_ptr<ScopedSeam<Clock>> use_clock;
 };
 
 ConfirmOverlay* open_confirm(MainApp& a) {
@@ -250,8 +265,11 @@ TEST_F(Hud, ObstacleDialogOnlyActsOnTheSameMoment) {
 
 TEST_F(Hud, TelemetryKeysInOrderDrawsAndDuration) {
   MainApp& a = battle_app();
-  std::vector<std::pair<std::string, ojson>> events;
-  a.event_spy = [&](const std::string& n, const ojson& p) { events.emplace_back(n, p); };
+  ui_test::EventLog reported;
+  a.event_spy = [&, recorded = a.event_spy](const std::string& n, const ojson& p) {
+    recorded(n, p);
+    reported.emplace_back(n, p);
+  };
   const std::vector<std::string> keys = {"mode", "ai_tier", "difficulty", "map_id", "day", "seed", "fa", "fb", "ha",
                                          "hb", "won", "retreated", "used_auto", "reason", "rounds", "duration_sec",
                                          "casts_p0", "casts_p1", "ults_p0", "ults_p1", "waits_p0", "p0_survive_pct",
@@ -274,7 +292,7 @@ TEST_F(Hud, TelemetryKeysInOrderDrawsAndDuration) {
   EXPECT_EQ(read_int(a._battle_telemetry(0, true, ""), "duration_sec", -1), 86400);
   a._on_battle_finished(2);
   int finishes = 0;
-  for (const auto& [n, p] : events) finishes += n == "battle_finish";
+  for (const auto& [n, p] : reported) finishes += n == "battle_finish";
   EXPECT_EQ(finishes, 1);
 }
 
@@ -477,8 +495,7 @@ TEST_F(Hud, ResultOverlayPicture) {
     frames(4);
     const QImage img = a.grab().toImage();
     EXPECT_EQ(img.size(), QSize(w, h));
-    QDir().mkpath(QDR_SHOT_DIR);
-    EXPECT_TRUE(img.save(QString(QDR_SHOT_DIR) + "/" + name + ".png"));
+    EXPECT_TRUE(ui_test::save_checked_png(img, QString(QDR_SHOT_DIR) + "/" + name + ".png"));
     // The card stays inside the window.
     EXPECT_TRUE(a.rect().contains(a.result_card->geometry()));
   }

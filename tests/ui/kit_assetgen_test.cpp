@@ -44,5 +44,16 @@ TEST(KitAssetgen, InterfaceArtRepeatsByteForByte) {
   }
 }
 
+TEST(KitAssetgen, AnUnknownGeneratorNameIsABadArgument) {
+  const QString tool = QFileInfo(QDR_GAME_BINARY).absolutePath() + "/qdr-assetgen";
+  QTemporaryDir out;
+  QProcess p;
+  p.start(tool, {"--out", out.path(), "--only", "no_such_generator"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 2);
+  EXPECT_TRUE(p.readAllStandardError().contains("no_such_generator"));
+  EXPECT_TRUE(tree(out.path()).empty());
+}
+
 }  // namespace
 }  // namespace qdr

@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "platform/thermal_guard.h"
+#include "ui_test_env.h"
 #include "screens_harness.h"
 #include "ui/kit/asset_store.h"
 #include "ui/kit/canvas.h"
@@ -80,13 +81,13 @@ TEST(KitFrameDriver, AwaitableFramesAndDestruction) {
 
 TEST(KitFrameDriver, FollowsThermalGuardCapAndClampsDt) {
   ScreensHarness::ensure_app();
-  ThermalGuard guard;
+  ui_test::ScopedNode<ThermalGuard> guard;
   FrameDriver fd(FrameDriver::Mode::Manual);
   EXPECT_EQ(fd.interval_ms(), 1000 / 60);
-  emit guard.max_fps_changed(30);
+  emit guard->max_fps_changed(30);
   EXPECT_EQ(fd.max_fps(), 30);
   EXPECT_EQ(fd.interval_ms(), 1000 / 30);
-  emit guard.max_fps_changed(0);
+  emit guard->max_fps_changed(0);
   EXPECT_EQ(fd.interval_ms(), 1000 / 60);
   double seen = -1;
   QObject::connect(&fd, &FrameDriver::frame, [&](double dt) { seen = dt; });

@@ -10,12 +10,16 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include "data/data_loader.h"
 #include "screens_harness.h"
 #include "ui/kit/art_texture.h"
 #include "ui/kit/asset_store.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/interface_art.h"
+#include "ui_oracles.h"
+#include "ui_test_env.h"
 
 namespace qdr {
 namespace {
@@ -192,7 +196,7 @@ TEST(KitArt, IconsAndGoldSkins) {
 
 struct ArtFixture {
   QTemporaryDir dir;
-  QStringList saved = AssetStore::instance().roots();
+  std::optional<ui_test::ScopedAssetRoots> roots;
   DataLoader data{"/nonexistent"};
   ArtFixture() {
     ScreensHarness::ensure_app();
@@ -204,16 +208,12 @@ struct ArtFixture {
       shade += 30;
       img.save(dir.filePath(QString("assets/icons/%1.png").arg(id)));
     }
-    AssetStore::instance().set_roots({dir.path()});
-    ArtTexture::clear_cache();
+    roots.emplace(QStringList{dir.path()});
     ojson off = {{"id", "SK_OFFENSE"}, {"subs", {"SUB_OFF_CRIT_DMG", "SUB_OFF_PIERCE_10", "SUB_OFF_THIRD"}},
                  {"sub_names_en", {"Critical edge", "Pierce"}}, {"sub_names_zh", {"暴击", "穿透"}}};
     data.skills.put("SK_OFFENSE", off);
   }
-  ~ArtFixture() {
-    AssetStore::instance().set_roots(saved);
-    ArtTexture::clear_cache();
-  }
+
 };
 
 TEST(KitArt, TalentIconsAndBranchBadges) {
@@ -271,7 +271,7 @@ namespace {
 // is written for looking.
 TEST(KitArt, GeneratedInterfaceArtCoversTheData) {
   ScreensHarness h(1280, 720);
-  AssetStore::instance().set_roots(AssetStore::default_roots());
+  ui_test::ScopedAssetRoots roots(AssetStore::default_roots());
   DataLoader data;
   data.load_all();
   QStringList paths;
@@ -399,7 +399,7 @@ TEST(KitTheme, WritesControlsPicture) {
     p.drawPixmap(30, 350, mp);
   }
   EXPECT_GT(mp.width(), 100);
-  EXPECT_TRUE(shot.save(ScreensHarness::shots_dir() + "/kit_controls.png"));
+  EXPECT_TRUE(ui_test::save_checked_png(shot, ScreensHarness::shots_dir() + "/kit_controls.png"));
 }
 
 }  // namespace

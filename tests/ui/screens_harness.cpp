@@ -1,4 +1,6 @@
 #include "screens_harness.h"
+#include "ui_oracles.h"
+#include "ui_test_env.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,13 +11,17 @@
 
 #include "data/data_loader.h"
 #include "platform/locale_mgr.h"
+#include "ui/kit/art_texture.h"
+#include "ui/kit/asset_store.h"
+#include "ui/kit/canvas.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/input_router.h"
+#include "ui/kit/sprite_cache.h"
 
 namespace qdr {
 
-void ScreensHarness::ensure_app() {
+void ui_test::ensure_app() {
   if (QCoreApplication::instance()) return;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
@@ -49,7 +55,7 @@ ScreensHarness::ScreensHarness(int width, int height)
   });
 }
 
-const DataLoader& ScreensHarness::game_data() {
+const DataLoader& ui_test::game_data() {
   static const DataLoader data = [] {
     DataLoader d;
     d.load_all();
@@ -57,6 +63,28 @@ const DataLoader& ScreensHarness::game_data() {
   }();
   return data;
 }
+
+namespace {
+void clear_picture_caches() {
+  SpriteCache::instance().clear();
+  ArtTexture::clear_cache();
+  Canvas::clear_caches();
+}
+}  // namespace
+
+ui_test::ScopedAssetRoots::ScopedAssetRoots(const QStringList& roots) : _saved(AssetStore::instance().roots()) {
+  AssetStore::instance().set_roots(roots);
+  clear_picture_caches();
+}
+
+ui_test::ScopedAssetRoots::~ScopedAssetRoots() {
+  AssetStore::instance().set_roots(_saved);
+  clear_picture_caches();
+}
+
+void ScreensHarness::ensure_app() { ui_test::ensure_app(); }
+
+const DataLoader& ScreensHarness::game_data() { return ui_test::game_data(); }
 
 ScreensHarness::~ScreensHarness() {
   CyberTheme::set_sfx_sink(nullptr);
@@ -73,6 +101,8 @@ QWindow* ScreensHarness::window() const { return _root->windowHandle(); }
 void ScreensHarness::show() {
   _root->show();
   (void)QTest::qWaitForWindowExposed(_root.get(), 2000);
+  // The pointer starts outside: one an earlier test left over a button would light it up.
+  QTest::mouseMove(window(), QPoint(-50, -50));
   // The router follows the window handle that show() may have made.
   InputRouter::of(_root.get());
   step();
@@ -146,8 +176,7 @@ QString ScreensHarness::shots_dir() {
 
 QString ScreensHarness::save_png(const QString& name) const {
   const QString path = shots_dir() + '/' + name + ".png";
-  const QPixmap pm = _root->grab();
-  return pm.save(path, "PNG") ? path : QString();
+  return ui_test::save_checked_png(_root->grab().toImage(), path) ? path : QString();
 }
 
 }  // namespace qdr

@@ -68,7 +68,8 @@ class ScreensHarness {
   const std::vector<QString>& sounds() const { return *_sounds; }
   void clear_sounds() { _sounds->clear(); }
 
-  // Grabs the root to <shots dir>/<name>.png; returns the file path ("" when it failed).
+  // Grabs the root to <shots dir>/<name>.png and checks the picture against its recorded hash
+  // (ui_oracles.h); returns the file path ("" when it failed).
   QString save_png(const QString& name) const;
   static QString shots_dir();
 

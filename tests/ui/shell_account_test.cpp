@@ -19,7 +19,7 @@ class ShellAccount : public ShellFixture {
     ShellFixture::SetUp();
     server = std::make_unique<FakeBackendServer>();
     ASSERT_TRUE(server->listen(0));
-    api = std::make_unique<QuendrelApi>(host.make());
+    api.emplace(host.make());
     api->start();
     api->allow_loopback_http = true;
     api->gateway_urls = {server->gateway_url(1), server->gateway_url(2)};
@@ -39,7 +39,7 @@ class ShellAccount : public ShellFixture {
 
   TestHost host;
   std::unique_ptr<FakeBackendServer> server;
-  std::unique_ptr<QuendrelApi> api;
+  ui_test::ScopedNode<QuendrelApi> api{ui_test::ScopedNode<QuendrelApi>::Deferred{}};
 };
 
 }  // namespace

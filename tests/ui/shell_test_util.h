@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -14,33 +13,29 @@
 #include "platform/user_paths.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/shell/main_app.h"
+#include "ui_oracles.h"
+#include "ui_test_env.h"
 
 namespace qdr::test {
-
-inline void ensure_widgets_app() {
-  if (QCoreApplication::instance()) return;
-  // The screens render without a display, as in CI.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "quendrel_ui_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);  // lives for the whole run
-}
 
 class ShellFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ensure_widgets_app();
+    ui_test::ensure_app();
     paths = std::make_unique<FixedUserPaths>(dir.path().toStdString());
     use_paths = std::make_unique<ScopedSeam<UserPaths>>(*paths);
     use_info = std::make_unique<ScopedSeam<PlatformInfo>>(info);
     info.display = false;
-    locale = std::make_unique<LocaleMgr>();
+    locale.emplace();
     locale->start();
     locale->set_locale("en", false);
     driver = std::make_unique<FrameDriver>(FrameDriver::Mode::Manual);
   }
   void TearDown() override {
+    if (record_event_stream) {
+      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      ui_test::expect_event_oracle(std::string(info->test_suite_name()) + "." + info->name(), events);
+    }
     app.reset();
     driver.reset();
     locale.reset();
@@ -51,6 +46,8 @@ class ShellFixture : public ::testing::Test {
   // Builds and starts the root screen at a window size.
   MainApp& make_app(int w = 1280, int h = 720) {
     app = std::make_unique<MainApp>();
+    if (record_event_stream)
+      app->event_spy = [this](const std::string& name, const ojson& params) { events.emplace_back(name, params); };
     app->resize(w, h);
     app->start();
     return *app;
@@ -61,12 +58,18 @@ class ShellFixture : public ::testing::Test {
   }
   QString t(const char* key) const { return locale->t(key); }
 
+  // Set in SetUp: the events the root screen reports are checked against the test's recorded
+  // stream when it ends (ui_oracles.h).
+  bool record_event_stream = false;
+  ui_test::EventLog events;
+
   QTemporaryDir dir;
   FakePlatformInfo info;
   std::unique_ptr<FixedUserPaths> paths;
   std::unique_ptr<ScopedSeam<UserPaths>> use_paths;
   std::unique_ptr<ScopedSeam<PlatformInfo>> use_info;
-  std::unique_ptr<LocaleMgr> locale;
+  // The shell's own English texts; the application's LocaleMgr is back after the test.
+  ui_test::ScopedNode<LocaleMgr> locale{ui_test::ScopedNode<LocaleMgr>::Deferred{}};
   std::unique_ptr<FrameDriver> driver;
   std::unique_ptr<MainApp> app;
 };

@@ -33,10 +33,11 @@ bool has_line(const UnitDetails& card, const QString& fragment, QColor* colour =
 
 class UnitCardTest : public ::testing::Test {
  protected:
+  // Each test has a display guard of its own, out of low-power mode.
+  ui_test::ScopedNode<ThermalGuard> guard;
   void SetUp() override {
     ScreensHarness::ensure_app();
     english();
-    guard().set_low_power_mode(false);
     h = std::make_unique<ScreensHarness>(1280, 720);
     host = new QWidget(h->root());
     host->setGeometry(0, 0, 200, 200);

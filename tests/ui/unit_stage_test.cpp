@@ -15,9 +15,10 @@ using namespace card_test;
 
 class UnitStageTest : public ::testing::Test {
  protected:
+  // Each test has a display guard of its own, out of low-power mode.
+  ui_test::ScopedNode<ThermalGuard> guard;
   void SetUp() override {
     ensure_app();
-    guard().set_low_power_mode(false);
     stage = std::make_unique<UnitStage>();
     stage->resize(936, 566);
     stage->show();

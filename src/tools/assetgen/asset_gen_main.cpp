@@ -84,6 +84,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: qdr-assetgen --out DIR [--only GENERATOR]\n");
     return 2;
   }
+  if (!only.isEmpty() && qdr::assetgen::generator_registry().count(only.toStdString()) == 0) {
+    // A mistyped name would otherwise write nothing and still succeed.
+    std::fprintf(stderr, "qdr-assetgen: unknown generator: %s\n", only.toLocal8Bit().constData());
+    return 2;
+  }
   qdr::assetgen::AssetWriter writer(QDir(out).absolutePath());
   for (auto& [name, fn] : qdr::assetgen::generator_registry()) {
     if (!only.isEmpty() && QString::fromStdString(name) != only) continue;
