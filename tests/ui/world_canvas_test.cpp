@@ -20,6 +20,7 @@
 #include "sim/world/map_object.h"
 #include "sim/world/world_map_gen.h"
 #include "screens_harness.h"
+#include "ui_test_env.h"
 #include "ui/kit/asset_store.h"
 #include "ui/kit/ui_text.h"
 #include "ui/world/world_map_canvas.h"
@@ -67,13 +68,9 @@ struct TinyWorld {
   }
 };
 
-class AssetsOff {
- public:
-  AssetsOff() : _old(AssetStore::instance().roots()) { AssetStore::instance().set_roots({}); }
-  ~AssetsOff() { AssetStore::instance().set_roots(_old); }
-
- private:
-  QStringList _old;
+// No art at all: the canvas draws with its fallbacks.
+struct AssetsOff : ui_test::ScopedAssetRoots {
+  AssetsOff() : ui_test::ScopedAssetRoots(QStringList{}) {}
 };
 
 struct WorldCanvasTest : ::testing::Test {
@@ -498,8 +495,8 @@ TEST_F(WorldCanvasTest, PennantOfTheHumanAndOfARival) {
 // ---- atmosphere ----
 
 TEST_F(WorldCanvasTest, WeatherSparksLightsAndLowPower) {
-  ThermalGuard guard;
-  guard.set_low_power_mode(false);
+  ui_test::ScopedNode<ThermalGuard> guard;
+  guard->set_low_power_mode(false);
   TinyWorld t(30, 30);
   t.sim.fog_revealed.erase("10,10");
   auto c = canvas(t.sim);
@@ -529,19 +526,19 @@ TEST_F(WorldCanvasTest, WeatherSparksLightsAndLowPower) {
   EXPECT_NE(ambient_at(31.0 / 48), ambient_at(33.0 / 48));
   // Low power freezes the clock at once and tells the ground's effect.
   c->_ambient_time = 1.0;
-  guard.set_low_power_mode(true);
+  guard->set_low_power_mode(true);
   c->_advance_ambient(0.5);
   EXPECT_DOUBLE_EQ(c->_ambient_time, 1.0);
   EXPECT_FALSE(c->_terrain_fx->uniform("ambient_enabled").toBool());
-  guard.set_low_power_mode(false);
+  guard->set_low_power_mode(false);
   c->_advance_ambient(0.5);
   EXPECT_TRUE(c->_terrain_fx->uniform("ambient_enabled").toBool());
   EXPECT_DOUBLE_EQ(c->_ambient_time, 1.5);
 }
 
 TEST_F(WorldCanvasTest, ATickRepaintsItsOwnLayerOnly) {
-  ThermalGuard guard;
-  guard.set_low_power_mode(false);
+  ui_test::ScopedNode<ThermalGuard> guard;
+  guard->set_low_power_mode(false);
   TinyWorld t(30, 30);
   t.object(Cell{4, 4}, "PORTAL");
   auto c = canvas(t.sim);
