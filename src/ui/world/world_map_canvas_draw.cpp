@@ -53,18 +53,20 @@ void WorldMapCanvas::_draw_frame(QPainter& p) {
   const Cell exit = kind.empty() ? Cell{-1, -1} : world_sim->travel_destination(0, kind);
   const std::string exit_key = world_sim->in_map(exit) ? cell_key(exit) : std::string();
   // 6. Theme content.
+  // Gate guards' zones mark the ground, beneath every sprite.
   if (_is_silicon_theme()) {
     if (eff >= 38.0) _cache_weather(eff);
+    _draw_guard_zones(p, eff);
     _draw_silicon_world(p, eff, world_sim->map_width, world_sim->map_height, exit_key);
   } else {
     _draw_star_tiles(p, eff);
+    _draw_guard_zones(p, eff);
     for (const auto& e : world_sim->map_objects) {
       if (!e.obj.pos) continue;
       if (!world_sim->is_revealed(*e.obj.pos) && e.key != exit_key) continue;
       _draw_star_object(p, e.obj, eff);
     }
   }
-  _draw_guard_zones(p, eff);
   // 7. Guard count badges lie above every sprite.
   _flush_guard_badges(p);
   // 8. Obstacle edges along the route and the inspected cell.
