@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -242,6 +243,7 @@ class WorldMapCanvas : public QWidget {
   std::vector<Cluster> _silicon_clusters;
   QImage _shadow_disc;
   std::map<QRgb, QImage> _tinted_shadows;
+  std::map<QString, QImage> _mountain_shadows;  // by size and look
 
   // ---- objects and heroes (world_map_canvas_objects.cpp) ----
   struct OwnerStyle {
@@ -330,6 +332,10 @@ class WorldMapCanvas : public QWidget {
   void _add_ambient_light(QPointF centre, double radius, const QColor& color);
   void _draw_ambient(QPainter& p) const;
   void _draw_mote(QPainter& p, QPointF at, double r, const QColor& tint, double alpha) const;
+  // Blits a small picture made once by `paint` (origin at its centre) and kept under `key`.
+  void _blit_baked(QPainter& p, QPointF centre, const QString& key, int side,
+                   const std::function<void(QPainter&)>& paint);
+  std::map<QString, QImage> _baked_shapes;
   void _draw_landmark_shadow(QPainter& p, QPointF centre, double width);
   void _draw_landmark_cast_shadow(QPainter& p, QPointF centre, double width);
   void _draw_space_prop(QPainter& p, const QString& asset, QPointF centre, double size, const QColor& tint);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/thermal_guard.h"
 #include "ui/kit/asset_store.h"
@@ -171,37 +172,57 @@ void WorldMapCanvas::_draw_ambient(QPainter& p) const {
   }
 }
 
-void WorldMapCanvas::_draw_landmark_shadow(QPainter& p, QPointF c, double width) {
-  p.save();
-  p.translate(c);
-  p.scale(1.0, 0.35);
-  if (_is_silicon_theme()) {
-    p.setOpacity(p.opacity() * 0.58);
-    p.drawImage(QRectF(-width / 2, -width / 2, width, width), _tinted_disc(QColor("#05080E")));
-  } else {
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(4, 6, 12, 43));
-    for (double k : {0.39, 0.33, 0.27}) p.drawEllipse(QPointF(), k * width, k * width);
+void WorldMapCanvas::_blit_baked(QPainter& p, QPointF c, const QString& key, int side,
+                                 const std::function<void(QPainter&)>& paint) {
+  auto it = _baked_shapes.find(key);
+  if (it == _baked_shapes.end()) {
+    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter bp(&img);
+    bp.setRenderHint(QPainter::Antialiasing, true);
+    bp.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    bp.translate(side / 2.0, side / 2.0);
+    paint(bp);
+    bp.end();
+    it = _baked_shapes.emplace(key, std::move(img)).first;
   }
-  p.restore();
+  p.drawImage(QPointF(std::round(c.x() - side / 2.0), std::round(c.y() - side / 2.0)), it->second);
+}
+
+void WorldMapCanvas::_draw_landmark_shadow(QPainter& p, QPointF c, double width) {
+  const int w = std::max(2, static_cast<int>(std::lround(width)));
+  const bool silicon = _is_silicon_theme();
+  _blit_baked(p, c, QString("contact:%1:%2").arg(w).arg(silicon), w + 4, [&](QPainter& bp) {
+    bp.scale(1.0, 0.35);
+    if (silicon) {
+      bp.setOpacity(0.58);
+      bp.drawImage(QRectF(-w / 2.0, -w / 2.0, w, w), _tinted_disc(QColor("#05080E")));
+    } else {
+      bp.setPen(Qt::NoPen);
+      bp.setBrush(QColor(4, 6, 12, 43));
+      for (double k : {0.39, 0.33, 0.27}) bp.drawEllipse(QPointF(), k * w, k * w);
+    }
+  });
 }
 
 void WorldMapCanvas::_draw_landmark_cast_shadow(QPainter& p, QPointF c, double width) {
   if (width < 32.0) return;
-  p.save();
-  p.translate(c + QPointF(0.15, 0.1) * width);
-  p.rotate(0.19 * 180.0 / M_PI);
-  p.scale(1.0, 0.32);
-  if (_is_silicon_theme()) {
-    const double s = 1.1 * width;
-    p.setOpacity(p.opacity() * 0.38);
-    p.drawImage(QRectF(-s / 2, -s / 2, s, s), _tinted_disc(QColor("#05080E")));
-  } else {
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(4, 6, 12, 48));
-    p.drawEllipse(QPointF(), 0.41 * width, 0.41 * width);
-  }
-  p.restore();
+  const int w = static_cast<int>(std::lround(width));
+  const bool silicon = _is_silicon_theme();
+  _blit_baked(p, c + QPointF(0.15, 0.1) * w, QString("cast:%1:%2").arg(w).arg(silicon), int(1.2 * w) + 4,
+              [&](QPainter& bp) {
+                bp.rotate(0.19 * 180.0 / M_PI);
+                bp.scale(1.0, 0.32);
+                if (silicon) {
+                  const double s = 1.1 * w;
+                  bp.setOpacity(0.38);
+                  bp.drawImage(QRectF(-s / 2, -s / 2, s, s), _tinted_disc(QColor("#05080E")));
+                } else {
+                  bp.setPen(Qt::NoPen);
+                  bp.setBrush(QColor(4, 6, 12, 48));
+                  bp.drawEllipse(QPointF(), 0.41 * w, 0.41 * w);
+                }
+              });
 }
 
 void WorldMapCanvas::_draw_space_prop(QPainter& p, const QString& asset, QPointF c, double size, const QColor& tint) {

@@ -242,25 +242,24 @@ QColor WorldMapCanvas::_silicon_pickup_tint(Cell cell) const {
   }
 }
 
-void WorldMapCanvas::_draw_pickup_grounded_shadow(QPainter& p, QPointF c, double s) {
-  const QImage& disc = _tinted_disc(QColor("#0A0F18"));
-  const double old = p.opacity();
-  p.save();
-  p.translate(c + QPointF(0.16 * s, 0.28 * s));
-  p.rotate(0.14 * 180.0 / M_PI);
-  p.scale(1.0, 0.42);
-  p.setOpacity(old * 0.22);
-  p.drawImage(QRectF(-0.48 * s, -0.48 * s, 0.96 * s, 0.96 * s), disc);
-  p.restore();
-  p.save();
-  p.translate(c + QPointF(0, 0.26 * s));
-  p.scale(1.0, 0.36);
-  p.setOpacity(old * 0.42);
-  p.drawImage(QRectF(-0.44 * s, -0.44 * s, 0.88 * s, 0.88 * s), disc);
-  p.setOpacity(old * 0.34);
-  p.drawImage(QRectF(-0.3 * s, -0.3 * s, 0.6 * s, 0.6 * s), disc);
-  p.restore();
-  p.setOpacity(old);
+void WorldMapCanvas::_draw_pickup_grounded_shadow(QPainter& p, QPointF c, double size) {
+  const int s = std::max(2, static_cast<int>(std::lround(size)));
+  // Baked about the contact point; the cast part reaches 0.64 s from it.
+  _blit_baked(p, c + QPointF(0, 0.26 * s), QString("pickup:%1").arg(s), int(1.5 * s) + 4, [&](QPainter& bp) {
+    const QImage& disc = _tinted_disc(QColor("#0A0F18"));
+    bp.save();
+    bp.translate(QPointF(0.16 * s, 0.02 * s));
+    bp.rotate(0.14 * 180.0 / M_PI);
+    bp.scale(1.0, 0.42);
+    bp.setOpacity(0.22);
+    bp.drawImage(QRectF(-0.48 * s, -0.48 * s, 0.96 * s, 0.96 * s), disc);
+    bp.restore();
+    bp.scale(1.0, 0.36);
+    bp.setOpacity(0.42);
+    bp.drawImage(QRectF(-0.44 * s, -0.44 * s, 0.88 * s, 0.88 * s), disc);
+    bp.setOpacity(0.34);
+    bp.drawImage(QRectF(-0.3 * s, -0.3 * s, 0.6 * s, 0.6 * s), disc);
+  });
 }
 
 void WorldMapCanvas::_draw_sentry(QPainter& p, const MapObject& obj, QPointF centre, double k, double eff) {

@@ -671,21 +671,37 @@ WorldMapCanvas::ClusterSprite WorldMapCanvas::_silicon_cluster_texture(const Clu
 }
 
 void WorldMapCanvas::_draw_mountain_grounded_shadow(QPainter& p, QPointF c, double sw, double sh, int look) {
-  if (_shadow_disc.isNull()) _shadow_disc = _radial_disc(0.38, 0.86, 0.72, 0.28);
-  const QColor tint(look == 0 ? "#31516F" : "#111B28");
-  const QImage& disc = _tinted(_shadow_disc, _tinted_shadows, tint);
-  const QPointF foot = c + QPointF(0, 0.11 * sh);
-  struct E {
-    double w, h, a, dx, dy;
-  };
-  const E ellipses[3] = {{0.98, 0.38, 0.42, -0.03, -0.02}, {0.6, 0.22, 0.3, -0.06, -0.04}, {0.49, 0.19, 0.24, -0.08, -0.05}};
-  const double old = p.opacity();
-  for (const E& e : ellipses) {
-    p.setOpacity(old * e.a);
-    const QRectF r(foot.x() + e.dx * sw - e.w * sw / 2, foot.y() + e.dy * sh - e.h * sh / 2, e.w * sw, e.h * sh);
-    p.drawImage(r, disc);
+  // The three ellipses are baked once per size and look, then blitted: a map holds hundreds.
+  const int iw = std::max(2, static_cast<int>(std::lround(sw)));
+  const int ih = std::max(2, static_cast<int>(std::lround(sh)));
+  const QString key = QString("%1x%2:%3").arg(iw).arg(ih).arg(look == 0 ? 0 : 1);
+  auto it = _mountain_shadows.find(key);
+  if (it == _mountain_shadows.end()) {
+    if (_shadow_disc.isNull()) _shadow_disc = _radial_disc(0.38, 0.86, 0.72, 0.28);
+    const QColor tint(look == 0 ? "#31516F" : "#111B28");
+    const QImage& disc = _tinted(_shadow_disc, _tinted_shadows, tint);
+    // The picture spans the widest ellipse; its origin is the foot point.
+    QImage img(iw, std::max(2, static_cast<int>(std::ceil(0.5 * ih))), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter sp(&img);
+    sp.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QPointF foot(iw / 2.0, img.height() / 2.0);
+    struct E {
+      double w, h, a, dx, dy;
+    };
+    const E ellipses[3] = {{0.98, 0.38, 0.42, -0.03, -0.02}, {0.6, 0.22, 0.3, -0.06, -0.04},
+                           {0.49, 0.19, 0.24, -0.08, -0.05}};
+    for (const E& e : ellipses) {
+      sp.setOpacity(e.a);
+      sp.drawImage(QRectF(foot.x() + e.dx * iw - e.w * iw / 2, foot.y() + e.dy * ih - e.h * ih / 2, e.w * iw, e.h * ih),
+                   disc);
+    }
+    sp.end();
+    it = _mountain_shadows.emplace(key, std::move(img)).first;
   }
-  p.setOpacity(old);
+  const QImage& img = it->second;
+  const QPointF foot = c + QPointF(0, 0.11 * sh);
+  p.drawImage(QPointF(std::round(foot.x() - img.width() / 2.0), std::round(foot.y() - img.height() / 2.0)), img);
 }
 
 void WorldMapCanvas::_draw_silicon_cluster(QPainter& p, const Cluster& cl, double t) {
