@@ -176,6 +176,8 @@ void WorldMapCanvas::_blit_baked(QPainter& p, QPointF c, const QString& key, int
                                  const std::function<void(QPainter&)>& paint) {
   auto it = _baked_shapes.find(key);
   if (it == _baked_shapes.end()) {
+    // Sizes follow the zoom; a long pinch must not grow this without end.
+    if (_baked_shapes.size() >= 512) _baked_shapes.clear();
     QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter bp(&img);

@@ -677,6 +677,7 @@ void WorldMapCanvas::_draw_mountain_grounded_shadow(QPainter& p, QPointF c, doub
   const QString key = QString("%1x%2:%3").arg(iw).arg(ih).arg(look == 0 ? 0 : 1);
   auto it = _mountain_shadows.find(key);
   if (it == _mountain_shadows.end()) {
+    if (_mountain_shadows.size() >= 256) _mountain_shadows.clear();
     if (_shadow_disc.isNull()) _shadow_disc = _radial_disc(0.38, 0.86, 0.72, 0.28);
     const QColor tint(look == 0 ? "#31516F" : "#111B28");
     const QImage& disc = _tinted(_shadow_disc, _tinted_shadows, tint);
