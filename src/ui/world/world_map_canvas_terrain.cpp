@@ -224,10 +224,12 @@ void paint_world_terrain_v4(QPainter& p, const QRectF& target, const QSizeF& art
       }
       // Small steps (a road, a cell beside a mountain) cast no edge; only real slopes do.
       auto steep = [](float g) { return std::abs(g) < 0.06f ? 0.0f : g; };
-      float shade = 1.0f - (steep(gx) + steep(gy)) * 0.55f;
+      float shade = 1.0f - (steep(gx) + steep(gy)) * 0.28f;
       // High ground turns to rock, the highest catches snow.
-      const float rock = smoothstep(0.5f, 0.78f, relief);
-      const float snow = smoothstep(0.8f, 0.9f, relief);
+      // Ragged edges, so the rock under a mountain does not end in a straight line.
+      const float ragged = (vnoise(u * 5.0f, v * 5.0f, 23u) - 0.5f) * 0.3f;
+      const float rock = smoothstep(0.5f, 0.78f, relief + ragged);
+      const float snow = smoothstep(0.8f, 0.9f, relief + ragged * 0.5f);
       const float rock_c[3] = {0.42f, 0.40f, 0.38f};
       for (int c = 0; c < 3; ++c) col[c] = col[c] * (1 - rock) + rock_c[c] * rock;
       for (int c = 0; c < 3; ++c) col[c] = col[c] * (1 - snow * 0.7f) + 0.92f * snow * 0.7f;
