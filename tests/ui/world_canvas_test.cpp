@@ -405,6 +405,15 @@ TEST_F(WorldCanvasTest, PaintersListPutsADockedHeroInFrontOfItsSite) {
   EXPECT_DOUBLE_EQ(sort["MINE"], 4.78);
   EXPECT_NEAR(sort["hero0"], 5 + 1.88, 1e-9);
   EXPECT_NEAR(sort["hero1"], 4 + 1.88, 1e-9);
+  // The docked hero's badge sits above the dock point, its radius clamped to 13..46.
+  c->zoom = 1.0;
+  c->cam_offset = QPointF(0, 0);
+  const auto m = c->_silicon_hero_visual_metrics(0, 48.0);
+  EXPECT_NEAR(m.rig_center.x(), (5.5 + 0.62) * 48, 1e-9);
+  EXPECT_NEAR(m.rig_center.y(), (5.5 + 0.68) * 48, 1e-9);
+  EXPECT_NEAR(m.badge_center.y(), m.rig_center.y() - 0.62 * 48, 1e-9);
+  EXPECT_DOUBLE_EQ(m.badge_radius, 13.0);
+  EXPECT_DOUBLE_EQ(c->_silicon_hero_visual_metrics(0, 300.0).badge_radius, 46.0);
   // A rival under fog is left out; the human always drawn.
   t.sim.fog_revealed.erase("8,4");
   t.sim.fog_revealed.erase("5,5");

@@ -270,6 +270,7 @@ class WorldMapCanvas : public QWidget {
                           const QColor& stroke);
   QPointF _hero_center_tiles(int64_t pid) const;
   HeroMetrics _silicon_hero_visual_metrics(int64_t pid, double eff) const;
+  static HeroMetrics _hero_metrics_at(QPointF centre, double eff);
   // One entry of the silicon theme's depth-sorted list: a cluster, a site or a hero.
   struct PaintItem {
     double sort_y = 0.0;

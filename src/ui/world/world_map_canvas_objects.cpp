@@ -114,9 +114,13 @@ QPointF WorldMapCanvas::_hero_center_tiles(int64_t pid) const {
 }
 
 WorldMapCanvas::HeroMetrics WorldMapCanvas::_silicon_hero_visual_metrics(int64_t pid, double eff) const {
+  if (!world_sim) return HeroMetrics{};
+  return _hero_metrics_at(cam_offset + _hero_center_tiles(pid) * eff, eff);
+}
+
+WorldMapCanvas::HeroMetrics WorldMapCanvas::_hero_metrics_at(QPointF centre, double eff) {
   HeroMetrics m;
-  if (!world_sim) return m;
-  m.rig_center = cam_offset + _hero_center_tiles(pid) * eff;
+  m.rig_center = centre;
   m.flag_anchor = m.rig_center + QPointF(0.04, -0.22) * eff;
   m.badge_center = m.flag_anchor + QPointF(0, -0.4) * eff;
   m.badge_radius = std::clamp(eff * 0.27, 13.0, 46.0);
@@ -149,14 +153,7 @@ void WorldMapCanvas::_draw_silicon_hero(QPainter& p, int64_t pid, QPointF centre
   const QPixmap rig_pm = _sprite(rig, QSize(int(std::lround(rs)), int(std::lround(rs))));
   if (!rig_pm.isNull()) p.drawPixmap(QPointF(std::round(centre.x() - 0.5 * rs), std::round(centre.y() - 0.48 * rs)), rig_pm);
   // 3. The staff.
-  const HeroMetrics m = [&] {
-    HeroMetrics h;
-    h.rig_center = centre;
-    h.flag_anchor = centre + QPointF(0.04, -0.22) * eff;
-    h.badge_center = h.flag_anchor + QPointF(0, -0.4) * eff;
-    h.badge_radius = std::clamp(eff * 0.27, 13.0, 46.0);
-    return h;
-  }();
+  const HeroMetrics m = _hero_metrics_at(centre, eff);
   const double br = m.badge_radius;
   p.setPen(QPen(with_alpha(st.color, 0.85), 2));
   p.drawLine(m.flag_anchor, m.badge_center + QPointF(0, 0.18 * eff));
