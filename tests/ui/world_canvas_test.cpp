@@ -501,6 +501,41 @@ TEST_F(WorldCanvasTest, PennantOfTheHumanAndOfARival) {
   }
 }
 
+TEST_F(WorldCanvasTest, RoutePreviewFeedsTheRouteEffectLayer) {
+  TinyWorld t(14, 8, 1, {2, 2});
+  t.sim.players[0]["hero_mp"] = 2.0;
+  auto c = canvas(t.sim);
+  c->zoom = 1.0;
+  c->cam_offset = QPointF(0, 0);
+  c->preview_path = {{3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}};
+  c->pending_goal = Cell{7, 2};
+  content(*c);
+  // Only the steps payable today move dots; the rest are dashed for later days.
+  int payable = 0;
+  double left = t.sim.hero_mp(0);
+  Cell prev{2, 2};
+  for (Cell s : c->preview_path) {
+    left -= t.sim.hero_step_cost(0, s, prev);
+    prev = s;
+    payable += left >= -0.001;
+  }
+  ASSERT_GT(payable, 0);
+  ASSERT_LT(payable, 5);
+  EXPECT_EQ(static_cast<int>(c->_route_dots.size()), payable);
+  EXPECT_FALSE(c->_route_flash.has_value());
+  // The route-effect layer alone repaints on the 15 Hz clock.
+  const auto before = c->renders;
+  c->_route_fx_time = 0.0;
+  c->_route_fx_tick = 0;
+  c->layers.invalidate(WorldLayer::RouteFx);
+  c->_render_layers();
+  EXPECT_EQ(c->renders.route_fx, before.route_fx + 1);
+  EXPECT_EQ(c->renders.content, before.content);
+  c->clear_route_preview();
+  content(*c);
+  EXPECT_TRUE(c->_route_dots.empty());
+}
+
 // ---- atmosphere ----
 
 TEST_F(WorldCanvasTest, WeatherSparksLightsAndLowPower) {
