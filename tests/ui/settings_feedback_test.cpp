@@ -249,9 +249,9 @@ TEST_F(SettingsFeedbackPane, RowRuleAndTimes) {
   const int off = QDateTime::currentDateTime().offsetFromUtc();
   EXPECT_EQ(FeedbackModal::_timestamp(1700000000 - off), "2023-11-14 22:13");
   QPushButton row;
-  FeedbackModal::_update_history_row(&row, ojson{{"content", " a \n\n b "}, {"unreadReplyCount", -3}, {"timestamp", 0}});
+  FeedbackModal::_update_history_row(&row, FeedbackThread::from(ojson{{"content", " a \n\n b "}, {"unreadReplyCount", -3}, {"timestamp", 0}}));
   EXPECT_EQ(row.text(), "a b\n" + format_text(locale->t("UI_FB_UNREAD_FMT"), {TextArg(0)}));
-  FeedbackModal::_update_history_row(&row, ojson{{"content", "x"}, {"unreadReplyCount", 2}, {"timestamp", 1700000000 - off}});
+  FeedbackModal::_update_history_row(&row, FeedbackThread::from(ojson{{"content", "x"}, {"unreadReplyCount", 2}, {"timestamp", 1700000000 - off}}));
   EXPECT_EQ(row.text(), "x\n2023-11-14 22:13 \xC2\xB7 " + format_text(locale->t("UI_FB_UNREAD_FMT"), {TextArg(2)}));
   EXPECT_EQ(FeedbackModal::_load_error_message(ojson{{"ok", false}, {"transport_result", 1}}), locale->t("UI_FB_OFFLINE"));
   EXPECT_EQ(FeedbackModal::_load_error_message(ojson{{"ok", false}}), locale->t("UI_FB_LOAD_FAILED"));

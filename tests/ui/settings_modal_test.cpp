@@ -19,6 +19,7 @@
 #include "platform/thermal_guard.h"
 #include "platform/user_paths.h"
 #include "screens_harness.h"
+#include "shell_test_util.h"
 #include "ui/menus/feedback_modal.h"
 #include "ui/menus/settings_modal.h"
 #include "ui_test_env.h"
@@ -26,16 +27,10 @@
 namespace qdr {
 namespace {
 
-class SettingsFeedbackModal : public ::testing::Test {
+class SettingsFeedbackModal : public test::ShellFixture {
  protected:
   void SetUp() override {
-    ScreensHarness::ensure_app();
-    paths = std::make_unique<FixedUserPaths>(dir.path().toStdString());
-    use_paths = std::make_unique<ScopedSeam<UserPaths>>(*paths);
-    use_info = std::make_unique<ScopedSeam<PlatformInfo>>(info);
-    locale.emplace();
-    locale->start();
-    locale->set_locale("en", false);
+    ShellFixture::SetUp();
     audio.emplace(std::make_unique<NullAudioBackend>());
     h = std::make_unique<ScreensHarness>(1280, 720);
     h->show();
@@ -45,10 +40,8 @@ class SettingsFeedbackModal : public ::testing::Test {
     ScreensHarness::process_events();
     audio.reset();
     guard.reset();
-    locale.reset();
-    use_info.reset();
-    use_paths.reset();
     FeedbackModal::clear_draft();
+    ShellFixture::TearDown();
   }
   SettingsModal* open(const QString& page = "GENERAL") {
     SettingsModal* dlg = SettingsModal::open_modal(
@@ -60,12 +53,6 @@ class SettingsFeedbackModal : public ::testing::Test {
     return int(std::count(h->sounds().begin(), h->sounds().end(), kind));
   }
 
-  QTemporaryDir dir;
-  FakePlatformInfo info;
-  std::unique_ptr<FixedUserPaths> paths;
-  std::unique_ptr<ScopedSeam<UserPaths>> use_paths;
-  std::unique_ptr<ScopedSeam<PlatformInfo>> use_info;
-  ui_test::ScopedNode<LocaleMgr> locale{ui_test::ScopedNode<LocaleMgr>::Deferred{}};
   ui_test::ScopedNode<ThermalGuard> guard;
   ui_test::ScopedNode<AudioMgr> audio{ui_test::ScopedNode<AudioMgr>::Deferred{}};
   std::unique_ptr<ScreensHarness> h;

@@ -22,26 +22,16 @@
 namespace qdr {
 namespace {
 
-class SettingsFeedbackTutorial : public ::testing::Test {
+class SettingsFeedbackTutorial : public test::ShellFixture {
  protected:
   void SetUp() override {
-    ui_test::ensure_app();
-    paths = std::make_unique<FixedUserPaths>(dir.path().toStdString());
-    use_paths = std::make_unique<ScopedSeam<UserPaths>>(*paths);
-    use_info = std::make_unique<ScopedSeam<PlatformInfo>>(info);
+    ShellFixture::SetUp();
     info.display = true;
-    locale.emplace();
-    locale->start();
-    locale->set_locale("en", false);
-    driver = std::make_unique<FrameDriver>(FrameDriver::Mode::Manual);
     make_root(1280, 720);
   }
   void TearDown() override {
     root.reset();
-    driver.reset();
-    locale.reset();
-    use_info.reset();
-    use_paths.reset();
+    ShellFixture::TearDown();
   }
   void make_root(int w, int h) {
     root = std::make_unique<QWidget>();
@@ -49,9 +39,6 @@ class SettingsFeedbackTutorial : public ::testing::Test {
     overlay = new TutorialOverlay(root.get());
     overlay->setGeometry(root->rect());
     root->show();
-  }
-  void frames(int n = 1) {
-    for (int i = 0; i < n; ++i) driver->step(1.0 / 60.0);
   }
   void show(const QString& mode, QList<QRect> targets = {}) {
     overlay->maybe_show(mode, [this, targets](int) {
@@ -63,13 +50,6 @@ class SettingsFeedbackTutorial : public ::testing::Test {
   }
   static bool flag(const char* name) { return read_bool(SaveService::load_meta(), name, false); }
 
-  QTemporaryDir dir;
-  FakePlatformInfo info;
-  std::unique_ptr<FixedUserPaths> paths;
-  std::unique_ptr<ScopedSeam<UserPaths>> use_paths;
-  std::unique_ptr<ScopedSeam<PlatformInfo>> use_info;
-  ui_test::ScopedNode<LocaleMgr> locale{ui_test::ScopedNode<LocaleMgr>::Deferred{}};
-  std::unique_ptr<FrameDriver> driver;
   std::unique_ptr<QWidget> root;
   TutorialOverlay* overlay = nullptr;
   bool blocked = false;

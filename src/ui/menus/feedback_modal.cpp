@@ -111,8 +111,8 @@ void switch_page(FeedbackPane* pane, const QString& page);
 void step_back(FeedbackPane* pane, bool from_escape);
 void fit_body(FeedbackPane* pane);
 QCoro::Task<> load_history(QPointer<FeedbackPane> pane, int64_t cursor);
-void open_detail(FeedbackPane* pane, std::shared_ptr<ojson> thread, QPointer<QPushButton> row);
-QCoro::Task<> load_replies(QPointer<FeedbackPane> pane, QPointer<QWidget> thread_box, std::shared_ptr<ojson> thread,
+void open_detail(FeedbackPane* pane, std::shared_ptr<FeedbackThread> thread, QPointer<QPushButton> row);
+QCoro::Task<> load_replies(QPointer<FeedbackPane> pane, QPointer<QWidget> thread_box, std::shared_ptr<FeedbackThread> thread,
                            QPointer<QPushButton> row, int64_t cursor, bool show_latest);
 
 void FeedbackPane::mousePressEvent(QMouseEvent* e) {
@@ -307,7 +307,7 @@ QCoro::Task<> load_history(QPointer<FeedbackPane> pane, int64_t cursor) {
   const ojson comments = r.contains("comments") && r["comments"].is_array() ? r["comments"] : ojson::array();
   for (const ojson& c : comments) {
     if (read_int(c, "id", 0) <= 0) continue;
-    auto thread = std::make_shared<ojson>(c);
+    auto thread = std::make_shared<FeedbackThread>(FeedbackThread::from(c));
     QPushButton* row = FeedbackModal::_page_button(hist, QString(), pane->phone);
     row->setFixedHeight(pane->phone ? 64 : 58);
     row->setObjectName("FeedbackThreadRow");
@@ -337,7 +337,7 @@ QCoro::Task<> load_history(QPointer<FeedbackPane> pane, int64_t cursor) {
   fit_body(pane);
 }
 
-QCoro::Task<> send_reply(QPointer<FeedbackPane> pane, QPointer<QWidget> thread_box, std::shared_ptr<ojson> thread,
+QCoro::Task<> send_reply(QPointer<FeedbackPane> pane, QPointer<QWidget> thread_box, std::shared_ptr<FeedbackThread> thread,
                          QPointer<QPushButton> row, QPointer<QPlainTextEdit> input, QPointer<QPushButton> send,
                          QPointer<QLabel> status, QPointer<QWidget> composer) {
   const QString text = input->toPlainText().trimmed();
@@ -348,7 +348,7 @@ QCoro::Task<> send_reply(QPointer<FeedbackPane> pane, QPointer<QWidget> thread_b
   show_status(status, tr_key("UI_FB_SUBMITTING"), TIME_GREY);
   bool ok = false;
   if (UserFeedback* svc = feedback_service()) {
-    const ojson r = co_await svc->submit_reply(text.toStdString(), read_int(*thread, "id", 0));
+    const ojson r = co_await svc->submit_reply(text.toStdString(), thread->id);
     ok = read_bool(r, "ok", false);
   }
   if (!pane || !input || !thread_box || !send || !status || removing(composer)) co_return;
@@ -366,7 +366,7 @@ QCoro::Task<> send_reply(QPointer<FeedbackPane> pane, QPointer<QWidget> thread_b
   if (pane->reply_footer->isVisible()) load_replies(pane, thread_box, thread, row, 0, true);
 }
 
-void add_reply_composer(FeedbackPane* pane, QWidget* thread_box, std::shared_ptr<ojson> thread,
+void add_reply_composer(FeedbackPane* pane, QWidget* thread_box, std::shared_ptr<FeedbackThread> thread,
                         QPointer<QPushButton> row) {
   auto* composer = new QWidget(pane->reply_footer);
   composer->setObjectName("FeedbackReplyComposer");
@@ -403,13 +403,13 @@ void add_reply_composer(FeedbackPane* pane, QWidget* thread_box, std::shared_ptr
   });
 }
 
-void open_detail(FeedbackPane* pane, std::shared_ptr<ojson> thread, QPointer<QPushButton> row) {
+void open_detail(FeedbackPane* pane, std::shared_ptr<FeedbackThread> thread, QPointer<QPushButton> row) {
   FeedbackModal::_clear_page(pane->detail);
   FeedbackModal::_clear_page(pane->reply_footer);
   switch_page(pane, "detail");
   const int px = pane->phone ? 17 : 14;
-  add_label(pane->detail, QString::fromStdString(read_str(*thread, "content")), ROW_PLAIN, px);
-  const QString when = FeedbackModal::_timestamp(read_int(*thread, "timestamp", 0));
+  add_label(pane->detail, thread->content, ROW_PLAIN, px);
+  const QString when = FeedbackModal::_timestamp(thread->timestamp);
   if (!when.isEmpty()) add_label(pane->detail, when, TIME_GREY, px - 2);
   auto* box = new QWidget(pane->detail);
   box->setObjectName("FeedbackThreadBox");
@@ -420,7 +420,7 @@ void open_detail(FeedbackPane* pane, std::shared_ptr<ojson> thread, QPointer<QPu
   load_replies(pane, box, thread, row, 0, false);
 }
 
-QCoro::Task<> load_replies(QPointer<FeedbackPane> pane, QPointer<QWidget> thread_box, std::shared_ptr<ojson> thread,
+QCoro::Task<> load_replies(QPointer<FeedbackPane> pane, QPointer<QWidget> thread_box, std::shared_ptr<FeedbackThread> thread,
                            QPointer<QPushButton> row, int64_t cursor, bool show_latest) {
   if (!pane || !thread_box) co_return;
   const bool fresh = cursor == 0;
@@ -430,7 +430,7 @@ QCoro::Task<> load_replies(QPointer<FeedbackPane> pane, QPointer<QWidget> thread
   }
   const int request = thread_box->property("request").toInt();
   QPointer<QWidget> box = state_box(thread_box, fresh ? 0 : 1, pane->phone);
-  const int64_t id = read_int(*thread, "id", 0);
+  const int64_t id = thread->id;
   ojson r = ojson::object();
   if (UserFeedback* svc = feedback_service()) {
     if (fresh)
@@ -488,12 +488,12 @@ QCoro::Task<> load_replies(QPointer<FeedbackPane> pane, QPointer<QWidget> thread
       if (pane && target) pane->scroll->ensureWidgetVisible(target);
     });
   }
-  if (fresh && !replies.empty() && thread_box->isVisible() && read_int(*thread, "unreadReplyCount", 0) > 0) {
+  if (fresh && !replies.empty() && thread_box->isVisible() && thread->unread_reply_count > 0) {
     UserFeedback* svc = feedback_service();
     if (!svc) co_return;
     const ojson marked = co_await svc->mark_comment_as_read(id);
     if (!read_bool(marked, "ok", false) || !row) co_return;
-    (*thread)["unreadReplyCount"] = 0;
+    thread->unread_reply_count = 0;
     FeedbackModal::_update_history_row(row, *thread);
   }
 }
@@ -729,17 +729,26 @@ QString FeedbackModal::_load_error_message(const ojson& answer) {
   return tr_key(answer.contains("transport_result") ? "UI_FB_OFFLINE" : "UI_FB_LOAD_FAILED");
 }
 
-void FeedbackModal::_update_history_row(QPushButton* row, const ojson& thread) {
+FeedbackThread FeedbackThread::from(const ojson& comment) {
+  FeedbackThread t;
+  t.id = read_int(comment, "id", 0);
+  t.content = QString::fromStdString(read_str(comment, "content"));
+  t.timestamp = read_int(comment, "timestamp", 0);
+  t.unread_reply_count = read_int(comment, "unreadReplyCount", 0);
+  return t;
+}
+
+void FeedbackModal::_update_history_row(QPushButton* row, const FeedbackThread& thread) {
   if (!row) return;
   QStringList parts;
-  for (const QString& line : QString::fromStdString(read_str(thread, "content")).split('\n')) {
+  for (const QString& line : thread.content.split('\n')) {
     const QString t = line.trimmed();
     if (!t.isEmpty()) parts << t;
   }
   const QString summary = parts.join(' ').trimmed();
-  const int64_t unread = std::max<int64_t>(0, read_int(thread, "unreadReplyCount", 0));
+  const int64_t unread = std::max<int64_t>(0, thread.unread_reply_count);
   const QString status = format_text(tr_key("UI_FB_UNREAD_FMT"), {TextArg(unread)});
-  const QString when = _timestamp(read_int(thread, "timestamp", 0));
+  const QString when = _timestamp(thread.timestamp);
   row->setText(summary + "\n" + (when.isEmpty() ? status : when + QString::fromUtf8(" \xC2\xB7 ") + status));
   row->setProperty("unread", qlonglong(unread));
   const QColor color = unread > 0 ? NOTE_BLUE : ROW_PLAIN;

@@ -17,6 +17,15 @@ class QPushButton;
 
 namespace qdr {
 
+// One thread head as the pane keeps it (the backend's FeedbackComment fields it reads).
+struct FeedbackThread {
+  int64_t id = 0;
+  QString content;
+  int64_t timestamp = 0;
+  int64_t unread_reply_count = 0;
+  static FeedbackThread from(const ojson& comment);
+};
+
 class FeedbackModal {
  public:
   FeedbackModal() = delete;
@@ -38,7 +47,7 @@ class FeedbackModal {
   static QString _timestamp(int64_t unix_seconds);
   static QString _load_error_message(const ojson& answer);
   // The thread row's two lines and colour.
-  static void _update_history_row(QPushButton* row, const ojson& thread);
+  static void _update_history_row(QPushButton* row, const FeedbackThread& thread);
   static QPushButton* _page_button(QWidget* parent, const QString& text, bool phone);
   static void _clear_page(QWidget* box);
   static QLabel* _message(QWidget* box, const QString& text, const QColor& color);
