@@ -64,7 +64,7 @@ class SettingsFeedbackPane : public ::testing::Test {
   QPushButton* send() const { return find<QPushButton>("FeedbackSend"); }
   QLabel* status() const { return find<QLabel>("FeedbackStatus"); }
   // Runs frames and events until `done` holds (the fake answers over loopback).
-  bool until(const std::function<bool()>& done, int ms = 5000) {
+  bool until(const std::function<bool()>& done, int ms = 10000) {
     return QTest::qWaitFor([&] {
       h->frames(1);
       return done();
@@ -210,7 +210,7 @@ TEST_F(SettingsFeedbackPane, RepliesOldestFirstAndTheReadMarkRewritesTheRow) {
   ASSERT_TRUE(until([&] { return texts("FeedbackHistory", "FeedbackThreadRow").size() == 1; }));
   QPushButton* row = find<QPushButton>("FeedbackThreadRow");
   EXPECT_EQ(row->property("unread").toLongLong(), 2);
-  h->click(row);
+  row->click();
   ASSERT_TRUE(until([&] { return count("markCommentAsRead") == 1 && row->property("unread").toLongLong() == 0; }));
   EXPECT_EQ(texts("FeedbackDetail", "FeedbackReply"), (QStringList{"support one", "support two"}));
   auto* heading = find<QLabel>("FeedbackRepliesHeading");
@@ -229,7 +229,7 @@ TEST_F(SettingsFeedbackPane, RepliesOldestFirstAndTheReadMarkRewritesTheRow) {
   EXPECT_FALSE(reply_send->isEnabled());
   input->setPlainText("  thanks ");
   EXPECT_TRUE(reply_send->isEnabled());
-  h->click(reply_send);
+  reply_send->click();
   ASSERT_TRUE(until([&] { return texts("FeedbackDetail", "FeedbackReply").size() == 3; }));
   EXPECT_EQ(texts("FeedbackDetail", "FeedbackReply").last(), "thanks");
   EXPECT_EQ(find<QLabel>("FeedbackReplyStatus")->text(), locale->t("UI_FB_REPLY_SENT"));

@@ -247,6 +247,13 @@ TEST_F(SettingsFeedbackModal, Pictures) {
     h->frames(12);
     EXPECT_FALSE(h->save_png(s.name).isEmpty()) << s.name;
   }
+  // A phone in landscape: the larger size set.
+  info.os = "Android";
+  h->resize(1560, 720);
+  SettingsModal* dlg = open("GENERAL");
+  h->frames(12);
+  EXPECT_EQ(dlg->card()->height(), 650);
+  EXPECT_FALSE(h->save_png("settings_general_phone").isEmpty());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/saves/save_service.h"
 #include "platform/user_paths.h"
 #include "ui/kit/frame_driver.h"
+#include "ui/menus/settings_modal.h"
 #include "ui/menus/tutorial_overlay.h"
 #include "screens_harness.h"
 #include "shell_test_util.h"
@@ -264,6 +265,52 @@ TEST_F(SettingsFeedbackTutorialShell, BattleCardInTwoLanguagesSkipsInOneClickAnd
   QTest::mouseClick(a.windowHandle(), Qt::LeftButton, {}, t->skip_button()->mapTo(&a, t->skip_button()->rect().center()));
   EXPECT_FALSE(t->showing());
   EXPECT_TRUE(read_bool(SaveService::load_meta(), "tutorialBattleDone", false));
+}
+
+}  // namespace
+}  // namespace qdr::test
+
+namespace qdr::test {
+namespace {
+
+TEST_F(SettingsFeedbackTutorialShell, ReplayKeepsTheDialogAtHomeAndStartsTheWorldTutorialOnTheMap) {
+  info.display = true;
+  MainApp& a = make_app(1280, 720);
+  a.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&a));
+  ojson meta = SaveService::load_meta();
+  meta["tutorialWorldDone"] = true;
+  meta["tutorialBattleDone"] = true;
+  SaveService::save_meta(meta);
+
+  a._open_game_settings("HOME");
+  frames(2);
+  QPointer<SettingsModal> dlg = a.settings_dialog;
+  ASSERT_TRUE(dlg);
+  dlg->tutorial_button()->click();
+  frames(1);
+  EXPECT_TRUE(dlg && dlg->isVisible());
+  EXPECT_FALSE(a.tutorial_overlay->showing());
+  EXPECT_FALSE(read_bool(SaveService::load_meta(), "tutorialWorldDone", true));
+
+  meta = SaveService::load_meta();
+  meta["tutorialWorldDone"] = true;
+  SaveService::save_meta(meta);
+  a._show_mode("WORLD");
+  frames(1);
+  EXPECT_FALSE(a.tutorial_overlay->showing());
+  a._open_game_settings("GENERAL");
+  frames(2);
+  dlg = a.settings_dialog;
+  ASSERT_TRUE(dlg);
+  dlg->tutorial_button()->click();
+  frames(2);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(dlg);
+  ASSERT_TRUE(a.tutorial_overlay->showing());
+  EXPECT_EQ(a.tutorial_overlay->mode(), "WORLD");
+  EXPECT_EQ(a.tutorial_overlay->step(), 0);
+  EXPECT_TRUE(a.tutorial_overlay->card()->isVisible());
 }
 
 }  // namespace
