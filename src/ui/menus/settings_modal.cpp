@@ -494,9 +494,7 @@ void SettingsModal::_build_general() {
     CyberTheme::play_sfx(this, "ui_click");
     TutorialOverlay::reset_tutorials();
     _set_status(tr_key("UI_SET_TUTORIAL_RESET_OK"), "ok");
-    QPointer<SettingsModal> self(this);
-    emit tutorial_replay_requested();  // the root may release the dialog here
-    (void)self;
+    emit tutorial_replay_requested();  // the root may release the dialog (at the frame's end)
   });
   game_col->addWidget(_tutorial_btn, 0, Qt::AlignLeft);
 
