@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -20,6 +21,7 @@
 #include "platform/user_paths.h"
 #include "screens_harness.h"
 #include "shell_test_util.h"
+#include "ui/kit/virtual_keyboard.h"
 #include "ui/menus/feedback_modal.h"
 #include "ui/menus/settings_modal.h"
 #include "ui_test_env.h"
@@ -126,6 +128,29 @@ TEST_F(SettingsFeedbackModal, CardFitsTheView) {
   EXPECT_EQ(dlg->card()->height(), 560) << dlg->header_row()->height() << " " << dlg->header_row()->minimumSizeHint().height()
                                         << " " << dlg->stripe()->height() << " " << dlg->card()->minimumSizeHint().height();
   EXPECT_EQ(dlg->card()->width(), 980);
+}
+
+TEST_F(SettingsFeedbackModal, TheKeyboardOnTheFeedbackPageHidesTheHeader) {
+  FakeVirtualKeyboard kb;
+  ScopedSeam<VirtualKeyboard> use_kb(kb);
+  SettingsModal* dlg = open("GENERAL");
+  h->click(dlg->tab("FEEDBACK"));
+  h->frames(2);
+  auto* input = dlg->feedback()->findChild<QPlainTextEdit*>("FeedbackInput");
+  input->setFocus();
+  kb.height = 300;
+  h->frames(3);
+  EXPECT_DOUBLE_EQ(dlg->feedback_keyboard_inset(), 300.0);
+  EXPECT_FALSE(dlg->header_row()->isVisible());
+  EXPECT_FALSE(dlg->stripe()->isVisible());
+  // The card ends 12 pixels above the keyboard.
+  EXPECT_EQ(dlg->card()->geometry().bottom() + 1, 720 - 300 - 12);
+  // Leaving the page hides the keyboard and brings the header back.
+  h->click(dlg->tab("GENERAL"));
+  h->frames(3);
+  EXPECT_EQ(kb.hides, 1);
+  EXPECT_FALSE(input->hasFocus());
+  EXPECT_TRUE(dlg->header_row()->isVisible());
 }
 
 TEST_F(SettingsFeedbackModal, EscOrder) {
