@@ -35,7 +35,7 @@ ALLOWED = {"_eff_speed", "_stack_total_hp", "_army_value", "_estimate_army_power
 # The placeholder panels drawn with a style sheet until their screens replace them (paths under src/ui).
 STYLE_SHEET_STAND_INS = {"menus/tutorial_overlay.cpp", "menus/modal_card.cpp", "hero/hero_modal_base.cpp",
                          "world/world_map_view.cpp", "arena/lobby_settings_view.cpp",
-                         "arena/arena_draft_view.cpp", "town/town_view.cpp"}
+                         "town/town_view.cpp"}
 
 RULES_TYPES = r"(?:WorldTurnSim|HexCombatSim)"
 RAW_RECORDS = re.compile(r"(?:\.|->)\s*(players|hubs)\s*(?:\[|\.at\s*\(|\.front\s*\(|\.back\s*\()")

@@ -6,7 +6,7 @@ written as JSON with a fixed key order. Unit prices are not typed in by hand: th
 from one price rule (price_of) so that every faction buys the same fighting value per CAP,
 and a tier's price follows from its stats and traits.
 
-Run: python3 scripts/gen_data.py   (rewrites data/*.json)
+Run: python3 scripts/gen_data.py   (rewrites data/*.json; --out DIR writes them there instead)
 """
 import json
 import math
@@ -596,6 +596,12 @@ def dump_table(name, records):
 
 
 def main():
+    global OUT
+    if "--out" in sys.argv:
+        at = sys.argv.index("--out")
+        if at + 1 >= len(sys.argv):
+            sys.exit("usage: gen_data.py [--out DIR] [--prices]")
+        OUT = sys.argv[at + 1]
     os.makedirs(OUT, exist_ok=True)
     tables = {
         "factions": build_factions(), "heroes": build_heroes(), "units": build_units(),

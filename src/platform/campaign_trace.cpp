@@ -28,8 +28,19 @@ CampaignTrace::CampaignTrace(QObject* parent) : QObject(parent) {
   settings_path = UserPaths::current().file(SETTINGS_FILE);
   outbox_path = UserPaths::current().file(OUTBOX_FILE);
   // A quitting application may never destroy its nodes; the outbox is saved then too.
-  if (QCoreApplication::instance())
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { _save_outbox(); });
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  connect(app, &QCoreApplication::aboutToQuit, this, [this] { _save_outbox(); });
+  // A phone may stop the process without a quit once the game is in the background. The
+  // platform layer does not link the GUI module, so the GUI application's signal is found by
+  // name (a headless tool has none).
+  if (app->metaObject()->indexOfSignal("applicationStateChanged(Qt::ApplicationState)") >= 0)
+    connect(app, SIGNAL(applicationStateChanged(Qt::ApplicationState)), this,
+            SLOT(_on_application_state_changed(Qt::ApplicationState)));
+}
+
+void CampaignTrace::on_application_state(Qt::ApplicationState state) {
+  if (state != Qt::ApplicationActive) on_application_paused();
 }
 
 CampaignTrace::~CampaignTrace() {

@@ -57,6 +57,9 @@ class CampaignTrace : public QObject {
   static bool is_campaign_id(std::string_view value);
   // The application-paused notification.
   void on_application_paused() { _save_outbox(); }
+  // Any state but active (inactive, hidden, suspended) is a pause. A GUI application's
+  // state changes reach this by themselves (connected when the node is built).
+  void on_application_state(Qt::ApplicationState state);
 
   // --- internals (tests and tools read them) ---
   // Why a checkpoint of this campaign and kind is not queued ("" when it would be), consent aside.
@@ -83,6 +86,9 @@ class CampaignTrace : public QObject {
   double _retry_delay = SEND_DELAY;
   ClockTimer* _timer = nullptr;
   bool _in_tree = false;
+
+ private Q_SLOTS:
+  void _on_application_state_changed(Qt::ApplicationState state) { on_application_state(state); }
 };
 
 }  // namespace qdr

@@ -8,73 +8,100 @@ std::string cell_text(Cell cell) {
   return "(" + std::to_string(cell.c) + ", " + std::to_string(cell.r) + ")";
 }
 
-bool CellSet::has(Cell cell) const { return HexGrid::is_valid(cell) && _bits.test(HexGrid::index_of(cell)); }
-void CellSet::add(Cell cell) {
-  if (HexGrid::is_valid(cell)) _bits.set(HexGrid::index_of(cell));
-}
-void CellSet::remove(Cell cell) {
-  if (HexGrid::is_valid(cell)) _bits.reset(HexGrid::index_of(cell));
+void BoardReach::clear() {
+  _steps.fill(-1);
+  _count = 0;
 }
 
-std::array<int, 3> HexGrid::offset_to_cube(Cell cell) {
-  int q = cell.c - ((cell.r - (cell.r & 1)) >> 1);
-  int r = cell.r;
-  return {q, r, -q - r};
+namespace {
+
+// Board indices of every cell's neighbours, in the order of neighbors_of: the walking search visits
+// each cell's neighbours by index, without building cells or testing the board's edges again.
+struct NeighborIndexTable {
+  std::array<std::array<int, 6>, HexGrid::CELL_COUNT> index{};
+  std::array<int, HexGrid::CELL_COUNT> count{};
+};
+
+constexpr NeighborIndexTable make_neighbor_index_table() {
+  NeighborIndexTable t;
+  for (size_t i = 0; i < t.index.size(); ++i) {
+    const Cell cell = HexGrid::cell_at(static_cast<int>(i));
+    const auto& dirs = (cell.r & 1) ? HexGrid::ODD_ROW_DIRS : HexGrid::EVEN_ROW_DIRS;
+    for (const Cell& d : dirs) {
+      const Cell n{cell.c + d.c, cell.r + d.r};
+      if (!HexGrid::is_valid(n)) continue;
+      int& k = t.count[i];
+      t.index[i][static_cast<size_t>(k++)] = HexGrid::index_of(n);
+    }
+  }
+  return t;
 }
 
-int HexGrid::hex_distance(Cell a, Cell b) {
-  auto ca = offset_to_cube(a), cb = offset_to_cube(b);
-  return (std::abs(ca[0] - cb[0]) + std::abs(ca[1] - cb[1]) + std::abs(ca[2] - cb[2])) / 2;
-}
+constexpr NeighborIndexTable NEIGHBOR_INDEX = make_neighbor_index_table();
+
+}  // namespace
 
 std::vector<Cell> HexGrid::get_neighbors(Cell cell) {
-  std::vector<Cell> out;
-  out.reserve(6);
+  const NeighborList around = neighbors_of(cell);
+  return std::vector<Cell>(around.begin(), around.end());
+}
+
+NeighborList HexGrid::neighbors_of(Cell cell) {
+  NeighborList out;
   const auto& dirs = (cell.r & 1) ? ODD_ROW_DIRS : EVEN_ROW_DIRS;
   for (const Cell& d : dirs) {
     Cell n{cell.c + d.c, cell.r + d.r};
-    if (is_valid(n)) out.push_back(n);
+    if (is_valid(n)) out.cells[static_cast<size_t>(out.count++)] = n;
   }
   return out;
 }
 
 CellSteps HexGrid::get_reachable_cells(Cell start, int move_range, bool flying, bool unblockable,
                                        const CellSet& occupied, const CellSet& obstacles) {
-  CellSteps out;
-  if (move_range <= 0) return out;
+  BoardReach reach;
+  fill_reach(reach, start, move_range, flying, unblockable, occupied, obstacles);
+  return reach.to_steps();
+}
+
+void HexGrid::fill_reach(BoardReach& out, Cell start, int move_range, bool flying, bool unblockable,
+                         const CellSet& occupied, const CellSet& obstacles) {
+  out.clear();
+  if (move_range <= 0) return;
+  // One test per cell instead of two.
+  const CellSet closed = occupied.united(obstacles);
   if (flying) {
     for (int r = 0; r < ROWS; ++r)
       for (int c = 0; c < COLS; ++c) {
         Cell cell{c, r};
-        if (cell == start || occupied.has(cell) || obstacles.has(cell)) continue;
+        if (cell == start || closed.has(cell)) continue;
         int d = hex_distance(start, cell);
-        if (d <= move_range) out.emplace_back(cell, d);
+        if (d <= move_range) out.add(cell, d);
       }
-    return out;
+    return;
   }
+  // The start may lie off the board for a caller's odd request; nothing is reachable then.
+  if (!is_valid(start)) return;
+  // Breadth-first over board indices; `steps` also marks the blocked cells an unblockable walk passes.
   std::array<int, CELL_COUNT> steps;
   steps.fill(-1);
-  std::array<Cell, CELL_COUNT + 1> queue;
+  std::array<int, CELL_COUNT> queue;
   size_t head = 0, tail = 0;
-  // The start may lie off the board for a caller's odd request; nothing is reachable then.
-  if (!is_valid(start)) return out;
-  steps[index_of(start)] = 0;
-  queue[tail++] = start;
+  steps[static_cast<size_t>(index_of(start))] = 0;
+  queue[tail++] = index_of(start);
   while (head < tail) {
-    Cell cur = queue[head++];
-    int s = steps[index_of(cur)];
+    const size_t cur = static_cast<size_t>(queue[head++]);
+    const int s = steps[cur];
     if (s >= move_range) continue;
-    for (const Cell& n : get_neighbors(cur)) {
-      int ni = index_of(n);
-      if (steps[ni] >= 0) continue;
-      bool blocked = occupied.has(n) || obstacles.has(n);
+    for (int k = 0; k < NEIGHBOR_INDEX.count[cur]; ++k) {
+      const int ni = NEIGHBOR_INDEX.index[cur][static_cast<size_t>(k)];
+      if (steps[static_cast<size_t>(ni)] >= 0) continue;
+      const bool blocked = closed.has_index(ni);
       if (blocked && !unblockable) continue;
-      steps[ni] = s + 1;
-      queue[tail++] = n;
-      if (!blocked) out.emplace_back(n, s + 1);
+      steps[static_cast<size_t>(ni)] = s + 1;
+      queue[tail++] = ni;
+      if (!blocked) out.add(cell_at(ni), s + 1);
     }
   }
-  return out;
 }
 
 std::vector<Cell> HexGrid::trace_path(Cell start, Cell goal, bool flying, bool unblockable, const CellSet& occupied,
@@ -95,7 +122,7 @@ std::vector<Cell> HexGrid::trace_path(Cell start, Cell goal, bool flying, bool u
       found = true;
       break;
     }
-    for (const Cell& n : get_neighbors(cur)) {
+    for (const Cell& n : neighbors_of(cur)) {
       int ni = index_of(n);
       if (parent[ni] != -2) continue;
       bool blocked = occupied.has(n) || obstacles.has(n);
@@ -112,7 +139,8 @@ std::vector<Cell> HexGrid::trace_path(Cell start, Cell goal, bool flying, bool u
 
 Cell HexGrid::find_best_approach_cell(Cell start, Cell target, int move_range, bool flying, bool unblockable,
                                       const CellSet& occupied, const CellSet& obstacles) {
-  CellSteps reach = get_reachable_cells(start, move_range, flying, unblockable, occupied, obstacles);
+  BoardReach reach;
+  fill_reach(reach, start, move_range, flying, unblockable, occupied, obstacles);
   Cell best = start;
   int best_dist = hex_distance(start, target);
   int best_steps = 999;
@@ -144,7 +172,7 @@ bool HexGrid::would_disconnect_board(Cell new_rock, const CellSet& obstacles) {
   stack[top++] = seed;
   while (top > 0) {
     Cell cur = cell_at(stack[--top]);
-    for (const Cell& n : get_neighbors(cur)) {
+    for (const Cell& n : neighbors_of(cur)) {
       int ni = index_of(n);
       if (seen[ni] || closed(n)) continue;
       seen[ni] = true;

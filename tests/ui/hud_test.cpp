@@ -256,6 +256,9 @@ TEST_F(Hud, ObstacleDialogOnlyActsOnTheSameMoment) {
   ASSERT_NE(dlg, nullptr);
   EXPECT_EQ(dlg->confirm_button()->text(), t("UI_OBSTACLE_ATTACK"));
   ASSERT_TRUE(a.sim->act_wait());
+  // The computer may be next after the wait: it answers first, so the log shows only the dialog.
+  a.battle_view->resume_ai_if_needed();
+  frames(3);
   const size_t log_len = a.sim->action_log.size();
   dlg->confirm_button()->click();
   frames(3);

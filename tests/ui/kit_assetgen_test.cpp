@@ -55,5 +55,28 @@ TEST(KitAssetgen, AnUnknownGeneratorNameIsABadArgument) {
   EXPECT_TRUE(tree(out.path()).empty());
 }
 
+// Earlier generators leave the heap dirty, so a picture that lets uninitialised pixels through
+// only shows it in a whole run: two whole runs side by side must write the same tree.
+TEST(KitAssetgen, WholeRunRepeatsByteForByte) {
+  const QString tool = QFileInfo(QDR_GAME_BINARY).absolutePath() + "/qdr-assetgen";
+  ASSERT_TRUE(QFileInfo::exists(tool)) << tool.toStdString();
+  QTemporaryDir a, b;
+  QProcess pa, pb;
+  pa.start(tool, {"--out", a.path()});
+  pb.start(tool, {"--out", b.path()});
+  for (QProcess* p : {&pa, &pb}) {
+    ASSERT_TRUE(p->waitForFinished(480000));
+    EXPECT_EQ(p->exitCode(), 0);
+  }
+  const auto ta = tree(a.path()), tb = tree(b.path());
+  EXPECT_GT(ta.size(), 200u);
+  ASSERT_EQ(ta.size(), tb.size());
+  for (const auto& [path, hash] : ta) {
+    auto it = tb.find(path);
+    ASSERT_NE(it, tb.end()) << path.toStdString();
+    EXPECT_EQ(hash, it->second) << path.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace qdr

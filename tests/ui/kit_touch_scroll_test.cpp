@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -19,17 +20,22 @@
 namespace qdr {
 namespace {
 
-struct ListFixture {
-  ScreensHarness h{400, 400};
+// A window on a stopped clock with one scroll area in it.
+struct ScrollFixture {
+  ScrollFixture(int w, int h_) : h(w, h_) {}
+  ScreensHarness h;
   FakeClock clock;
   ScopedSeam<Clock> use_clock{clock};
   QScrollArea* area = nullptr;
-  std::vector<QPushButton*> buttons;
-  QLineEdit* edit = nullptr;
   int clicks = 0;
   TouchScrollHelper* helper = nullptr;
+};
 
-  explicit ListFixture(int rows = 20) {
+struct ListFixture : ScrollFixture {
+  std::vector<QPushButton*> buttons;
+  QLineEdit* edit = nullptr;
+
+  explicit ListFixture(int rows = 20) : ScrollFixture(400, 400) {
     area = new QScrollArea(h.root());
     area->setGeometry(50, 50, 300, 300);
     auto* content = new QWidget;
@@ -197,6 +203,101 @@ TEST(KitTouchScroll, FingerDragScrollsAndSwallowsItsLift) {
   EXPECT_FALSE(f.helper->tracking());
   EXPECT_GT(f.helper->suppress_until_ms(), 0);
   EXPECT_EQ(f.clicks, 0);
+}
+
+// A strip of entries in one row, as a turn queue: it drags sideways only.
+struct StripFixture : ScrollFixture {
+  std::vector<QPushButton*> entries;
+
+  StripFixture() : ScrollFixture(500, 300) {
+    area = new QScrollArea(h.root());
+    area->setGeometry(50, 50, 300, 60);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    for (int i = 0; i < 12; ++i) {
+      auto* b = new QPushButton(QString("T%1").arg(i), content);
+      b->setFixedSize(70, 40);
+      QObject::connect(b, &QPushButton::clicked, [this] { ++clicks; });
+      row->addWidget(b);
+      entries.push_back(b);
+    }
+    area->setWidget(content);
+    area->setWidgetResizable(true);
+    helper = CyberTheme::enable_touch_scroll(area, 16, Qt::Horizontal);
+    h.show();
+  }
+  int pos() const { return area->horizontalScrollBar()->value(); }
+  QPoint at(int i) const { return h.center_of(entries[static_cast<size_t>(i)]); }
+};
+
+TEST(KitTouchScroll, HorizontalStripDragsFlicksAndSwallowsClicksSideways) {
+  StripFixture f;
+  ASSERT_EQ(f.helper->orientation, Qt::Horizontal);
+  ASSERT_GT(f.helper->scroll_range(), 400.0);
+  EXPECT_EQ(f.helper->scroll_range(), f.area->horizontalScrollBar()->maximum());
+  auto settle = [&f] {
+    for (int i = 0; i < 300 && f.helper->velocity() != 0.0; ++i) f.h.step();
+  };
+  const QPoint p(200, 80);  // on the strip, wherever it has scrolled to
+  // Inside the dead zone it is a tap on the entry.
+  f.h.click(p);
+  EXPECT_EQ(f.clicks, 1);
+  // 16 to the left scrolls by the whole 16, then follows the pointer; up and down does not count.
+  f.h.mouse_press(p);
+  f.h.mouse_move(p + QPoint(-16, 0));
+  EXPECT_TRUE(f.helper->did_scroll());
+  EXPECT_EQ(f.pos(), 16);
+  f.h.mouse_move(p + QPoint(-50, 7));
+  EXPECT_EQ(f.pos(), 50);
+  EXPECT_EQ(f.area->verticalScrollBar()->value(), 0);
+  f.h.mouse_release(p + QPoint(-50, 7));
+  EXPECT_EQ(f.clicks, 1) << "no click from a drag";
+  f.clock.advance_ms(100);
+  f.h.click(p);
+  EXPECT_EQ(f.clicks, 1) << "the click right after a drag is swallowed";
+  settle();
+  f.clock.advance_ms(200);
+
+  // A drag straight down is still a drag (no press, no click) but leaves the strip where it is.
+  const int held = f.pos();
+  f.h.mouse_press(p);
+  f.h.mouse_move(p + QPoint(0, 30));
+  EXPECT_TRUE(f.helper->did_scroll());
+  f.h.mouse_release(p + QPoint(0, 30));
+  EXPECT_EQ(f.pos(), held);
+  EXPECT_EQ(f.clicks, 1);
+  f.clock.advance_ms(200);
+
+  // A flick to the left glides on.
+  f.h.mouse_press(p);
+  for (int i = 1; i <= 4; ++i) f.h.mouse_move(p + QPoint(-20 * i, 0));
+  f.h.mouse_release(p + QPoint(-80, 0));
+  const int released = f.pos();
+  EXPECT_GT(f.helper->velocity(), 12.0);
+  f.h.step(0.1);
+  EXPECT_GT(f.pos(), released);
+  f.clock.advance_ms(200);
+
+  // A finger drawn to the right brings it back to the start, where the glide stops dead.
+  f.area->horizontalScrollBar()->setValue(120);
+  QPointingDevice* dev = f.h.touch_device();
+  QTest::touchEvent(f.h.window(), dev).press(0, p);
+  QTest::touchEvent(f.h.window(), dev).move(0, p + QPoint(100, 0));
+  EXPECT_EQ(f.pos(), 20);
+  QTest::touchEvent(f.h.window(), dev).move(0, p + QPoint(200, 0));
+  QTest::touchEvent(f.h.window(), dev).release(0, p + QPoint(200, 0));
+  EXPECT_EQ(f.pos(), 0);
+  f.h.frames(2);
+  EXPECT_EQ(f.pos(), 0);
+  EXPECT_EQ(f.helper->velocity(), 0.0);
+  EXPECT_EQ(f.clicks, 1);
+
+  // Attached again upright, it drives the (empty) vertical range instead.
+  EXPECT_EQ(TouchScrollHelper::attach(f.area, 16), f.helper);
+  EXPECT_EQ(f.helper->orientation, Qt::Vertical);
+  EXPECT_EQ(f.helper->scroll_range(), 0.0);
 }
 
 }  // namespace

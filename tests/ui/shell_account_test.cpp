@@ -7,6 +7,7 @@
 #include "platform/file_ops.h"
 #include "platform/saves/save_service.h"
 #include "shell_test_util.h"
+#include "ui/kit/cyber_theme.h"
 #include "ui/shell/home_account_button.h"
 
 namespace qdr::test {
@@ -73,6 +74,52 @@ TEST_F(ShellAccount, GuestLinkedNameEmailAndALongName) {
   HomeAccountButton other(40, 14);
   EXPECT_EQ(HomeAccountButton::portrait_builds(), builds);
   EXPECT_LE(builds, 1);
+}
+
+TEST_F(ShellAccount, ThePillWearsTheKitsButtonLooks) {
+  MainApp& a = make_app();
+  a.show();
+  HomeAccountButton* b = a.btn_home_account;
+  const ButtonSkin* skin = CyberTheme::button_skin(b);
+  ASSERT_NE(skin, nullptr);
+  EXPECT_EQ(skin->normal.bg, QColor(0x08, 0x14, 0x28, 204));
+  EXPECT_EQ(skin->normal.border, CyberTheme::with_alpha(QColor("#9CAFC5"), 0.46));
+  EXPECT_EQ(skin->pressed.bg, QColor("#173450"));
+  EXPECT_TRUE(skin->normal.chamfer);
+  EXPECT_NE(skin->hover.bg, skin->normal.bg);
+  EXPECT_FALSE(skin->focus.is_empty());
+  for (const StyleBox* box : {&skin->normal, &skin->hover, &skin->pressed, &skin->disabled}) {
+    EXPECT_EQ(box->content_margins(), QMargins(b->content_left(), 4, 14, 4));
+  }
+  EXPECT_EQ(b->text_color(), QColor("#9CAFC5"));
+  api->user_id = 7;
+  api->auth_provider = QuendrelApi::PROVIDER_GOOGLE;
+  api->display_name = "Ada";
+  b->refresh();
+  skin = CyberTheme::button_skin(b);
+  EXPECT_EQ(skin->normal.border, CyberTheme::with_alpha(QColor("#8EDBFF"), 0.46));
+  EXPECT_EQ(b->text_color(), QColor("#ECF7FF"));
+
+  // Drawn: the top-left corner is cut, the top-right nearly square; pressed and disabled differ.
+  auto draw = [b] {
+    QImage img(b->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    b->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    return img;
+  };
+  const QImage normal = draw();
+  EXPECT_EQ(qAlpha(normal.pixel(2, 2)), 0);
+  EXPECT_GT(qAlpha(normal.pixel(normal.width() - 2, 2)), 0);
+  b->setDown(true);
+  const QImage pressed = draw();
+  b->setDown(false);
+  b->setEnabled(false);
+  const QImage disabled = draw();
+  EXPECT_EQ(b->text_color(), skin->font_disabled_color);
+  b->setEnabled(true);
+  const QPoint mid(normal.width() - 20, normal.height() / 2);
+  EXPECT_NE(pressed.pixel(mid), normal.pixel(mid));
+  EXPECT_NE(disabled.pixel(mid), normal.pixel(mid));
 }
 
 TEST_F(ShellAccount, NoDisplayNoSignIn) {

@@ -12,6 +12,7 @@
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/arena/arena_draft_view.h"
+#include "ui/arena/arena_session.h"
 #include "ui/arena/lobby_settings_view.h"
 #include "ui/hero/level_up_modal.h"
 #include "ui/menus/settings_modal.h"
@@ -222,7 +223,7 @@ TEST_F(ShellCampaign, ALanguageChoiceReTextsEveryScreen) {
   EXPECT_EQ(a.world_view->get_action_button("BtnEndDay")->text(), t("UI_END_DAY"));
   EXPECT_EQ(a.map_menu->text(), QString::fromUtf8("\xE2\x89\xA1 ") + t("UI_GAME_MENU"));
   EXPECT_EQ(a.btn_tactics_done->text(), t("UI_TACTICS_DONE"));
-  EXPECT_EQ(a.draft_view->findChild<QPushButton*>("BtnDraftBack")->text(), t("UI_BACK"));
+  EXPECT_EQ(a.draft_view->findChild<QPushButton*>("BtnDraftBack")->text(), QString::fromUtf8("\xE2\x80\xB9 ") + t("MODE_HOME"));
   EXPECT_EQ(a.lobby_view->findChild<QPushButton*>("BtnLobbyBack")->text(), t("UI_BACK"));
   locale->set_locale("en", false);
 }
@@ -244,16 +245,30 @@ TEST_F(ShellCampaign, DraftStandInConfirmsTwoFirstHeroes) {
   MainApp& a = make_app();
   a._show_mode("DRAFT");
   QStringList got;
+  ojson hero_a, hero_d, extras;
   QObject::connect(a.draft_view, &ArenaDraftView::draft_confirmed, &a,
-                   [&got](const QString& fa, const QString& ha, const QString& fd, const QString& hd, const QString&) {
-                     got = {fa, ha, fd, hd};
+                   [&](const QString& fa, const ojson& ha, const QString& fd, const ojson& hd, const ojson& sk) {
+                     got = {fa, fd};
+                     hero_a = ha;
+                     hero_d = hd;
+                     extras = sk;
                    });
   a.draft_view->findChild<QPushButton*>("BtnDraftStart")->click();
-  ASSERT_EQ(got.size(), 4);
+  // The default picks: the first frontier hero against the first sovereign hero, as built records.
+  ASSERT_EQ(got.size(), 2);
   EXPECT_EQ(got[0], "FRONTIER_SCALE");
-  EXPECT_EQ(got[2], "OPEN_DIFFUSION");
-  EXPECT_EQ(got[1].toStdString(), read_str(a.loader.get_faction_heroes("FRONTIER_SCALE").front(), "id"));
-  EXPECT_EQ(got[3].toStdString(), read_str(a.loader.get_faction_heroes("OPEN_DIFFUSION").front(), "id"));
+  EXPECT_EQ(got[1], "SOVEREIGN_INFRA");
+  EXPECT_EQ(read_str(hero_a, "id"), read_str(a.loader.get_faction_heroes("FRONTIER_SCALE").front(), "id"));
+  EXPECT_EQ(read_str(hero_d, "id"), read_str(a.loader.get_faction_heroes("SOVEREIGN_INFRA").front(), "id"));
+  EXPECT_EQ(read_int(hero_a, "level", 0), 8);
+  EXPECT_EQ(read_int(hero_d, "level", 0), 8);
+  EXPECT_EQ(read_str(extras, "ai_tier"), "STANDARD");
+  ASSERT_TRUE(extras.contains("drafted_army_a"));
+  EXPECT_FALSE(extras["drafted_army_a"].empty());
+  EXPECT_FALSE(extras["drafted_army_b"].empty());
+  // The confirmation started the offline battle with the drafted armies.
+  EXPECT_EQ(a.current_mode(), "BATTLE");
+  EXPECT_EQ(a.arena->last_match_params["sk"], extras);
 }
 
 }  // namespace qdr::test

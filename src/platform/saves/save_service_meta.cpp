@@ -60,7 +60,13 @@ ojson SaveService::load_meta() {
   log_error("Meta progress file unreadable: " + paths.path);
   save_io::ReadStatus bak_status;
   if (auto m = read_meta_file(paths.bak, bak_status)) {
-    log_error("Meta progress restored from its backup");
+    // Put the backup back in place, so later reads find a good file and this is said once.
+    // The damaged file is no JSON object, so the write keeps the backup as it is; the stamp
+    // stays the backup's own, as nothing changed.
+    if (_atomic_write(paths, *m))
+      log_error("Meta progress restored from its backup and rewritten");
+    else
+      log_error("Meta progress read from its backup; the file could not be rewritten");
     return *m;
   }
   return ojson::object();

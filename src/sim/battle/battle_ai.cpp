@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace qdr {
@@ -17,12 +18,11 @@ bool passes(const BattleStack& s) { return s.has_tag(Tag::UNBLOCKABLE_MOVE); }
 
 bool adjacent(Cell a, Cell b) { return HexGrid::hex_distance(a, b) == 1; }
 
-// Steps per board cell of a reach (-1 where not reachable).
-std::array<int, HexGrid::CELL_COUNT> steps_table(const CellSteps& reach) {
-  std::array<int, HexGrid::CELL_COUNT> t;
-  t.fill(-1);
-  for (const auto& [c, s] : reach) t[HexGrid::index_of(c)] = s;
-  return t;
+// Whether a reach holds any of the cells.
+bool reaches_any(const BoardReach& reach, const NeighborList& cells) {
+  for (Cell c : cells)
+    if (reach.has(c)) return true;
+  return false;
 }
 
 bool in_queue(const std::vector<int>& q, int idx) { return std::find(q.begin(), q.end(), idx) != q.end(); }
@@ -33,20 +33,27 @@ bool self_aimed_ult(const std::string& id) {
   return id == "OPEN_WEIGHT_SHARE" || id == "NODE_FAILOVER" || id == "AIRGAP_FORTRESS";
 }
 
+// A unit's value by its data record, when the record gives one.
+std::optional<double> record_unit_cost(const DataLoader* data, const BattleStack& s) {
+  if (!data) return std::nullopt;
+  const ojson* rec = data->units.find(s.unit_id);
+  const ojson* c = rec && rec->is_object() ? read_any(*rec, "cost_cap") : nullptr;
+  if (!c || !c->is_number()) return std::nullopt;
+  double v = to_real(*c, 0.0);
+  if (!std::isfinite(v)) return std::nullopt;
+  return std::max(20.0, v);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- values
 
 double BattleAI::_unit_cost(const HexCombatSim& b, const BattleStack& s) {
-  if (b.data) {
-    if (const ojson* rec = b.data->units.find(s.unit_id)) {
-      if (const ojson* c = rec->is_object() ? read_any(*rec, "cost_cap") : nullptr) {
-        if (c->is_number()) {
-          double v = to_real(*c, 0.0);
-          if (std::isfinite(v)) return std::max(20.0, v);
-        }
-      }
-    }
+  // The record's value is kept per stack; the fallback by tier is cheap and follows a changed tier.
+  if (const double* memo = b._ai_unit_costs.find(b.data, s)) return *memo;
+  if (std::optional<double> v = record_unit_cost(b.data, s)) {
+    b._ai_unit_costs.put(b.data, s, *v);
+    return *v;
   }
   return 120.0 * static_cast<double>(std::max<int64_t>(1, s.tier));
 }
@@ -93,7 +100,8 @@ int BattleAI::_melee_threat_at(const HexCombatSim& b, const BattleStack& s, Cell
     if (x.alive && x.idx != s.idx) occupied.add(x.pos);
   occupied.add(cell);
   const CellSet obstacles = b.obstacle_cells();
-  const std::vector<Cell> around = HexGrid::get_neighbors(cell);
+  const NeighborList around = HexGrid::neighbors_of(cell);
+  BoardReach reach;
   int threat = 0;
   for (const auto& e : b.stacks) {
     if (!e.alive || e.side == s.side) continue;
@@ -106,14 +114,8 @@ int BattleAI::_melee_threat_at(const HexCombatSim& b, const BattleStack& s, Cell
     if (e.ranged) continue;
     int64_t speed = b._eff_speed(e);
     if (d > speed + 1) continue;
-    CellSteps reach = HexGrid::get_reachable_cells(e.pos, static_cast<int>(speed), leaps(e), passes(e), occupied,
-                                                   obstacles);
-    auto table = steps_table(reach);
-    for (Cell n : around)
-      if (table[HexGrid::index_of(n)] >= 0) {
-        ++threat;
-        break;
-      }
+    HexGrid::fill_reach(reach, e.pos, static_cast<int>(speed), leaps(e), passes(e), occupied, obstacles);
+    if (reaches_any(reach, around)) ++threat;
   }
   return threat;
 }
@@ -250,17 +252,20 @@ bool BattleAI::_siege_ground_turn(HexCombatSim& b, int stack_idx, int enemy_side
 
   std::array<int, HexGrid::CELL_COUNT> field;
   field.fill(-1);
+  BoardReach enemy_reach;
   for (const auto& e : b.stacks) {
     if (!e.alive || e.side != enemy_side) continue;
     CellSet others = blockers;
     others.remove(e.pos);
-    for (const auto& [c, s] : HexGrid::get_reachable_cells(e.pos, 99, false, false, others, obstacles)) {
+    HexGrid::fill_reach(enemy_reach, e.pos, 99, false, false, others, obstacles);
+    for (const auto& [c, s] : enemy_reach) {
       int& f = field[HexGrid::index_of(c)];
       if (f < 0 || s < f) f = s;
     }
   }
   const int64_t speed = b._eff_speed(a);
-  const CellSteps reach = HexGrid::get_reachable_cells(a.pos, static_cast<int>(speed), false, false, blockers, obstacles);
+  BoardReach reach;
+  HexGrid::fill_reach(reach, a.pos, static_cast<int>(speed), false, false, blockers, obstacles);
   const int own = HexGrid::is_valid(a.pos) ? field[HexGrid::index_of(a.pos)] : -1;
   if (own >= 0) {
     Cell best{-1, -1};
@@ -277,7 +282,7 @@ bool BattleAI::_siege_ground_turn(HexCombatSim& b, int stack_idx, int enemy_side
   // Walled off: break the weakest section in reach, else walk toward the cheapest one.
   Cell weakest{-1, -1};
   int64_t weakest_hp = 0;
-  for (Cell n : HexGrid::get_neighbors(a.pos)) {
+  for (Cell n : HexGrid::neighbors_of(a.pos)) {
     if (!_is_siege_section(b, n)) continue;
     int64_t hp = b.obstacles.find(n)->hp;
     if (!HexGrid::is_valid(weakest) || hp < weakest_hp) {
@@ -358,9 +363,8 @@ void BattleAI::take_turn(HexCombatSim& b) {
   const OccupiedMap occ = b.get_occupied_map();
   const CellSet obstacles = b.obstacle_cells();
   const int64_t speed = b._eff_speed(A());
-  const CellSteps reach =
-      HexGrid::get_reachable_cells(A().pos, static_cast<int>(speed), leaps(A()), passes(A()), occ.set, obstacles);
-  const auto reach_steps = steps_table(reach);
+  BoardReach reach;
+  HexGrid::fill_reach(reach, A().pos, static_cast<int>(speed), leaps(A()), passes(A()), occ.set, obstacles);
   bool strong_ally = false;
   for (const auto& x : b.stacks)
     if (x.alive && x.side == m && x.idx != ai && x.tier >= 4 && !x.ranged) strong_ally = true;
@@ -381,8 +385,8 @@ void BattleAI::take_turn(HexCombatSim& b) {
       bonus = -4.0 * _count_other_adjacent_enemies(b, A().pos, n, e.idx);
     } else {
       bool found = false;
-      for (Cell nb : HexGrid::get_neighbors(e.pos)) {
-        int s = reach_steps[HexGrid::index_of(nb)];
+      for (Cell nb : HexGrid::neighbors_of(e.pos)) {
+        int s = reach.steps_at(nb);
         if (s < 0) continue;
         double cb = (A().has_tag(Tag::CHARGE_5PCT_PER_HEX) ? 3.0 * s : 0.0) -
                     4.0 * _count_other_adjacent_enemies(b, nb, n, e.idx);
@@ -482,6 +486,11 @@ double BattleAI::_cleanse_value(const StatusMap& statuses, bool enemy) {
 }
 
 double BattleAI::_damage_protocol_value(const HexCombatSim& b, const ojson& protocol, int own_side, int target_idx) {
+  return _damage_protocol_value(b, ProtocolFacts::of(protocol), own_side, target_idx);
+}
+
+double BattleAI::_damage_protocol_value(const HexCombatSim& b, const ProtocolFacts& protocol, int own_side,
+                                        int target_idx) {
   double value = 0.0;
   for (const auto& hit : b.protocol_damage_hits(protocol, own_side, target_idx)) {
     if (!b._valid_stack(hit.idx)) continue;
@@ -543,7 +552,7 @@ double BattleAI::_support_protocol_value(const HexCombatSim& b, std::string_view
   if (effect == "SPAWN_1HP_CLONE") {
     if (s.is_clone || !b.uses_ranged_attack(s)) return 0.0;
     const OccupiedMap occ = b.get_occupied_map();
-    for (Cell nb : HexGrid::get_neighbors(s.pos))
+    for (Cell nb : HexGrid::neighbors_of(s.pos))
       if (!occ.has(nb) && !b.obstacles.has(nb)) return 1.5 * v;
     return 0.0;
   }
@@ -580,7 +589,9 @@ BattleAI::CastCandidate BattleAI::_teleport_target(const HexCombatSim& b, const 
   const OccupiedMap occ = b.get_occupied_map();
   const CellSet obstacles = b.obstacle_cells();
   if (s.ranged && b.is_engaged_in_melee(s.idx)) {
-    for (const auto& [c, steps] : HexGrid::get_reachable_cells(s.pos, 4, true, false, occ.set, obstacles)) {
+    BoardReach jumps;
+    HexGrid::fill_reach(jumps, s.pos, 4, true, false, occ.set, obstacles);
+    for (const auto& [c, steps] : jumps) {
       if (_nearest_enemy_distance(b, c, enemy_side) > 2 && _melee_threat_at(b, s, c) == 0) {
         out = CastCandidate{true, s.idx, c, 1.6 * v};
         return out;
@@ -594,7 +605,7 @@ BattleAI::CastCandidate BattleAI::_teleport_target(const HexCombatSim& b, const 
     const BattleStack& fs = b.stacks[static_cast<size_t>(f)];
     AttackPreview p = b.preview_attack_outcome(s, fs, 0);
     if (!(p.lethal || p.kills_min > p.ret_kills_max)) return out;
-    for (Cell nb : HexGrid::get_neighbors(fs.pos)) {
+    for (Cell nb : HexGrid::neighbors_of(fs.pos)) {
       if (occ.has(nb) || b.obstacles.has(nb)) continue;
       if (_count_other_adjacent_enemies(b, nb, enemy_side, f) > 0) continue;
       out = CastCandidate{true, s.idx, nb, 1.45 * v};
@@ -617,21 +628,19 @@ BattleAI::CastCandidate BattleAI::_force_field_target(const HexCombatSim& b, int
     const int d = HexGrid::hex_distance(sh.pos, e.pos);
     const int64_t speed = b._eff_speed(e);
     if (d < 2 || d > speed + 1) continue;
-    const std::vector<Cell> around = HexGrid::get_neighbors(sh.pos);
-    auto reaches_shooter = [&](const CellSet& obs, std::array<int, HexGrid::CELL_COUNT>* table_out) {
-      auto table = steps_table(HexGrid::get_reachable_cells(e.pos, static_cast<int>(speed), false, false, occ.set, obs));
-      if (table_out) *table_out = table;
-      for (Cell x : around)
-        if (table[HexGrid::index_of(x)] >= 0) return true;
-      return false;
+    const NeighborList around = HexGrid::neighbors_of(sh.pos);
+    auto fill_enemy_reach = [&](const CellSet& obs, BoardReach& out) {
+      HexGrid::fill_reach(out, e.pos, static_cast<int>(speed), false, false, occ.set, obs);
     };
-    std::array<int, HexGrid::CELL_COUNT> reach_table;
-    if (!reaches_shooter(obstacles, &reach_table)) continue;
+    BoardReach open_reach, barred_reach;
+    fill_enemy_reach(obstacles, open_reach);
+    if (!reaches_any(open_reach, around)) continue;
     for (Cell x : around) {
-      if (reach_table[HexGrid::index_of(x)] < 0 || HexGrid::would_disconnect_board(x, obstacles)) continue;
+      if (!open_reach.has(x) || HexGrid::would_disconnect_board(x, obstacles)) continue;
       CellSet with_barrier = obstacles;
       with_barrier.add(x);
-      if (!reaches_shooter(with_barrier, nullptr)) {
+      fill_enemy_reach(with_barrier, barred_reach);
+      if (!reaches_any(barred_reach, around)) {
         out = CastCandidate{true, -1, x,
                             5.0 * std::sqrt(static_cast<double>(std::max<int64_t>(0, sh.count)) * _unit_cost(b, sh))};
         return out;
@@ -653,12 +662,12 @@ void BattleAI::_try_cast_best_protocol(HexCombatSim& b, int own_side, int enemy_
   for (const auto& id : hero->protocols) {
     if (!id.is_string()) continue;
     const std::string& pid = id.get_ref<const std::string&>();
-    const ojson* rec = b.data->protocols.find(pid);
-    if (!rec || !rec->is_object() || read_str(*rec, "scope") != "COMBAT") continue;
+    const ProtocolFacts* rec = b._ai_protocols.get(b.data, pid);
+    if (!rec || rec->scope != "COMBAT") continue;
     const int64_t cost = HexCombatSim::protocol_token_cost(*hero, *rec);
     if (tokens < cost) continue;
-    const std::string effect = read_str(*rec, "effect");
-    const int64_t level = read_int(*rec, "level", 1);
+    const std::string& effect = rec->effect;
+    const int64_t level = rec->level;
     CastCandidate cand;
     if (effect == "SPAWN_BARRIER_2T") {
       cand = _force_field_target(b, own_side);

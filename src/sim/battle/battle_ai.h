@@ -45,6 +45,8 @@ class BattleAI {
   };
   static void _try_cast_best_protocol(HexCombatSim& b, int own_side, int enemy_side);
   static double _damage_protocol_value(const HexCombatSim& b, const ojson& protocol, int own_side, int target_idx);
+  static double _damage_protocol_value(const HexCombatSim& b, const ProtocolFacts& protocol, int own_side,
+                                       int target_idx);
   static double _support_protocol_value(const HexCombatSim& b, std::string_view effect, const BattleStack& s,
                                         bool enemy);
   static double _cleanse_value(const StatusMap& statuses, bool enemy);

@@ -9,6 +9,18 @@
 
 namespace qdr {
 
+const double* StackRecordMemo::find(const DataLoader* data, const BattleStack& s) const {
+  if (s.idx < 0 || static_cast<size_t>(s.idx) >= _entries.size()) return nullptr;
+  const Entry& e = _entries[static_cast<size_t>(s.idx)];
+  return e.set && e.data == data && e.unit_id == s.unit_id ? &e.value : nullptr;
+}
+
+void StackRecordMemo::put(const DataLoader* data, const BattleStack& s, double value) {
+  if (s.idx < 0 || s.idx > 4096) return;
+  if (static_cast<size_t>(s.idx) >= _entries.size()) _entries.resize(static_cast<size_t>(s.idx) + 1);
+  _entries[static_cast<size_t>(s.idx)] = Entry{data, s.unit_id, value, true};
+}
+
 std::string HexCombatSim::_log_prefix() const { return "R" + std::to_string(round_num) + ":"; }
 
 const BattleHeroState* HexCombatSim::_hero(int side) const {
@@ -200,7 +212,5 @@ ojson HexCombatSim::arena_state_json() const {
   items.push_back(active_from_extra_or_wait);
   return items;
 }
-
-std::string HexCombatSim::arena_state_digest() const { return sha256_hex(_state_text()); }
 
 }  // namespace qdr

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,63 @@ struct StrikeResult {
 struct StrikeFactors {
   double ad = 1.0;
   double special = 1.0;
+};
+
+// The part of a stack that preview strikes change. Previews work on this light copy instead of
+// whole BattleStack copies (the AI previews every target of every turn); the rest is read from the stack.
+struct PreviewHealth {
+  int64_t count = 0;
+  int64_t top_hp = 0;
+  int64_t shield_hp = 0;
+  bool alive = false;
+  bool failover_used = false;
+  bool first_strike_received = false;
+  static PreviewHealth of(const BattleStack& s) {
+    return PreviewHealth{s.count, s.top_hp, s.shield_hp, s.alive, s.failover_used, s.first_strike_received};
+  }
+};
+
+// A number the AI reads from a stack's data record, kept per stack index with the unit id and data set
+// it was read for (so a changed stack or data set reads again). The AI asks for a stack's unit value
+// hundreds of times a battle, and a record lookup is a search by id and then by key.
+class StackRecordMemo {
+ public:
+  const double* find(const DataLoader* data, const BattleStack& s) const;
+  void put(const DataLoader* data, const BattleStack& s, double value);
+
+ private:
+  struct Entry {
+    const DataLoader* data = nullptr;
+    std::string unit_id;
+    double value = 0.0;
+    bool set = false;
+  };
+  std::vector<Entry> _entries;
+};
+
+// The fields of a protocol record that the cost, cast-choice and damage rules read, typed once.
+struct ProtocolFacts {
+  std::string scope;
+  std::string effect;
+  std::string school;
+  int64_t level = 1;
+  int64_t token_cost = 10;  // as written; the cost rule keeps it at 0 or more
+  bool expert_mass = false;
+  bool hard_cc = false;
+  static ProtocolFacts of(const ojson& protocol);
+};
+
+// Typed protocol records of one data set by id, for the AI's cast choice, which weighs every protocol of
+// its hero every turn (the records never change during a battle).
+class ProtocolFactsMemo {
+ public:
+  // The facts of protocol `id` of `data`, or nullptr when it has no object record by that id. The
+  // pointer stays valid while the data set stays the same (a deque does not move what it holds).
+  const ProtocolFacts* get(const DataLoader* data, std::string_view id);
+
+ private:
+  const DataLoader* _data = nullptr;
+  std::deque<std::pair<std::string, std::optional<ProtocolFacts>>> _by_id;
 };
 
 class HexCombatSim {
@@ -98,6 +156,10 @@ class HexCombatSim {
   Cell pulse_center{-1, -1};
   int64_t awakened_round = 0;
   int64_t sovereign_start_hp = 0;
+  // Not battle state: the AI's unit values by stack (BattleAI::_unit_cost), never written to the digest.
+  mutable StackRecordMemo _ai_unit_costs;
+  // Not battle state either: the protocol records the AI weighs (BattleAI::_try_cast_best_protocol).
+  mutable ProtocolFactsMemo _ai_protocols;
 
   // ---- Set-up (hex_combat_sim_setup.cpp) ----
   // Heroes are BattleHero records; armies arrays of ArmyStack (JSON, read tolerantly; at most 7 used).
@@ -145,6 +207,8 @@ class HexCombatSim {
   int64_t _preview_speed(const BattleStack& s, int64_t round) const;
   // Walking reach of a stack this turn (its move rules, living stacks, obstacles).
   CellSteps _stack_reach(const BattleStack& s) const;
+  // The same reach without allocating (the move and attack checks of every turn).
+  void _fill_stack_reach(const BattleStack& s, BoardReach& out) const;
 
   // ---- End, digest and commands (hex_combat_sim.cpp) ----
   bool _check_battle_end();
@@ -160,6 +224,8 @@ class HexCombatSim {
   std::string arena_state_digest() const;
   // The compact JSON text of arena_state_json(), written directly (what the digest hashes).
   std::string _state_text() const;
+  // The same text written into `out` (cleared first), so a caller can keep one buffer.
+  void _write_state_text(std::string& out) const;
   // Sudden-death factor of the current round (1.0 when off).
   double _sudden_death_factor() const;
   bool _valid_side(int side) const { return side == 0 || side == 1; }
@@ -175,6 +241,10 @@ class HexCombatSim {
   bool uses_ranged_attack(const BattleStack& s) const;
   StrikeFactors _strike_multiplier(const BattleStack& attacker, const BattleStack& defender, bool ranged,
                                    int64_t moved_hexes, double extra_mult = 1.0) const;
+  // The same with the defender's first_strike_received taken as `defender_struck_before` (previews of
+  // later strikes).
+  StrikeFactors _strike_multiplier(const BattleStack& attacker, const BattleStack& defender, bool ranged,
+                                   int64_t moved_hexes, double extra_mult, bool defender_struck_before) const;
   StrikeResult _resolve_single_strike(int attacker_idx, int defender_idx, bool ranged, int64_t moved_hexes,
                                       bool counter = false, double extra_mult = 1.0);
   void _apply_damage(int stack_idx, int64_t dmg, bool magic = false);
@@ -203,7 +273,12 @@ class HexCombatSim {
   AttackPreview preview_attack_outcome(const BattleStack& attacker, const BattleStack& defender,
                                        int64_t moved_hexes) const;
   int64_t _preview_kills_for_damage(const BattleStack& s, int64_t dmg) const;
-  void _preview_apply_damage_to_copy(BattleStack& copy, int64_t dmg) const;
+  // Takes `dmg` off the light copy `hp` of stack `s` as a real hit would take it off the stack.
+  void _preview_apply_damage(const BattleStack& s, PreviewHealth& hp, int64_t dmg) const;
+  // Lowest and highest first-strike damage, with the defender's first_strike_received as given.
+  std::pair<int64_t, int64_t> _preview_strike_range(const BattleStack& attacker, const BattleStack& defender,
+                                                    bool ranged, int64_t moved_hexes,
+                                                    bool defender_struck_before) const;
 
   // ---- Siege, sanctum, obstacles (hex_combat_sim_siege.cpp) ----
   bool is_deployment_cell_for_side(Cell cell, int side) const;
@@ -230,6 +305,7 @@ class HexCombatSim {
   static bool _is_expert_mass(const BattleHero& hero, const ojson& protocol);
   static int64_t protocol_token_cost(const BattleHeroState& hero, const ojson& protocol);
   static int64_t protocol_token_cost(const BattleHero& hero, const ojson& protocol);
+  static int64_t protocol_token_cost(const BattleHeroState& hero, const ProtocolFacts& protocol);
   static bool is_damage_protocol(std::string_view effect);
   bool act_cast_protocol(std::string_view protocol_id, int target_idx, Cell target_cell = Cell{-1, -1});
   struct DamageHit {
@@ -237,6 +313,7 @@ class HexCombatSim {
     int64_t damage = 0;
   };
   std::vector<DamageHit> protocol_damage_hits(const ojson& protocol, int caster_side, int target_idx) const;
+  std::vector<DamageHit> protocol_damage_hits(const ProtocolFacts& protocol, int caster_side, int target_idx) const;
   bool _has_aura_immune_jailbreak(int side) const;
   void _apply_hard_cc(int stack_idx, std::string_view control, int64_t base_turns);
   // Whether the side's hero carries the protocol (online casts must name one of the hero's own).

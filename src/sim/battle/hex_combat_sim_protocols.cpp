@@ -46,46 +46,76 @@ std::string proto_str(const ojson& p, std::string_view key) { return p.is_object
 int64_t proto_int(const ojson& p, std::string_view key, int64_t def) { return p.is_object() ? read_int(p, key, def) : def; }
 bool proto_bool(const ojson& p, std::string_view key) { return p.is_object() && read_bool(p, key, false); }
 
-bool expert_mass(const HeroView& h, const ojson& protocol) {
-  if (!proto_bool(protocol, "expert_mass")) return false;
-  std::string school = proto_str(protocol, "school");
+bool expert_mass(const HeroView& h, const ProtocolFacts& protocol) {
+  if (!protocol.expert_mass) return false;
+  const std::string& school = protocol.school;
   if (school == "DISRUPT") return h.skill("SK_INFRA_M") >= 3 || h.sub("SUB_INF_MASS_SLOW");
   if (school == "MANEUVER") return h.skill("SK_DIFF_M") >= 3 || h.sub("SUB_DIF_MASS_HASTE");
   if (school == "SUPPORT") return h.skill("SK_RED_ALIGN_M") >= 3 || h.sub("SUB_ALG_MASS_BLESS");
   return false;
 }
 
-int64_t token_cost(const HeroView& h, const ojson& protocol) {
+int64_t token_cost(const HeroView& h, const ProtocolFacts& protocol) {
   // Bad data must not make a cast pay the caster back.
-  int64_t c = std::max<int64_t>(0, proto_int(protocol, "token_cost", 10));
-  std::string school = proto_str(protocol, "school");
-  if (expert_mass(h, protocol) && proto_int(protocol, "level", 1) <= 2) c += 4;
+  int64_t c = std::max<int64_t>(0, protocol.token_cost);
+  const std::string& school = protocol.school;
+  if (expert_mass(h, protocol) && protocol.level <= 2) c += 4;
   if (h.arena_perk == "REDTEAM_TOKEN_COST_MINUS_30" && (school == "DISRUPT" || school == "STRIKE"))
     c = cut_to_int64(std::floor(static_cast<double>(c) * 0.7));
   if (h.sub("SUB_WIS_COST_MINUS_15")) c = cut_to_int64(std::floor(static_cast<double>(c) * 0.85));
-  if (h.sub("SUB_RED_CHEAP_CC") && proto_bool(protocol, "hard_cc"))
+  if (h.sub("SUB_RED_CHEAP_CC") && protocol.hard_cc)
     c = cut_to_int64(std::floor(static_cast<double>(c) * 0.75));
   return c;
 }
 
 }  // namespace
 
+ProtocolFacts ProtocolFacts::of(const ojson& protocol) {
+  ProtocolFacts f;
+  f.scope = proto_str(protocol, "scope");
+  f.effect = proto_str(protocol, "effect");
+  f.school = proto_str(protocol, "school");
+  f.level = proto_int(protocol, "level", 1);
+  f.token_cost = proto_int(protocol, "token_cost", 10);
+  f.expert_mass = proto_bool(protocol, "expert_mass");
+  f.hard_cc = proto_bool(protocol, "hard_cc");
+  return f;
+}
+
+const ProtocolFacts* ProtocolFactsMemo::get(const DataLoader* data, std::string_view id) {
+  if (data != _data) {
+    _by_id.clear();
+    _data = data;
+  }
+  for (const auto& [known, facts] : _by_id)
+    if (known == id) return facts ? &*facts : nullptr;
+  const ojson* rec = data ? data->protocols.find(id) : nullptr;
+  std::optional<ProtocolFacts> facts;
+  if (rec && rec->is_object()) facts = ProtocolFacts::of(*rec);
+  _by_id.emplace_back(std::string(id), std::move(facts));
+  return _by_id.back().second ? &*_by_id.back().second : nullptr;
+}
+
 bool HexCombatSim::_is_expert_mass(const BattleHeroState& hero, const ojson& protocol) {
-  return expert_mass(view_of(hero), protocol);
+  return expert_mass(view_of(hero), ProtocolFacts::of(protocol));
 }
 
 bool HexCombatSim::_is_expert_mass(const BattleHero& hero, const ojson& protocol) {
   std::string buf;
-  return expert_mass(view_of(hero, buf), protocol);
+  return expert_mass(view_of(hero, buf), ProtocolFacts::of(protocol));
 }
 
 int64_t HexCombatSim::protocol_token_cost(const BattleHeroState& hero, const ojson& protocol) {
-  return token_cost(view_of(hero), protocol);
+  return token_cost(view_of(hero), ProtocolFacts::of(protocol));
 }
 
 int64_t HexCombatSim::protocol_token_cost(const BattleHero& hero, const ojson& protocol) {
   std::string buf;
-  return token_cost(view_of(hero, buf), protocol);
+  return token_cost(view_of(hero, buf), ProtocolFacts::of(protocol));
+}
+
+int64_t HexCombatSim::protocol_token_cost(const BattleHeroState& hero, const ProtocolFacts& protocol) {
+  return token_cost(view_of(hero), protocol);
 }
 
 bool HexCombatSim::is_damage_protocol(std::string_view effect) {
@@ -124,14 +154,19 @@ void HexCombatSim::_apply_hard_cc(int stack_idx, std::string_view control, int64
 
 std::vector<HexCombatSim::DamageHit> HexCombatSim::protocol_damage_hits(const ojson& protocol, int caster_side,
                                                                           int target_idx) const {
+  return protocol_damage_hits(ProtocolFacts::of(protocol), caster_side, target_idx);
+}
+
+std::vector<HexCombatSim::DamageHit> HexCombatSim::protocol_damage_hits(const ProtocolFacts& protocol,
+                                                                          int caster_side, int target_idx) const {
   std::vector<DamageHit> hits;
-  std::string effect = proto_str(protocol, "effect");
+  const std::string& effect = protocol.effect;
   if (!is_damage_protocol(effect) || !_valid_stack(target_idx)) return hits;
   const BattleHeroState* hero = _hero(caster_side);
   if (!hero) return hits;
   const BattleStack& target = stacks[static_cast<size_t>(target_idx)];
   double sp = static_cast<double>(std::max<int64_t>(1, hero->sp));
-  std::string school = proto_str(protocol, "school");
+  const std::string& school = protocol.school;
   bool red_school = school == "STRIKE" || school == "DISRUPT";
   int64_t sorcery = hero->skill_level("SK_SORCERY");
   double s = sorcery >= 3 ? 0.25 : sorcery == 2 ? 0.18 : sorcery == 1 ? 0.10 : 0.0;
@@ -286,7 +321,7 @@ bool HexCombatSim::act_cast_protocol(std::string_view protocol_id, int target_id
       if (free_cell(target_cell)) {
         dest = target_cell;
       } else {
-        for (Cell n : HexGrid::get_neighbors(Cell{6, stacks[static_cast<size_t>(target_idx)].pos.r}))
+        for (Cell n : HexGrid::neighbors_of(Cell{6, stacks[static_cast<size_t>(target_idx)].pos.r}))
           if (free_cell(n)) {
             dest = n;
             break;
@@ -297,7 +332,7 @@ bool HexCombatSim::act_cast_protocol(std::string_view protocol_id, int target_id
   } else if (effect == "SPAWN_1HP_CLONE") {
     if (target_side == side) {
       OccupiedMap occ = get_occupied_map();
-      for (Cell n : HexGrid::get_neighbors(stacks[static_cast<size_t>(target_idx)].pos)) {
+      for (Cell n : HexGrid::neighbors_of(stacks[static_cast<size_t>(target_idx)].pos)) {
         if (occ.has(n) || obstacles.has(n)) continue;
         BattleStack clone = stacks[static_cast<size_t>(target_idx)];
         clone.idx = static_cast<int>(stacks.size());

@@ -2,14 +2,59 @@
 // arena_state_json(), without building the JSON tree (the digest runs after every online command
 // and is the largest cost of an AI battle otherwise).
 
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <string>
 
+#include "data/digest.h"
 #include "sim/battle/hex_combat_sim.h"
 
 namespace qdr {
 
 namespace {
+
+// Length of the well-formed UTF-8 sequence of two to four bytes at the start of `s`, 0 when it is
+// not one (overlong forms, surrogates and code points past U+10FFFF are not).
+size_t utf8_sequence_length(std::string_view s) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  auto cont = [&](size_t i, unsigned char lo = 0x80, unsigned char hi = 0xbf) {
+    return i < s.size() && byte(i) >= lo && byte(i) <= hi;
+  };
+  const unsigned char lead = byte(0);
+  if (lead >= 0xc2 && lead <= 0xdf) return cont(1) ? 2 : 0;
+  if (lead == 0xe0) return cont(1, 0xa0) && cont(2) ? 3 : 0;
+  if ((lead >= 0xe1 && lead <= 0xec) || lead == 0xee || lead == 0xef) return cont(1) && cont(2) ? 3 : 0;
+  if (lead == 0xed) return cont(1, 0x80, 0x9f) && cont(2) ? 3 : 0;
+  if (lead == 0xf0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+  if (lead >= 0xf1 && lead <= 0xf3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
+  if (lead == 0xf4) return cont(1, 0x80, 0x8f) && cont(2) && cont(3) ? 4 : 0;
+  return 0;
+}
+
+// Bytes a string scan must stop at: control bytes, the quote, the backslash and every non-ASCII byte.
+constexpr std::array<bool, 256> make_stop_bytes() {
+  std::array<bool, 256> stop{};
+  for (int c = 0; c < 256; ++c) stop[static_cast<size_t>(c)] = c < 0x20 || c == '"' || c == '\\' || c >= 0x80;
+  return stop;
+}
+constexpr std::array<bool, 256> STOP_BYTES = make_stop_bytes();
+
+// Whether the JSON writer puts the string out byte for byte: well-formed UTF-8 with nothing to escape.
+bool written_as_is(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (!STOP_BYTES[c]) {
+      ++i;
+      continue;
+    }
+    if (c < 0x80) return false;
+    const size_t n = utf8_sequence_length(s.substr(i));
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
 
 class StateWriter {
  public:
@@ -30,16 +75,10 @@ class StateWriter {
   }
   void boolean(bool v) { raw(v ? "true" : "false"); }
 
-  // Plain printable ASCII is written as is; anything else goes through the JSON writer so escapes
-  // and the replacement of broken UTF-8 are exactly its own.
+  // Text the JSON writer would put out unchanged is written as is; anything else (escapes, broken
+  // UTF-8 and its replacement) goes through the JSON writer so its bytes are exactly its own.
   void str(std::string_view s) {
-    bool plain = true;
-    for (unsigned char c : s)
-      if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') {
-        plain = false;
-        break;
-      }
-    if (plain) {
+    if (written_as_is(s)) {
       ch('"');
       raw(s);
       ch('"');
@@ -47,15 +86,69 @@ class StateWriter {
       raw(dump_json(ojson(std::string(s))));
     }
   }
-  void json(const ojson& v) { raw(dump_json(v)); }
-  void cell(Cell c) {
-    ch('"');
-    raw(cell_text(c));
-    ch('"');
+
+  // A JSON value in the JSON writer's compact form. Containers, strings, booleans and whole numbers
+  // are written here (most of a hero's and a stack's records); reals and anything rarer go through the
+  // JSON writer, whose number format is its own.
+  void json(const ojson& v) {
+    switch (v.type()) {
+      case ojson::value_t::object: {
+        ch('{');
+        bool first = true;
+        for (const auto& [k, item] : v.get_ref<const ojson::object_t&>()) {
+          text_key(k, first);
+          json(item);
+        }
+        ch('}');
+        return;
+      }
+      case ojson::value_t::array: {
+        ch('[');
+        bool first = true;
+        for (const auto& item : v) {
+          if (!first) ch(',');
+          first = false;
+          json(item);
+        }
+        ch(']');
+        return;
+      }
+      case ojson::value_t::string: str(v.get_ref<const std::string&>()); return;
+      case ojson::value_t::boolean: boolean(v.get<bool>()); return;
+      case ojson::value_t::null: raw("null"); return;
+      case ojson::value_t::number_integer: num(v.get<int64_t>()); return;
+      case ojson::value_t::number_unsigned: unum(v.get<uint64_t>()); return;
+      default: raw(dump_json(v)); return;
+    }
   }
 
-  // "key": with a leading comma after the first member of the current object.
-  void key(std::string_view k, bool& first) {
+  // "(c, r)" as cell_text writes it, without building the text apart.
+  void cell(Cell c) {
+    raw("\"(");
+    num(c.c);
+    raw(", ");
+    num(c.r);
+    raw(")\"");
+  }
+
+  // "key": with a leading comma after the first member of the current object. These keys are this
+  // file's own plain names, so they need no escape scan; each goes out in one piece (a state has
+  // about a thousand of them).
+  template <size_t N>
+  void key(const char (&k)[N], bool& first) {
+    char buf[N + 3];
+    size_t n = 0;
+    if (!first) buf[n++] = ',';
+    first = false;
+    buf[n++] = '"';
+    std::memcpy(buf + n, k, N - 1);
+    n += N - 1;
+    buf[n++] = '"';
+    buf[n++] = ':';
+    _out.append(buf, n);
+  }
+  // The same for a key that comes from a record (a status id, a skill id), escaped as the JSON writer does.
+  void text_key(std::string_view k, bool& first) {
     if (!first) ch(',');
     first = false;
     str(k);
@@ -149,7 +242,7 @@ void write_stack(StateWriter& w, const BattleStack& s) {
   {
     bool g = true;
     w.ch('{');
-    for (const auto& [k, v] : s.statuses.items()) w.key(k, g), w.num(v);
+    for (const auto& [k, v] : s.statuses.items()) w.text_key(k, g), w.num(v);
     w.ch('}');
   }
   w.key("cc_history", f);
@@ -157,7 +250,7 @@ void write_stack(StateWriter& w, const BattleStack& s) {
     bool g = true;
     w.ch('{');
     for (const auto& [k, v] : s.cc_history.items()) {
-      w.key(k, g);
+      w.text_key(k, g);
       bool h = true;
       w.ch('{');
       w.key("last_round", h), w.num(v.last_round);
@@ -192,6 +285,12 @@ void write_obstacle(StateWriter& w, const BattleObstacle& o) {
 
 std::string HexCombatSim::_state_text() const {
   std::string out;
+  _write_state_text(out);
+  return out;
+}
+
+void HexCombatSim::_write_state_text(std::string& out) const {
+  out.clear();
   out.reserve(4096 + stacks.size() * 700 + action_log.size() * 24);
   StateWriter w(out);
   w.ch('[');
@@ -241,7 +340,14 @@ std::string HexCombatSim::_state_text() const {
   w.raw("],");
   w.boolean(active_from_extra_or_wait);
   w.ch(']');
-  return out;
+}
+
+std::string HexCombatSim::arena_state_digest() const {
+  // The digest runs after every online command and every AI turn of a shown battle: its text goes
+  // into one buffer per thread that keeps its size between calls.
+  thread_local std::string text;
+  _write_state_text(text);
+  return sha256_hex(text);
 }
 
 }  // namespace qdr

@@ -229,7 +229,7 @@ void HexCombatSim::_try_knockback(Cell pusher, int stack_idx) {
   OccupiedMap occ = get_occupied_map();
   Cell best = t.pos;
   int best_d = HexGrid::hex_distance(pusher, t.pos);
-  for (Cell n : HexGrid::get_neighbors(t.pos)) {
+  for (Cell n : HexGrid::neighbors_of(t.pos)) {
     if (occ.has(n) || obstacles.has(n)) continue;
     int d = HexGrid::hex_distance(pusher, n);
     if (d > best_d) {
@@ -272,6 +272,11 @@ int HexCombatSim::_strike_count(const BattleStack& s, bool ranged) const {
 
 StrikeFactors HexCombatSim::_strike_multiplier(const BattleStack& att, const BattleStack& def, bool ranged,
                                                int64_t moved, double extra) const {
+  return _strike_multiplier(att, def, ranged, moved, extra, def.first_strike_received);
+}
+
+StrikeFactors HexCombatSim::_strike_multiplier(const BattleStack& att, const BattleStack& def, bool ranged,
+                                               int64_t moved, double extra, bool def_struck_before) const {
   static const BattleHeroState NO_HERO{};
   const BattleHeroState& ha = _hero(att.side) ? *_hero(att.side) : NO_HERO;
   const BattleHeroState& hd = _hero(def.side) ? *_hero(def.side) : NO_HERO;
@@ -339,7 +344,7 @@ StrikeFactors HexCombatSim::_strike_multiplier(const BattleStack& att, const Bat
   }
   if (ranged && ha.has_sub("SUB_ARC_MARK_BONUS") && marked) s *= 1.2;                       // 13
   if (ranged && hd.has_sub("SUB_ARM_RANGED_SHIELD")) s *= 0.85;                             // 14
-  if (hd.has_sub("SUB_ARM_FIRST_HIT_25") && !def.first_strike_received) s *= 0.75;          // 15
+  if (hd.has_sub("SUB_ARM_FIRST_HIT_25") && !def_struck_before) s *= 0.75;                 // 15
   if (ranged && def.has_tag(Tag::RANGED_DMG_TAKEN_MINUS_25)) s *= 0.75;                     // 16
   if (ranged && def.has_status("AIR_SHIELD")) s *= 0.7;                                     // 17
   if (!ranged && def.has_status("SHIELD")) s *= 0.8;                                        // 18
@@ -475,10 +480,10 @@ bool HexCombatSim::act_attack(int target_idx, Cell approach) {
   int64_t moved = 0;
   if (!ranged && HexGrid::hex_distance(a->pos, t.pos) > 1) {
     if (approach.c < 0 || !HexGrid::is_valid(approach) || HexGrid::hex_distance(approach, t.pos) != 1) return false;
-    CellSteps reach = _stack_reach(*a);
-    auto it = std::find_if(reach.begin(), reach.end(), [&](const auto& e) { return e.first == approach; });
-    if (it == reach.end()) return false;
-    moved = it->second;
+    BoardReach reach;
+    _fill_stack_reach(*a, reach);
+    if (!reach.has(approach)) return false;
+    moved = reach.steps_at(approach);
     CombatEvent ev;
     ev.type = "MOVE";
     ev.from = a->pos;

@@ -260,18 +260,24 @@ bool HexCombatSim::act_skip() {
 }
 
 CellSteps HexCombatSim::_stack_reach(const BattleStack& s) const {
+  BoardReach reach;
+  _fill_stack_reach(s, reach);
+  return reach.to_steps();
+}
+
+void HexCombatSim::_fill_stack_reach(const BattleStack& s, BoardReach& out) const {
   int range = static_cast<int>(std::clamp<int64_t>(_eff_speed(s), 0, 99));
   bool leap = s.flying || s.has_tag(Tag::LEAP_OBSTACLES_2HEX);
-  return HexGrid::get_reachable_cells(s.pos, range, leap, s.has_tag(Tag::UNBLOCKABLE_MOVE), get_occupied_map().set,
-                                      obstacles.cells());
+  HexGrid::fill_reach(out, s.pos, range, leap, s.has_tag(Tag::UNBLOCKABLE_MOVE), get_occupied_map().set,
+                      obstacles.cells());
 }
 
 bool HexCombatSim::act_move(Cell dest) {
   BattleStack* s = get_active_stack();
   if (finished || s == nullptr) return false;
-  CellSteps reach = _stack_reach(*s);
-  bool ok = std::any_of(reach.begin(), reach.end(), [&](const auto& e) { return e.first == dest; });
-  if (!ok) return false;
+  BoardReach reach;
+  _fill_stack_reach(*s, reach);
+  if (!reach.has(dest)) return false;
   CombatEvent ev;
   ev.type = "MOVE";
   ev.from = s->pos;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -271,9 +272,55 @@ class WorldTurnSim {
   std::vector<Cell> get_hero_reachable_cells(int64_t pid, double mp_budget = 4.0, bool fog_only = true) const;
   TravelCosts _bounded_travel_costs(int64_t pid, double mp_budget, bool fog_only, const MapCellSet& blocked = {},
                                     const MapCellSet& terminal = {}, const LinkMap& links = {}) const;
+  // The same costs row-major, infinity where the budget does not reach; empty when there is nothing to reach.
+  std::vector<double> _bounded_travel_grid(int64_t pid, double mp_budget, bool fog_only,
+                                           const MapCellSet& blocked = {}, const MapCellSet& terminal = {},
+                                           const LinkMap& links = {}) const;
+  // The same from any start cell with the hero's step prices.
+  std::vector<double> _travel_grid_from(int64_t pid, Cell start, double mp_budget, bool fog_only,
+                                        const MapCellSet& blocked, const MapCellSet& terminal,
+                                        const LinkMap& links) const;
   static void _relax_travel_cost(Cell cell, double cost, double budget, TravelCosts& costs, std::vector<Cell>& open);
+  // What one rival's route searches in one goal choice share while the map stands still: the way from a start
+  // to each link entrance, the same for every goal, and per link exit a floor under the cost from there to
+  // every cell (a search that ignores the blockers), which rules out link routes that cannot beat the best
+  // route found so far. Neither changes a route; they only spare searches.
+  struct RouteMemo {
+    struct Leg {
+      Cell from, to;
+      bool allow_blocked_goal = false;
+      size_t mask = 0;  // index into masks
+      std::vector<Cell> path;
+    };
+    // A search from a link exit that goes only as far as a question needs (see _link_exit_floor).
+    struct ExitFloor {
+      std::vector<double> cost;  // row-major, infinity where not reached yet
+      std::vector<uint8_t> settled;
+      std::vector<std::pair<double, int>> heap;
+    };
+    // The open cells under one mask in connected parts (-1 for avoided cells and obstacles). A search from a
+    // cell ends only on cells of the parts next to it or on avoided cells next to those: a goal elsewhere is
+    // one it cannot find (see _route_may_reach).
+    struct Parts {
+      size_t mask = 0;
+      std::vector<int> part;
+    };
+    int64_t pid = -1;
+    double nonroad = 0.0;
+    std::vector<CellMask> masks;
+    std::vector<Leg> legs;
+    std::vector<Parts> parts;
+    std::map<Cell, ExitFloor> exit_floors;
+  };
   RoutePlan find_route_with_links(int64_t pid, Cell start, Cell goal, const MapCellSet& avoid = {},
-                                  bool allow_blocked_goal = true) const;
+                                  bool allow_blocked_goal = true, RouteMemo* memo = nullptr) const;
+  // A floor under the cost of any walk from the floor's link exit to the goal, over every cell but obstacles:
+  // exact once the goal is settled, else the least open cost, searched until that reaches `enough`;
+  // infinity when no walk gets there.
+  double _link_exit_floor(int64_t pid, RouteMemo::ExitFloor& floor, Cell exit, Cell goal, double enough) const;
+  // The parts of RouteMemo::Parts, and whether a search with the same mask could get from `from` to `to`.
+  std::vector<int> _route_parts(const CellMask& avoid) const;
+  bool _route_may_reach(const std::vector<int>& part, const CellMask& avoid, Cell from, Cell to) const;
   double estimate_travel_cost_with_links(int64_t pid, Cell start, Cell goal) const;
   double _path_travel_cost(int64_t pid, Cell start, const std::vector<Cell>& path) const;
   RoutePlan hero_route_plan(int64_t pid, Cell goal) const;
@@ -505,21 +552,29 @@ class WorldTurnSim {
   // Cells the rival's routes keep away from; an empty zone map means the active one.
   MapCellSet _ai_route_blockers(int64_t pid, const ZocMap& zoc = {}) const;
   RoutePlan _ai_route_to_goal(int64_t pid, Cell start, Cell goal, const MapCellSet& blockers, const ZocMap& zoc,
-                              bool allow_blocked_goal = false, const std::string& guard_key = "") const;
+                              bool allow_blocked_goal = false, const std::string& guard_key = "",
+                              RouteMemo* memo = nullptr) const;
   // Where walking the route with the points stops.
   Cell _ai_route_landing(int64_t pid, Cell start, const RoutePlan& route, double points, const ZocMap& zoc) const;
   bool _ai_forecast_allowed(const ojson& result, bool high_value, int64_t start_power) const;
 
   // ---- rival threat model (world_turn_sim_threat.cpp) ----
-  // Enemy id -> its travel-cost map; lives for one decision.
-  using ThreatCache = std::map<int64_t, TravelCosts>;
+  // An enemy hero's travel costs within two days, row-major; infinity where it does not get.
+  struct ThreatReach {
+    std::vector<double> cost;
+    int width = 0;
+    // Infinity off the map or out of reach.
+    double at(Cell c) const;
+  };
+  // Enemy id -> its reach; lives for one decision.
+  using ThreatCache = std::map<int64_t, std::shared_ptr<const ThreatReach>>;
   int64_t _hero_at_cell(Cell cell, int64_t exclude_pid = -1) const;
   double _ai_hero_reach(int64_t pid) const;
   int64_t _ai_threat_hero(int64_t pid, Cell cell, int64_t days = 1, int64_t ignore_pid = -1,
                           std::optional<Cell> skip_cell = std::nullopt, ThreatCache* cache = nullptr) const;
   int64_t _ai_enemy_power_near(int64_t pid, Cell cell, int64_t days = 1, int64_t ignore_pid = -1,
                                std::optional<Cell> skip_cell = std::nullopt, ThreatCache* cache = nullptr) const;
-  TravelCosts _ai_threat_travel_costs(int64_t enemy_pid, int64_t pid) const;
+  std::shared_ptr<const ThreatReach> _ai_threat_travel_costs(int64_t enemy_pid, int64_t pid) const;
   static double _ai_fort_factor(int64_t fort_lv);
   int64_t _ai_castle_power(int64_t hub_id) const;
   int64_t _ai_town_garrison_power(int64_t pid, int64_t hub_id) const;
@@ -545,7 +600,8 @@ class WorldTurnSim {
   AiGoal _ai_nearby_pickup(int64_t pid, const AiGoal& plan, const std::vector<AiGoal>& loot, const MapCellSet& avoid,
                            const ZocMap& zoc, double points, ThreatCache* cache);
   AiGoal _ai_gather_for_gate(int64_t pid, Cell start, Cell gate_cell, const std::string& gate_key,
-                             const MapCellSet& blockers, const ZocMap& zoc, double points, ThreatCache* cache);
+                             const MapCellSet& blockers, const ZocMap& zoc, double points, ThreatCache* cache,
+                             RouteMemo* memo = nullptr);
 
   // ---- rivals: economy choices and the whole turn (world_turn_sim_ai_economy.cpp, world_turn_sim_ai_turn.cpp) ----
   int64_t _ai_build_owned_towns(int64_t pid);
@@ -580,6 +636,23 @@ class WorldTurnSim {
   mutable int _fog_mask_w = -1;
   mutable int _fog_mask_h = -1;
   void _drop_fog_mask() const { _fog_mask_w = -1; }
+  // Rivals ask for the same enemy reach many times a day while nothing it depends on moves: the reaches
+  // computed lately, each with everything it was computed from, so a hit is the same answer. Not saved.
+  struct ThreatReachMemo {
+    struct Entry {
+      int64_t enemy = -1;
+      Cell start{-1, -1};
+      double budget = 0.0;
+      double nonroad = 0.0;
+      std::vector<Cell> blocked, terminal;
+      std::vector<std::pair<Cell, Cell>> links;
+      std::shared_ptr<const ThreatReach> reach;
+    };
+    std::vector<int> tiles, biomes;
+    int width = -1, height = -1;
+    std::vector<Entry> entries;
+  };
+  mutable ThreatReachMemo _threat_memo;
   int64_t _living_player_count() const;
   RelicBonuses _relic_bonuses_of(const ojson& player_rec) const;
 };

@@ -50,15 +50,15 @@ MapCellSet WorldTurnSim::_ai_route_blockers(int64_t pid, const ZocMap& zoc_given
 }
 
 RoutePlan WorldTurnSim::_ai_route_to_goal(int64_t pid, Cell start, Cell goal, const MapCellSet& blockers,
-                                          const ZocMap& zoc, bool allow_blocked_goal,
-                                          const std::string& guard_key) const {
-  if (guard_key.empty()) return find_route_with_links(pid, start, goal, blockers, allow_blocked_goal);
+                                          const ZocMap& zoc, bool allow_blocked_goal, const std::string& guard_key,
+                                          RouteMemo* memo) const {
+  if (guard_key.empty()) return find_route_with_links(pid, start, goal, blockers, allow_blocked_goal, memo);
   MapCellSet avoid = blockers;
   // The guard we mean to fight does not block its own approach.
   for (const auto& [cell, key] : zoc) {
     if (key == guard_key && _other_hero_at(cell, pid) < 0) avoid.erase(cell);
   }
-  return find_route_with_links(pid, start, goal, avoid, allow_blocked_goal);
+  return find_route_with_links(pid, start, goal, avoid, allow_blocked_goal, memo);
 }
 
 Cell WorldTurnSim::_ai_route_landing(int64_t pid, Cell start, const RoutePlan& route, double points,
@@ -188,6 +188,7 @@ AiGoal WorldTurnSim::_ai_pick_goal(int64_t pid, const MapCellSet* blockers_given
   const int64_t remaining_days = std::max<int64_t>(1, TOWNLESS_LIMIT_DAYS - townless_days);
   const bool desperate = townless && townless_days >= 4;
   ThreatCache cache;
+  RouteMemo memo;
   const int64_t danger_here = _ai_enemy_power_near(pid, start, 1, -1, std::nullopt, &cache);
   const Cell sanctum = _sanctum_cell();
   const ojson* hero_army_p = read_arr(p, "hero_army");
@@ -225,7 +226,7 @@ AiGoal WorldTurnSim::_ai_pick_goal(int64_t pid, const MapCellSet* blockers_given
         continue;
       }
       if (!(danger_here > power) || avoid.count(*cell)) continue;
-      RoutePlan route = find_route_with_links(pid, start, *cell, avoid, false);
+      RoutePlan route = find_route_with_links(pid, start, *cell, avoid, false, &memo);
       const bool walkable = route.reachable && route.cost <= leg_pts + MP_EPS;
       if (!walkable && (collapse_active || !portal_known)) continue;
       double score = (dpower + static_cast<double>(_army_value(garrison_of(hub_id)))) * _ai_fort_factor(fort_of(hub_id));
@@ -494,7 +495,7 @@ AiGoal WorldTurnSim::_ai_pick_goal(int64_t pid, const MapCellSet* blockers_given
       const MapObject* o = map_objects.at(g.cell);
       if (o && is_guarded_object(*o) && zit == zoc.end() && !other_hero) allow = true;
     }
-    RoutePlan route = _ai_route_to_goal(pid, start, g.cell, avoid, zoc, allow, g.guard_key);
+    RoutePlan route = _ai_route_to_goal(pid, start, g.cell, avoid, zoc, allow, g.guard_key, &memo);
     if (!route.reachable) continue;
     if (townless_town && route.cost > leg_pts + static_cast<double>(remaining_days - 1) * day_pts) continue;
     const Cell landing = _ai_route_landing(pid, start, route, leg_pts, zoc);
@@ -513,7 +514,7 @@ AiGoal WorldTurnSim::_ai_pick_goal(int64_t pid, const MapCellSet* blockers_given
           const bool own_main_gate = guard && guard->type == "GATE_GUARD" &&
                                      guard->gate_role.value_or("MAIN") == "MAIN" && guard->owner_zone.value_or(-1) == pid;
           if (!collapse_active && own_main_gate) {
-            AiGoal gather = _ai_gather_for_gate(pid, start, g.cell, g.guard_key, avoid, zoc, leg_pts, &cache);
+            AiGoal gather = _ai_gather_for_gate(pid, start, g.cell, g.guard_key, avoid, zoc, leg_pts, &cache, &memo);
             if (!gather.empty()) return gather;
           }
           continue;
@@ -618,7 +619,7 @@ AiGoal WorldTurnSim::_ai_nearby_pickup(int64_t pid, const AiGoal& plan, const st
 
 AiGoal WorldTurnSim::_ai_gather_for_gate(int64_t pid, Cell start, Cell gate_cell, const std::string& gate_key,
                                          const MapCellSet& blockers, const ZocMap& zoc, double points,
-                                         ThreatCache* cache) {
+                                         ThreatCache* cache, RouteMemo* memo) {
   const int64_t power = _estimate_army_power(pid);
   const ojson* hero_army_p = player(pid) ? read_arr(*player(pid), "hero_army") : nullptr;
   const ojson hero_army = hero_army_p ? *hero_army_p : ojson::array();
@@ -634,10 +635,10 @@ AiGoal WorldTurnSim::_ai_gather_for_gate(int64_t pid, Cell start, Cell gate_cell
     AiReinforcement merged = _ai_reinforce_from_town(hero_army, *garrison);
     const int64_t mv = _army_value(merged.army);
     if (mv <= best_value) continue;
-    RoutePlan there = find_route_with_links(pid, start, *cell, blockers, false);
+    RoutePlan there = find_route_with_links(pid, start, *cell, blockers, false, memo);
     if (!there.reachable || there.cost > points + MP_EPS) continue;
     if (_ai_enemy_power_near(pid, *cell, 1, -1, std::nullopt, cache) > power) continue;
-    const RoutePlan on = _ai_route_to_goal(pid, *cell, gate_cell, blockers, zoc, true, gate_key);
+    const RoutePlan on = _ai_route_to_goal(pid, *cell, gate_cell, blockers, zoc, true, gate_key, memo);
     if (!on.reachable || on.cost > points + MP_EPS) continue;
     best_value = mv;
     best = AiGoal{};

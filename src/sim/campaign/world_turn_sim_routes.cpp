@@ -112,27 +112,46 @@ void WorldTurnSim::_relax_travel_cost(Cell cell, double cost, double budget, Tra
 WorldTurnSim::TravelCosts WorldTurnSim::_bounded_travel_costs(int64_t pid, double mp_budget, bool fog_only,
                                                               const MapCellSet& blocked, const MapCellSet& terminal,
                                                               const LinkMap& links) const {
-  const AiTimerScope timer(AiTimerKind::SEARCH);
+  const std::vector<double> best = _bounded_travel_grid(pid, mp_budget, fog_only, blocked, terminal, links);
   TravelCosts costs;
-  if (!valid_player(pid) || !WorldGrid::grid_ok(map_tiles, map_width, map_height)) return costs;
-  const Cell start = get_hero_cell(pid);
-  if (!in_map(start)) return costs;
-  costs[start] = 0.0;
-  if (blocked.count(start)) return costs;
+  const size_t w = static_cast<size_t>(map_width);
+  for (size_t i = 0; i < best.size(); ++i) {
+    if (best[i] < std::numeric_limits<double>::infinity()) {
+      costs.emplace_hint(costs.end(), Cell{static_cast<int>(i % w), static_cast<int>(i / w)}, best[i]);
+    }
+  }
+  return costs;
+}
+
+std::vector<double> WorldTurnSim::_bounded_travel_grid(int64_t pid, double mp_budget, bool fog_only,
+                                                       const MapCellSet& blocked, const MapCellSet& terminal,
+                                                       const LinkMap& links) const {
+  if (!valid_player(pid)) return {};
+  return _travel_grid_from(pid, get_hero_cell(pid), mp_budget, fog_only, blocked, terminal, links);
+}
+
+std::vector<double> WorldTurnSim::_travel_grid_from(int64_t pid, Cell start, double mp_budget, bool fog_only,
+                                                    const MapCellSet& blocked, const MapCellSet& terminal,
+                                                    const LinkMap& links) const {
+  const AiTimerScope timer(AiTimerKind::SEARCH);
+  if (!valid_player(pid) || !WorldGrid::grid_ok(map_tiles, map_width, map_height)) return {};
+  if (!in_map(start)) return {};
   const double budget = std::isfinite(mp_budget) ? mp_budget : 0.0;
   const int own_zone = static_cast<int>(pid);
   const double nonroad = _hero_nonroad_cost(pid);
   const int w = map_width;
   const size_t n = static_cast<size_t>(map_width) * static_cast<size_t>(map_height);
   const bool has_biomes = map_biomes.size() >= map_tiles.size();
+  const size_t start_i = static_cast<size_t>(start.r) * w + start.c;
+  std::vector<double> best(n, std::numeric_limits<double>::infinity());
+  best[start_i] = 0.0;
+  if (blocked.count(start)) return best;
 
   // Rivals ask for these many times a day: a binary heap over map-sized buffers kept between calls.
   // Final costs do not depend on the order equal costs are popped in.
   constexpr uint8_t BLOCKED = 1, TERMINAL = 2, FOGGED = 4;
-  thread_local std::vector<double> best;
   thread_local std::vector<uint8_t> flags;
   thread_local std::vector<std::pair<double, int>> heap;
-  best.assign(n, std::numeric_limits<double>::infinity());
   flags.assign(n, 0);
   heap.clear();
   for (const Cell c : blocked) {
@@ -147,6 +166,7 @@ WorldTurnSim::TravelCosts WorldTurnSim::_bounded_travel_costs(int64_t pid, doubl
       if (!fog[i]) flags[i] |= FOGGED;
     }
   }
+  const auto obstacle = [&](size_t i) { return map_tiles[i] == WorldGrid::TILE_OBSTACLE; };
   const auto later = [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first > b.first; };
   const auto relax = [&](Cell c, double cost) {
     if (cost > budget + MP_EPS) return;
@@ -156,8 +176,6 @@ WorldTurnSim::TravelCosts WorldTurnSim::_bounded_travel_costs(int64_t pid, doubl
     heap.emplace_back(cost, static_cast<int>(i));
     std::push_heap(heap.begin(), heap.end(), later);
   };
-  const size_t start_i = static_cast<size_t>(start.r) * w + start.c;
-  best[start_i] = 0.0;
   heap.emplace_back(0.0, static_cast<int>(start_i));
   while (!heap.empty()) {
     std::pop_heap(heap.begin(), heap.end(), later);
@@ -171,9 +189,12 @@ WorldTurnSim::TravelCosts WorldTurnSim::_bounded_travel_costs(int64_t pid, doubl
       const Cell nb{cur.c + d.c, cur.r + d.r};
       if (!in_map(nb)) continue;
       const size_t ni = static_cast<size_t>(nb.r) * w + nb.c;
-      if ((flags[ni] & (BLOCKED | FOGGED)) || map_tiles[ni] == WorldGrid::TILE_OBSTACLE) continue;
+      if ((flags[ni] & (BLOCKED | FOGGED)) || obstacle(ni)) continue;
       const bool diagonal = d.c != 0 && d.r != 0;
-      if (diagonal && !WorldGrid::can_step_diagonal(map_tiles, map_width, map_height, cur, d)) continue;
+      // The corner rule; both side cells are on the map when the step's end is.
+      if (diagonal && (obstacle(static_cast<size_t>(cur.r) * w + nb.c) || obstacle(static_cast<size_t>(nb.r) * w + cur.c))) {
+        continue;
+      }
       const int biome = has_biomes ? map_biomes[ni] : -1;
       relax(nb, here + WorldGrid::terrain_step_cost(map_tiles[ni], diagonal, biome, own_zone, nonroad));
     }
@@ -181,12 +202,7 @@ WorldTurnSim::TravelCosts WorldTurnSim::_bounded_travel_costs(int64_t pid, doubl
       relax(it->second, here + static_cast<double>(LINK_TRAVEL_COST));
     }
   }
-  for (size_t i = 0; i < n; ++i) {
-    if (best[i] < std::numeric_limits<double>::infinity()) {
-      costs.emplace_hint(costs.end(), Cell{static_cast<int>(i % static_cast<size_t>(w)), static_cast<int>(i / static_cast<size_t>(w))}, best[i]);
-    }
-  }
-  return costs;
+  return best;
 }
 
 std::vector<Cell> WorldTurnSim::get_hero_reachable_cells(int64_t pid, double mp_budget, bool fog_only) const {
@@ -215,7 +231,7 @@ double WorldTurnSim::_path_travel_cost(int64_t pid, Cell start, const std::vecto
 }
 
 RoutePlan WorldTurnSim::find_route_with_links(int64_t pid, Cell start, Cell goal, const MapCellSet& avoid,
-                                              bool allow_blocked_goal) const {
+                                              bool allow_blocked_goal, RouteMemo* memo) const {
   const AiTimerScope timer(AiTimerKind::SEARCH);
   RoutePlan best;
   if (!valid_player(pid) || !WorldGrid::grid_ok(map_tiles, map_width, map_height) || !in_map(start) ||
@@ -229,8 +245,44 @@ RoutePlan WorldTurnSim::find_route_with_links(int64_t pid, Cell start, Cell goal
     return WorldGrid::find_path_masked(map_tiles, map_width, map_height, from, to, false, mask, map_biomes,
                                          own_zone, nonroad, allow_blocked_goal);
   };
+  if (memo && (memo->pid != pid || memo->nonroad != nonroad)) {
+    *memo = RouteMemo{};
+    memo->pid = pid;
+    memo->nonroad = nonroad;
+  }
+  size_t mask_id = 0;
+  if (memo) {
+    const auto known = std::find(memo->masks.begin(), memo->masks.end(), mask);
+    mask_id = static_cast<size_t>(known - memo->masks.begin());
+    if (known == memo->masks.end()) memo->masks.push_back(mask);
+  }
+  // A search that cannot find its goal costs the most of all, as it covers all it can reach.
+  auto may_reach = [&](Cell from, Cell to) {
+    if (!memo) return true;
+    auto it = std::find_if(memo->parts.begin(), memo->parts.end(),
+                           [&](const RouteMemo::Parts& p) { return p.mask == mask_id; });
+    if (it == memo->parts.end()) {
+      memo->parts.push_back(RouteMemo::Parts{mask_id, _route_parts(mask)});
+      it = memo->parts.end() - 1;
+    }
+    return _route_may_reach(it->part, mask, from, to);
+  };
+  // The way to a link entrance does not depend on the goal.
+  auto to_entry = [&](Cell entry) {
+    if (!memo) return search(start, entry);
+    if (!may_reach(start, entry)) return std::vector<Cell>{};
+    for (const RouteMemo::Leg& leg : memo->legs) {
+      if (leg.from == start && leg.to == entry && leg.allow_blocked_goal == allow_blocked_goal && leg.mask == mask_id) {
+        return leg.path;
+      }
+    }
+    memo->legs.push_back(RouteMemo::Leg{start, entry, allow_blocked_goal, mask_id, search(start, entry)});
+    return memo->legs.back().path;
+  };
+  // The floor and a path's own cost are sums of the same step prices in another order.
+  constexpr double FLOOR_SLACK = 1e-9;
 
-  std::vector<Cell> direct = search(start, goal);
+  std::vector<Cell> direct = may_reach(start, goal) ? search(start, goal) : std::vector<Cell>{};
   if (!direct.empty() || start == goal) {
     best.reachable = true;
     best.cost = _path_travel_cost(pid, start, direct);
@@ -253,10 +305,16 @@ RoutePlan WorldTurnSim::find_route_with_links(int64_t pid, Cell start, Cell goal
     const double lb1 = 0.75 * chebyshev(entry, start);
     const double lb2 = 0.75 * chebyshev(exit, goal);
     if (!(link_cost + lb1 + lb2 < best.cost)) continue;
-    std::vector<Cell> first = search(start, entry);
+    std::vector<Cell> first = to_entry(entry);
     if (first.empty() && !(start == entry)) continue;
     const double c1 = link_cost + _path_travel_cost(pid, start, first);
     if (!(c1 + lb2 < best.cost)) continue;
+    // No way on from the exit, or none that could beat the best route: the search would find nothing better.
+    if (memo && !(exit == goal)) {
+      if (!may_reach(exit, goal)) continue;
+      const double floor = _link_exit_floor(pid, memo->exit_floors[exit], exit, goal, best.cost - c1 + FLOOR_SLACK);
+      if (!(c1 + floor - FLOOR_SLACK < best.cost)) continue;
+    }
     std::vector<Cell> second = search(exit, goal);
     if (second.empty() && !(exit == goal)) continue;
     const double total = c1 + _path_travel_cost(pid, exit, second);
@@ -271,6 +329,143 @@ RoutePlan WorldTurnSim::find_route_with_links(int64_t pid, Cell start, Cell goal
     }
   }
   return best;
+}
+
+namespace {
+
+// A step from `from` to its neighbour `to` that the corner rule allows (both on the map, `to` open ground).
+bool corner_ok(const std::vector<int>& tiles, int width, Cell from, Cell to) {
+  if (from.c == to.c || from.r == to.r) return true;
+  return tiles[static_cast<size_t>(from.r) * width + to.c] != WorldGrid::TILE_OBSTACLE &&
+         tiles[static_cast<size_t>(to.r) * width + from.c] != WorldGrid::TILE_OBSTACLE;
+}
+
+}  // namespace
+
+std::vector<int> WorldTurnSim::_route_parts(const CellMask& avoid) const {
+  const size_t n = map_tiles.size();
+  std::vector<int> part(n, -1);
+  if (!WorldGrid::grid_ok(map_tiles, map_width, map_height)) return part;
+  const int w = map_width;
+  const int h = map_height;
+  const bool has_mask = avoid.size() == n;
+  // Closed cells take part -2 up front, so the flood below reads one array.
+  for (size_t i = 0; i < n; ++i) {
+    if (map_tiles[i] == WorldGrid::TILE_OBSTACLE || (has_mask && avoid[i])) part[i] = -2;
+  }
+  const auto obstacle = [&](int x, int y) { return map_tiles[static_cast<size_t>(y) * w + x] == WorldGrid::TILE_OBSTACLE; };
+  std::vector<int> queue;
+  queue.reserve(n);
+  int parts = 0;
+  for (size_t seed = 0; seed < n; ++seed) {
+    if (part[seed] != -1) continue;
+    part[seed] = parts;
+    queue.assign(1, static_cast<int>(seed));
+    for (size_t head = 0; head < queue.size(); ++head) {
+      const int cx = queue[head] % w;
+      const int cy = queue[head] / w;
+      for (int d = 0; d < 8; ++d) {
+        const int nx = cx + WorldGrid::DX_8[d];
+        const int ny = cy + WorldGrid::DY_8[d];
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        const size_t ni = static_cast<size_t>(ny) * w + nx;
+        if (part[ni] != -1) continue;
+        if (d >= 4 && (obstacle(nx, cy) || obstacle(cx, ny))) continue;
+        part[ni] = parts;
+        queue.push_back(static_cast<int>(ni));
+      }
+    }
+    ++parts;
+  }
+  for (int& p : part) p = std::max(p, -1);
+  return part;
+}
+
+bool WorldTurnSim::_route_may_reach(const std::vector<int>& part, const CellMask& avoid, Cell from, Cell to) const {
+  if (from == to) return true;
+  const int w = map_width;
+  const auto at = [&](Cell c) { return static_cast<size_t>(c.r) * w + c.c; };
+  if (map_tiles[at(to)] == WorldGrid::TILE_OBSTACLE) return false;
+  // The parts a search from `from` walks in: its own, and those of open cells it steps to (it leaves its start
+  // even when the start is avoided).
+  int near[9];
+  int count = 0;
+  const auto note = [&](int p) {
+    if (p >= 0 && std::find(near, near + count, p) == near + count) near[count++] = p;
+  };
+  note(part[at(from)]);
+  for (Cell d : WorldGrid::DIRS_8) {
+    const Cell nb{from.c + d.c, from.r + d.r};
+    if (!in_map(nb) || map_tiles[at(nb)] == WorldGrid::TILE_OBSTACLE || !corner_ok(map_tiles, w, from, nb)) continue;
+    if (nb == to) return true;
+    note(part[at(nb)]);
+  }
+  const auto walked = [&](int p) { return p >= 0 && std::find(near, near + count, p) != near + count; };
+  if (walked(part[at(to)])) return true;
+  // An avoided goal is entered from an open cell next to it.
+  const bool avoided = avoid.size() == map_tiles.size() && avoid[at(to)];
+  if (!avoided) return false;
+  for (Cell d : WorldGrid::DIRS_8) {
+    const Cell nb{to.c + d.c, to.r + d.r};
+    if (in_map(nb) && corner_ok(map_tiles, w, nb, to) && walked(part[at(nb)])) return true;
+  }
+  return false;
+}
+
+double WorldTurnSim::_link_exit_floor(int64_t pid, RouteMemo::ExitFloor& floor, Cell exit, Cell goal,
+                                      double enough) const {
+  constexpr double NONE = std::numeric_limits<double>::infinity();
+  if (!WorldGrid::grid_ok(map_tiles, map_width, map_height) || !in_map(exit) || !in_map(goal)) return NONE;
+  const int w = map_width;
+  const size_t n = map_tiles.size();
+  const auto later = [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first > b.first; };
+  if (floor.cost.size() != n) {
+    floor.cost.assign(n, NONE);
+    floor.settled.assign(n, 0);
+    floor.heap.clear();
+    const int ei = exit.r * w + exit.c;
+    floor.cost[static_cast<size_t>(ei)] = 0.0;
+    floor.heap.emplace_back(0.0, ei);
+  }
+  const int own_zone = valid_player(pid) ? static_cast<int>(pid) : -1;
+  const double nonroad = _hero_nonroad_cost(pid);
+  const bool has_biomes = map_biomes.size() >= map_tiles.size();
+  const auto obstacle = [&](size_t i) { return map_tiles[i] == WorldGrid::TILE_OBSTACLE; };
+  const size_t gi = static_cast<size_t>(goal.r) * w + goal.c;
+  while (!floor.settled[gi]) {
+    while (!floor.heap.empty()) {
+      const auto [c, i] = floor.heap.front();
+      if (!floor.settled[static_cast<size_t>(i)] && !(c > floor.cost[static_cast<size_t>(i)])) break;
+      std::pop_heap(floor.heap.begin(), floor.heap.end(), later);
+      floor.heap.pop_back();
+    }
+    if (floor.heap.empty()) return NONE;
+    // No cell still open costs less than the cheapest open entry.
+    if (floor.heap.front().first >= enough) return floor.heap.front().first;
+    std::pop_heap(floor.heap.begin(), floor.heap.end(), later);
+    const auto [here, idx] = floor.heap.back();
+    floor.heap.pop_back();
+    floor.settled[static_cast<size_t>(idx)] = 1;
+    const Cell cur{idx % w, idx / w};
+    for (Cell d : WorldGrid::DIRS_8) {
+      const Cell nb{cur.c + d.c, cur.r + d.r};
+      if (!in_map(nb)) continue;
+      const size_t ni = static_cast<size_t>(nb.r) * w + nb.c;
+      if (floor.settled[ni] || obstacle(ni)) continue;
+      const bool diagonal = d.c != 0 && d.r != 0;
+      if (diagonal && (obstacle(static_cast<size_t>(cur.r) * w + nb.c) || obstacle(static_cast<size_t>(nb.r) * w + cur.c))) {
+        continue;
+      }
+      const int biome = has_biomes ? map_biomes[ni] : -1;
+      const double cost = here + WorldGrid::terrain_step_cost(map_tiles[ni], diagonal, biome, own_zone, nonroad);
+      if (cost < floor.cost[ni]) {
+        floor.cost[ni] = cost;
+        floor.heap.emplace_back(cost, static_cast<int>(ni));
+        std::push_heap(floor.heap.begin(), floor.heap.end(), later);
+      }
+    }
+  }
+  return floor.cost[gi];
 }
 
 double WorldTurnSim::estimate_travel_cost_with_links(int64_t pid, Cell start, Cell goal) const {

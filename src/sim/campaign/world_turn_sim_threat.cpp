@@ -2,6 +2,8 @@
 // and the power a rival reads into a town.
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 
 #include "sim/whole_math.h"
 #include "sim/campaign/world_turn_sim.h"
@@ -36,9 +38,9 @@ int64_t WorldTurnSim::_ai_threat_hero(int64_t pid, Cell cell, int64_t days, int6
     if (power <= 0 || power <= best_power) continue;
     auto it = costs_by_enemy.find(other);
     if (it == costs_by_enemy.end()) it = costs_by_enemy.emplace(other, _ai_threat_travel_costs(other, pid)).first;
-    const auto c = it->second.find(cell);
-    if (c == it->second.end()) continue;
-    if (c->second <= static_cast<double>(hero_mp_limit(other)) * static_cast<double>(days) + MP_EPS) {
+    const double cost = it->second->at(cell);
+    if (cost == std::numeric_limits<double>::infinity()) continue;
+    if (cost <= static_cast<double>(hero_mp_limit(other)) * static_cast<double>(days) + MP_EPS) {
       best = other;
       best_power = power;
     }
@@ -52,8 +54,16 @@ int64_t WorldTurnSim::_ai_enemy_power_near(int64_t pid, Cell cell, int64_t days,
   return hero >= 0 ? _estimate_army_power(hero) : 0;
 }
 
-WorldTurnSim::TravelCosts WorldTurnSim::_ai_threat_travel_costs(int64_t enemy_pid, int64_t pid) const {
-  if (!valid_player(enemy_pid)) return {};
+double WorldTurnSim::ThreatReach::at(Cell c) const {
+  if (width <= 0 || c.c < 0 || c.r < 0 || c.c >= width) return std::numeric_limits<double>::infinity();
+  const size_t i = static_cast<size_t>(c.r) * static_cast<size_t>(width) + static_cast<size_t>(c.c);
+  return i < cost.size() ? cost[i] : std::numeric_limits<double>::infinity();
+}
+
+std::shared_ptr<const WorldTurnSim::ThreatReach> WorldTurnSim::_ai_threat_travel_costs(int64_t enemy_pid,
+                                                                                       int64_t pid) const {
+  auto none = std::make_shared<const ThreatReach>();
+  if (!valid_player(enemy_pid)) return none;
   const ZocMap zoc = get_active_zoc_map();
   MapCellSet blocked;
   for (const auto& [cell, key] : zoc) blocked.insert(cell);
@@ -83,8 +93,39 @@ WorldTurnSim::TravelCosts WorldTurnSim::_ai_threat_travel_costs(int64_t enemy_pi
       if (valid_player(owner) && owner != enemy_pid) terminal.insert(cell);
     }
   }
-  return _bounded_travel_costs(enemy_pid, 2.0 * static_cast<double>(hero_mp_limit(enemy_pid)), false, blocked,
-                               terminal, links);
+
+  // The reach is a function of exactly these inputs and the map; look for it among the recent ones.
+  ThreatReachMemo& memo = _threat_memo;
+  if (memo.width != map_width || memo.height != map_height || memo.tiles != map_tiles || memo.biomes != map_biomes) {
+    memo = ThreatReachMemo{};
+    memo.width = map_width;
+    memo.height = map_height;
+    memo.tiles = map_tiles;
+    memo.biomes = map_biomes;
+  }
+  ThreatReachMemo::Entry key;
+  key.enemy = enemy_pid;
+  key.start = get_hero_cell(enemy_pid);
+  key.budget = 2.0 * static_cast<double>(hero_mp_limit(enemy_pid));
+  key.nonroad = _hero_nonroad_cost(enemy_pid);
+  key.blocked.assign(blocked.begin(), blocked.end());
+  key.terminal.assign(terminal.begin(), terminal.end());
+  key.links.assign(links.begin(), links.end());
+  for (const ThreatReachMemo::Entry& e : memo.entries) {
+    if (e.enemy == key.enemy && e.start == key.start && e.budget == key.budget && e.nonroad == key.nonroad &&
+        e.blocked == key.blocked && e.terminal == key.terminal && e.links == key.links) {
+      return e.reach;
+    }
+  }
+  auto reach = std::make_shared<ThreatReach>();
+  reach->cost = _bounded_travel_grid(enemy_pid, key.budget, false, blocked, terminal, links);
+  reach->width = map_width;
+  key.reach = reach;
+  // A day's worth of rivals and enemies; older entries are not asked for again.
+  constexpr size_t MEMO_ENTRIES = 32;
+  if (memo.entries.size() >= MEMO_ENTRIES) memo.entries.erase(memo.entries.begin());
+  memo.entries.push_back(std::move(key));
+  return reach;
 }
 
 double WorldTurnSim::_ai_fort_factor(int64_t fort_lv) {

@@ -87,8 +87,17 @@ struct WorldGrid {
 
   // ---- Grid helpers ----
   // Cost of one step into a cell, snapped to hundredths. biome/own_zone -1 for none.
+  // Inline: the campaign's searches ask for it on every step.
   static double terrain_step_cost(int tile, bool diagonal, int biome = -1, int own_zone = -1,
-                                  double non_road_cost = 1.0);
+                                  double non_road_cost = 1.0) {
+    double cost = tile == TILE_ROAD ? 0.75 : non_road_cost;
+    if (cost >= 1.0 && biome >= 0 && own_zone >= 0) {
+      int zone = biome & ZONE_MASK;
+      if (zone != own_zone && (zone == 0 || zone == 2 || zone == 3)) cost = HARSH_TERRAIN_COST;
+    }
+    if (diagonal) cost *= DIAG_MULT;
+    return std::floor(cost / 0.01 + 0.5) * 0.01;
+  }
   static bool can_step_diagonal(const std::vector<int>& tiles, int width, int height, Cell from, Cell step,
                                 const MapCellSet& avoid = {});
   // The cells after the start up to and including the goal, or empty.
@@ -101,6 +110,13 @@ struct WorldGrid {
                                             Cell goal, bool ignore_terrain, const CellMask& avoid_mask,
                                             const std::vector<int>& biomes, int own_zone, double non_road_cost,
                                             bool allow_blocked_goal);
+  // The same search; `expanded` (if given) receives the goal and every cell the search expanded. The
+  // search reads tiles and mask only at those cells and their eight neighbours, so a change elsewhere
+  // leaves its result as it was.
+  static std::vector<Cell> find_path_traced(const std::vector<int>& tiles, int width, int height, Cell start,
+                                            Cell goal, bool ignore_terrain, const CellMask& avoid_mask,
+                                            const std::vector<int>& biomes, int own_zone, double non_road_cost,
+                                            bool allow_blocked_goal, std::vector<int>* expanded);
   static MapCellSet reachable_cells(const std::vector<int>& tiles, int width, int height, Cell start,
                                     const MapCellSet& blocked, const LinkMap& links = {});
   static ZocMap get_zoc_map(const MapObjects& objects, const std::vector<int>& tiles, int width, int height);

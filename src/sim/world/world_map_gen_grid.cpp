@@ -31,16 +31,6 @@ CellMask WorldGrid::to_mask(const MapCellSet& cells, int width, int height) {
   return m;
 }
 
-double WorldGrid::terrain_step_cost(int tile, bool diagonal, int biome, int own_zone, double non_road_cost) {
-  double cost = tile == TILE_ROAD ? 0.75 : non_road_cost;
-  if (cost >= 1.0 && biome >= 0 && own_zone >= 0) {
-    int zone = biome & ZONE_MASK;
-    if (zone != own_zone && (zone == 0 || zone == 2 || zone == 3)) cost = HARSH_TERRAIN_COST;
-  }
-  if (diagonal) cost *= DIAG_MULT;
-  return std::floor(cost / 0.01 + 0.5) * 0.01;
-}
-
 bool WorldGrid::can_step_diagonal(const std::vector<int>& tiles, int width, int height, Cell from, Cell step,
                                     const MapCellSet& avoid) {
   if (step.c == 0 || step.r == 0) return true;
@@ -74,22 +64,35 @@ std::vector<Cell> WorldGrid::find_path_masked(const std::vector<int>& tiles, int
                                                 Cell goal, bool ignore_terrain, const CellMask& avoid_mask,
                                                 const std::vector<int>& biomes, int own_zone, double non_road_cost,
                                                 bool allow_blocked_goal) {
+  return find_path_traced(tiles, width, height, start, goal, ignore_terrain, avoid_mask, biomes, own_zone,
+                          non_road_cost, allow_blocked_goal, nullptr);
+}
+
+std::vector<Cell> WorldGrid::find_path_traced(const std::vector<int>& tiles, int width, int height, Cell start,
+                                                Cell goal, bool ignore_terrain, const CellMask& avoid_mask,
+                                                const std::vector<int>& biomes, int own_zone, double non_road_cost,
+                                                bool allow_blocked_goal, std::vector<int>* expanded) {
+  if (expanded) expanded->clear();
   if (!grid_ok(tiles, width, height)) return {};
   if (start == goal || !in_map(goal, width, height) || !in_map(start, width, height)) return {};
   const int n = width * height;
   const int goal_i = goal.r * width + goal.c;
   const int start_i = start.r * width + start.c;
+  if (expanded) expanded->push_back(goal_i);
   if (tiles[goal_i] == TILE_OBSTACLE) return {};
 
-  std::vector<float> cost(static_cast<size_t>(n), 1e9f);
-  std::vector<int> pred(static_cast<size_t>(n), -1);
-  std::vector<uint8_t> closed(static_cast<size_t>(n), 0);
+  // Searches run thousands of times a map and a day: the buffers are kept between calls.
+  thread_local std::vector<float> cost;
+  thread_local std::vector<int> pred;
+  thread_local std::vector<uint8_t> closed;
+  cost.assign(static_cast<size_t>(n), 1e9f);
+  pred.assign(static_cast<size_t>(n), -1);
+  closed.assign(static_cast<size_t>(n), 0);
   const bool has_mask = avoid_mask.size() == static_cast<size_t>(n);
-  CellMask mask;
-  if (has_mask) {
-    mask = avoid_mask;
-    if (allow_blocked_goal) mask[goal_i] = 0;
-  }
+  // The goal may be entered even when avoided, if asked.
+  auto masked = [&](int i) {
+    return has_mask && avoid_mask[static_cast<size_t>(i)] && !(allow_blocked_goal && i == goal_i);
+  };
 
   const double base = ignore_terrain ? 0.75 : non_road_cost;
   const double plain_cost[2] = {terrain_step_cost(TILE_PLAIN, false, -1, -1, base),
@@ -100,8 +103,10 @@ std::vector<Cell> WorldGrid::find_path_masked(const std::vector<int>& tiles, int
   const bool harsh_on = base >= 1.0 && own_zone >= 0 && static_cast<int64_t>(biomes.size()) >= n;
 
   // Binary min-heap in two parallel arrays; stale entries stay until popped.
-  std::vector<double> prio;
-  std::vector<int> heap_cell;
+  thread_local std::vector<double> prio;
+  thread_local std::vector<int> heap_cell;
+  prio.clear();
+  heap_cell.clear();
   auto push = [&](double p, int cell) {
     prio.push_back(p);
     heap_cell.push_back(cell);
@@ -158,6 +163,7 @@ std::vector<Cell> WorldGrid::find_path_masked(const std::vector<int>& tiles, int
       return path;
     }
     closed[cur] = 1;
+    if (expanded) expanded->push_back(cur);
     const int cx = cur % width;
     const int cy = cur / width;
     for (int d = 0; d < 8; ++d) {
@@ -165,13 +171,13 @@ std::vector<Cell> WorldGrid::find_path_masked(const std::vector<int>& tiles, int
       const int ny = cy + DY_8[d];
       if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
       const int ni = ny * width + nx;
-      if (closed[ni] || tiles[ni] == TILE_OBSTACLE || (has_mask && mask[ni])) continue;
+      if (closed[ni] || tiles[ni] == TILE_OBSTACLE || masked(ni)) continue;
       const bool diag = d >= 4;
       if (diag) {
         const int sa = cy * width + nx;
         const int sb = ny * width + cx;
         if (tiles[sa] == TILE_OBSTACLE || tiles[sb] == TILE_OBSTACLE) continue;
-        if (allow_blocked_goal && has_mask && mask[sa] && mask[sb]) continue;
+        if (allow_blocked_goal && masked(sa) && masked(sb)) continue;
       }
       double step;
       if (tiles[ni] == TILE_ROAD) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "sim/world/map_object_builders.h"
 #include "sim/world/world_map_gen.h"
@@ -23,31 +24,305 @@ bool mask_has(const CellMask& m, Cell c, int width, int height) {
   return !m.empty() && W::in_map(c, width, height) && m[static_cast<size_t>(c.r) * width + c.c] != 0;
 }
 
-CellMask protected_mask(const std::vector<int>& tiles, const MapObjects& objects, const std::vector<Cell>& castles,
-                        const std::vector<std::vector<Cell>>& home_sites, int width, int height) {
-  if (!W::grid_ok(tiles, width, height)) return {};
-  const CellMask avoid = blocker_mask(objects, tiles, width, height);
-  CellMask out(tiles.size(), 0);
-  bool any = false;
-  for (size_t p = 0; p < castles.size() && p < home_sites.size(); ++p) {
-    for (Cell site : home_sites[p]) {
-      std::vector<Cell> path = W::find_path_masked(tiles, width, height, castles[p], site, false, avoid, {}, -1, 1.0,
-                                                   false);
-      if (path.empty()) return {};
-      Cell prev = castles[p];
-      for (Cell c : path) {
-        out[c.r * width + c.c] = 1;
-        if (c.c != prev.c && c.r != prev.r) {
-          out[prev.r * width + c.c] = 1;
-          out[c.r * width + prev.c] = 1;
-        }
-        prev = c;
-        any = true;
+// The cells whose closing as an obstacle cuts one of a seat's home sites off its castle: the cut vertices
+// between them, from one depth-first search, where checking each candidate plug took a flood.
+// The search runs on the flood's moves with one change that keeps closing a single open cell exact: a
+// diagonal step beside an open cell is left out, as the two straight steps through that cell join the same
+// cells and close with it, while closing the cell also forbids the diagonal by the corner rule.
+class HomeCuts {
+ public:
+  // False when a site is not reached at all (the caller then floods).
+  bool build(const std::vector<int>& tiles, const CellMask& blocked, int castle, const std::vector<int>& sites,
+             int width, int height) {
+    const size_t n = tiles.size();
+    // One byte per cell, read for every step the search looks at.
+    constexpr uint8_t OPEN = 0, BLOCKED = 1, OBSTACLE = 2;
+    std::vector<uint8_t> kind(n, OPEN);
+    for (size_t i = 0; i < n; ++i) {
+      if (tiles[i] == W::TILE_OBSTACLE) {
+        kind[i] = OBSTACLE;
+      } else if (blocked[i]) {
+        kind[i] = BLOCKED;
       }
     }
+    cut.assign(n, 0);
+    if (kind[static_cast<size_t>(castle)] != OPEN) return false;
+    std::vector<int> disc(n, -1), low(n, 0), parent(n, -1);
+    // The next direction to try, per cell on the depth-first stack.
+    std::vector<uint8_t> next_dir(n, 0);
+    std::vector<int> stack{castle};
+    int clock = 0;
+    disc[static_cast<size_t>(castle)] = low[static_cast<size_t>(castle)] = clock++;
+    while (!stack.empty()) {
+      const int v = stack.back();
+      const size_t vi = static_cast<size_t>(v);
+      const int vx = v % width;
+      const int vy = v / width;
+      bool descended = false;
+      while (!descended && next_dir[vi] < 8) {
+        const int d = next_dir[vi]++;
+        const int nx = vx + W::DX_8[d];
+        const int ny = vy + W::DY_8[d];
+        if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+        const size_t wi = static_cast<size_t>(ny) * width + nx;
+        if (kind[wi] != OPEN) continue;
+        if (d >= 4 && (kind[static_cast<size_t>(vy) * width + nx] != BLOCKED ||
+                       kind[static_cast<size_t>(ny) * width + vx] != BLOCKED)) {
+          continue;
+        }
+        if (disc[wi] < 0) {
+          parent[wi] = v;
+          disc[wi] = low[wi] = clock++;
+          stack.push_back(static_cast<int>(wi));
+          descended = true;
+        } else if (static_cast<int>(wi) != parent[vi]) {
+          low[vi] = std::min(low[vi], disc[wi]);
+        }
+      }
+      if (descended) continue;
+      stack.pop_back();
+      const int up = parent[vi];
+      if (up >= 0) low[static_cast<size_t>(up)] = std::min(low[static_cast<size_t>(up)], low[vi]);
+    }
+    cut[static_cast<size_t>(castle)] = 1;
+    for (int s : sites) {
+      if (s < 0 || static_cast<size_t>(s) >= n || disc[static_cast<size_t>(s)] < 0) return false;
+      cut[static_cast<size_t>(s)] = 1;
+      // An ancestor cuts the site off when nothing below it on the way reaches above it.
+      for (int below = s, u = parent[static_cast<size_t>(s)]; u != castle; below = u, u = parent[static_cast<size_t>(u)]) {
+        if (low[static_cast<size_t>(below)] >= disc[static_cast<size_t>(u)]) cut[static_cast<size_t>(u)] = 1;
+      }
+    }
+    return true;
   }
-  if (!any) return {};
-  return out;
+
+  CellMask cut;
+};
+
+// The route a castle's search found to one home site. `cells` are what must stay open for the route to
+// stand: the castle, the path and the corner cells of its diagonal steps.
+struct HomeRoute {
+  std::vector<Cell> path;
+  std::vector<int> cells;
+  std::vector<int> expanded;  // what the search expanded, see find_path_traced
+};
+
+// The protected home routes: one search from each castle to each of its home sites. Seal enforcement asks for
+// them again after every seal on a protected cell and checks the homes after every candidate seal; both look
+// only at the routes that a change can touch, which gives the same answers as searching everything again.
+class HomeRoutes {
+ public:
+  // Searches again the routes whose search read a cell that changed since the last refresh (all of them the
+  // first time). False when a site has no route; `any` is then empty.
+  bool refresh(const std::vector<int>& tiles, const MapObjects& objects, const std::vector<Cell>& castles,
+               const std::vector<std::vector<Cell>>& home_sites, int width, int height) {
+    any.clear();
+    if (!W::grid_ok(tiles, width, height)) return false;
+    const CellMask avoid = blocker_mask(objects, tiles, width, height);
+    const size_t seats = std::min(castles.size(), home_sites.size());
+    const bool first = by_seat.size() != seats;
+    CellMask near_change;
+    if (first) {
+      by_seat.assign(seats, {});
+    } else {
+      near_change = cells_near_changes(tiles, avoid, width, height);
+    }
+    bool routed = false;
+    CellMask out(tiles.size(), 0);
+    castle_open.assign(seats, false);
+    for (size_t p = 0; p < seats; ++p) {
+      const Cell castle = castles[p];
+      castle_open[p] = W::in_map(castle, width, height) && !mask_has(avoid, castle, width, height) &&
+                       tiles[static_cast<size_t>(castle.r) * width + castle.c] != W::TILE_OBSTACLE;
+      std::vector<HomeRoute>& routes = by_seat[p];
+      if (routes.size() != home_sites[p].size()) routes.assign(home_sites[p].size(), {});
+      for (size_t k = 0; k < routes.size(); ++k) {
+        HomeRoute& r = routes[k];
+        if (first || r.path.empty() || touched(r.expanded, near_change)) {
+          r.path = W::find_path_traced(tiles, width, height, castles[p], home_sites[p][k], false, avoid, {}, -1, 1.0,
+                                       false, &r.expanded);
+          r.cells = route_cells(castles[p], r.path, width);
+        }
+        if (r.path.empty()) {
+          by_seat.clear();
+          return false;
+        }
+        for (size_t j = 1; j < r.cells.size(); ++j) out[static_cast<size_t>(r.cells[j])] = 1;
+        routed = true;
+      }
+    }
+    tiles_seen = tiles;
+    blockers_seen = avoid;
+    if (routed) any = std::move(out);
+    return routed;
+  }
+
+  // _homes_intact once the open cell `plug` turns obstacle, asked before it does, with `blocked` the blockers
+  // now; `cuts` holds each seat's cut cells for the current tiles, built when first asked. Empty when the cut
+  // search cannot tell.
+  std::optional<bool> plug_verdict(int plug, const std::vector<int>& tiles, const CellMask& blocked,
+                                   const std::vector<Cell>& castles, const std::vector<std::vector<Cell>>& home_sites,
+                                   int width, int height, std::vector<std::optional<HomeCuts>>& cuts) const {
+    cuts.resize(by_seat.size());
+    for (size_t p = 0; p < by_seat.size(); ++p) {
+      const bool hit = std::any_of(by_seat[p].begin(), by_seat[p].end(), [&](const HomeRoute& r) {
+        return std::find(r.cells.begin(), r.cells.end(), plug) != r.cells.end();
+      });
+      if (!hit) continue;
+      if (!castle_open[p]) return false;
+      if (!cuts[p]) {
+        std::vector<int> sites;
+        for (Cell s : home_sites[p]) sites.push_back(s.r * width + s.c);
+        HomeCuts c;
+        if (!c.build(tiles, blocked, castles[p].r * width + castles[p].c, sites, width, height)) return std::nullopt;
+        cuts[p] = std::move(c);
+      }
+      if (cuts[p]->cut[static_cast<size_t>(plug)]) return false;
+    }
+    return true;
+  }
+
+  // _homes_intact after `changed` cells were closed (made obstacles or blockers) since the last refresh, with
+  // `blocked` the blockers now. A site whose route misses every changed cell is still reached by it; the others
+  // are looked for by one flood from the castle and the routes still standing.
+  bool intact_after(const std::vector<int>& changed, const std::vector<int>& tiles, const CellMask& blocked,
+                    const std::vector<Cell>& castles, const std::vector<std::vector<Cell>>& home_sites, int width,
+                    int height) const {
+    for (size_t p = 0; p < by_seat.size(); ++p) {
+      // A closed castle reaches nothing (the searches do not look at their own start).
+      if (!castle_open[p] && !by_seat[p].empty()) return false;
+      std::vector<int> cut_off;
+      std::vector<int> standing{castles[p].r * width + castles[p].c};
+      for (size_t k = 0; k < by_seat[p].size(); ++k) {
+        const HomeRoute& r = by_seat[p][k];
+        const bool hit = std::any_of(changed.begin(), changed.end(), [&](int c) {
+          return std::find(r.cells.begin(), r.cells.end(), c) != r.cells.end();
+        });
+        if (hit) {
+          const Cell s = home_sites[p][k];
+          cut_off.push_back(s.r * width + s.c);
+        } else {
+          for (Cell c : r.path) standing.push_back(c.r * width + c.c);
+        }
+      }
+      if (cut_off.empty()) continue;
+      for (Cell s : home_sites[p]) {
+        if (!W::in_map(s, width, height) || blocked[static_cast<size_t>(s.r) * width + s.c]) return false;
+      }
+      if (!flood_reaches(tiles, width, height, blocked, standing, cut_off)) return false;
+    }
+    return true;
+  }
+
+  CellMask any;  // every route cell but the castles: the protected cells
+
+ private:
+  static std::vector<int> route_cells(Cell castle, const std::vector<Cell>& path, int width) {
+    std::vector<int> out{castle.r * width + castle.c};
+    Cell prev = castle;
+    for (Cell c : path) {
+      out.push_back(c.r * width + c.c);
+      if (c.c != prev.c && c.r != prev.r) {
+        out.push_back(prev.r * width + c.c);
+        out.push_back(c.r * width + prev.c);
+      }
+      prev = c;
+    }
+    return out;
+  }
+
+  // Cells within one step of a tile or blocker that changed since the last refresh.
+  CellMask cells_near_changes(const std::vector<int>& tiles, const CellMask& avoid, int width, int height) const {
+    CellMask near(tiles.size(), 0);
+    for (size_t i = 0; i < tiles.size(); ++i) {
+      const bool same = i < tiles_seen.size() && tiles_seen[i] == tiles[i] && i < blockers_seen.size() &&
+                        blockers_seen[i] == avoid[i];
+      if (same) continue;
+      const int x = static_cast<int>(i % static_cast<size_t>(width));
+      const int y = static_cast<int>(i / static_cast<size_t>(width));
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          if (W::in_map(Cell{x + dx, y + dy}, width, height)) near[static_cast<size_t>(y + dy) * width + x + dx] = 1;
+        }
+      }
+    }
+    return near;
+  }
+
+  // Whether a flood with _flood's moves from the `home` cells (the castle and cells joined to it) reaches every
+  // site. Candidate seals are checked thousands of times a map, so the flood is a plain loop over one
+  // passability mask.
+  static bool flood_reaches(const std::vector<int>& tiles, int width, int height, const CellMask& blocked,
+                            const std::vector<int>& home, const std::vector<int>& sites) {
+    thread_local CellMask state;  // 0 unseen, 1 seen, 2 site still to reach, 3 closed
+    constexpr uint8_t SEEN = 1, SITE = 2, CLOSED = 3;
+    state.assign(tiles.size(), 0);
+    for (size_t i = 0; i < tiles.size(); ++i) {
+      if (tiles[i] == W::TILE_OBSTACLE || blocked[i]) state[i] = CLOSED;
+    }
+    size_t left = 0;
+    for (int s : sites) {
+      if (state[static_cast<size_t>(s)] == CLOSED) return false;
+      if (state[static_cast<size_t>(s)] != SITE) ++left;
+      state[static_cast<size_t>(s)] = SITE;
+    }
+    thread_local std::vector<int> queue;
+    queue.clear();
+    for (int c : home) {
+      if (state[static_cast<size_t>(c)] == CLOSED || state[static_cast<size_t>(c)] == SEEN) continue;
+      if (state[static_cast<size_t>(c)] == SITE && --left == 0) return true;
+      state[static_cast<size_t>(c)] = SEEN;
+      queue.push_back(c);
+    }
+    for (size_t head = 0; head < queue.size(); ++head) {
+      const int cur = queue[head];
+      const int cx = cur % width;
+      const int cy = cur / width;
+      for (int d = 0; d < 8; ++d) {
+        const int nx = cx + W::DX_8[d];
+        const int ny = cy + W::DY_8[d];
+        if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+        const size_t ni = static_cast<size_t>(ny) * width + nx;
+        const uint8_t st = state[ni];
+        if (st == SEEN || st == CLOSED) continue;
+        if (d >= 4 && (tiles[static_cast<size_t>(cy) * width + nx] == W::TILE_OBSTACLE ||
+                       tiles[static_cast<size_t>(ny) * width + cx] == W::TILE_OBSTACLE)) {
+          continue;
+        }
+        if (st == SITE && --left == 0) return true;
+        state[ni] = SEEN;
+        queue.push_back(static_cast<int>(ni));
+      }
+    }
+    return false;
+  }
+
+  static bool touched(const std::vector<int>& expanded, const CellMask& near_change) {
+    return std::any_of(expanded.begin(), expanded.end(),
+                       [&](int i) { return near_change[static_cast<size_t>(i)] != 0; });
+  }
+
+  std::vector<std::vector<HomeRoute>> by_seat;
+  std::vector<bool> castle_open;
+  std::vector<int> tiles_seen;
+  CellMask blockers_seen;
+};
+
+CellMask protected_mask(const std::vector<int>& tiles, const MapObjects& objects, const std::vector<Cell>& castles,
+                        const std::vector<std::vector<Cell>>& home_sites, int width, int height) {
+  HomeRoutes routes;
+  routes.refresh(tiles, objects, castles, home_sites, width, height);
+  return routes.any;
+}
+
+// Cells that are blockers in `after` but not in `before`; false when a cell stopped being one.
+bool new_blockers(const CellMask& before, const CellMask& after, std::vector<int>& out) {
+  out.clear();
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (after[i] && !before[i]) out.push_back(static_cast<int>(i));
+    if (before[i] && !after[i]) return false;
+  }
+  return true;
 }
 
 bool touches(Cell c, const CellMask& prot, int width, int height) {
@@ -169,9 +444,17 @@ void WorldMapGen::_enforce_valley_gate_seals(std::vector<int>& tiles, MapObjects
     const int64_t z = e.obj.owner_zone.value_or(-1);
     if (z >= 0 && z < n) ++gates[z];
   }
-  CellMask prot;
+  HomeRoutes routes;
+  const CellMask& prot = routes.any;
   bool plugged = false;
   auto on_edge = [&](Cell c) { return c.c == 0 || c.r == 0 || c.c == width - 1 || c.r == height - 1; };
+  // _homes_intact with a gate just set; `before` the blockers without it.
+  std::vector<int> closed;
+  auto gate_keeps_homes = [&](const CellMask& before) {
+    const CellMask after = blocker_mask(objects, tiles, width, height);
+    if (!new_blockers(before, after, closed)) return _homes_intact(tiles, objects, castles, home_sites, width, height);
+    return routes.intact_after(closed, tiles, after, castles, home_sites, width, height);
+  };
 
   for (int p = 0; p < n; ++p) {
     const Cell castle = castles[p];
@@ -186,8 +469,7 @@ void WorldMapGen::_enforce_valley_gate_seals(std::vector<int>& tiles, MapObjects
       const Cell target = targets[t];
       if (!mask_has(first, target, width, height)) continue;
       if (prot.empty()) {
-        prot = protected_mask(tiles, objects, castles, home_sites, width, height);
-        if (prot.empty()) return;
+        if (!routes.refresh(tiles, objects, castles, home_sites, width, height)) return;
       }
       const bool rival = t > 0;
       for (int round = 0; round < SEAL_ROUNDS; ++round) {
@@ -209,16 +491,22 @@ void WorldMapGen::_enforce_valley_gate_seals(std::vector<int>& tiles, MapObjects
         }
         std::stable_sort(plugs.begin(), plugs.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
         bool placed = false;
+        std::vector<std::optional<HomeCuts>> cuts;  // for the tiles of this round, without a plug
         for (const auto& [score, c] : plugs) {
           const int i = c.r * width + c.c;
           const int old = tiles[i];
+          const bool was_protected = mask_has(prot, c, width, height);
+          // The objects are as they were when `blockers` was taken, and the plug only adds an obstacle.
+          const std::optional<bool> verdict =
+              was_protected ? routes.plug_verdict(i, tiles, blockers, castles, home_sites, width, height, cuts)
+                            : std::optional<bool>(true);
           tiles[i] = TILE_OBSTACLE;
-          const bool was_protected = prot[i] != 0;
-          const bool homes_ok = !was_protected || _homes_intact(tiles, objects, castles, home_sites, width, height);
+          const bool homes_ok =
+              verdict ? *verdict : routes.intact_after({i}, tiles, blockers, castles, home_sites, width, height);
           const bool joined = homes_ok && (_neighbors_connected_around_plug(tiles, width, height, c) ||
                                            _all_objects_connected(tiles, objects, width, height, centre));
           if (homes_ok && joined) {
-            if (was_protected) prot = protected_mask(tiles, objects, castles, home_sites, width, height);
+            if (was_protected) routes.refresh(tiles, objects, castles, home_sites, width, height);
             placed = true;
             plugged = true;
             break;
@@ -247,8 +535,8 @@ void WorldMapGen::_enforce_valley_gate_seals(std::vector<int>& tiles, MapObjects
             const std::string key = cell_key(c);
             objects.set(key, map_objects::gate_guard(c, p, rival ? "BORDER" : "MAIN"));
             const bool touch = touches(c, prot, width, height);
-            if (!touch || _homes_intact(tiles, objects, castles, home_sites, width, height)) {
-              if (touch) prot = protected_mask(tiles, objects, castles, home_sites, width, height);
+            if (!touch || gate_keeps_homes(blockers)) {
+              if (touch) routes.refresh(tiles, objects, castles, home_sites, width, height);
               gate_cells.push_back(c);
               ++gates[p];
               placed = true;

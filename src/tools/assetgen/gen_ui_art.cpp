@@ -30,6 +30,9 @@ QFont display_font(qreal px, int weight = QFont::Black) {
 // The home backdrop.
 QImage home_backdrop(int W, int H) {
   QImage img(W, H, QImage::Format_ARGB32_Premultiplied);
+  // The fills below leave the antialiased right column partly uncovered: start from a known
+  // colour, or whatever the allocator hands back shows through.
+  img.fill(QColor("#050814"));
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing, true);
   Rng rng(20261207);

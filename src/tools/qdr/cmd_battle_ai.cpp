@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -393,14 +394,18 @@ int cmd_battle_bench(const std::vector<std::string>& argv) {
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const auto& x : factions)
     for (const auto& y : factions) pairs.emplace_back(x, y);
+  // Each faction's hero and army are built once: copying the data tables per battle cost more than a
+  // whole battle of the rules.
+  std::map<std::string, std::pair<ojson, ojson>> sides;
+  for (const auto& f : factions) sides[f] = {bench_hero(loader, f), bench_army(loader, f)};
 
   using clock = std::chrono::steady_clock;
   double battle_seconds = 0.0, digest_seconds = 0.0;
   int64_t total_turns = 0, digests = 0;
   for (int64_t i = 0; i < n; ++i) {
     const auto& [fa, fb] = pairs[static_cast<size_t>(i) % pairs.size()];
-    ojson ha = bench_hero(loader, fa), hb = bench_hero(loader, fb);
-    ojson aa = bench_army(loader, fa), ab = bench_army(loader, fb);
+    const auto& [ha, aa] = sides.at(fa);
+    const auto& [hb, ab] = sides.at(fb);
     auto t0 = clock::now();
     qdr::HexCombatSim b;
     b.setup_battle(loader, 1000 + i, ha, aa, hb, ab, qdr::HexCombatSim::generate_field_obstacles(1000 + i));

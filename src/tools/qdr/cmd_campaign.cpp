@@ -41,10 +41,9 @@ int cmd_campaign_new(const std::vector<std::string>& argv) {
   qdr::cli::Args args(argv);
   auto seed = args.get_int("seed");
   auto players = args.get_int("players");
-  const auto& order = qdr::WorldGrid::FACTION_ORDER;
   std::string faction, mode, tpl, size, difficulty;
-  if (!qdr::cli::read_choice(args, "faction", {order.begin(), order.end()}, "campaign new", faction) ||
-      !qdr::cli::read_choice(args, "mode", {"CONQUEST", "BLACK_BOX"}, "campaign new", mode) ||
+  if (!qdr::cli::read_choice(args, "faction", qdr::cli::faction_names(), "campaign new", faction) ||
+      !qdr::cli::read_choice(args, "mode", qdr::cli::mode_names(), "campaign new", mode) ||
       !qdr::cli::read_choice(args, "template", qdr::cli::template_names(), "campaign new", tpl) ||
       !qdr::cli::read_choice(args, "size", qdr::cli::size_names(), "campaign new", size) ||
       !qdr::cli::read_choice(args, "difficulty", qdr::cli::difficulty_names(), "campaign new", difficulty))
@@ -71,7 +70,7 @@ int cmd_campaign_new(const std::vector<std::string>& argv) {
   }
   // The human's faction, then the others in the fixed order.
   std::vector<std::string> factions{faction};
-  for (auto f : order) {
+  for (auto f : qdr::WorldGrid::FACTION_ORDER) {
     if (f != faction) factions.emplace_back(f);
   }
   factions.resize(static_cast<size_t>(std::clamp<int64_t>(*players, 2, max_players)));

@@ -14,6 +14,7 @@
 #include "sim/campaign/day_flow.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "sim/world/world_grid.h"
+#include "tools/qdr/qdr_choice.h"
 #include "tools/qdr/qdr_command.h"
 #include "tools/qdr/qdr_load.h"
 
@@ -89,10 +90,23 @@ int cmd_campaign_auto(const std::vector<std::string>& argv_in) {
   const auto days = args.get_int("days");
   const auto seed = args.get_int("seed");
   const auto players = args.get_int("players");
-  const std::string mode = args.get_or("mode", "BLACK_BOX");
-  const bool new_ok = state_path || (seed && players && *players >= 2 && *players <= 5 &&
-                                     (mode == "CONQUEST" || mode == "BLACK_BOX") && args.has("size") &&
-                                     args.has("template") && args.has("difficulty"));
+  std::string size, tmpl, difficulty, mode;
+  if (!qdr::cli::read_choice(args, "size", qdr::cli::size_names(), "campaign auto", size) ||
+      !qdr::cli::read_choice(args, "template", qdr::cli::template_names(), "campaign auto", tmpl) ||
+      !qdr::cli::read_choice(args, "difficulty", qdr::cli::difficulty_names(), "campaign auto", difficulty) ||
+      !qdr::cli::read_choice(args, "mode", qdr::cli::mode_names(), "campaign auto", mode))
+    return qdr::cli::EXIT_USAGE;
+  if (mode.empty()) mode = "BLACK_BOX";
+  // A saved state holds its own campaign: set-up options beside it would be ignored.
+  if (state_path) {
+    for (const char* key : {"seed", "players", "size", "template", "difficulty", "mode"}) {
+      if (!args.has(key)) continue;
+      std::fprintf(stderr, "qdr campaign auto: --%s is not taken with --state (the saved campaign holds it)\n", key);
+      return qdr::cli::EXIT_USAGE;
+    }
+  }
+  const bool new_ok = state_path || (seed && players && *players >= 2 && *players <= 5 && !size.empty() &&
+                                     !tmpl.empty() && !difficulty.empty());
   if (!args.ok() || !args.positionals().empty() || !days || *days < 1 || *days > MAX_DAYS || !new_ok) {
     std::fputs(AUTO_USAGE, stderr);
     return qdr::cli::EXIT_USAGE;
@@ -105,8 +119,7 @@ int cmd_campaign_auto(const std::vector<std::string>& argv_in) {
   qdr::WorldTurnSim sim;
   if (state_path) {
     if (!qdr::cli::load_campaign_state(*state_path, sim, &loader)) return qdr::cli::EXIT_FAILED;
-  } else if (!setup_new(sim, loader, *seed, *players, args.get_or("size", ""), args.get_or("template", ""),
-                        args.get_or("difficulty", ""), mode)) {
+  } else if (!setup_new(sim, loader, *seed, *players, size, tmpl, difficulty, mode)) {
     std::fprintf(stderr, "campaign set-up failed\n");
     return qdr::cli::EXIT_FAILED;
   }
@@ -171,9 +184,17 @@ int cmd_campaign_bench(const std::vector<std::string>& argv) {
   };
   std::vector<double> turn_ms, day_ms, forecast_ms, battle_ms, search_ms;
   const std::vector<std::pair<long long, std::string>> runs{{11, "NORMAL"}, {23, "HARD"}, {37, "SINGULARITY"}};
+  // The passive human loses these BLACK_BOX campaigns by day 32-41 and the late days went unmeasured; in
+  // CONQUEST it holds out, so every day asked for is timed.
+  const char* mode = "CONQUEST";
+  std::printf("setup mode=%s size=EPIC template=STANDARD_RING players=5 runs=", mode);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    std::printf("%s%lld:%s", i ? "," : "", runs[i].first, runs[i].second.c_str());
+  }
+  std::printf(" days=%lld\n", total_days);
   for (const auto& [seed, difficulty] : runs) {
     qdr::WorldTurnSim sim;
-    if (!setup_new(sim, loader, seed, 5, "EPIC", "STANDARD_RING", difficulty, "BLACK_BOX")) {
+    if (!setup_new(sim, loader, seed, 5, "EPIC", "STANDARD_RING", difficulty, mode)) {
       std::fprintf(stderr, "EPIC set-up failed (seed %lld)\n", seed);
       return qdr::cli::EXIT_FAILED;
     }
@@ -214,6 +235,7 @@ int cmd_campaign_bench(const std::vector<std::string>& argv) {
   return qdr::cli::EXIT_OK;
 }
 
-QDR_COMMAND("campaign bench", "campaign bench [--days N]   time the rivals' turns on EPIC campaigns", cmd_campaign_bench);
+QDR_COMMAND("campaign bench", "campaign bench [--days N]   time the rivals' turns on EPIC CONQUEST campaigns",
+            cmd_campaign_bench);
 
 }  // namespace

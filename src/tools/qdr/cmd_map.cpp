@@ -23,18 +23,6 @@ constexpr const char* OBJECT_TYPES[] = {"CASTLE",      "SANCTUM",      "OBELISK"
                                         "PORTAL",      "PICKUP_RES",   "PICKUP_CHEST",  "PICKUP_SHRINE",
                                         "CHARGE_STATION", "WATCHTOWER", "COMPUTE_MILL"};
 
-std::vector<std::string> split_list(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t comma = text.find(',', start);
-    if (comma == std::string::npos) comma = text.size();
-    out.push_back(text.substr(start, comma - start));
-    start = comma + 1;
-  }
-  return out;
-}
-
 std::string ascii_map(const qdr::GeneratedWorld& w) {
   std::string out;
   for (int y = 0; y < w.height; ++y) {
@@ -85,15 +73,14 @@ int cmd_map_gen(const std::vector<std::string>& argv) {
   cli::Args args(argv, {"ascii"});
   auto seed = args.get_int("seed");
   std::string tpl, size, diff;
+  std::vector<std::string> factions;
   if (!cli::read_choice(args, "template", cli::template_names(), "map gen", tpl) ||
       !cli::read_choice(args, "size", cli::size_names(), "map gen", size) ||
-      !cli::read_choice(args, "difficulty", cli::difficulty_names(), "map gen", diff))
+      !cli::read_choice(args, "difficulty", cli::difficulty_names(), "map gen", diff) ||
+      !cli::read_choice_list(args, "factions", cli::faction_names(), "map gen", factions))
     return cli::EXIT_USAGE;
-  const std::string factions_text = args.get_or("factions", "");
-  if (!args.ok() || !seed || tpl.empty() || size.empty() || diff.empty() || factions_text.empty() ||
-      !args.positionals().empty())
+  if (!args.ok() || !seed || tpl.empty() || size.empty() || diff.empty() || !args.positionals().empty())
     return usage_gen();
-  std::vector<std::string> factions = split_list(factions_text);
   if (factions.size() < 2 || std::any_of(factions.begin(), factions.end(), [](const auto& f) { return f.empty(); }))
     return usage_gen();
   double mult = 1.0;

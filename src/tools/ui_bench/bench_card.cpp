@@ -55,7 +55,10 @@ int bench_card(const std::vector<std::string>& args) {
   g_cpu = std::find(args.begin(), args.end(), "--cpu") != args.end();
   const std::string unit = str_arg(args, "--unit", "FR_T7");
   const QString shots = QString::fromStdString(str_arg(args, "--shot", ""));
-  DataLoader data(str_arg(args, "--data", DataLoader::DATA_DIR));
+  const std::string data_dir = str_arg(args, "--data", DataLoader::DATA_DIR);
+  // The card's lines are translated texts with arguments.
+  BenchEnv env(data_dir);
+  DataLoader data(data_dir);
   if (!data.load_all()) {
     std::fprintf(stderr, "cannot read the game data\n");
     return 1;

@@ -3,14 +3,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <memory>
 
-#include "platform/locale_mgr.h"
-#include "platform/user_paths.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
+#include "tools/ui_bench/bench_root_app.h"
 #include "tools/ui_bench/ui_bench.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/shell/main_app.h"
@@ -32,19 +30,13 @@ ojson seven_stacks(const DataLoader& data, const std::string& faction) {
 
 int bench_encounter(const std::vector<std::string>& args) {
   const int runs = std::max(1, int_arg(args, "--runs", 30));
+  const int64_t campaign_seed = int64_arg(args, "--seed", 20261207);
   // The encounter road without a display: no offer, the battle starts at once.
   qputenv("QDR_HAS_DISPLAY", "0");
-  QTemporaryDir dir;
-  FixedUserPaths paths(dir.path().toStdString());
-  ScopedSeam<UserPaths> use_paths(paths);
-  LocaleMgr locale;
-  locale.start();
-  locale.set_locale("en", false);
-  FrameDriver driver(FrameDriver::Mode::Manual);
-  auto app = std::make_unique<MainApp>();
-  app->resize(1280, 720);
-  app->start();
-  ojson config{{"faction", "OPEN_DIFFUSION"}, {"difficulty", "STANDARD"}, {"seed", 20261207}, {"players", 5}};
+  BenchRootApp root(1280, 720);
+  FrameDriver& driver = root.driver;
+  std::unique_ptr<MainApp>& app = root.app;
+  ojson config{{"faction", "OPEN_DIFFUSION"}, {"difficulty", "STANDARD"}, {"seed", campaign_seed}, {"players", 5}};
   app->_on_campaign_setup_launch(config);
   WorldTurnSim& w = app->world_view->world_sim;
   if (w.players.empty()) {
@@ -94,6 +86,6 @@ int bench_encounter(const std::vector<std::string>& args) {
 
 }  // namespace
 
-QDR_UI_BENCH("encounter", "[--runs N]", bench_encounter);
+QDR_UI_BENCH("encounter", "[--runs N] [--seed CAMPAIGN_SEED]", bench_encounter);
 
 }  // namespace qdr::uibench

@@ -5,12 +5,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <memory>
 
-#include "platform/locale_mgr.h"
-#include "platform/user_paths.h"
 #include "tools/ui_bench/ui_bench.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/shell/main_app.h"
@@ -30,12 +27,7 @@ int bench_home(const std::vector<std::string>& args) {
   const int runs = std::max(1, int_arg(args, "--runs", 9));
   const int switches = std::max(1, int_arg(args, "--switches", 120));
   const int frames = std::max(1, int_arg(args, "--frames", 240));
-  QTemporaryDir dir;
-  FixedUserPaths paths(dir.path().toStdString());
-  ScopedSeam<UserPaths> use_paths(paths);
-  LocaleMgr locale;
-  locale.start();
-  locale.set_locale("en", false);
+  BenchEnv env;
   FrameDriver driver(FrameDriver::Mode::Manual);
   QImage target(width, height, QImage::Format_ARGB32_Premultiplied);
 

@@ -5,13 +5,11 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <memory>
 
-#include "platform/locale_mgr.h"
-#include "platform/user_paths.h"
 #include "sim/battle/hex_combat_sim.h"
+#include "tools/ui_bench/bench_root_app.h"
 #include "tools/ui_bench/ui_bench.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/shell/main_app.h"
@@ -26,16 +24,9 @@ int bench_hud(const std::vector<std::string>& args) {
   const int refreshes = std::max(1, int_arg(args, "--refreshes", 600));
   const int frames = std::max(1, int_arg(args, "--frames", 240));
   const int results = std::max(1, int_arg(args, "--results", 12));
-  QTemporaryDir dir;
-  FixedUserPaths paths(dir.path().toStdString());
-  ScopedSeam<UserPaths> use_paths(paths);
-  LocaleMgr locale;
-  locale.start();
-  locale.set_locale("en", false);
-  FrameDriver driver(FrameDriver::Mode::Manual);
-  auto app = std::make_unique<MainApp>();
-  app->resize(width, height);
-  app->start();
+  BenchRootApp root(width, height);
+  FrameDriver& driver = root.driver;
+  std::unique_ptr<MainApp>& app = root.app;
   if (!app->_start_screenshot_battle()) {
     fprintf(stderr, "hud: no arena battle could start\n");
     return 1;

@@ -14,7 +14,6 @@
 #include <optional>
 
 #include "data/data_loader.h"
-#include "platform/locale_mgr.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "sim/world/map_object.h"
 #include "tools/ui_bench/ui_bench.h"
@@ -60,24 +59,25 @@ void frame_at(WorldMapCanvas& c, double zoom) {
 }
 
 int world_frame(const std::vector<std::string>& args) {
+  // A value that cannot be read exits 2 (BadOption), like every reader of the bench.
+  auto bad = [](const std::string& what) { throw BadOption("world-frame: " + what); };
   const std::string size = str_arg(args, "--size", "EPIC");
-  if (size != "STANDARD" && size != "LARGE" && size != "EPIC") return usage_error("world-frame", USAGE);
-  const std::optional<int64_t> seed = int64_arg(args, "--seed", 20261207);
-  const std::optional<double> zoom_arg = real_arg(args, "--zoom", -1.0);
+  if (size != "STANDARD" && size != "LARGE" && size != "EPIC") bad("--size must be STANDARD, LARGE or EPIC");
+  const int64_t seed = int64_arg(args, "--seed", 20261207);
+  const double zoom_arg = real_arg(args, "--zoom", -1.0);
   const std::string theme_arg = str_arg(args, "--theme", "");
-  const std::optional<int64_t> w = int64_arg(args, "--width", 1920);
-  const std::optional<int64_t> h = int64_arg(args, "--height", 1080);
-  const std::optional<int64_t> frames_arg = int64_arg(args, "--frames", 60);
+  const int w = int_arg(args, "--width", 1920);
+  const int h = int_arg(args, "--height", 1080);
+  const int frames = int_arg(args, "--frames", 60);
   const std::string png = str_arg(args, "--png", "");
-  if (!seed || !zoom_arg || !w || !h || !frames_arg) return usage_error("world-frame", USAGE);
-  if (!theme_arg.empty() && theme_arg != "silicon_v4" && theme_arg != "star_v3") return usage_error("world-frame", USAGE);
-  if (*zoom_arg != -1.0 && (*zoom_arg < WorldMapCanvas::MIN_ZOOM || *zoom_arg > WorldMapCanvas::MOBILE_MAX_ZOOM))
-    return usage_error("world-frame", USAGE);
-  if (*w < 320 || *w > 7680 || *h < 240 || *h > 4320 || *frames_arg < 1 || *frames_arg > 100000)
-    return usage_error("world-frame", USAGE);
-  const int frames = static_cast<int>(*frames_arg);
+  if (!theme_arg.empty() && theme_arg != "silicon_v4" && theme_arg != "star_v3")
+    bad("--theme must be silicon_v4 or star_v3");
+  if (zoom_arg != -1.0 && (zoom_arg < WorldMapCanvas::MIN_ZOOM || zoom_arg > WorldMapCanvas::MOBILE_MAX_ZOOM))
+    bad("--zoom must lie in 0.65..3.5");
+  if (w < 320 || w > 7680 || h < 240 || h > 4320) bad("--width and --height must give 320x240 .. 7680x4320");
+  if (frames < 1) bad("--frames must be at least 1");
 
-  LocaleMgr locale;
+  BenchEnv env;
   FrameDriver driver(FrameDriver::Mode::Manual);
   DataLoader data;
   if (!data.load_all()) {
@@ -87,7 +87,7 @@ int world_frame(const std::vector<std::string>& args) {
   WorldTurnSim sim;
   const std::vector<std::string> factions{"FRONTIER_SCALE", "OPEN_DIFFUSION", "SOVEREIGN_INFRA", "EMBODIED_WORLD",
                                           "SAFETY_GOVERNANCE"};
-  if (!sim.setup_world(data, factions, true, false, true, *seed, "BLACK_BOX", "NORMAL", "STANDARD_RING", size)) {
+  if (!sim.setup_world(data, factions, true, false, true, seed, "BLACK_BOX", "NORMAL", "STANDARD_RING", size)) {
     std::fprintf(stderr, "world-frame: the campaign could not be set up\n");
     return 1;
   }
@@ -97,12 +97,12 @@ int world_frame(const std::vector<std::string>& args) {
   const std::vector<std::string> themes =
       theme_arg.empty() ? std::vector<std::string>{"silicon_v4", "star_v3"} : std::vector<std::string>{theme_arg};
   const std::vector<double> zooms =
-      *zoom_arg > 0 ? std::vector<double>{*zoom_arg} : std::vector<double>{0.65, 1.0, 2.15, 3.0};
-  QImage target(static_cast<int>(*w), static_cast<int>(*h), QImage::Format_ARGB32_Premultiplied);
+      zoom_arg > 0 ? std::vector<double>{zoom_arg} : std::vector<double>{0.65, 1.0, 2.15, 3.0};
+  QImage target(w, h, QImage::Format_ARGB32_Premultiplied);
   QImage last_full;
   for (const std::string& theme : themes) {
     WorldMapCanvas canvas;
-    canvas.resize(static_cast<int>(*w), static_cast<int>(*h));
+    canvas.resize(w, h);
     canvas.overworld_theme = QString::fromStdString(theme);
     canvas.bind_world(data, sim);
     Frame fr{&canvas, &target};

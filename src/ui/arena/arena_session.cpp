@@ -2,11 +2,9 @@
 
 #include <QKeyEvent>
 
-#include "platform/backend/quendrel_api_service.h"
 #include "platform/clock.h"
-#include "platform/service_nodes.h"
+#include "sim/arena/arena_match_setup.h"
 #include "sim/battle/hex_combat_sim.h"
-#include "sim/campaign/world_turn_sim.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/lobby_settings_view.h"
 #include "ui/kit/cyber_theme.h"
@@ -52,39 +50,28 @@ void ArenaSession::keep_match(const std::string& fa, const ojson& ha, const std:
   const int64_t seed = Clock::current().unix_seconds() & 0x7FFFFFFF;
   last_match_params = ojson{{"fa", fa}, {"ha", ha}, {"fb", fb}, {"hb", hb},
                             {"sk", sk.is_object() ? sk : ojson::object()}, {"seed", seed}};
-  if (auto* api = service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME))
-    api->report_event("arena_start", ojson{{"fa", fa}, {"fb", fb}, {"hero", read_str(ha, "id")}});
+  // Through the root's reporter, so the test spy hears it as the backend does.
+  if (_ctx.report_event) _ctx.report_event("arena_start", ojson{{"fa", fa}, {"fb", fb}, {"hero", read_str(ha, "id")}});
 }
 
 ArenaSession::MatchBattle ArenaSession::build_battle() const {
-  const ojson& m = last_match_params;
+  // The rules half lives with the draft rules: drafted armies, balanced ones where a side has none,
+  // sudden death, tier and the seed's obstacles.
+  const ArenaBattleSides sides = ArenaMatchSetup::sides_from_params(_ctx.data, last_match_params);
   MatchBattle out;
-  out.faction_a = read_str(m, "fa");
-  const std::string fb = read_str(m, "fb");
-  // Deep copies: the kept heroes never change, so a replay starts from the same records.
-  ojson ha = m.contains("ha") && m["ha"].is_object() ? m["ha"] : ojson::object();
-  ojson hb = m.contains("hb") && m["hb"].is_object() ? m["hb"] : ojson::object();
-  const ojson sk = m.contains("sk") && m["sk"].is_object() ? m["sk"] : ojson::object();
-  const int64_t seed = read_int(m, "seed", 1);
-  const std::string skill = read_str(sk, "skill_id");
-  if (!skill.empty()) {
-    if (!ha.contains("skills") || !ha["skills"].is_object()) ha["skills"] = ojson::object();
-    ha["skills"][skill] = read_int(sk, "next_level", 1);
-  }
-  // Each side fights with its faction's starting army until the arena draft builds the armies.
-  WorldTurnSim armies;
-  armies.data = &_ctx.data;
-  const ojson army_a = armies._default_starter_army(out.faction_a);
-  const ojson army_b = armies._default_starter_army(fb);
-
-  out.ai_tier = read_str(sk, "ai_tier", "STANDARD");
-  out.draft_meta =
-      ojson{{"skill", skill}, {"relic", read_str(sk, "draft_relic")}, {"packs", read_str(sk, "draft_packs")}};
+  out.faction_a = sides.fa;
+  out.ai_tier = online_battle() ? std::string() : sides.ai_tier;
+  out.draft_meta = sides.draft_meta;
   out.battle = std::make_shared<HexCombatSim>();
-  out.battle->set_match_options(8, out.ai_tier);
-  out.battle->setup_battle(_ctx.data, seed, ha, army_a, hb, army_b, HexCombatSim::generate_field_obstacles(seed),
-                           false, false, true);
+  ArenaMatchSetup::setup(*out.battle, _ctx.data, sides, online_battle());
   return out;
+}
+
+void ArenaSession::_submit_online_draft(const ojson& hero, const ojson& army) {
+  // The room client sends the pick; until it answers the draft waits.
+  _online_pick = ojson{{"hero", hero}, {"army", army.is_array() ? army : ojson::array()}};
+  ++_online_picks_submitted;
+  if (_draft) _draft->update_online_status("UI_CONNECTING", false);
 }
 
 bool ArenaSession::close_battle_room(bool battle_over) {

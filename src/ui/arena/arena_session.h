@@ -44,6 +44,8 @@ class ArenaSession : public ShellController {
     ojson draft_meta;
   };
   MatchBattle build_battle() const;
+  // A confirmation inside a room: the player's built hero and drafted army become the room pick.
+  void _submit_online_draft(const ojson& hero, const ojson& army);
 
   // Leaving the battle mode closes the online battle room (kept saved while unfinished, so the lobby
   // can resume it); true when one was open.
@@ -61,6 +63,9 @@ class ArenaSession : public ShellController {
   int64_t _online_turn_deadline_ms = 0;
   int _online_turn_last_sec = -1;
   QString _online_finish_reason;
+  // The last pick handed to the room, and how many were.
+  ojson _online_pick = ojson::object();
+  int _online_picks_submitted = 0;
 
  private:
   ScreenContext& _ctx;

@@ -365,11 +365,12 @@ QImage CyberTheme::radio_mark(bool checked) {
   return marks[checked ? 1 : 0];
 }
 
-TouchScrollHelper* CyberTheme::enable_touch_scroll(QAbstractScrollArea* container, int deadzone) {
+TouchScrollHelper* CyberTheme::enable_touch_scroll(QAbstractScrollArea* container, int deadzone,
+                                                Qt::Orientation orientation) {
   if (!container) return nullptr;
   container->setProperty("scroll_deadzone", std::max(8, deadzone));
   container->setProperty("follow_focus", false);
-  TouchScrollHelper* helper = TouchScrollHelper::attach(container, std::max(10, deadzone));
+  TouchScrollHelper* helper = TouchScrollHelper::attach(container, std::max(10, deadzone), orientation);
   // Drags that start on buttons and panels inside reach the driver; text fields and sliders keep
   // their own pointer input.
   std::function<void(QWidget*)> visit = [&](QWidget* w) {

@@ -124,7 +124,9 @@ class CyberTheme {
   // The 18 x 18 radio marks of popup rows, made once.
   static QImage radio_mark(bool checked);
 
-  static TouchScrollHelper* enable_touch_scroll(QAbstractScrollArea* container, int deadzone = 16);
+  // A strip that scrolls sideways passes Qt::Horizontal.
+  static TouchScrollHelper* enable_touch_scroll(QAbstractScrollArea* container, int deadzone = 16,
+                                                Qt::Orientation orientation = Qt::Vertical);
 
   // Interface sounds go to the sink (the audio service binds it); silent when `host` is gone or
   // not in a shown window, or when no sink is bound.

@@ -21,12 +21,26 @@ TouchScrollHelper::TouchScrollHelper(QAbstractScrollArea* target) : QObject(targ
   _bind_router();
 }
 
-TouchScrollHelper* TouchScrollHelper::attach(QAbstractScrollArea* target, double p_deadzone) {
+TouchScrollHelper* TouchScrollHelper::attach(QAbstractScrollArea* target, double p_deadzone,
+                                             Qt::Orientation p_orientation) {
   if (!target) return nullptr;
   auto* helper = target->findChild<TouchScrollHelper*>(NODE_NAME, Qt::FindDirectChildrenOnly);
   if (!helper) helper = new TouchScrollHelper(target);
   helper->deadzone = p_deadzone;
+  if (helper->orientation != p_orientation) {
+    helper->_stop();
+    helper->orientation = p_orientation;
+  }
   return helper;
+}
+
+QScrollBar* TouchScrollHelper::_bar() const {
+  if (!scroll) return nullptr;
+  return orientation == Qt::Horizontal ? scroll->horizontalScrollBar() : scroll->verticalScrollBar();
+}
+
+double TouchScrollHelper::_along(QPointF global) const {
+  return orientation == Qt::Horizontal ? global.x() - _last_pos.x() : global.y() - _last_pos.y();
 }
 
 void TouchScrollHelper::_bind_router() {
@@ -55,7 +69,7 @@ bool TouchScrollHelper::eventFilter(QObject* watched, QEvent* e) {
 
 double TouchScrollHelper::scroll_range() const {
   if (!scroll) return 0.0;
-  const QScrollBar* bar = scroll->verticalScrollBar();
+  const QScrollBar* bar = _bar();
   if (!bar) return 99999.0;
   return std::max(0, bar->maximum());
 }
@@ -80,7 +94,7 @@ bool TouchScrollHelper::_on_content(QPointF global) const {
   const QRect r(scroll->mapToGlobal(QPoint(0, 0)), scroll->size());
   const QPoint gp = global.toPoint();
   if (!r.contains(gp)) return false;
-  const QScrollBar* bar = scroll->verticalScrollBar();
+  const QScrollBar* bar = _bar();
   if (bar && bar->isVisible()) {
     const QRect br(bar->mapToGlobal(QPoint(0, 0)), bar->size());
     if (br.contains(gp)) return false;
@@ -95,24 +109,24 @@ void TouchScrollHelper::_begin(QPointF global, bool touch, int index) {
   _start_pos = _last_pos = global;
   _did_scroll = false;
   _vel_y = 0.0;
-  _scroll_accum = scroll ? scroll->verticalScrollBar()->value() : 0.0;
+  _scroll_accum = _bar() ? _bar()->value() : 0.0;
 }
 
 void TouchScrollHelper::_set_pos(double v) {
-  if (scroll) scroll->verticalScrollBar()->setValue(static_cast<int>(std::lround(v)));
+  if (QScrollBar* bar = _bar()) bar->setValue(static_cast<int>(std::lround(v)));
 }
 
-bool TouchScrollHelper::_drag(QPointF global, double dy) {
+bool TouchScrollHelper::_drag(QPointF global, double delta) {
   if (!_did_scroll) {
     const QPointF d = global - _start_pos;
     if (std::hypot(d.x(), d.y()) < deadzone) return false;
     _did_scroll = true;
-    _scroll_accum = scroll ? scroll->verticalScrollBar()->value() : 0.0;
+    _scroll_accum = _bar() ? _bar()->value() : 0.0;
     _cancel_presses();
   }
-  _scroll_accum = std::clamp(_scroll_accum - dy, 0.0, scroll_range());
+  _scroll_accum = std::clamp(_scroll_accum - delta, 0.0, scroll_range());
   _set_pos(_scroll_accum);
-  _vel_y += (-dy * 60.0 - _vel_y) * 0.45;
+  _vel_y += (-delta * 60.0 - _vel_y) * 0.45;
   _last_pos = global;
   return true;
 }
@@ -167,7 +181,7 @@ bool TouchScrollHelper::handle_input(QEvent* e) {
         if (pt.state() == QEventPoint::Released || t == QEvent::TouchCancel) {
           if (_end()) consumed = true;
         } else if (pt.state() == QEventPoint::Updated) {
-          if (_drag(g, g.y() - _last_pos.y())) consumed = true;
+          if (_drag(g, _along(g))) consumed = true;
         }
       }
     }
@@ -184,7 +198,7 @@ bool TouchScrollHelper::handle_input(QEvent* e) {
       if (me->button() == Qt::LeftButton && _tracking && !_using_touch) return _end();
       return false;
     }
-    if (_tracking && !_using_touch) return _drag(g, g.y() - _last_pos.y());
+    if (_tracking && !_using_touch) return _drag(g, _along(g));
   }
   return false;
 }

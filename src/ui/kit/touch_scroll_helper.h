@@ -1,6 +1,6 @@
 #pragma once
-// TouchScrollHelper: makes a vertical scroll area scroll by dragging its content with a finger or
-// the mouse, as on a phone. It watches input through the InputRouter (before the widgets): a
+// TouchScrollHelper: makes a scroll area scroll by dragging its content with a finger or the
+// mouse, as on a phone: vertically, or sideways for a strip (the orientation given at attach). It watches input through the InputRouter (before the widgets): a
 // press on the content that travels past the dead zone becomes a drag, cancels the press of any
 // button it started on, swallows the click that follows within 180 ms and glides on after
 // release (speed decaying by e^-7.5 a second, stopped dead at either end). Screens do not make it
@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class QEvent;
+class QScrollBar;
 
 namespace qdr {
 
@@ -29,11 +30,14 @@ class TouchScrollHelper : public QObject {
   static constexpr double DEFAULT_DEADZONE = 14.0;
   static constexpr int SUPPRESS_MS = 180;
 
-  // The area's one driver: made on first call, later calls update its dead zone.
-  static TouchScrollHelper* attach(QAbstractScrollArea* target, double p_deadzone = DEFAULT_DEADZONE);
+  // The area's one driver: made on first call, later calls update its dead zone and orientation.
+  static TouchScrollHelper* attach(QAbstractScrollArea* target, double p_deadzone = DEFAULT_DEADZONE,
+                                   Qt::Orientation p_orientation = Qt::Vertical);
 
   QPointer<QAbstractScrollArea> scroll;
   double deadzone = DEFAULT_DEADZONE;
+  // The one axis the driver moves; drags along the other one move nothing.
+  Qt::Orientation orientation = Qt::Vertical;
 
   // Input callback (the router calls it); true when the event is consumed.
   bool handle_input(QEvent* e);
@@ -56,7 +60,10 @@ class TouchScrollHelper : public QObject {
   void _stop();
   bool _on_content(QPointF global) const;
   void _begin(QPointF global, bool touch, int index);
-  bool _drag(QPointF global, double dy);
+  // The driven scroll bar, and the movement along its axis since the last drag step.
+  QScrollBar* _bar() const;
+  double _along(QPointF global) const;
+  bool _drag(QPointF global, double delta);
   bool _end();
   void _cancel_presses();
   void _set_pos(double v);
@@ -68,7 +75,7 @@ class TouchScrollHelper : public QObject {
   QPointF _start_pos, _last_pos;
   bool _did_scroll = false;
   int64_t _suppress_until_ms = 0;
-  double _vel_y = 0.0;
+  double _vel_y = 0.0;  // along the driven axis, whichever it is
   double _scroll_accum = 0.0;
   QPointer<InputRouter> _router;
   QPointer<FrameDriver> _driver;

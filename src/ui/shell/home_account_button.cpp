@@ -5,10 +5,13 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "platform/backend/quendrel_api_service.h"
 #include "platform/service_nodes.h"
 #include "ui/kit/asset_store.h"
+#include "ui/kit/cyber_theme.h"
 #include "ui/kit/ui_text.h"
 
 namespace qdr {
@@ -59,6 +62,7 @@ void HomeAccountButton::refresh() {
   setText(text);
   setToolTip(ui::tr_key("UI_SET_TAB_ACCOUNT"));
   _accent = QColor(_linked ? "#8EDBFF" : "#9CAFC5");
+  _apply_looks();
   const int margin = content_left();
   QFontMetrics fm(font());
   const int text_w = static_cast<int>(std::ceil(fm.horizontalAdvance(text)));
@@ -66,21 +70,39 @@ void HomeAccountButton::refresh() {
   update();
 }
 
+void HomeAccountButton::_apply_looks() {
+  CyberTheme::style_button(this, QColor(0x08, 0x14, 0x28, 204), CyberTheme::with_alpha(_accent, 0.46),
+                           QColor("#173450"), 10, 14, 4);
+  ButtonSkin skin = *CyberTheme::button_skin(this);
+  // Room for the portrait on the left in every state.
+  for (StyleBox* box : {&skin.normal, &skin.hover, &skin.pressed, &skin.disabled}) box->margin_left = content_left();
+  const QColor text = _linked ? QColor("#ECF7FF") : _accent;
+  skin.font_color = skin.font_hover_color = skin.font_pressed_color = skin.font_hover_pressed_color =
+      skin.font_focus_color = text;
+  CyberTheme::set_button_skin(this, std::move(skin));
+}
+
+QColor HomeAccountButton::text_color() const {
+  const ButtonSkin* skin = CyberTheme::button_skin(this);
+  if (!skin) return _accent;
+  return isEnabled() ? skin->font_color : skin->font_disabled_color;
+}
+
 void HomeAccountButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  // The kit paints the box of the current state (and the focus ring); the text goes left of
+  // it here, after the portrait, cut with an ellipsis when it does not fit.
+  QStyleOptionButton opt;
+  initStyleOption(&opt);
+  opt.text.clear();
+  style()->drawControl(QStyle::CE_PushButton, &opt, &p, this);
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  QColor border = _accent;
-  border.setAlphaF(0.46);
-  p.setPen(QPen(border, 1));
-  p.setBrush(isDown() ? QColor("#173450") : QColor(0x08, 0x14, 0x28, 204));
-  p.drawRoundedRect(box, 10, 10);
 
-  // Text after the portrait, cut with an ellipsis when it does not fit.
-  const int left = content_left();
-  QRect text_rect = rect().adjusted(left, 4, -14, -4);
-  p.setPen(_linked ? QColor("#ECF7FF") : _accent);
+  const ButtonSkin* skin = CyberTheme::button_skin(this);
+  const QMargins pad = skin ? skin->normal.content_margins() : QMargins(content_left(), 4, 14, 4);
+  QRect text_rect = rect().marginsRemoved(pad);
+  p.setPen(text_color());
   p.setFont(font());
   QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, text_rect.width());
   p.drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter, shown);

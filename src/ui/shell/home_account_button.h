@@ -1,6 +1,7 @@
 #pragma once
 // The account pill of the home top bar: a hexagonal portrait cut from the app icon, then the
-// player's name, or the guest wording when not signed in with a linked account.
+// player's name, or the guest wording when not signed in with a linked account. The box and
+// its states are the kit's button looks; the text and the portrait are drawn over them.
 
 #include <QColor>
 #include <QImage>
@@ -16,6 +17,8 @@ class HomeAccountButton : public QPushButton {
 
   // Re-reads the account state and restyles the button.
   void refresh();
+  // The text's colour in the current state.
+  QColor text_color() const;
 
   bool _linked = false;
   QColor _accent{"#9CAFC5"};
@@ -30,6 +33,8 @@ class HomeAccountButton : public QPushButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void _apply_looks();
+
   int _min_height;
   int _font_size;
 };

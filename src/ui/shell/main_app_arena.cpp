@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "ui/battle/hex_battle_view.h"
+#include "ui/arena/arena_draft_view.h"
 #include "ui/arena/arena_session.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
@@ -45,6 +46,12 @@ std::array<QString, 2> MainApp::_battlefield_art_for_faction(const std::string& 
 
 void MainApp::_on_draft_confirmed(const std::string& fa, const ojson& ha, const std::string& fb, const ojson& hb,
                                   const ojson& sk) {
+  // In a room the opponent comes from the other player's pick: only ours leaves.
+  if (draft_view && !draft_view->online_room_id.isEmpty()) {
+    const ojson* army = sk.is_object() ? read_arr(sk, "drafted_army_a") : nullptr;
+    arena->_submit_online_draft(ha, army ? *army : ojson::array());
+    return;
+  }
   is_world_battle = false;
   pending_world_hub_id = -1;
   pending_neutral_node_id = -1;
@@ -71,7 +78,7 @@ std::vector<std::string> MainApp::toggle_favorite_protocol(const std::string& pi
 void MainApp::_start_battle_from_params() {
   ArenaSession::MatchBattle match = arena->build_battle();
   const std::string& fa = match.faction_a;
-  _battle_mode_tag = "ARENA_OFFLINE";
+  _battle_mode_tag = arena->online_battle() ? "ARENA_ONLINE" : "ARENA_OFFLINE";
   _battle_ai_tier = match.ai_tier;
   _battle_draft_meta = match.draft_meta;
   _battle_started_unix = Clock::current().unix_seconds();

@@ -226,13 +226,8 @@ void MainApp::_wire() {
 
   // Draft and lobby.
   connect(draft_view, &ArenaDraftView::draft_confirmed, this,
-          [this](const QString& fa, const QString& ha, const QString& fd, const QString& hd, const QString& sk) {
-            const ojson* hero_a = loader.heroes.find(ha.toStdString());
-            const ojson* hero_d = loader.heroes.find(hd.toStdString());
-            if (!hero_a || !hero_d) return;
-            ojson extras = ojson::object();
-            if (!sk.isEmpty()) extras["skill_id"] = sk.toStdString();
-            _on_draft_confirmed(fa.toStdString(), *hero_a, fd.toStdString(), *hero_d, extras);
+          [this](const QString& fa, const ojson& ha, const QString& fb, const ojson& hb, const ojson& sk) {
+            _on_draft_confirmed(fa.toStdString(), ha, fb.toStdString(), hb, sk);
           });
   connect(draft_view, &ArenaDraftView::back_requested, this, [this] {
     CyberTheme::play_sfx(this, "ui_click");

@@ -370,7 +370,7 @@ void WorldMapCanvas::_render_layers() {
   if (sz.isEmpty()) return;
   if (!layers.valid(WorldLayer::TerrainView) || layers.storage(WorldLayer::TerrainView).size() != sz) {
     QImage& img = layers.storage(WorldLayer::TerrainView);
-    if (img.size() != sz) img = QImage(sz, QImage::Format_ARGB32_Premultiplied);
+    if (img.size() != sz) img = QImage(sz, QImage::Format_RGB32);
     img.fill(QColor("#070B14"));
     const QImage& ground = layers.storage(WorldLayer::Terrain);
     if (_terrain_shown && !ground.isNull() && world_sim) {

@@ -140,7 +140,7 @@ void paint_world_terrain_v4(QPainter& p, const QRectF& target, const QSizeF& art
   if (!sa.ok() || !sb.ok()) return;
   const int tile_w = atlas.width() / 3 > 16 && atlas.height() / 2 > 16 ? atlas.width() / 3 : 0;
   const int tile_h = tile_w > 0 ? atlas.height() / 2 : 0;
-  QImage out(region.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage out(region.size(), QImage::Format_RGB32);
   float ground[6][3];
   for (int k = 0; k < 6; ++k) {
     ground[k][0] = kLookGround[k].redF();
@@ -288,7 +288,7 @@ void paint_world_terrain(QPainter& p, const QRectF& target, const QSizeF& art, c
   const QPointF so = fx.uniform("star_offset").toPointF();
   Sampler sbm(biome), sf(fog);
   if (!sbm.ok()) return;
-  QImage out(region.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage out(region.size(), QImage::Format_RGB32);
   const float ox = static_cast<float>(target.x());
   const float oy = static_cast<float>(target.y());
   const uint32_t star_seed = static_cast<uint32_t>(so.x() * 31 + so.y() * 7 + 1);
@@ -519,7 +519,7 @@ void WorldMapCanvas::_bake_terrain(const QRect& cells) {
   QImage& img = layers.storage(WorldLayer::Terrain);
   const QSize want(_terrain_grid.width() * d, _terrain_grid.height() * d);
   if (img.size() != want) {
-    img = QImage(want, QImage::Format_ARGB32_Premultiplied);
+    img = QImage(want, QImage::Format_RGB32);
     img.fill(QColor("#070B14"));
   }
   const QRect region(cells.x() * d, cells.y() * d, cells.width() * d, cells.height() * d);
@@ -533,7 +533,7 @@ void WorldMapCanvas::_bake_terrain(const QRect& cells) {
     const int y0 = region.top() + region.height() * i / bands;
     const int y1 = region.top() + region.height() * (i + 1) / bands;
     rects[i] = QRect(region.left(), y0, region.width(), y1 - y0);
-    parts[i] = QImage(rects[i].size(), QImage::Format_ARGB32_Premultiplied);
+    parts[i] = QImage(rects[i].size(), QImage::Format_RGB32);
     parts[i].fill(Qt::transparent);
     QPainter bp(&parts[i]);
     bp.translate(-rects[i].topLeft());

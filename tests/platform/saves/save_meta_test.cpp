@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/error_log.h"
+#include "platform/faulty_file_ops.h"
 #include "platform/saves/save_io.h"
 #include "save_test_util.h"
 
@@ -115,6 +116,41 @@ TEST_F(MetaProgress, DamagedFileNeverWipesProgress) {
   write_bytes(meta(), "x");
   write_bytes(meta() + ".bak", "y");
   EXPECT_TRUE(SaveService::load_meta().empty());
+}
+
+TEST_F(MetaProgress, ATruncatedFileIsRewrittenOnceFromItsBackup) {
+  SaveService::add_meta_xp(500, "ACH_A");
+  SaveService::add_meta_xp(100);  // the 500 version is now the backup
+  const std::string backup = read_bytes(meta() + ".bak");
+  write_bytes(meta(), "{\"metaXp\": 6");
+  ErrorLogCapture log;
+  const uint64_t writes = SaveService::meta_write_count();
+  // A run of the game reads the record from several places.
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(SaveService::load_meta()["metaXp"], 500);
+    EXPECT_EQ(SaveService::get_arena_offline_record()["played"], 0);
+  }
+  EXPECT_EQ(read_bytes(meta()), backup);
+  EXPECT_EQ(read_bytes(meta() + ".bak"), backup);
+  EXPECT_FALSE(file_exists(meta() + ".tmp"));
+  EXPECT_EQ(SaveService::meta_write_count(), writes);  // a restore, not a change of the record
+  size_t restored = 0;
+  for (const std::string& m : log.messages()) restored += m.find("restored from its backup") != std::string::npos;
+  EXPECT_EQ(restored, 1u);
+  EXPECT_EQ(log.messages().size(), 2u);  // the damaged file, then the restore
+}
+
+TEST_F(MetaProgress, ABackupThatCannotBeWrittenBackIsStillRead) {
+  SaveService::add_meta_xp(40);
+  SaveService::add_meta_xp(2);
+  write_bytes(meta(), "{");
+  FaultyFileOps faulty;
+  faulty.fail(FileOp::WRITE, "quendrel_meta.json.tmp", -1);
+  ScopedSeam<FileOps> use(faulty);
+  ErrorLogCapture log;
+  EXPECT_EQ(SaveService::load_meta()["metaXp"], 40);
+  EXPECT_EQ(read_bytes(meta()), "{");
+  EXPECT_TRUE(log.contains("could not be rewritten"));
 }
 
 TEST_F(MetaProgress, Reset) {

@@ -49,5 +49,31 @@ TEST(StateText, SameBytesAsTheJsonWriter) {
   EXPECT_GT(compared, 40);
 }
 
+// Texts the writer puts out as they are must be exactly those the JSON writer leaves alone: every
+// edge of well-formed UTF-8 on one side, every escape and broken sequence on the other.
+TEST(StateText, TextsWrittenAsIsOnlyWhereTheJsonWriterLeavesThemAlone) {
+  const std::string texts[] = {
+      "", "plain", "DEL\x7f", "tab\t", "nl\n", "\x01\x1f", "\"quoted\"", "back\\slash",
+      "\xc2\x80 \xdf\xbf",                    // two-byte edges
+      "\xe0\xa0\x80 \xef\xbf\xbf \xed\x9f\xbf",  // three-byte edges, the last before the surrogates
+      "\xf0\x90\x80\x80 \xf4\x8f\xbf\xbf",        // four-byte edges
+      "\xc0\xaf", "\xc1\xbf", "\xe0\x9f\xbf", "\xf0\x8f\xbf\xbf",  // overlong forms
+      "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80",     // surrogate, past U+10FFFF
+      "\x80", "\xbf", "cut \xe4\xb8", "cut \xf0\x9f\x98", "\xe4\xb8\x41", "\xff\xfe",  // stray and cut bytes
+      "名字 \xf0\x9f\x98\x80",
+  };
+  HexCombatSim sim;
+  setup(sim, hero("FRONTIER_SCALE"), army({{"FR_T1", 5}}), hero("SAFETY_GOVERNANCE"), army({{"SG_T1", 5}}));
+  ASSERT_FALSE(sim.stacks.empty());
+  for (const std::string& t : texts) {
+    sim.stacks[0].name_zh = t;
+    sim.stacks[0].statuses.set(t, 1);
+    sim.heroes[0].skills = ojson{{t, 1}, {"SK_X", ojson::array({t, true, nullptr, -3, 2.5})}};
+    sim.action_log.push_back(t);
+    EXPECT_EQ(sim._state_text(), dump_json(sim.arena_state_json())) << testing::PrintToString(t);
+    sim.stacks[0].statuses.erase(t);
+  }
+}
+
 }  // namespace
 }  // namespace qdr
