@@ -15,6 +15,7 @@
 #include "sim/campaign/world_turn_sim.h"
 #include "sim/world/map_object.h"
 #include "sim/world/world_map_gen.h"
+#include "ui/kit/asset_store.h"
 #include "ui/kit/input_router.h"
 #include "ui/kit/ui_text.h"
 #include "ui/world/world_map_canvas.h"
@@ -435,6 +436,9 @@ TEST_F(WorldRoutesTest, EveryMoveOutcomeRaisesOneSignalAndItsCue) {
     cv._finish_hero_move(r);
     ASSERT_EQ(h->sounds().size(), 1u) << i;
     EXPECT_EQ(h->sounds()[0], row.cue) << i;
+    // The world cues are generated files of their own.
+    if (QString(row.cue).startsWith("sfx_world_"))
+      EXPECT_TRUE(AssetStore::instance().exists(QString("assets/audio/sfx/%1.wav").arg(row.cue))) << row.cue;
     const int after = town.count() + hero.count() + chest.count() + enc.count();
     EXPECT_EQ(after - before, row.spy ? 1 : 0) << i;
     if (!row.status.isEmpty()) {
@@ -510,6 +514,34 @@ TEST_F(WorldRoutesTest, AShortTouchMoveTapsOnPhonesAndPansOnDesktops) {
     QTest::touchEvent(h->window(), h->touch_device()).release(0, b);
     EXPECT_EQ(cv.pending_goal.has_value(), mobile) << mobile;
   }
+}
+
+
+// ---- pictures ----
+
+TEST_F(WorldRoutesTest, PictureOfARoutePastAGateGuard) {
+  // A march east past a gate guard: today's teal steps, the end-of-day clock, the dashed grey
+  // steps behind the guard and its interception mark.
+  RouteWorld w(40, 16, {3, 8}, 3.0);
+  MapObject& gate = w.object({10, 7}, "GATE_GUARD");
+  gate.guard_count = 12;
+  gate.zoc = true;
+  gate.guard_unit = "FR_T2_BASE";
+  MapObject& mine = w.object({16, 8}, "MINE");
+  mine.res_type = "PWR";
+  mine.cleared = true;
+  WorldMapCanvas& cv = canvas(w.sim, 1280, 720, true);
+  h->frames(3);
+  RoutePlan plan;
+  plan.reachable = true;
+  for (int x = 4; x <= 16; ++x) plan.path.push_back(Cell{x, 8});
+  cv._set_route_plan({16, 8}, plan);
+  cv.zoom = 1.3;
+  cv.center_on_cell({10, 8});
+  h->frames(2);
+  EXPECT_TRUE(cv._route_flash.has_value());
+  EXPECT_FALSE(cv._route_dots.empty());
+  EXPECT_FALSE(h->save_png("world_route_gate_guard").isEmpty());
 }
 
 }  // namespace
