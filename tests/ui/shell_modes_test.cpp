@@ -48,7 +48,7 @@ TEST_F(ShellModes, EachModeShowsOneViewWithItsMusic) {
     const char* music;  // "" = keeps the last track
   };
   const Row rows[] = {{"DRAFT", a.draft_view, "bgm_home"}, {"WORLD", a.world_view, "bgm_world"},
-                      {"TOWN", a.town_view, ""},          {"LOBBY", a.lobby_view, "bgm_home"},
+                      {"TOWN", a.town_view, "bgm_town_frontier"}, {"LOBBY", a.lobby_view, "bgm_home"},
                       {"BATTLE", a.battle_container, ""}, {"HOME", a.home_view, "bgm_home"}};
   QWidget* views[] = {a.home_view, a.draft_view, a.battle_container, a.world_view, a.town_view, a.lobby_view};
   for (const Row& row : rows) {
@@ -85,7 +85,8 @@ TEST_F(ShellModes, MusicOfEachModeOnTheRecordingBackend) {
   const struct {
     const char* mode;
     const char* track;
-  } rows[] = {{"DRAFT", "bgm_home"}, {"WORLD", "bgm_world"}, {"TOWN", "bgm_world"},
+  // The town plays its faction's track (the map's first campaign is a frontier one).
+  } rows[] = {{"DRAFT", "bgm_home"}, {"WORLD", "bgm_world"}, {"TOWN", "bgm_town_frontier"},
               {"LOBBY", "bgm_home"}, {"BATTLE", "bgm_home"}, {"HOME", "bgm_home"}};
   for (const auto& row : rows) {
     a._show_mode(row.mode);

@@ -40,9 +40,10 @@ void print_scenario(const std::string& name, const std::vector<std::pair<std::st
   const size_t n = ms.size();
   const double median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2.0;
   const size_t p95_index = std::min(n - 1, static_cast<size_t>(std::ceil(0.95 * static_cast<double>(n))) - 1);
-  std::string head = "scenario=" + name;
-  for (const auto& [k, v] : fields) head += " " + k + "=" + v;
-  std::printf("%s median_ms=%.3f p95_ms=%.3f max_ms=%.3f\n", head.c_str(), median, ms[p95_index], ms.back());
+  std::string extra;
+  for (const auto& [k, v] : fields) extra += " " + k + "=" + v;
+  std::printf("scenario=%s%s median_ms=%.3f p95_ms=%.3f max_ms=%.3f\n", name.c_str(), extra.c_str(), median,
+              ms[p95_index], ms.back());
   std::fflush(stdout);
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/locale_mgr.h"
@@ -35,7 +36,7 @@ struct BenchRegistrar {
 
 // Milliseconds of each run; prints the line with median, p95 and max.
 void print_scenario(const std::string& name, std::vector<double> ms);
-// The same with `key=value` fields after `scenario=NAME`, in the order given.
+// The same with `key=value` fields between the scenario and the times (faction=..., size=...).
 void print_scenario(const std::string& name, const std::vector<std::pair<std::string, std::string>>& fields,
                     std::vector<double> ms);
 

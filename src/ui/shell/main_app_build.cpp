@@ -76,8 +76,8 @@ void MainApp::_build_ui() {
   column->addWidget(world_view, 1);
 
   town_view = new TownView(root_margin);
-  town_view->init_town(loader, world_view->world_sim);
   town_view->hide();
+  town_view->init_town(loader, world_view->world_sim);
   column->addWidget(town_view, 1);
 
   lobby_view = new LobbySettingsView(root_margin);
