@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -516,6 +517,115 @@ TEST_F(WorldRoutesTest, AShortTouchMoveTapsOnPhonesAndPansOnDesktops) {
   }
 }
 
+
+// ---- overlays and minimap ----
+
+// The canvas's own pass alone, on a clear picture.
+static QImage draw_pass(WorldMapCanvas& cv) {
+  QImage img(cv.size(), QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  cv._draw_frame(p);
+  return img;
+}
+
+TEST_F(WorldRoutesTest, MinimapFollowsTheCampaignAndShowsBridgesAndTheSanctum) {
+  RouteWorld a(30, 20, {2, 2});
+  a.water({5, 5}, W::TILE_ROAD);
+  WorldMapCanvas& cv = canvas(a.sim, 1280, 720);
+  draw_pass(cv);
+  ASSERT_FALSE(cv._overview_rect.isEmpty());
+  EXPECT_EQ(cv._minimap_tex.pixelColor(5, 5), QColor("#67E8F9"));  // a bridge in the road colour
+  EXPECT_EQ(cv._minimap_tex.pixelColor(6, 5), QColor(WorldMapCanvas::SILICON_MINIMAP_COLORS[0]));
+  // Same size, same fog count, other terrain: the picture follows at the next bind.
+  RouteWorld b(30, 20, {2, 2});
+  for (int x = 0; x < 30; ++x) b.water({x, 5});
+  cv.bind_world(ScreensHarness::game_data(), b.sim);
+  draw_pass(cv);
+  EXPECT_EQ(cv._minimap_tex.pixelColor(6, 5), QColor("#129EB3"));
+  // In BLACK_BOX the sanctum shows through the fog.
+  b.object({20, 15}, "SANCTUM");
+  b.hide({20, 15});
+  b.sim.game_mode = "BLACK_BOX";
+  const QImage img = draw_pass(cv);
+  const double scale = cv._overview_rect.width() / 30.0;
+  const QPoint dot = (cv._overview_rect.topLeft() + QPointF(20.5 * scale, 15.5 * scale)).toPoint();
+  EXPECT_EQ(img.pixelColor(dot), QColor("#C084FC"));
+  // The toggle closes it; a tap on the map then lands on the map.
+  cv.mobile_minimap_open = false;
+  draw_pass(cv);
+  EXPECT_TRUE(cv._overview_rect.isEmpty());
+  EXPECT_FALSE(cv._overview_toggle_rect.isEmpty());
+}
+
+TEST_F(WorldRoutesTest, ThreatZonesTravelLineAndTargetLabel) {
+  // A rival in fog has no zone.
+  {
+    RouteWorld w(30, 20, {2, 2});
+    w.sim.players[1]["hero_pos"] = ojson::array({12, 10});
+    WorldMapCanvas& cv = canvas(w.sim, 1280, 720);
+    cv.mobile_minimap_open = false;
+    cv.inspected_enemy_pid = 1;
+    const QPointF near = cv._cell_center({13, 10});
+    EXPECT_NE(draw_pass(cv).pixelColor(near.toPoint()).alpha(), 0);
+    w.hide({12, 10});
+    EXPECT_EQ(draw_pass(cv).pixelColor(near.toPoint()).alpha(), 0);
+  }
+  // The ferry line runs through the map's last row.
+  {
+    RouteWorld w(20, 12, {3, 2});
+    w.object({3, 2}, "FERRY").destination = Cell{10, 2};
+    w.object({10, 2}, "FERRY").destination = Cell{3, 2};
+    WorldMapCanvas& cv = canvas(w.sim, 1280, 720);
+    cv.mobile_minimap_open = false;
+    cv._travel_preview = Cell{10, 2};
+    const QPointF low = cv._cell_center({6, 11});
+    EXPECT_NE(draw_pass(cv).pixelColor(low.toPoint()).alpha(), 0);
+    cv._travel_preview.reset();
+    EXPECT_EQ(draw_pass(cv).pixelColor(low.toPoint()).alpha(), 0);
+  }
+  // The goal's label stands above it, or below it near the top edge.
+  {
+    RouteWorld w(30, 20, {2, 8});
+    MapObject& mine = w.object({8, 8}, "MINE");
+    mine.res_type = "PWR";
+    mine.cleared = true;
+    w.object({8, 0}, "MINE").cleared = true;
+    WorldMapCanvas& cv = canvas(w.sim, 1280, 720);
+    cv.mobile_minimap_open = false;
+    const QColor label_fill("#172531");
+    auto label_above = [&](Cell goal) {
+      cv._set_route_plan(goal, w.sim.hero_route_plan(0, goal));
+      const QImage img = draw_pass(cv);
+      const QPointF c = cv._cell_center(goal);
+      const QPoint above = (c - QPointF(0, 0.62 * cv._eff() + 8)).toPoint();
+      const QPoint below = (c + QPointF(0, 0.52 * cv._eff() + 8)).toPoint();
+      auto solid = [&](QPoint q) { return img.rect().contains(q) && img.pixelColor(q).alpha() > 200; };
+      return std::make_pair(solid(above), solid(below));
+    };
+    EXPECT_EQ(label_above({8, 8}), std::make_pair(true, false));
+    EXPECT_EQ(label_above({8, 0}), std::make_pair(false, true));
+  }
+}
+
+TEST_F(WorldRoutesTest, TutorialTargetsMapBackOntoTheirCells) {
+  RouteWorld w(30, 20, {4, 4});
+  w.object({9, 6}, "FERRY").destination = Cell{15, 6};
+  w.object({15, 6}, "FERRY").destination = Cell{9, 6};
+  w.object({12, 3}, "PORTAL").destination = Cell{2, 12};
+  WorldMapCanvas& cv = canvas(w.sim, 1280, 720, true);
+  cv.cam_offset = QPointF(0, 0);
+  cv.zoom = 1.0;
+  auto cell_of = [&](const QRect& r) { return cv._pixel_to_cell(QPointF(cv.mapFromGlobal(r.center()))); };
+  QList<QRect> step0 = cv.tutorial_targets(0);
+  ASSERT_EQ(step0.size(), 1);
+  EXPECT_EQ(cell_of(step0[0]), (Cell{4, 4}));
+  QList<QRect> step1 = cv.tutorial_targets(1);
+  ASSERT_EQ(step1.size(), 2);
+  EXPECT_EQ(cell_of(step1[0]), (Cell{9, 6}));  // the nearer ferry
+  EXPECT_EQ(cell_of(step1[1]), (Cell{12, 3}));
+  EXPECT_TRUE(cv.tutorial_targets(2).isEmpty());
+}
 
 // ---- pictures ----
 

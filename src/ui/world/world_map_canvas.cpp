@@ -83,6 +83,7 @@ void WorldMapCanvas::clear_route_preview() {
   _preview_link_kind.clear();
   _preview_post_path.clear();
   _travel_preview.reset();
+  inspected_enemy_pid = -1;
   _redraw();
 }
 

@@ -310,11 +310,11 @@ class WorldMapCanvas : public QWidget {
   void _paint_route_fx(QPainter& p) const;
   QPointF road_visual_point(Cell cell) const;
   // Steps drawn by their own Parts; here only where they sit in the frame.
-  void _draw_obstacle_edges(QPainter&) {}
-  void _draw_travel_route(QPainter&) {}
-  void _draw_threat_display(QPainter&) {}
-  void _draw_hover_and_target(QPainter&) {}
-  void _draw_minimap(QPainter&) {}
+  void _draw_obstacle_edges(QPainter& p);
+  void _draw_travel_route(QPainter& p);
+  void _draw_threat_display(QPainter& p);
+  void _draw_hover_and_target(QPainter& p);
+  void _draw_minimap(QPainter& p) { _draw_overview(p); }
   void _draw_sanctum_preview_banner(QPainter&) {}
   void _draw_tide_marker(QPainter&, QPointF) {}
   void _layout_town_actions() {}
@@ -431,6 +431,22 @@ class WorldMapCanvas : public QWidget {
   double _walk_progress = -1.0;
   double _walk_elapsed = 0.0;
   std::function<void()> _walk_done;
+
+  // ---- overlays (world_map_canvas_overlays.cpp) ----
+  void _draw_hover_cell(QPainter& p, double eff);
+  void _draw_enemy_threat_zone(QPainter& p, int64_t pid, double eff);
+  void _draw_route_intercept(QPainter& p, QPointF centre, double eff);
+  void _draw_target_label(QPainter& p, double eff);
+
+  // ---- minimap (world_map_canvas_minimap.cpp) ----
+  static constexpr std::array<const char*, 6> SILICON_MINIMAP_COLORS{"#B8DCFA", "#2E6F52", "#8F7347",
+                                                                     "#A65B3F", "#8D7FA8", "#271D38"};
+  void _ensure_minimap_texture();
+  void _draw_overview(QPainter& p);
+  int64_t _revealed_count() const;
+  QImage _minimap_tex;
+  int64_t _minimap_fog_count = -1;
+  QString _minimap_theme;
 
   // ---- pointer input and gestures (world_map_canvas_input.cpp) ----
   bool _on_input(QEvent* e);

@@ -37,6 +37,9 @@ void WorldMapCanvas::_reset_route_input() {
   _dragging = false;
   _drag_moved = false;
   _hover_cell = Cell{-1, -1};
+  // The minimap of the previous campaign may have the same size and fog count.
+  _minimap_tex = QImage();
+  _minimap_fog_count = -1;
   // A walk of the previous campaign ends without its report.
   _walk_done = nullptr;
   if (_walking) _end_hero_walk();
