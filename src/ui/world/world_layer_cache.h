@@ -1,7 +1,8 @@
 #pragma once
-// The map canvas's baked layers behind one small typed interface: a slot per layer, and the one
-// list of what a binding, a resize and a camera move invalidate. The terrain is baked per binding
-// and survives pans and zooms; the view-sized layers follow the canvas size.
+// The map canvas's layers behind one small typed interface: a slot per layer, and the one list of
+// what a binding, a resize and a camera move invalidate. The terrain is baked per binding and
+// survives pans and zooms (its fog is repainted in place); the view-sized layers are repainted
+// into their own pictures. The small bakes (discs, shadows) live in the kit's BakeCache.
 
 #include <QImage>
 

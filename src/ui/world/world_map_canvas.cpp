@@ -67,6 +67,7 @@ void WorldMapCanvas::bind_world(const DataLoader& p_loader, WorldTurnSim& p_sim)
   _reset_route_input();
   _needs_opening_frame = true;
   layers.on_bind();
+  bakes.invalidate(BakeCache::ON_BIND);
   _setup_terrain_layer();
   FrameDriver::defer(this, [this] {
     if (_needs_opening_frame && isVisible() && width() >= 120 && height() >= 120) _frame_opening();
@@ -120,6 +121,7 @@ QPointF WorldMapCanvas::_cell_center(Cell c) const {
 
 void WorldMapCanvas::resizeEvent(QResizeEvent*) {
   layers.on_resize();
+  bakes.invalidate(BakeCache::ON_SIZE);
   if (!world_sim) return;
   if (_needs_opening_frame && isVisible() && width() >= 120 && height() >= 120) _frame_opening();
   else _clamp_cam();
@@ -369,6 +371,11 @@ void WorldMapCanvas::_redraw(bool camera_moved) {
 void WorldMapCanvas::_render_layers() {
   const QSize sz = size();
   if (sz.isEmpty()) return;
+  // Bakes sized for the last zoom go when the zoom changes (panning keeps them).
+  if (zoom != _bakes_zoom) {
+    bakes.invalidate(BakeCache::ON_ZOOM);
+    _bakes_zoom = zoom;
+  }
   if (!layers.valid(WorldLayer::TerrainView) || layers.storage(WorldLayer::TerrainView).size() != sz) {
     QImage& img = layers.storage(WorldLayer::TerrainView);
     if (img.size() != sz) img = QImage(sz, QImage::Format_RGB32);

@@ -36,6 +36,8 @@
 #include "sim/world/world_grid.h"
 #include "sim/world/map_object.h"
 #include "ui/kit/effect.h"
+#include "ui/kit/bake_cache.h"
+#include "ui/world/world_bakes.h"
 #include "ui/world/world_layer_cache.h"
 
 namespace qdr {
@@ -249,9 +251,7 @@ class WorldMapCanvas : public QWidget {
   int64_t _fog_count = -1;
   QSize _terrain_grid;  // map cells the baked terrain covers
   std::vector<Cluster> _silicon_clusters;
-  QImage _shadow_disc;
-  std::map<QRgb, QImage> _tinted_shadows;
-  std::map<QString, QImage> _mountain_shadows;  // by size and look
+
 
   // ---- objects and heroes (world_map_canvas_objects.cpp) ----
   struct OwnerStyle {
@@ -342,23 +342,20 @@ class WorldMapCanvas : public QWidget {
   void _draw_ambient(QPainter& p) const;
   void _draw_mote(QPainter& p, QPointF at, double r, const QColor& tint, double alpha) const;
   // Blits a small picture made once by `paint` (origin at its centre) and kept under `key`.
-  void _blit_baked(QPainter& p, QPointF centre, const QString& key, int side,
+  void _blit_baked(QPainter& p, QPointF centre, const world_bakes::ShadowKey& key, int side,
                    const std::function<void(QPainter&)>& paint);
-  std::map<QString, QImage> _baked_shapes;
   void _draw_landmark_shadow(QPainter& p, QPointF centre, double width);
   void _draw_landmark_cast_shadow(QPainter& p, QPointF centre, double width);
   void _draw_space_prop(QPainter& p, const QString& asset, QPointF centre, double size, const QColor& tint);
   void _draw_mine_flag(QPainter& p, QPointF base, double t, const QColor& color, const QString& shape, bool ally);
   bool _low_power() const;
-  const QImage& _soft_disc() const { return _soft_disc_image; }
-  // The soft disc multiplied by a colour, made once per colour.
-  const QImage& _tinted_disc(const QColor& c) const;
+  // The soft disc (kind 0) or the mountain shadow disc (kind 1) multiplied by a colour, made once.
+  QImage _tinted_disc(const QColor& c, int kind = 0) const;
   // A 96 x 96 white radial disc: opaque at the centre, the given alphas at two radii, clear at the rim.
   static QImage _radial_disc(double t1, double a1, double t2, double a2);
-  // `base` multiplied by a colour, kept in `cache` by colour.
-  static const QImage& _tinted(const QImage& base, std::map<QRgb, QImage>& cache, const QColor& c);
-  QImage _soft_disc_image;
-  mutable std::map<QRgb, QImage> _tinted_discs;
+  // Every small bake of the canvas: typed keys, a byte budget, dropped on bind and zoom.
+  mutable BakeCache bakes{world_bakes::BUDGET_BYTES};
+  double _bakes_zoom = -1.0;
   bool _ambient_shown = false;
   bool _ambient_enabled = true;
   double _ambient_time = 0.0;

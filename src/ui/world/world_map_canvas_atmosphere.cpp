@@ -34,25 +34,18 @@ QImage WorldMapCanvas::_radial_disc(double t1, double a1, double t2, double a2) 
   return d;
 }
 
-const QImage& WorldMapCanvas::_tinted(const QImage& base, std::map<QRgb, QImage>& cache, const QColor& c) {
-  const QRgb key = c.rgb();
-  auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
-  QImage t = base.copy();
-  QPainter p(&t);
-  p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-  p.fillRect(t.rect(), QColor(c.red(), c.green(), c.blue()));
-  p.end();
-  return cache.emplace(key, std::move(t)).first->second;
-}
-
-const QImage& WorldMapCanvas::_tinted_disc(const QColor& c) const {
-  if (_soft_disc_image.isNull()) const_cast<QImage&>(_soft_disc_image) = _radial_disc(0.32, 0.81, 0.68, 0.24);
-  return _tinted(_soft_disc_image, _tinted_discs, c);
+QImage WorldMapCanvas::_tinted_disc(const QColor& c, int kind) const {
+  return bakes.get(world_bakes::DiscKey{kind, c.rgb()}, [&] {
+    QImage t = kind == 0 ? _radial_disc(0.32, 0.81, 0.68, 0.24) : _radial_disc(0.38, 0.86, 0.72, 0.28);
+    QPainter p(&t);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(t.rect(), QColor(c.red(), c.green(), c.blue()));
+    p.end();
+    return t;
+  });
 }
 
 void WorldMapCanvas::_setup_ambient_layer() {
-  _tinted_disc(Qt::white);
   _ambient_enabled = !_low_power();
   if (_terrain_fx) _terrain_fx->set_uniform("ambient_enabled", _ambient_enabled);
   _ambient_shown = true;
@@ -172,12 +165,9 @@ void WorldMapCanvas::_draw_ambient(QPainter& p) const {
   }
 }
 
-void WorldMapCanvas::_blit_baked(QPainter& p, QPointF c, const QString& key, int side,
+void WorldMapCanvas::_blit_baked(QPainter& p, QPointF c, const world_bakes::ShadowKey& key, int side,
                                  const std::function<void(QPainter&)>& paint) {
-  auto it = _baked_shapes.find(key);
-  if (it == _baked_shapes.end()) {
-    // Sizes follow the zoom; a long pinch must not grow this without end.
-    if (_baked_shapes.size() >= 512) _baked_shapes.clear();
+  const QImage img = bakes.get(key, [&] {
     QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter bp(&img);
@@ -186,15 +176,15 @@ void WorldMapCanvas::_blit_baked(QPainter& p, QPointF c, const QString& key, int
     bp.translate(side / 2.0, side / 2.0);
     paint(bp);
     bp.end();
-    it = _baked_shapes.emplace(key, std::move(img)).first;
-  }
-  p.drawImage(QPointF(std::round(c.x() - side / 2.0), std::round(c.y() - side / 2.0)), it->second);
+    return img;
+  });
+  p.drawImage(QPointF(std::round(c.x() - img.width() / 2.0), std::round(c.y() - img.height() / 2.0)), img);
 }
 
 void WorldMapCanvas::_draw_landmark_shadow(QPainter& p, QPointF c, double width) {
   const int w = std::max(2, static_cast<int>(std::lround(width)));
   const bool silicon = _is_silicon_theme();
-  _blit_baked(p, c, QString("contact:%1:%2").arg(w).arg(silicon), w + 4, [&](QPainter& bp) {
+  _blit_baked(p, c, {world_bakes::ShadowKey::Contact, w, silicon}, w + 4, [&](QPainter& bp) {
     bp.scale(1.0, 0.35);
     if (silicon) {
       bp.setOpacity(0.58);
@@ -211,7 +201,7 @@ void WorldMapCanvas::_draw_landmark_cast_shadow(QPainter& p, QPointF c, double w
   if (width < 32.0) return;
   const int w = static_cast<int>(std::lround(width));
   const bool silicon = _is_silicon_theme();
-  _blit_baked(p, c + QPointF(0.15, 0.1) * w, QString("cast:%1:%2").arg(w).arg(silicon), int(1.2 * w) + 4,
+  _blit_baked(p, c + QPointF(0.15, 0.1) * w, {world_bakes::ShadowKey::Cast, w, silicon}, int(1.2 * w) + 4,
               [&](QPainter& bp) {
                 bp.rotate(0.19 * 180.0 / M_PI);
                 bp.scale(1.0, 0.32);

@@ -242,8 +242,9 @@ QColor WorldMapCanvas::_silicon_pickup_tint(Cell cell) const {
 void WorldMapCanvas::_draw_pickup_grounded_shadow(QPainter& p, QPointF c, double size) {
   const int s = std::max(2, static_cast<int>(std::lround(size)));
   // Baked about the contact point; the cast part reaches 0.64 s from it.
-  _blit_baked(p, c + QPointF(0, 0.26 * s), QString("pickup:%1").arg(s), int(1.5 * s) + 4, [&](QPainter& bp) {
-    const QImage& disc = _tinted_disc(QColor("#0A0F18"));
+  _blit_baked(p, c + QPointF(0, 0.26 * s), {world_bakes::ShadowKey::Pickup, s, true}, int(1.5 * s) + 4,
+              [&](QPainter& bp) {
+    const QImage disc = _tinted_disc(QColor("#0A0F18"));
     bp.save();
     bp.translate(QPointF(0.16 * s, 0.02 * s));
     bp.rotate(0.14 * 180.0 / M_PI);

@@ -676,13 +676,8 @@ void WorldMapCanvas::_draw_mountain_grounded_shadow(QPainter& p, QPointF c, doub
   // The three ellipses are baked once per size and look, then blitted: a map holds hundreds.
   const int iw = std::max(2, static_cast<int>(std::lround(sw)));
   const int ih = std::max(2, static_cast<int>(std::lround(sh)));
-  const QString key = QString("%1x%2:%3").arg(iw).arg(ih).arg(look == 0 ? 0 : 1);
-  auto it = _mountain_shadows.find(key);
-  if (it == _mountain_shadows.end()) {
-    if (_mountain_shadows.size() >= 256) _mountain_shadows.clear();
-    if (_shadow_disc.isNull()) _shadow_disc = _radial_disc(0.38, 0.86, 0.72, 0.28);
-    const QColor tint(look == 0 ? "#31516F" : "#111B28");
-    const QImage& disc = _tinted(_shadow_disc, _tinted_shadows, tint);
+  const QImage img = bakes.get(world_bakes::MountainShadowKey{iw, ih, look == 0 ? 0 : 1}, [&] {
+    const QImage disc = _tinted_disc(QColor(look == 0 ? "#31516F" : "#111B28"), 1);
     // The picture spans the widest ellipse; its origin is the foot point.
     QImage img(iw, std::max(2, static_cast<int>(std::ceil(0.5 * ih))), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -700,9 +695,8 @@ void WorldMapCanvas::_draw_mountain_grounded_shadow(QPainter& p, QPointF c, doub
                    disc);
     }
     sp.end();
-    it = _mountain_shadows.emplace(key, std::move(img)).first;
-  }
-  const QImage& img = it->second;
+    return img;
+  });
   const QPointF foot = c + QPointF(0, 0.11 * sh);
   p.drawImage(QPointF(std::round(foot.x() - img.width() / 2.0), std::round(foot.y() - img.height() / 2.0)), img);
 }
