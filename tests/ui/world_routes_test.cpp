@@ -518,6 +518,45 @@ TEST_F(WorldRoutesTest, AShortTouchMoveTapsOnPhonesAndPansOnDesktops) {
 }
 
 
+TEST_F(WorldRoutesTest, LongPressPinchAndFling) {
+  RouteWorld w(60, 40, {1, 1});
+  WorldMapCanvas& cv = canvas(w.sim, 800, 600, true);
+  cv.mobile_minimap_open = false;
+  cv.zoom = 1.0;
+  cv.cam_offset = QPointF(-400, -300);
+  cv._redraw(true);
+  h->step();
+  auto touch = [&] { return QTest::touchEvent(h->window(), h->touch_device()); };
+  const QPoint a = centre_of({20, 15}).toPoint();
+  // A 0.6 s hold fires the long press; lifting it plans nothing.
+  touch().press(0, a);
+  h->frames(36, 1.0 / 60.0);
+  EXPECT_TRUE(cv._long_press_fired);
+  touch().release(0, a);
+  EXPECT_FALSE(cv.pending_goal);
+  // A pinch zooms about the fingers and ends with no tap when they lift.
+  const double z0 = cv.zoom;
+  touch().press(0, a).press(1, a + QPoint(100, 0));
+  touch().stationary(0).move(1, a + QPoint(150, 0));
+
+  EXPECT_NEAR(cv.zoom, z0 * 1.5, 1e-6);
+  touch().release(0, a).stationary(1);
+  touch().release(1, a + QPoint(150, 0));
+  EXPECT_FALSE(cv.pending_goal);
+  // A fast pan flings at no more than 1,400 units a second.
+  cv.zoom = 1.0;
+  cv.cam_offset = QPointF(-800, -600);
+  QPoint p = a;
+  touch().press(0, p);
+  for (int i = 0; i < 4; ++i) {
+    p += QPoint(40, 0);
+    touch().move(0, p);
+  }
+  touch().release(0, p);
+  EXPECT_NEAR(std::hypot(cv._fling_velocity.x(), cv._fling_velocity.y()), 1400.0, 1e-6);
+  EXPECT_FALSE(cv.pending_goal);
+}
+
 // ---- overlays and minimap ----
 
 // The canvas's own pass alone, on a clear picture.

@@ -92,6 +92,11 @@ bool WorldMapCanvas::_on_input(QEvent* e) {
       bool handled = false;
       for (const QEventPoint& pt : te->points()) {
         const int id = pt.id();
+        // A finger that did not move this event changes nothing.
+        if (pt.state() == QEventPoint::Stationary) {
+          handled = handled || _touches.count(id) > 0;
+          continue;
+        }
         const QPointF pos = mapFromGlobal(pt.globalPosition());
         const bool known = _touches.count(id) > 0;
         if (pt.state() == QEventPoint::Pressed) {
