@@ -433,6 +433,7 @@ class WorldMapCanvas : public QWidget {
   void _draw_hover_cell(QPainter& p, double eff);
   void _draw_enemy_threat_zone(QPainter& p, int64_t pid, double eff);
   void _draw_route_intercept(QPainter& p, QPointF centre, double eff);
+  void _draw_qol_highlight_and_threat(QPainter& p, double eff);
   void _draw_target_label(QPainter& p, double eff);
 
   // ---- minimap (world_map_canvas_minimap.cpp) ----

@@ -67,17 +67,22 @@ void WorldMapCanvas::_draw_overview(QPainter& p) {
   }
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
-  QFont f = p.font();
+  // The open and close buttons: a rounded plate with one glyph.
+  auto button = [&p](const QRectF& b, const QPen& border, const QColor& fill, double radius, int px,
+                     const QColor& ink, const char* glyph) {
+    p.setPen(border);
+    p.setBrush(fill);
+    p.drawRoundedRect(b, radius, radius);
+    QFont f = p.font();
+    f.setPixelSize(px);
+    p.setFont(f);
+    p.setPen(ink);
+    p.drawText(b, Qt::AlignCenter, QString::fromUtf8(glyph));
+  };
   if (!mobile_minimap_open) {
     const QSizeF bs = narrow ? QSizeF(46, 40) : QSizeF(38, 32);
     const QRectF b(width() - right_pad - bs.width(), top_pad, bs.width(), bs.height());
-    p.setPen(QPen(LIGHT_BLUE, 1.5));
-    p.setBrush(QColor(10, 22, 44, 235));
-    p.drawRoundedRect(b, 6, 6);
-    f.setPixelSize(narrow ? 20 : 17);
-    p.setFont(f);
-    p.setPen(QColor("#BAE6FD"));
-    p.drawText(b, Qt::AlignCenter, QString::fromUtf8("⊞"));
+    button(b, QPen(LIGHT_BLUE, 1.5), QColor(10, 22, 44, 235), 6, narrow ? 20 : 17, QColor("#BAE6FD"), "⊞");
     _overview_toggle_rect = b.adjusted(-4, -4, 4, 4);
     p.restore();
     return;
@@ -136,13 +141,7 @@ void WorldMapCanvas::_draw_overview(QPainter& p) {
   if (!embedded) {
     const QSizeF bs = narrow ? QSizeF(30, 26) : QSizeF(24, 21);
     const QRectF b(panel.right() - bs.width(), panel.top(), bs.width(), bs.height());
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(10, 22, 44, 220));
-    p.drawRoundedRect(b, 4, 4);
-    f.setPixelSize(narrow ? 15 : 12);
-    p.setFont(f);
-    p.setPen(QColor("#E2E8F0"));
-    p.drawText(b, Qt::AlignCenter, QString::fromUtf8("✕"));
+    button(b, Qt::NoPen, QColor(10, 22, 44, 220), 4, narrow ? 15 : 12, QColor("#E2E8F0"), "✕");
     _overview_toggle_rect = b.adjusted(narrow ? -5 : -2, narrow ? -5 : -2, narrow ? 5 : 2, narrow ? 5 : 2);
   }
   p.restore();

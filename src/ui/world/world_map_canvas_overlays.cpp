@@ -49,12 +49,60 @@ void WorldMapCanvas::_draw_threat_display(QPainter& p) {
   if (!world_sim || !_has_players()) return;
   const double eff = _eff();
   if (_alt_held) {
-    for (int64_t pid = 1; pid < static_cast<int64_t>(world_sim->players.size()); ++pid)
-      _draw_enemy_threat_zone(p, pid, eff);
+    _draw_qol_highlight_and_threat(p, eff);
   } else if (inspected_enemy_pid >= 0) {
     _draw_enemy_threat_zone(p, inspected_enemy_pid, eff);
   }
   if (_route_flash) _draw_route_intercept(p, *_route_flash, eff);
+}
+
+void WorldMapCanvas::_draw_qol_highlight_and_threat(QPainter& p, double eff) {
+  for (int64_t pid = 1; pid < static_cast<int64_t>(world_sim->players.size()); ++pid)
+    _draw_enemy_threat_zone(p, pid, eff);
+  const int px = std::clamp(static_cast<int>(0.21 * eff), 9, 20);
+  QFont f = font();
+  f.setPixelSize(px);
+  p.setFont(f);
+  const QFontMetricsF fm(f);
+  const int64_t week = world_sim->current_week();
+  for (const auto& e : world_sim->map_objects) {
+    const MapObject& o = e.obj;
+    if (!o.pos || !world_sim->is_revealed(*o.pos)) continue;
+    const std::string& t = o.type;
+    const bool human = o.owner_id.value_or(-1) == 0;
+    QString tag;
+    const char* colour = nullptr;
+    auto res = [&] { return tk("RES_" + QString::fromStdString(o.res_type.value_or("CAP"))); };
+    if (t == "PICKUP_RES") tag = res(), colour = "#FDE047";
+    else if (t == "PICKUP_CHEST") tag = tk("UI_CHEST_TITLE"), colour = "#FDE047";
+    else if (t == "PICKUP_SHRINE") tag = "+1 " + QString::fromStdString(o.stat.value_or("ATK")).toUpper(), colour = "#38BDF8";
+    else if (t == "MINE" && !human) tag = res(), colour = "#4ADE80";
+    else if (t == "VAULT" && !o.is_cleared()) tag = tk(QString::fromStdString(o.name_key.value_or(""))), colour = "#C084FC";
+    else if (t == "SANCTUM" && !o.is_cleared())
+      tag = format_text(QStringLiteral("%s Lv.%d"), {tk("UI_MAP_SANCTUM"), world_sim->sovereign_level()}), colour = "#F472B6";
+    else if (t == "CASTLE" && o.owner_id.value_or(-1) < 0) tag = tk("UI_NEUTRAL_CASTLE"), colour = "#FBBF24";
+    else if (t == "WILD_BARRACKS" && !human) tag = tk("UI_WILD_BARRACKS"), colour = "#FB923C";
+    else if (t == "GATE_GUARD" && !o.is_cleared()) tag = _gate_guard_label(o), colour = "#F87171";
+    else if (t == "CHARGE_STATION" && o.used_week.value_or(-1) < week) tag = tk("UI_CHARGE_STATION"), colour = "#38BDF8";
+    else if (t == "WATCHTOWER" && !human) tag = tk("UI_WATCHTOWER"), colour = "#60A5FA";
+    else if (t == "COMPUTE_MILL" && !human) tag = tk("UI_COMPUTE_MILL"), colour = "#FACC15";
+    if (!colour || tag.isEmpty()) continue;
+    const QColor col(colour);
+    const QRectF cell(cam_offset + QPointF(o.pos->c * eff, o.pos->r * eff), QSizeF(eff, eff));
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(col, 1.8));
+    p.drawRect(cell.adjusted(2, 2, -2, -2));
+    const double th = fm.height();
+    const QRectF pill(cell.center().x() - (fm.horizontalAdvance(tag) + 6) / 2, cell.top() - 0.35 * th,
+                      fm.horizontalAdvance(tag) + 6, th + 2);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setBrush(QColor::fromRgbF(0.05f, 0.08f, 0.14f, 0.88f));
+    p.setPen(QPen(col, 1.0));
+    p.drawRoundedRect(pill, 3, 3);
+    p.setPen(col);
+    p.drawText(pill, Qt::AlignCenter, tag);
+  }
 }
 
 void WorldMapCanvas::_draw_route_intercept(QPainter& p, QPointF c, double eff) {
