@@ -7,9 +7,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QPointingDevice>
+#include <QScrollBar>
 #include <QtTest/QTest>
 
 #include "ui/battle/battle_hud.h"
+#include "platform/audio/audio_backend.h"
+#include "platform/audio/audio_mgr.h"
+#include "ui/battle/unit_details.h"
+#include "ui/hero/skill_book_modal.h"
+#include "ui/kit/picture_box.h"
 #include "platform/clock.h"
 #include "platform/fake_clock.h"
 #include "platform/text_format.h"
@@ -506,6 +513,137 @@ TEST_F(Hud, ResultOverlayPicture) {
     // The card stays inside the window.
     EXPECT_TRUE(a.rect().contains(a.hud->result_card->geometry()));
   }
+}
+
+// The gold badge on the inspector's picture opens the card of the inspected stack, by mouse and by touch.
+TEST_F(Hud, InspectorBadgeOpensTheCardByClickAndTouch) {
+  MainApp& a = battle_app();
+  show_window(a);
+  QWindow* win = a.windowHandle();
+  int idx = -1;
+  for (size_t i = 0; i < a.sim->stacks.size(); ++i)
+    if (a.sim->stacks[i].side == 1 && a.sim->stacks[i].alive) idx = static_cast<int>(i);
+  ASSERT_GE(idx, 0);
+  a.battle_view->inspect_stack_by_index(idx);
+  frames(2);
+  ASSERT_FALSE(a.hud->battle_inspector_panel->isHidden());
+  const std::string uid = a.sim->stacks[static_cast<size_t>(idx)].unit_id;
+  QWidget* badge = a.hud->inspector_hotspot;
+  const QPoint at = badge->mapTo(&a, badge->rect().center());
+  auto open_unit = [&]() -> std::string {
+    UnitDetails* card = UnitDetails::find_open(&a);
+    if (!card || card->ids().empty()) return {};
+    return card->ids()[static_cast<size_t>(card->index())];
+  };
+  QTest::mouseClick(win, Qt::LeftButton, Qt::NoModifier, at);
+  frames(2);
+  EXPECT_EQ(open_unit(), uid);
+  delete UnitDetails::find_open(&a);
+  frames(2);
+  ASSERT_EQ(UnitDetails::find_open(&a), nullptr);
+  static QPointingDevice* touch = QTest::createTouchDevice();
+  QTest::touchEvent(win, touch).press(0, at, win);
+  QTest::touchEvent(win, touch).release(0, at, win);
+  frames(2);
+  EXPECT_EQ(open_unit(), uid);
+  delete UnitDetails::find_open(&a);
+}
+
+// The inspector line shows its stack's numbers after every action and closes when the stack dies.
+TEST_F(Hud, InspectorFollowsItsStackAndClearsWhenItDies) {
+  MainApp& a = battle_app();
+  int idx = -1;
+  for (size_t i = 0; i < a.sim->stacks.size(); ++i)
+    if (a.sim->stacks[i].side == 1 && a.sim->stacks[i].alive && a.sim->stacks[i].count > 3) idx = static_cast<int>(i);
+  ASSERT_GE(idx, 0);
+  a.battle_view->inspect_stack_by_index(idx);
+  BattleStack& s = a.sim->stacks[static_cast<size_t>(idx)];
+  const QString shown = a.hud->inspector_label->text();
+  EXPECT_TRUE(shown.contains(QString::fromUtf8("\xC3\x97%1 ").arg(s.count))) << shown.toStdString();
+  // A hit takes three of the stack; the next action refreshes the HUD.
+  s.count -= 3;
+  s.top_hp = std::max<int64_t>(1, s.top_hp / 2);
+  a.sim->act_skip();
+  a._refresh_battle_hud();
+  const QString after = a.hud->inspector_label->text();
+  EXPECT_TRUE(after.contains(QString::fromUtf8("\xC3\x97%1 ").arg(s.count))) << after.toStdString();
+  EXPECT_TRUE(after.contains(QStringLiteral("%1/%2").arg(s.top_hp).arg(s.max_hp))) << after.toStdString();
+  EXPECT_FALSE(a.hud->battle_inspector_panel->isHidden());
+  // Dead: the line closes and the card has nothing to open.
+  s.count = 0;
+  s.alive = false;
+  a._refresh_battle_hud();
+  EXPECT_TRUE(a.hud->battle_inspector_panel->isHidden());
+  EXPECT_TRUE(a.hud->inspected_unit_id.isEmpty());
+  EXPECT_EQ(a.hud->inspected_stack_idx, -1);
+}
+
+// Defending a town the player is side 1: the battle's score mix reads that side.
+TEST_F(Hud, ScoreMixReadsThePlayersSide) {
+  AudioMgr audio(std::make_unique<RecordingAudioBackend>());
+  audio.start();
+  MainApp& a = battle_app();
+  // Side 0 loses most of its army, so the two sides' mixes differ.
+  bool first = true;
+  for (BattleStack& s : a.sim->stacks)
+    if (s.side == 0 && !std::exchange(first, false)) {
+      s.count = 0;
+      s.alive = false;
+    }
+  const MixLevels side0 = ScoreMix::combat(a.sim.get(), 0), side1 = ScoreMix::combat(a.sim.get(), 1);
+  ASSERT_NE(side0, side1);
+  for (const auto& [side, want] : {std::pair{0, side0}, std::pair{1, side1}}) {
+    a.battle_view->player_side = side;
+    a._update_score();
+    const MixLevels got = audio.deck_mix(audio.active_deck()).target;
+    EXPECT_NEAR(got[0], std::clamp(want[0], 0.0, 1.0), 1e-9) << side;
+    EXPECT_NEAR(got[1], std::clamp(want[1], 0.0, 1.0), 1e-9) << side;
+  }
+}
+
+// One toggle of a favourite in the battle's skill book pins it once (a second handler would unpin it).
+TEST_F(Hud, OneFavouriteTogglePinsOnce) {
+  MainApp& a = battle_app();
+  const std::string pid = a.sim->heroes[0].protocols[0].get<std::string>();
+  a.favorite_protocols.clear();
+  emit a.skill_modal->favorite_protocol_toggled(QString::fromStdString(pid));
+  EXPECT_EQ(a.favorite_protocols, std::vector<std::string>{pid});
+  emit a.skill_modal->favorite_protocol_toggled(QString::fromStdString(pid));
+  EXPECT_TRUE(a.favorite_protocols.empty());
+}
+
+// A mode switch that hides the result overlay lets go of its town picture.
+TEST_F(Hud, ModeSwitchReleasesTheResultTownPicture) {
+  MainApp& a = battle_app();
+  a._on_battle_finished(0);
+  QImage town(64, 36, QImage::Format_ARGB32_Premultiplied);
+  town.fill(Qt::darkCyan);
+  a.hud->result_town_art->set_image(town);
+  a.hud->result_town_art->show();
+  a._show_mode("DRAFT");
+  EXPECT_TRUE(a.hud->result_modal->isHidden());
+  EXPECT_FALSE(a.hud->result_town_art->has_image());
+}
+
+// The turn strip drags sideways through the window.
+TEST_F(Hud, TurnStripDragsSideways) {
+  MainApp& a = battle_app(900, 600);
+  big_battle(a);
+  show_window(a);
+  // A strip narrower than its entries, so there is something to drag.
+  a.hud->battle_queue_scroll->setFixedWidth(160);
+  frames(2);
+  QScrollBar* bar = a.hud->battle_queue_scroll->horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(0);
+  QWindow* win = a.windowHandle();
+  QWidget* vp = a.hud->battle_queue_scroll->viewport();
+  const QPoint from = vp->mapTo(&a, QPoint(vp->width() * 3 / 4, vp->height() / 2));
+  QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, from);
+  for (int dx = 10; dx <= 120; dx += 10) QTest::mouseMove(win, from - QPoint(dx, 0));
+  QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, from - QPoint(120, 0));
+  frames(2);
+  EXPECT_GT(bar->value(), 0);
 }
 
 }  // namespace qdr::test

@@ -85,6 +85,7 @@ void BattleHud::_show_mode(ShellMode mode) {
 
 void BattleHud::leave(ShellMode) {
   _leave_online_battle_room();
+  _release_result_overlay();
 }
 
 void BattleHud::enter(ShellMode) {
@@ -221,7 +222,7 @@ void BattleHud::_build_battle_column(QWidget* parent) {
   entries->setSpacing(3);
   entries->setAlignment(Qt::AlignCenter);
   battle_queue_scroll->setWidget(battle_queue_entries);
-  CyberTheme::enable_touch_scroll(battle_queue_scroll, mobile ? 12 : 8);
+  CyberTheme::enable_touch_scroll(battle_queue_scroll, mobile ? 12 : 8, Qt::Horizontal);
   mid_row->addWidget(battle_round_lbl, 0, Qt::AlignVCenter);
   mid_row->addWidget(battle_queue_scroll, 1);
 
@@ -504,8 +505,7 @@ void BattleHud::_wire_battle() {
 
   connect(btn_insp_close, &QPushButton::clicked, this, [this] {
     CyberTheme::play_sfx(_host, "ui_click");
-    battle_inspector_panel->hide();
-    battle_view->set_queue_highlight(-1);
+    _clear_inspector();
   });
   connect(btn_proto_drawer, &QPushButton::clicked, this, [this] {
     if (!_links.skill_modal || !sim || _ctx.battle->heroes.size() < 2) return;
@@ -721,6 +721,7 @@ void BattleHud::_refresh_battle_hud() {
   if (!sim || _ctx.battle->heroes.size() < 2 || !battle_container) return;
   // The pinned protocols first: the bar's height below depends on them.
   _rebuild_protocol_bar();
+  _follow_inspected_stack();
   // Layout classes.
   const bool mobile = _is_mobile();
   const int win_w = width();
@@ -1187,6 +1188,8 @@ void BattleHud::_on_stack_inspected(int stack_idx) {
   if (!sim || stack_idx < 0 || static_cast<size_t>(stack_idx) >= _ctx.battle->stacks.size()) return;
   const BattleStack& s = _ctx.battle->stacks[static_cast<size_t>(stack_idx)];
   if (s.unit_id.empty()) return;
+  inspected_stack_idx = stack_idx;
+  _inspected_battle = sim;
   inspected_unit_id = QString::fromStdString(s.unit_id);
   inspector_unit->set_image(unit_picture(s.unit_id));
   QString name = unit_display_name(_ctx.data, s);
@@ -1207,6 +1210,28 @@ void BattleHud::_on_stack_inspected(int stack_idx) {
   pal.setColor(QPalette::WindowText, QColor(s.side == 0 ? "#BAE6FD" : "#FECACA"));
   inspector_label->setPalette(pal);
   battle_inspector_panel->show();
+}
+
+void BattleHud::_follow_inspected_stack() {
+  if (inspected_stack_idx < 0 || !battle_inspector_panel || battle_inspector_panel->isHidden()) return;
+  const bool same = sim && _inspected_battle.lock() == sim &&
+                    static_cast<size_t>(inspected_stack_idx) < sim->stacks.size();
+  const BattleStack* s = same ? &sim->stacks[static_cast<size_t>(inspected_stack_idx)] : nullptr;
+  if (!s || !s->alive || s->count <= 0) {
+    // A dead stack (or another battle) has nothing left to show.
+    _clear_inspector();
+    return;
+  }
+  _on_stack_inspected(inspected_stack_idx);
+}
+
+void BattleHud::_clear_inspector() {
+  inspected_stack_idx = -1;
+  _inspected_battle.reset();
+  inspected_unit_id.clear();
+  if (inspector_label) inspector_label->clear();
+  if (battle_inspector_panel) battle_inspector_panel->hide();
+  if (battle_view) battle_view->set_queue_highlight(-1);
 }
 
 void BattleHud::_show_obstacle_preview(QPoint cell_pt, const QVariantMap& obstacle) {

@@ -103,6 +103,9 @@ class BattleHud : public QObject, public ShellController {
   void _on_use_ult();
   void _show_obstacle_preview(QPoint cell, const QVariantMap& obstacle);
   void _on_stack_inspected(int stack_idx);
+  // After an action: the inspector line shows its stack's new numbers, or closes when it died.
+  void _follow_inspected_stack();
+  void _clear_inspector();
   void _start_auto_combat();
   void _run_quick_auto_combat();
   void _open_battle_hero_intel(int side);
@@ -153,8 +156,9 @@ class BattleHud : public QObject, public ShellController {
   // The battle state the status was shown in: the HUD keeps showing it until that state moves on.
   QString _battle_status_mark;
   QString inspected_unit_id;
-  // The inspected stack (-1 none): the inspector line follows it after every action.
+  // The inspected stack (-1 none) and its battle: the inspector line follows it after every action.
   int inspected_stack_idx = -1;
+  std::weak_ptr<HexCombatSim> _inspected_battle;
   int64_t _battle_started_unix = 0;
   bool _battle_used_auto = false;
   std::string _battle_mode_tag;

@@ -524,6 +524,15 @@ bool BattleHud::_on_result_key(QKeyEvent* event) {
   return true;
 }
 
+void BattleHud::_release_result_overlay() {
+  if (!result_modal) return;
+  result_modal->hide();
+  if (result_town_art) {
+    result_town_art->set_image(QImage());
+    result_town_art->hide();
+  }
+}
+
 void BattleHud::_retry_from_result() {
   CyberTheme::play_sfx(_host, "ui_click");
   result_modal->hide();

@@ -5,6 +5,7 @@
 #include "ui/shell/home_screen.h"
 #include "ui/shell/encounter_road.h"
 #include "ui/battle/battle_hud.h"
+#include "ui/battle/hex_battle_view.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 
@@ -274,7 +275,7 @@ void MainApp::_update_score() {
     if (world_view->world_sim.campaign_result.rfind("VICTORY", 0) == 0) ui::play_bgm(this, "bgm_home", 1.6);
     else ui::set_world_score_mix(this, world_view->world_sim);
   } else if (hud->battle_container && !hud->battle_container->isHidden() && sim) {
-    ui::set_battle_score_mix(this, *sim, 0);
+    ui::set_battle_score_mix(this, *sim, battle_view ? std::clamp(battle_view->player_side, 0, 1) : 0);
   }
 }
 
