@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QPointingDevice>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QtTest/QTest>
 
 #include "ui/battle/battle_hud.h"
@@ -644,6 +645,32 @@ TEST_F(Hud, TurnStripDragsSideways) {
   QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, from - QPoint(120, 0));
   frames(2);
   EXPECT_GT(bar->value(), 0);
+}
+
+// A status line too long for the bar is cut, and its tooltip shows it whole.
+TEST_F(Hud, CutStatusLineShowsItsWholeTextAsTooltip) {
+  MainApp& a = battle_app(1280, 720);
+  show_window(a);
+  BoxLabel* status = a.hud->hud_status_label;
+  auto tip_at = [&] {
+    QToolTip::hideText();
+    const QPoint local = status->rect().center();
+    QHelpEvent help(QEvent::ToolTip, local, status->mapToGlobal(local));
+    QApplication::sendEvent(status, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  // A text that fits has no tooltip ...
+  a._show_battle_status("Wait");
+  frames(2);
+  EXPECT_FALSE(status->elided());
+  EXPECT_TRUE(tip_at().isEmpty());
+  // ... a cut one shows itself whole.
+  const QString long_text = QString("Your turn: click a cell to move, an enemy to attack, ").repeated(4);
+  a._show_battle_status(long_text);
+  frames(2);
+  ASSERT_TRUE(status->elided());
+  EXPECT_EQ(tip_at(), long_text);
+  QToolTip::hideText();
 }
 
 }  // namespace qdr::test

@@ -1,5 +1,5 @@
 // Root screen: the input callback that sees every event before the controls do — the start-up
-// cover, the result overlay's keys, Esc on the draft and lobby, and the battle hotkeys.
+// cover, then the shown mode's keys (the result overlay's and the battle's are the battle HUD's).
 
 #include <QApplication>
 #include <QKeyEvent>
