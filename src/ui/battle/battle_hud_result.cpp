@@ -157,13 +157,8 @@ void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrend
   body << tr_fmt("UI_RESULT_ROUNDS", {_ctx.battle->round_num});
   ojson summary = ojson::object();
 
-  if (_links.world_battle() && _links.world_view) {
-    QString primary;
-    summary = _links.settle_campaign(winner_side, won, surrender, surrender_to, body, primary);
-    result_primary_btn->setText(primary);
-    result_secondary_btn->hide();
-  } else if (online) {
-    const int64_t xp = won ? 150 : 50;
+  // Arena battles give account experience, synced when signed in.
+  auto award_xp = [&summary, won](int64_t xp) {
     const ojson meta = SaveService::add_meta_xp(xp, won ? "ACH_FIRST_WIN" : "");
     summary["xp_gained"] = xp;
     QuendrelApi* api = api_node();
@@ -171,6 +166,15 @@ void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrend
       auto task = api->sync_meta_progress(meta);
       (void)task;
     }
+  };
+
+  if (_links.world_battle() && _links.world_view) {
+    QString primary;
+    summary = _links.settle_campaign(winner_side, won, surrender, surrender_to, body, primary);
+    result_primary_btn->setText(primary);
+    result_secondary_btn->hide();
+  } else if (online) {
+    award_xp(won ? 150 : 50);
     _ctx.report_event("arena_online_finish", ojson{{"room", _links.arena->_online_battle_room.toStdString()},
                                                {"winner", winner_side},
                                                {"rounds", _ctx.battle->round_num},
@@ -183,14 +187,7 @@ void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrend
     result_primary_btn->setText(tr_key("UI_ONLINE_RETURN_LOBBY"));
     result_secondary_btn->hide();
   } else {
-    const int64_t xp = won ? 100 : 30;
-    const ojson meta = SaveService::add_meta_xp(xp, won ? "ACH_FIRST_WIN" : "");
-    summary["xp_gained"] = xp;
-    QuendrelApi* api = api_node();
-    if (api && api->user_id > 0) {
-      auto task = api->sync_meta_progress(meta);
-      (void)task;
-    }
+    award_xp(won ? 100 : 30);
     const std::string tier = _battle_ai_tier.empty() ? std::string("STANDARD") : _battle_ai_tier;
     const ojson rec =
         SaveService::record_arena_offline_result(won, _ctx.battle->heroes.size() > static_cast<size_t>(ps) ? _ctx.battle->heroes[static_cast<size_t>(ps)].faction_id : std::string(), tier);
