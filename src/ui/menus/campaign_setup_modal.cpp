@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include <QComboBox>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -73,7 +73,7 @@ QScrollArea* scroll_area(QWidget* parent, QWidget* content, bool mobile) {
 CampaignSetupModal* CampaignSetupModal::open_modal(QWidget* parent, const CampaignSetupChoices& choices,
                                                    LaunchFn on_launch) {
   if (!parent) return nullptr;
-  auto* dlg = new CampaignSetupModal(parent, choices);
+  auto* dlg = new CampaignSetupModal(nullptr, choices);
   if (on_launch)
     connect(dlg, &CampaignSetupModal::launch_requested, dlg, [on_launch](const CampaignLaunchConfig& c) { on_launch(c); });
   // The stack makes it the root's child at its layer and hands back a dialog it replaces.
@@ -235,18 +235,27 @@ void CampaignSetupModal::_build() {
   if (!low) rcol->addWidget(preview);
 
   _section(rcontent, rcol, "UI_SETUP_FACTION_LABEL");
-  _faction_box = new QComboBox(rcontent);
+  _faction_box = new QPushButton(rcontent);
   _faction_box->setObjectName("FactionPicker");
-  _faction_box->setFont(CyberTheme::ui_font(_mobile ? 17 : 14));
+  _faction_box->setFont(CyberTheme::ui_font(_mobile ? 17 : 14, true));
   _faction_box->setMinimumHeight(_mobile ? 46 : 34);
-  for (const char* f : FACTION_IDS) _faction_box->addItem(tr_key(QString("FAC_") + f), QString(f));
-  _faction_box->setCurrentIndex(std::max(0, _faction_box->findData(_selected_faction)));
-  connect(_faction_box, &QComboBox::activated, this, [this](int i) {
-    CyberTheme::play_sfx(this, "ui_click");
-    _selected_faction = _faction_box->itemData(i).toString();
-    _refresh_heroes();
-    _refresh_all();
-  });
+  CyberTheme::style_button(_faction_box);
+  auto* menu = new QMenu(_faction_box);
+  for (const char* f : FACTION_IDS) {
+    const QString id = f;
+    QAction* act = menu->addAction(tr_key("FAC_" + id));
+    act->setData(id);
+    connect(act, &QAction::triggered, this, [this, id] {
+      CyberTheme::play_sfx(this, "ui_click");
+      _selected_faction = id;
+      _faction_box->setText(tr_key("FAC_" + id));
+      _refresh_heroes();
+      _refresh_all();
+    });
+  }
+  _faction_box->setMenu(menu);
+  CyberTheme::style_option_button(_faction_box, _mobile);
+  _faction_box->setText(tr_key("FAC_" + _selected_faction));
   rcol->addWidget(_faction_box);
   _build_hero_picker(rcontent, rcol);
   if (low) rcol->addWidget(preview);
@@ -314,6 +323,7 @@ void CampaignSetupModal::_build() {
   _rebuild_curated_cards();
   _refresh_heroes();
   _layout_card();
+  _card->show();
 }
 
 QWidget* CampaignSetupModal::_build_custom_panel(QWidget* parent) {

@@ -19,7 +19,6 @@
 #include "ui/menus/menu_widgets.h"
 
 class QAbstractButton;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -145,7 +144,7 @@ class CampaignSetupModal : public QWidget {
   std::array<QPushButton*, 4> _player_btns{};
   QLabel* _tpl_desc = nullptr;
   QLineEdit* _seed_edit = nullptr;
-  QComboBox* _faction_box = nullptr;
+  QPushButton* _faction_box = nullptr;
   QLabel* _diff_desc = nullptr;
   QPushButton* _launch_btn = nullptr;
 

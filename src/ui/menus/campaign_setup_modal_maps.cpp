@@ -290,7 +290,7 @@ void CampaignSetupModal::_fill_preview() {
 CuratedLeaderboardModal* CampaignSetupModal::open_selected_map_leaderboard(bool auto_fetch) {
   const ojson map = CuratedMapService::get_map_by_id(_selected_curated_id.toStdString());
   if (map.empty()) return nullptr;
-  auto* panel = new CuratedLeaderboardModal(this);
+  auto* panel = new CuratedLeaderboardModal(nullptr);
   panel->setProperty("qdr_owner", QVariant::fromValue<QObject*>(this));
   if (QWidget* old = OverlayStack::of(this)->add(panel, "CuratedLeaderboardModal", LAYER + 10)) delete old;
   panel->setup(_selected_curated_id, _map_name(map), auto_fetch);

@@ -167,6 +167,7 @@ void CuratedLeaderboardModal::_build() {
   CyberTheme::enable_touch_scroll(_list, _mobile ? 16 : 10);
   col->addWidget(_list, 1);
   resizeEvent(nullptr);
+  _card->show();
 }
 
 QWidget* CuratedLeaderboardModal::_row_widget(QWidget* parent, const std::array<QString, 6>& texts, bool header,

@@ -49,6 +49,8 @@ void set_color(QWidget* w, const QColor& color) {
   QPalette pal = w->palette();
   pal.setColor(QPalette::WindowText, color);
   pal.setColor(QPalette::Text, color);
+  // A label inside a button takes the button's text role.
+  pal.setColor(QPalette::ButtonText, color);
   w->setPalette(pal);
 }
 

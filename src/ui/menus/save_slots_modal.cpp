@@ -126,7 +126,7 @@ CyberSaveSlotsOverlay* SaveSlotsModal::open_slots(QWidget* host, const QString& 
   if (!host || !sim) return nullptr;
   QWidget* parent = host->window();
   const bool on_screen = host->isVisible();
-  auto* o = new CyberSaveSlotsOverlay(parent);
+  auto* o = new CyberSaveSlotsOverlay(nullptr);
   o->_save = mode == "SAVE";
   o->_sim = sim;
   o->_on_done = std::move(on_done);
