@@ -3,6 +3,7 @@
 // curated map leaderboard's banner and rows.
 
 #include <QMenu>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -169,6 +170,7 @@ TEST_F(CampaignMenusSetup, PreviewSeatsMetricsRecordAndMinutes) {
   EXPECT_EQ(child(d, "CuratedCard_QA_C")->findChild<QLabel*>("ClearedBadge"), nullptr);
   h->click(child(d, "CuratedCard_QA_C"));
   EXPECT_EQ(label_text(d, "PreviewRecord"), QString::fromUtf8("\xE2\x97\x87 ") + ui::tr_key("UI_MAP_LB_NO_RECORD"));
+  ScreensHarness::process_events();
   h->save_png("campaign_setup_curated");
 
   h->click(child(d, "TabCustom"));
@@ -184,6 +186,7 @@ TEST_F(CampaignMenusSetup, PreviewSeatsMetricsRecordAndMinutes) {
     EXPECT_TRUE(label_text(d, "PreviewSubtitle").endsWith(ui::tr_fmt("UI_SETUP_MAP_META_FMT", {0, 0, 0, r.minutes}).section(' ', -2)))
         << r.size << r.players << " " << label_text(d, "PreviewSubtitle").toStdString();
   }
+  ScreensHarness::process_events();
   h->save_png("campaign_setup_custom");
 }
 
@@ -302,6 +305,7 @@ TEST_F(CampaignMenusSetup, LeaderboardRowsAndTheBannersTieRule) {
         ui::tr_fmt("UI_MAP_LB_MY_BEST_FMT", {score, days, ui::tr_key(c.server_wins ? "DIFF_HARD" : "DIFF_CASUAL")})))
         << lb->banner_right().toStdString();
   }
+  ScreensHarness::process_events();
   h->save_png("curated_leaderboard_rows");
   // An empty reply: the empty text and no total.
   lb->set_preview_data(ojson::array(), nullptr, 0);
@@ -326,6 +330,7 @@ TEST_F(CampaignMenusSetup, LeaderboardOfflineShowsTheLocalBestAndTheHintWithout)
   EXPECT_EQ(lb->banner_left(), QString::fromUtf8("\xE2\x98\x85 ") + ui::tr_key("UI_MAP_LB_LOCAL_BEST"));
   EXPECT_TRUE(lb->banner_right().contains(ui::tr_fmt("UI_MAP_LB_CLEARS_FMT", {2})));
   EXPECT_TRUE(lb->banner_right().contains(ui::tr_key("FAC_SAFETY_GOVERNANCE")));
+  ScreensHarness::process_events();
   h->save_png("curated_leaderboard_offline");
   // The panel goes with its dialog.
   QPointer<CuratedLeaderboardModal> panel(lb);

@@ -218,7 +218,10 @@ QWidget* CuratedLeaderboardModal::_row_widget(QWidget* parent, const std::array<
     TrimLabel* l = menu_ui::trim_label(row, texts[static_cast<size_t>(c)], px, color, bold);
     l->setAlignment(align[c]);
     l->setObjectName(QString("Col%1").arg(c));
-    if (widths[c] > 0) l->setFixedWidth(widths[c]);
+    if (widths[c] > 0) {
+      l->setFixedWidth(widths[c]);
+      l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
     lay->addWidget(l, widths[c] > 0 ? 0 : 1);
   }
   return row;
@@ -270,6 +273,7 @@ void CuratedLeaderboardModal::_render_my_banner(const ojson& my_entry) {
   _banner_right->clear();
   if (s_score <= 0 && l_score <= 0) {
     _banner_left->setText(QString::fromUtf8("\xE2\x97\x87 ") + tr_key("UI_MAP_LB_NO_RECORD_HINT"));
+    _banner_left->setMinimumWidth(_banner_left->sizeHint().width());
     return;
   }
   const int64_t l_days = read_int(local, "best_days", 9999);
@@ -291,6 +295,7 @@ void CuratedLeaderboardModal::_render_my_banner(const ojson& my_entry) {
   const int64_t rank = read_int(server, "rank", 0);
   _banner_left->setText(QString::fromUtf8("\xE2\x98\x85 ") +
                         (rank > 0 ? tr_fmt("UI_MAP_LB_MY_RANK_FMT", {rank}) : tr_key("UI_MAP_LB_LOCAL_BEST")));
+  _banner_left->setMinimumWidth(_banner_left->sizeHint().width());
   QString right = tr_fmt("UI_MAP_LB_MY_BEST_FMT", {score, days, tr_key("DIFF_" + diff)});
   if (!fac.isEmpty()) right += " · " + tr_key("FAC_" + fac);
   const int64_t clears = read_int(local, "clears", 0);
