@@ -340,3 +340,71 @@ TEST_F(CampaignMenusSetup, LeaderboardOfflineShowsTheLocalBestAndTheHintWithout)
 
 }  // namespace
 }  // namespace qdr::test
+
+// --- against the loopback fake backend ---
+
+#include "../platform/backend/backend_test_util.h"
+#include "platform/backend/quendrel_api_service.h"
+#include "ui_test_env.h"
+
+namespace qdr::test {
+namespace {
+
+class CampaignMenusLeaderboardOnline : public CampaignMenusSetup {
+ protected:
+  void SetUp() override {
+    CampaignMenusSetup::SetUp();
+    server = std::make_unique<FakeBackendServer>();
+    ASSERT_TRUE(server->listen(0));
+    api.emplace(host.make());
+    api->start();
+    api->allow_loopback_http = true;
+    api->gateway_urls = {server->gateway_url(1), server->gateway_url(2)};
+    api->user_id = 7;
+    ojson rows = ojson::array();
+    for (int i = 1; i <= 5; ++i)
+      rows.push_back(ojson{{"userId", i + 4}, {"displayName", "P" + std::to_string(i)}, {"score", 900 - 10 * i},
+                           {"daysTaken", 10 + i}, {"difficulty", "HARD"}});
+    server->store()["curated_scores"]["QA_C"] = rows;
+  }
+  void TearDown() override {
+    h.reset();
+    api.reset();
+    server.reset();
+    CampaignMenusSetup::TearDown();
+  }
+  TestHost host;
+  std::unique_ptr<FakeBackendServer> server;
+  ui_test::ScopedNode<QuendrelApi> api{ui_test::ScopedNode<QuendrelApi>::Deferred{}};
+};
+
+TEST_F(CampaignMenusLeaderboardOnline, FetchMarksTheOwnRowAndAReplyAfterClosingIsDropped) {
+  CampaignSetupModal* d = open();
+  CuratedLeaderboardModal* lb = d->open_selected_map_leaderboard(true);
+  ASSERT_NE(lb, nullptr);
+  h->frames(1);  // the fetch starts at the end of the frame
+  EXPECT_TRUE(lb->loading());
+  EXPECT_FALSE(lb->refresh_button()->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !lb->loading(); }, 5000));
+  EXPECT_EQ(lb->total_label()->text(), ui::tr_fmt("UI_MAP_LB_TOTAL_FMT", {5}));
+  EXPECT_NE(lb->findChild<QWidget*>("LeaderboardRowOwn"), nullptr);  // userId 7 is the third row
+  EXPECT_EQ(lb->banner_left(), QString::fromUtf8("\xE2\x98\x85 ") + ui::tr_fmt("UI_MAP_LB_MY_RANK_FMT", {3}));
+  // A slow answer to a panel that closes meanwhile leaves no trace.
+  FakeBackendServer::Fault slow;
+  slow.function = "getCuratedMapLeaderboard";
+  slow.trickle_ms = 5;
+  slow.raw_body = R"({"tars_ret":0,"rsp":{"base":{"code":0},"entries":[],"totalPlayers":9}})";
+  server->add_fault(slow);
+  QPointer<CuratedLeaderboardModal> panel(lb);
+  lb->_fetch_leaderboard();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server->count_calls("getCuratedMapLeaderboard") == 2; }, 5000));
+  h->click(lb->findChild<QPushButton*>("BtnLeaderboardClose"));
+  ScreensHarness::process_events();
+  EXPECT_TRUE(panel.isNull());
+  QTest::qWait(1500);  // the trickled answer (about 0.4 s) has come by now
+  EXPECT_FALSE(d->isHidden());
+  EXPECT_EQ(OverlayStack::of(h->root())->find("CuratedLeaderboardModal"), nullptr);
+}
+
+}  // namespace
+}  // namespace qdr::test

@@ -8,8 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/fake_clock.h"
 #include "platform/file_ops.h"
 #include "platform/saves/save_service.h"
+#include "screens_harness.h"
 #include "shell_test_util.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/kit/confirm_overlay.h"
@@ -152,6 +154,9 @@ TEST_F(CampaignMenusSlots, UnreadableSlotsAreShownNeverDropped) {
 }
 
 TEST_F(CampaignMenusSlots, TwoCampaignsTwoGroupsAndThePreBattleRowFirst) {
+  // A stopped clock keeps the save times in the picture the same.
+  FakeClock clock(1767225600000 + 15 * 3600 * 1000);
+  Clock* prev = Clock::install(&clock);
   MainApp& a = make_app();
   launch(11);
   ASSERT_TRUE(SaveService::save_world(world(), "auto_0"));
@@ -168,6 +173,9 @@ TEST_F(CampaignMenusSlots, TwoCampaignsTwoGroupsAndThePreBattleRowFirst) {
   EXPECT_EQ(action(o, "battle_0")->text(), t("UI_SAVE_LOAD_PREBATTLE"));
   EXPECT_EQ(row_text(o, "battle_0", "SlotTitle"), t("UI_SAVE_PREBATTLE_TITLE"));
   EXPECT_EQ(row_text(o, "battle_0", "SlotOpponent"), t("UI_GATE_GUARD") + QString::fromUtf8("  ×24"));
+  QCoreApplication::processEvents();
+  // Times follow the machine's time zone: this picture is for looking only, without an oracle.
+  a.grab().save(ScreensHarness::shots_dir() + "/save_slots_load_auto.png");
   // The campaign screen's load asks first.
   EXPECT_TRUE(o->choose_slot("auto_2"));
   ASSERT_NE(confirm(), nullptr);
@@ -175,6 +183,12 @@ TEST_F(CampaignMenusSlots, TwoCampaignsTwoGroupsAndThePreBattleRowFirst) {
   EXPECT_NE(overlay(), nullptr);
   confirm()->cancel();
   EXPECT_NE(overlay(), nullptr);
+  o->tab_manual()->click();
+  SaveSlotsModal::open_slots(&a, "SAVE", &world(), nullptr);
+  QCoreApplication::processEvents();
+  ui_test::save_checked_png(a.grab().toImage(), ScreensHarness::shots_dir() + "/save_slots_save.png");
+  app.reset();
+  Clock::install(prev);
 }
 
 TEST_F(CampaignMenusSlots, SaveLoadRoundTripDeleteAndOverwrite) {
