@@ -164,7 +164,7 @@ QPushButton* CampaignSetupModal::_toggle(QWidget* parent, const QString& text, c
 }
 
 void CampaignSetupModal::_build() {
-  _card = new MenuBox(this, CyberTheme::glass_box(QColor("#0B1626"), CyberTheme::with_alpha(SKY, 0.55), 14, 1, 18, 14, 18));
+  _card = menu_ui::panel(this, CyberTheme::glass_box(QColor("#0B1626"), CyberTheme::with_alpha(SKY, 0.55), 14, 1, 18, 14, 18));
   _card->setObjectName("SetupCard");
   auto* col = new QVBoxLayout(_card);
   col->setContentsMargins(20, 14, 20, 16);

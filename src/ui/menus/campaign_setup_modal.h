@@ -29,7 +29,7 @@ namespace qdr {
 
 class DataLoader;
 class CuratedLeaderboardModal;
-class MenuBox;
+class BoxPanel;
 class TrimLabel;
 
 // What the root screen hands the dialog; keys left out take the dialog's defaults.
@@ -130,7 +130,7 @@ class CampaignSetupModal : public QWidget {
   QString _selected_hero;
   std::map<QString, int> _hero_choices;
 
-  MenuBox* _card = nullptr;
+  BoxPanel* _card = nullptr;
   QLabel* _pack_ver = nullptr;
   QPushButton* _tab_curated = nullptr;
   QPushButton* _tab_custom = nullptr;
@@ -149,7 +149,7 @@ class CampaignSetupModal : public QWidget {
   QPushButton* _launch_btn = nullptr;
 
   // Preview card.
-  MenuBox* _preview = nullptr;
+  BoxPanel* _preview = nullptr;
   QLabel* _preview_thumb = nullptr;
   QLabel* _preview_title = nullptr;
   QLabel* _preview_sub = nullptr;

@@ -207,7 +207,7 @@ void CampaignSetupModal::_highlight_curated_cards() {
 // --- preview ---
 
 QWidget* CampaignSetupModal::_build_preview_card(QWidget* parent) {
-  _preview = new MenuBox(parent, CyberTheme::glass_box(QColor("#0E1D33"), QColor("#27405F"), 10, 1, 10, 8, 0));
+  _preview = menu_ui::panel(parent, CyberTheme::glass_box(QColor("#0E1D33"), QColor("#27405F"), 10, 1, 10, 8, 0));
   _preview->setObjectName("MapPreview");
   auto* row = new QHBoxLayout(_preview);
   row->setContentsMargins(10, 10, 10, 10);

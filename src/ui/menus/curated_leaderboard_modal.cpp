@@ -100,7 +100,7 @@ void CuratedLeaderboardModal::setup(const QString& map_id, const QString& map_na
 
 void CuratedLeaderboardModal::_build() {
   _built = true;
-  _card = new MenuBox(this, CyberTheme::glass_box(QColor("#0B1626"), CyberTheme::with_alpha(GOLD, 0.55), 14, 1, 18, 14, 18));
+  _card = menu_ui::panel(this, CyberTheme::glass_box(QColor("#0B1626"), CyberTheme::with_alpha(GOLD, 0.55), 14, 1, 18, 14, 18));
   _card->setObjectName("LeaderboardCard");
   auto* col = new QVBoxLayout(_card);
   col->setContentsMargins(18, 14, 18, 16);
@@ -137,7 +137,7 @@ void CuratedLeaderboardModal::_build() {
   header->addWidget(close);
   col->addLayout(header);
 
-  _banner = new MenuBox(_card, CyberTheme::glass_box(QColor("#221A08"), GOLD, 10, 1, 12, 8, 0));
+  _banner = menu_ui::panel(_card, CyberTheme::glass_box(QColor("#221A08"), GOLD, 10, 1, 12, 8, 0));
   _banner->setObjectName("MyRecordBanner");
   auto* brow = new QHBoxLayout(_banner);
   brow->setContentsMargins(14, 10, 14, 10);
@@ -184,7 +184,7 @@ QWidget* CuratedLeaderboardModal::_row_widget(QWidget* parent, const std::array<
     if (own) border = QColor("#38BDF8");
     box = CyberTheme::glass_box(bg, border, 8, own ? 2 : 1, 8, 4, 0);
   }
-  auto* row = new MenuBox(parent, box);
+  auto* row = menu_ui::panel(parent, box);
   auto* lay = new QHBoxLayout(row);
   lay->setContentsMargins(10, header ? 0 : (_mobile ? 10 : 7), 10, header ? 0 : (_mobile ? 10 : 7));
   lay->setSpacing(8);

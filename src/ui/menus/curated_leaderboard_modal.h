@@ -19,7 +19,7 @@ class QVBoxLayout;
 
 namespace qdr {
 
-class MenuBox;
+class BoxPanel;
 class TrimLabel;
 
 class CuratedLeaderboardModal : public QWidget {
@@ -65,11 +65,11 @@ class CuratedLeaderboardModal : public QWidget {
   bool _built = false;
   bool _released = false;
 
-  MenuBox* _card = nullptr;
+  BoxPanel* _card = nullptr;
   TrimLabel* _title = nullptr;
   QLabel* _total = nullptr;
   QPushButton* _refresh = nullptr;
-  MenuBox* _banner = nullptr;
+  BoxPanel* _banner = nullptr;
   QLabel* _banner_left = nullptr;
   QLabel* _banner_right = nullptr;
   QScrollArea* _list = nullptr;

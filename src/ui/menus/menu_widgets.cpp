@@ -7,18 +7,6 @@
 
 namespace qdr {
 
-MenuBox::MenuBox(QWidget* parent, const StyleBox& box) : QWidget(parent), _box(box) {}
-
-void MenuBox::set_box(const StyleBox& box) {
-  _box = box;
-  update();
-}
-
-void MenuBox::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  _box.paint(p, rect());
-}
-
 TrimLabel::TrimLabel(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -44,6 +32,12 @@ void TrimLabel::_fit() {
 }
 
 namespace menu_ui {
+
+BoxPanel* panel(QWidget* parent, const StyleBox& box) {
+  auto* p = new BoxPanel(parent);
+  p->set_box(box);
+  return p;
+}
 
 void set_color(QWidget* w, const QColor& color) {
   QPalette pal = w->palette();

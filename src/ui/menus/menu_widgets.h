@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces the menu dialogs share: a box that paints one StyleBox behind its children, plain
+// Small pieces the menu dialogs share: a kit box panel made in one call, plain
 // text labels in the interface font, one-line labels cut with an ellipsis (whole text as the
 // tooltip), a toggle look, and the dialog frame seam (the dim layer and the card).
 
@@ -8,26 +8,13 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/kit/box_panel.h"
 #include "ui/kit/style_box.h"
 
 class QAbstractButton;
 
 namespace qdr {
 
-class MenuBox : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit MenuBox(QWidget* parent = nullptr, const StyleBox& box = {});
-  void set_box(const StyleBox& box);
-  const StyleBox& box() const { return _box; }
-
- protected:
-  void paintEvent(QPaintEvent* e) override;
-
- private:
-  StyleBox _box;
-};
 
 // One line cut with an ellipsis when too long; the whole text is the tooltip then.
 class TrimLabel : public QLabel {
@@ -48,6 +35,9 @@ class TrimLabel : public QLabel {
 };
 
 namespace menu_ui {
+
+// The kit's box panel with its box set.
+BoxPanel* panel(QWidget* parent, const StyleBox& box);
 
 // A plain-text label in the interface font.
 QLabel* label(QWidget* parent, const QString& text, int px, const QColor& color, bool wrap = false, bool bold = false);

@@ -139,7 +139,7 @@ CyberSaveSlotsOverlay* SaveSlotsModal::open_slots(QWidget* host, const QString& 
                        std::min(screen.height() - m.top - m.bottom - 20, 576));
   if (on_screen) o->prev_focus = QApplication::focusWidget();
 
-  o->_card = new MenuBox(o, CyberTheme::glass_box(QColor("#0B1626"), CyberTheme::with_alpha(o->_save ? GOLD : BLUE, 0.5),
+  o->_card = menu_ui::panel(o, CyberTheme::glass_box(QColor("#0B1626"), CyberTheme::with_alpha(o->_save ? GOLD : BLUE, 0.5),
                                                   14, 1, 18, 14, 18));
   o->_card->setObjectName("SaveSlotsCard");
   auto* col = new QVBoxLayout(o->_card);
@@ -171,7 +171,7 @@ CyberSaveSlotsOverlay* SaveSlotsModal::open_slots(QWidget* host, const QString& 
   QObject::connect(o->_close, &QPushButton::clicked, o, &CyberSaveSlotsOverlay::close_without_choice);
   header->addWidget(o->_close);
   col->addLayout(header);
-  auto* divider = new MenuBox(o->_card, CyberTheme::glass_box(QColor("#27405F"), QColor(0, 0, 0, 0), 0, 0, 0, 0, 0));
+  auto* divider = menu_ui::panel(o->_card, CyberTheme::glass_box(QColor("#27405F"), QColor(0, 0, 0, 0), 0, 0, 0, 0, 0));
   divider->setFixedHeight(1);
   col->addWidget(divider);
   auto* content = new QWidget;
@@ -267,7 +267,7 @@ void SaveSlotsModal::_rebuild_list(CyberSaveSlotsOverlay* o) {
       head->setObjectName("AutosavesHeading");
       o->_list->addWidget(head);
       for (const auto& [key, members] : groups) {
-        auto* panel = new MenuBox(holder, CyberTheme::glass_box(QColor("#0D1B30"), QColor("#213754"), 10, 1, 8, 8, 0));
+        auto* panel = menu_ui::panel(holder, CyberTheme::glass_box(QColor("#0D1B30"), QColor("#213754"), 10, 1, 8, 8, 0));
         panel->setObjectName("AutosaveGroup");
         auto* pcol = new QVBoxLayout(panel);
         pcol->setContentsMargins(10, 8, 10, 10);
@@ -305,7 +305,7 @@ void SaveSlotsModal::_add_slot(CyberSaveSlotsOverlay* o, QVBoxLayout* into, cons
   const int bump = o->_mobile ? 2 : 1;
   const QColor tint = pre ? GOLD : BLUE;
   QWidget* parent = into->parentWidget() ? into->parentWidget() : o->_scroll->widget();
-  auto* row = new MenuBox(parent, pre ? CyberTheme::glass_box(QColor("#2A1D10"), QColor("#9A6B34"), 10, 1, 8, 8, 0)
+  auto* row = menu_ui::panel(parent, pre ? CyberTheme::glass_box(QColor("#2A1D10"), QColor("#9A6B34"), 10, 1, 8, 8, 0)
                                       : CyberTheme::glass_box(QColor("#10213A"), QColor("#253E5E"), 10, 1, 8, 8, 0));
   row->setObjectName("SlotRow_" + id);
   auto* lay = new QHBoxLayout(row);

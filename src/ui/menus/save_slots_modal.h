@@ -21,7 +21,7 @@ class QVBoxLayout;
 
 namespace qdr {
 
-class MenuBox;
+class BoxPanel;
 class WorldTurnSim;
 
 class CyberSaveSlotsOverlay : public ConfirmOverlayEsc {
@@ -70,7 +70,7 @@ class CyberSaveSlotsOverlay : public ConfirmOverlayEsc {
   DoneFn _on_done;
   QRect _screen_rect;
   QSize _min_card;
-  MenuBox* _card = nullptr;
+  BoxPanel* _card = nullptr;
   QPushButton* _tab_auto = nullptr;
   QPushButton* _tab_manual = nullptr;
   QPushButton* _close = nullptr;
