@@ -408,3 +408,40 @@ TEST_F(CampaignMenusLeaderboardOnline, FetchMarksTheOwnRowAndAReplyAfterClosingI
 
 }  // namespace
 }  // namespace qdr::test
+
+#include "platform/fake_platform_info.h"
+
+namespace qdr::test {
+namespace {
+
+// The dialog as a player sees it on a large screen, on a short window (the preview under the hero
+// picker) and on a phone (the larger size set).
+TEST_F(CampaignMenusSetup, LooksAtOtherSizes) {
+  struct Look {
+    const char* name;
+    int w, h;
+    bool phone;
+  };
+  for (const Look& l : {Look{"campaign_setup_1080p", 1920, 1080, false}, Look{"campaign_setup_short", 1000, 480, false},
+                        Look{"campaign_setup_phone", 1280, 720, true}}) {
+    SCOPED_TRACE(l.name);
+    FakePlatformInfo info;
+    info.os = l.phone ? "Android" : "Linux";
+    ScopedSeam<PlatformInfo> use(info);
+    h->resize(l.w, l.h);
+    CampaignSetupModal* d = open();
+    ScreensHarness::process_events();
+    const QRect card = d->card()->geometry();
+    EXPECT_EQ(card.width(), std::min(l.w - 48, l.phone ? 1260 : 1040));
+    EXPECT_EQ(card.height(), std::min(l.h - 32, l.phone ? 656 : 610));
+    // Below 500 high the preview card follows the hero picker.
+    QWidget* preview = d->findChild<QWidget*>("MapPreview");
+    QWidget* slot = d->findChild<QWidget*>("HeroSlot_0");
+    ASSERT_TRUE(preview && slot);
+    EXPECT_EQ(preview->mapTo(d, QPoint()).y() > slot->mapTo(d, QPoint()).y(), l.h < 500);
+    h->save_png(l.name);
+  }
+}
+
+}  // namespace
+}  // namespace qdr::test

@@ -21,7 +21,6 @@
 #include "ui/kit/art_texture.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/overlay_stack.h"
-#include "ui/kit/touch_scroll_helper.h"
 #include "ui/kit/ui_text.h"
 #include "ui/menus/campaign_setup_modal.h"
 #include "ui/menus/curated_leaderboard_modal.h"
@@ -60,29 +59,29 @@ QString estimated_minutes(const QString& size, int players) {
   return "25-40";
 }
 
-void style_card(QPushButton* card, bool selected) {
+// A framed button that never looks disabled or focused: a border `bw` wide, its own pressed fill.
+ButtonSkin framed_skin(const QColor& bg, const QColor& border, const QColor& hover_border, const QColor& pressed_bg,
+                       int bw, int radius, int pad_x, int pad_y) {
   ButtonSkin s;
-  const QColor bg = selected ? QColor("#143055") : QColor("#0C1829");
-  const QColor border = selected ? QColor("#38BDF8") : QColor("#22324A");
-  const int bw = selected ? 2 : 1;
-  s.normal = CyberTheme::glass_box(bg, border, 10, bw, 10, 8, 0);
-  s.hover = CyberTheme::glass_box(CyberTheme::lightened(bg, 0.05), selected ? border : QColor("#35507A"), 10, bw, 10, 8, 0);
-  s.pressed = CyberTheme::glass_box(CyberTheme::lightened(bg, 0.10), border, 10, bw, 10, 8, 0);
+  s.normal = CyberTheme::glass_box(bg, border, radius, bw, pad_x, pad_y, 0);
+  s.hover = CyberTheme::glass_box(CyberTheme::lightened(bg, 0.05), hover_border, radius, bw, pad_x, pad_y, 0);
+  s.pressed = CyberTheme::glass_box(pressed_bg, border, radius, bw, pad_x, pad_y, 0);
   s.disabled = s.normal;
   s.focus = s.normal;
-  CyberTheme::set_button_skin(card, std::move(s));
+  return s;
+}
+
+void style_card(QPushButton* card, bool selected) {
+  const QColor bg = selected ? QColor("#143055") : QColor("#0C1829");
+  const QColor border = selected ? QColor("#38BDF8") : QColor("#22324A");
+  CyberTheme::set_button_skin(card, framed_skin(bg, border, selected ? border : QColor("#35507A"),
+                                                CyberTheme::lightened(bg, 0.10), selected ? 2 : 1, 10, 10, 8));
 }
 
 void style_hero_slot(QPushButton* b, bool chosen) {
-  ButtonSkin s;
-  const QColor bg = chosen ? QColor("#493514") : QColor("#101E35");
   const QColor border = chosen ? QColor("#FBBF24") : QColor("#384E70");
-  const int bw = chosen ? 2 : 1;
-  s.normal = CyberTheme::glass_box(bg, border, 8, bw, 4, 4, 0);
-  s.hover = CyberTheme::glass_box(CyberTheme::lightened(bg, 0.06), border, 8, bw, 4, 4, 0);
-  s.pressed = CyberTheme::glass_box(QColor("#245785"), border, 8, bw, 4, 4, 0);
-  s.disabled = s.normal;
-  s.focus = s.normal;
+  ButtonSkin s = framed_skin(chosen ? QColor("#493514") : QColor("#101E35"), border, border, QColor("#245785"),
+                             chosen ? 2 : 1, 8, 4, 4);
   s.font_color = s.font_hover_color = s.font_pressed_color = s.font_focus_color = QColor("#FDE68A");
   CyberTheme::set_button_skin(b, std::move(s));
 }
@@ -90,7 +89,6 @@ void style_hero_slot(QPushButton* b, bool chosen) {
 // Only the card as a whole reacts to the pointer.
 void pass_through(QWidget* w) {
   w->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-  w->setProperty(TouchScrollHelper::PASS_PROPERTY, true);
 }
 
 }  // namespace
