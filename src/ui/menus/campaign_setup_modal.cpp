@@ -91,7 +91,9 @@ CampaignSetupModal::CampaignSetupModal(QWidget* parent, const CampaignSetupChoic
   _selected_difficulty = _choices.difficulty;
   _selected_template = _choices.map_template;
   _selected_size = _choices.size;
-  _selected_players = _choices.players;
+  // A caller's stray values fall back to what the dialog can offer.
+  if (!WorldTurnSim::is_difficulty_key(_selected_difficulty.toStdString())) _selected_difficulty = "NORMAL";
+  _selected_players = std::clamp(_choices.players, 2, 5);
 }
 
 CampaignSetupModal::~CampaignSetupModal() {
