@@ -186,7 +186,9 @@ TEST_F(CampaignMenusSlots, TwoCampaignsTwoGroupsAndThePreBattleRowFirst) {
   o->tab_manual()->click();
   SaveSlotsModal::open_slots(&a, "SAVE", &world(), nullptr);
   QCoreApplication::processEvents();
-  ui_test::save_checked_png(a.grab().toImage(), ScreensHarness::shots_dir() + "/save_slots_save.png");
+  // The card alone: the campaign screen behind the dim changes with its own work.
+  ASSERT_NE(overlay(), nullptr);
+  ui_test::save_checked_png(overlay()->card()->grab().toImage(), ScreensHarness::shots_dir() + "/save_slots_save.png");
   app.reset();
   Clock::install(prev);
 }
