@@ -191,6 +191,7 @@ TEST_F(WorldRoutesTest, RouteCardTable) {
       MapObject& gate = w.object({4, 1}, "GATE_GUARD");
       gate.guard_count = 4;
       gate.zoc = true;
+      const MapObject gate_seen = gate;  // adding the mine may move the object list
       MapObject& mine = w.object({8, 2}, "MINE");
       mine.res_type = "STL";
       mine.cleared = true;
@@ -201,7 +202,7 @@ TEST_F(WorldRoutesTest, RouteCardTable) {
       cv._set_route_plan({8, 2}, plan);
       if (fogged) w.hide({4, 1});
       const auto card = cv._analyze_route_preview(cv.preview_path, {8, 2});
-      const QString intercept = ui::tr_fmt("UI_MAP_INTERCEPT_FMT", {t("RES_STL"), WorldMapCanvas::_gate_guard_label(gate), 4});
+      const QString intercept = ui::tr_fmt("UI_MAP_INTERCEPT_FMT", {t("RES_STL"), WorldMapCanvas::_gate_guard_label(gate_seen), 4});
       if (!fogged) {
         EXPECT_TRUE(card.summary.startsWith(intercept)) << card.summary.toStdString();
         ASSERT_TRUE(card.cost_label);
