@@ -256,6 +256,11 @@ OnlineApplyResult ArenaRoomProtocol::_apply_online_actions(HexCombatSim& battle,
   return res;
 }
 
+void ArenaRoomProtocol::end_by_server_result(HexCombatSim& battle, int winner_side) {
+  battle.finished = true;
+  battle.winner_side = winner_side;
+}
+
 std::optional<int> ArenaRoomProtocol::server_result_side(const std::string& winner_result) {
   if (winner_result == "P1") return 0;
   if (winner_result == "P2") return 1;

@@ -129,6 +129,8 @@ class ArenaRoomProtocol {
                                                  const std::array<int64_t, 2>& actors, int64_t& last_seq,
                                                  const std::function<void(const RoomActionRecord&)>& on_applied = {});
 
+  // The server ended the battle (a turn deadline passed): over, with the server's winner side.
+  static void end_by_server_result(HexCombatSim& battle, int winner_side);
   // "P1", "P2", "DRAW" -> 0, 1, -1; nullopt for anything else.
   static std::optional<int> server_result_side(const std::string& winner_result);
 };

@@ -201,17 +201,22 @@ ojson FakeBackendServer::_submit_room(int64_t uid, const ojson& req) {
   return _room_reply(room);
 }
 
+bool FakeBackendServer::add_room_fault(std::string op, std::string room, int64_t seq) {
+  if (_room_faults.size() >= MAX_ROOM_FAULTS) return false;
+  _room_faults.push_back(RoomFault{std::move(op), std::move(room), seq});
+  return true;
+}
+
 ojson FakeBackendServer::_room_control(const ojson& body, int& status) {
   const std::string op = read_str(body, "op");
   std::string id = read_str(body, "room");
   ojson& rooms = _store["arena_rooms"];
   if (!rooms.is_object()) rooms = ojson::object();
   if (op == "tamper" || op == "drop_reply") {
-    if (_room_faults.size() >= MAX_ROOM_FAULTS) {
+    if (!add_room_fault(op, id, read_int(body, "seq", 3))) {
       status = 400;
       return ojson{{"error", "too many room faults"}};
     }
-    _room_faults.push_back(RoomFault{op, id, read_int(body, "seq", 3)});
     return ojson{{"room_faults", _room_faults.size()}};
   }
   if (op != "finish" && op != "abort") {

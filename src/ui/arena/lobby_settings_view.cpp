@@ -36,6 +36,11 @@ void LobbySettingsView::init_lobby() {
   _account->setTextFormat(Qt::PlainText);
   _account->setStyleSheet("color: #CBD5E1; font-size: 16px;");
   col->addWidget(_account);
+  _status = new QLabel(this);
+  _status->setObjectName("LobbyStatus");
+  _status->setTextFormat(Qt::PlainText);
+  _status->setStyleSheet("color: #FCD34D; font-size: 16px;");
+  col->addWidget(_status);
   col->addStretch(1);
   refresh_texts();
   refresh_account_info();
@@ -53,6 +58,15 @@ void LobbySettingsView::cancel_active_queue_if_needed() {
 void LobbySettingsView::forget_arena_room() {
   std::string path = UserPaths::current().file("arena_room.cfg");
   if (!path.empty() && FileOps::current().exists(path)) FileOps::current().remove_file(path);
+}
+
+void LobbySettingsView::abort_arena_room(const QString& room_id) {
+  (void)room_id;
+  forget_arena_room();
+}
+
+void LobbySettingsView::show_notice(const QString& text) {
+  if (_status) _status->setText(text);
 }
 
 void LobbySettingsView::invalidate_leaderboard() { leaderboard_stale = true; }

@@ -19,6 +19,12 @@ class LobbySettingsView : public QWidget {
   void init_lobby();
   void cancel_active_queue_if_needed();
   void forget_arena_room();
+  // The room ended without a result: its resume file goes.
+  void abort_arena_room(const QString& room_id);
+  // A line on the lobby's status (outside text shown plain).
+  void show_notice(const QString& text);
+  // The faction the player prefers for a room's draft ("" when none).
+  QString get_preferred_faction_id() const { return _preferred_faction; }
   void invalidate_leaderboard();
   void refresh_texts();
   void refresh_account_info();
@@ -35,6 +41,8 @@ class LobbySettingsView : public QWidget {
  private:
   QLabel* _title = nullptr;
   QLabel* _account = nullptr;
+  QLabel* _status = nullptr;
+  QString _preferred_faction;
   QPushButton* _back = nullptr;
 };
 

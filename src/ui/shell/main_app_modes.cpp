@@ -117,6 +117,20 @@ void MainApp::_build_mode_table() {
     return raw;
   };
   arena->bind_views(draft_view, lobby_view);
+  arena->bind_room_hooks(ArenaRoomHooks{
+      [this] { return battle_view; },
+      [this] {
+        is_world_battle = false;
+        pending_world_hub_id = -1;
+        pending_neutral_node_id = -1;
+        _start_battle_from_params();
+      },
+      [this](int winner_side) { _on_battle_finished(winner_side); },
+      [this](const QString& text) { _show_battle_status(text); },
+      [this] {
+        if (tutorial_overlay) tutorial_overlay->dismiss();
+      },
+      [this]() -> QWidget* { return this; }});
   slot(ShellMode::DRAFT) = arena.get();
 
   ShellModeHooks* home = hooks(ShellMode::HOME);

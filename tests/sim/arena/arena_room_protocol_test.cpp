@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/data_loader.h"
+#include "sim/arena/arena_bot_moves.h"
 #include "sim/arena/arena_draft_sim.h"
 #include "sim/arena/arena_room_protocol.h"
 #include "sim/battle/hex_combat_sim.h"
@@ -193,17 +194,8 @@ struct Room {
     bool ok = false;
     if (!forced.empty()) {
       ok = attempt(forced, ojson::array(), forced == "surrender" ? 1 - std::max(side, 0) : side);
-    } else if (sender.tactics_phase) {
-      ok = attempt("deploy_done", ojson::array(), side);
-    } else {
-      for (const BattleStack& t : sender.stacks) {
-        if (ok) break;
-        if (!t.alive || t.side == side) continue;
-        for (const Cell& n : HexGrid::get_neighbors(t.pos))
-          if ((ok = attempt("attack", ojson::array({t.idx, ojson::array({n.c, n.r})}), side))) break;
-        if (!ok) ok = attempt("attack", ojson::array({t.idx, ojson::array({-1, -1})}), side);
-      }
-      if (!ok) ok = attempt("skip", ojson::array(), side);
+    } else if (const auto move = ArenaBotMoves::choose(sender, side)) {
+      ok = attempt(move->command, move->args, side);
     }
     if (!ok) return false;
     const CombatActionPayload p = CombatActionPayload::after_command(sender, cmd, args);
