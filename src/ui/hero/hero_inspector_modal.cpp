@@ -9,18 +9,19 @@
 
 namespace qdr {
 
-HeroInspectorModal::HeroInspectorModal(QWidget* parent) : HeroModalBase("HeroInspectorModal", parent) {}
+HeroInspectorModal::HeroInspectorModal(QWidget* parent)
+    : ModalFrame("HeroInspectorModal", "HeroCard", "BtnHeroModalClose", parent) {}
 
 void HeroInspectorModal::open_hero(const DataLoader& loader, const WorldTurnSim& world_sim, int64_t player_id) {
   PlayerView p = world_sim.player_view(player_id);
   if (!p.exists()) return;
-  _clear_rows();
+  clear_rows();
   std::string hero_id = p.hero_id();
   const ojson* def = loader.heroes.find(hero_id);
   auto* l = new QLabel(ui::tr_fmt("UI_HERO_LEVEL_FMT", {p.hero_level()}), _card);
   l->setTextFormat(Qt::PlainText);
-  _add_row(l);
-  _open_card(ui::tr_entity(QString::fromStdString(hero_id), def ? QString::fromStdString(read_str(*def, "name_zh")) : QString()));
+  add_row(l);
+  open_card(ui::tr_entity(QString::fromStdString(hero_id), def ? QString::fromStdString(read_str(*def, "name_zh")) : QString()));
 }
 
 void HeroInspectorModal::open_battle_hero(const DataLoader& loader, const HexCombatSim& sim, int side,
@@ -29,8 +30,8 @@ void HeroInspectorModal::open_battle_hero(const DataLoader& loader, const HexCom
   (void)sim;
   (void)player_side;
   if (side != 0 && side != 1) return;
-  _clear_rows();
-  _open_card(ui::tr_key("UI_HERO"));
+  clear_rows();
+  open_card(ui::tr_key("UI_HERO"));
 }
 
 }  // namespace qdr

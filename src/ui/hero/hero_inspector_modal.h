@@ -1,7 +1,7 @@
 #pragma once
 // The hero inspector: the campaign hero, or one side's commander in a running battle.
 
-#include "ui/hero/hero_modal_base.h"
+#include "ui/kit/modal_frame.h"
 
 namespace qdr {
 
@@ -9,7 +9,7 @@ class DataLoader;
 class HexCombatSim;
 class WorldTurnSim;
 
-class HeroInspectorModal : public HeroModalBase {
+class HeroInspectorModal : public ModalFrame {
   Q_OBJECT
 
  public:

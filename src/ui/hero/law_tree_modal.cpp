@@ -8,10 +8,11 @@
 
 namespace qdr {
 
-LawTreeModal::LawTreeModal(QWidget* parent) : HeroModalBase("LawTreeModal", parent) {}
+LawTreeModal::LawTreeModal(QWidget* parent)
+    : ModalFrame("LawTreeModal", "HeroCard", "BtnHeroModalClose", parent) {}
 
 void LawTreeModal::open_laws(const DataLoader& loader, WorldTurnSim& world_sim) {
-  _clear_rows();
+  clear_rows();
   WorldTurnSim* world = &world_sim;
   for (size_t i = 0; i < loader.laws.size() && i < 12; ++i) {
     QString id = QString::fromStdString(loader.laws.ids()[i]);
@@ -22,9 +23,9 @@ void LawTreeModal::open_laws(const DataLoader& loader, WorldTurnSim& world_sim) 
         emit law_enacted(id);
       }
     });
-    _add_row(b);
+    add_row(b);
   }
-  _open_card(ui::tr_key("UI_LAWS"));
+  open_card(ui::tr_key("UI_LAWS"));
 }
 
 }  // namespace qdr

@@ -1,14 +1,14 @@
 #pragma once
 // The law tree of the campaign.
 
-#include "ui/hero/hero_modal_base.h"
+#include "ui/kit/modal_frame.h"
 
 namespace qdr {
 
 class DataLoader;
 class WorldTurnSim;
 
-class LawTreeModal : public HeroModalBase {
+class LawTreeModal : public ModalFrame {
   Q_OBJECT
 
  public:

@@ -7,12 +7,13 @@
 
 namespace qdr {
 
-LevelUpModal::LevelUpModal(QWidget* parent) : HeroModalBase("LevelUpModal", parent) {}
+LevelUpModal::LevelUpModal(QWidget* parent)
+    : ModalFrame("LevelUpModal", "HeroCard", "BtnHeroModalClose", parent) {}
 
 void LevelUpModal::open_level_up(const DataLoader& loader, int64_t hero_level,
                                  const std::vector<LevelUpChoice>& choices) {
   _choices = choices;
-  _clear_rows();
+  clear_rows();
   _close->hide();
   for (size_t i = 0; i < choices.size(); ++i) {
     const LevelUpChoice& c = choices[i];
@@ -23,9 +24,9 @@ void LevelUpModal::open_level_up(const DataLoader& loader, int64_t hero_level,
     auto* b = new QPushButton(label, _card);
     b->setObjectName(QString("LevelUpChoice%1").arg(i));
     connect(b, &QPushButton::clicked, this, [this, i] { choose(i); });
-    _add_row(b);
+    add_row(b);
   }
-  _open_card(ui::tr_fmt("UI_LEVEL_UP_FMT", {hero_level}));
+  open_card(ui::tr_fmt("UI_LEVEL_UP_FMT", {hero_level}));
 }
 
 void LevelUpModal::choose(size_t index) {

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "sim/campaign/world_turn_sim.h"
-#include "ui/hero/hero_modal_base.h"
+#include "ui/kit/modal_frame.h"
 
 namespace qdr {
 
 class DataLoader;
 
-class LevelUpModal : public HeroModalBase {
+class LevelUpModal : public ModalFrame {
   Q_OBJECT
 
  public:

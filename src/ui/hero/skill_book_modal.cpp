@@ -8,13 +8,14 @@
 
 namespace qdr {
 
-SkillBookModal::SkillBookModal(QWidget* parent) : HeroModalBase("SkillBookModal", parent) {}
+SkillBookModal::SkillBookModal(QWidget* parent)
+    : ModalFrame("SkillBookModal", "HeroCard", "BtnHeroModalClose", parent) {}
 
 void SkillBookModal::open_for_battle(const DataLoader& loader, const BattleHeroState& hero_state, bool cast_used,
                                      bool phase_locked, const QStringList& fav_ids) {
   (void)fav_ids;
   last_opened_for_combat = true;
-  _clear_rows();
+  clear_rows();
   for (const auto& id : hero_state.protocols) {
     if (!id.is_string()) continue;
     QString pid = QString::fromStdString(id.get<std::string>());
@@ -25,9 +26,9 @@ void SkillBookModal::open_for_battle(const DataLoader& loader, const BattleHeroS
       hide();
       emit combat_skill_selected(pid);
     });
-    _add_row(b);
+    add_row(b);
   }
-  _open_card(ui::tr_key("UI_PROTOCOLS"));
+  open_card(ui::tr_key("UI_PROTOCOLS"));
 }
 
 void SkillBookModal::open_for_world(const DataLoader& loader, int64_t tokens, int64_t max_tokens, int64_t spell_power,
@@ -38,7 +39,7 @@ void SkillBookModal::open_for_world(const DataLoader& loader, int64_t tokens, in
   (void)hero_skills;
   (void)hero_subs;
   last_opened_for_combat = false;
-  _clear_rows();
+  clear_rows();
   for (size_t i = 0; i < loader.protocols.size(); ++i) {
     const ojson& def = loader.protocols.records()[i];
     QString pid = QString::fromStdString(loader.protocols.ids()[i]);
@@ -51,13 +52,13 @@ void SkillBookModal::open_for_world(const DataLoader& loader, int64_t tokens, in
       hide();
       emit strategic_skill_selected(pid);
     });
-    _add_row(b);
+    add_row(b);
   }
-  _open_card(ui::tr_key("UI_PROTOCOLS"));
+  open_card(ui::tr_key("UI_PROTOCOLS"));
 }
 
 void SkillBookModal::resume_combat_book() {
-  if (last_opened_for_combat) _open_card(ui::tr_key("UI_PROTOCOLS"));
+  if (last_opened_for_combat) open_card(ui::tr_key("UI_PROTOCOLS"));
 }
 
 }  // namespace qdr

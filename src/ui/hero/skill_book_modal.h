@@ -9,14 +9,14 @@
 #include <QStringList>
 
 #include "data/json_util.h"
-#include "ui/hero/hero_modal_base.h"
+#include "ui/kit/modal_frame.h"
 
 namespace qdr {
 
 class DataLoader;
 struct BattleHeroState;
 
-class SkillBookModal : public HeroModalBase {
+class SkillBookModal : public ModalFrame {
   Q_OBJECT
 
  public:
