@@ -8,10 +8,9 @@
 #include <QWidget>
 
 #include "platform/backend/quendrel_api_service.h"
-#include "platform/clock_timer.h"
+#include "platform/clock_sleep.h"
 #include "platform/platform_info.h"
 #include "platform/service_nodes.h"
-#include "platform/backend/wake_list.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/arena_session.h"
@@ -30,22 +29,6 @@ namespace {
 
 QuendrelApi* api() { return service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME); }
 
-// One wait on the clock seam; destroying it (the session going away) wakes its waiter too.
-class ClockSleep : public QObject {
- public:
-  ClockSleep(QObject* parent, int64_t ms) : QObject(parent), timer(this) {
-    connect(&timer, &ClockTimer::timeout, this, [this] { wake.wake_all(); });
-    timer.start(ms);
-  }
-  ~ClockSleep() override {
-    dying = true;
-    wake.wake_all();
-  }
-  ClockTimer timer;
-  WakeList wake;
-  bool dying = false;
-};
-
 }  // namespace
 
 double ArenaSession::online_wait_scale() {
@@ -56,21 +39,10 @@ double ArenaSession::online_wait_scale() {
 }
 
 QCoro::Task<bool> ArenaSession::_sleep(double seconds) {
-  QPointer<QObject> guard(_anchor.get());
-  auto* sleep = new ClockSleep(_anchor.get(), std::llround(seconds * 1000.0 * online_wait_scale()));
-  co_await sleep->wake.wait();
-  // Woken by the destructor: the session is going, and so is the sleep.
-  if (sleep->dying || !guard) co_return false;
-  sleep->deleteLater();
-  co_return true;
+  return ClockSleep::sleep(_anchor.get(), std::llround(seconds * 1000.0 * online_wait_scale()));
 }
 
-int ArenaSession::_wake_due_waits() {
-  int woken = 0;
-  for (ClockTimer* t : _anchor->findChildren<ClockTimer*>())
-    if (t->poll()) ++woken;
-  return woken;
-}
+int ArenaSession::_wake_due_waits() { return ClockSleep::wake_due(_anchor.get()); }
 
 bool ArenaSession::_draft_current(int generation) const {
   return generation == _online_draft_generation && _draft && !_draft->online_room_id.isEmpty() &&

@@ -15,6 +15,7 @@
 #include "ui/shell/home_account_button.h"
 #include "ui/shell/home_backdrop.h"
 #include "ui/arena/arena_session.h"
+#include "ui/shell/encounter_road.h"
 #include "ui/shell/home_screen.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
@@ -121,9 +122,9 @@ void MainApp::_build_mode_table() {
   arena->bind_room_hooks(ArenaRoomHooks{
       [this] { return battle_view; },
       [this] {
-        is_world_battle = false;
-        pending_world_hub_id = -1;
-        pending_neutral_node_id = -1;
+        road->is_world_battle = false;
+        road->pending_world_hub_id = -1;
+        road->pending_neutral_node_id = -1;
         _start_battle_from_params();
       },
       [this](int winner_side) { _on_battle_finished(winner_side); },
