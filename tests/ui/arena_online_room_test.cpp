@@ -14,6 +14,7 @@
 #include "sim/arena/arena_room_protocol.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "shell_test_util.h"
+#include "ui/arena/arena_bot.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/arena_session.h"
 #include "ui/battle/hex_battle_view.h"
@@ -314,6 +315,18 @@ TEST_F(ArenaOnlineRoom, PicksByOneUserAreUnreadableNotAWaitForever) {
   ASSERT_TRUE(wait([&] { return a.draft_view->online_status == "UI_OFFLINE_NOTICE"; }));
   EXPECT_EQ(a.current_mode(), "DRAFT");
   EXPECT_FALSE(a.sim);
+}
+
+TEST_F(ArenaOnlineRoom, TheBotDrivesNothingWithoutADebugBuild) {
+  MainApp& a = make_app();
+  qputenv("QDR_ARENA_BOT", "1");
+  info.debug_build = false;
+  EXPECT_EQ(ArenaBot::start_if_requested(&a), nullptr);
+  info.debug_build = true;
+  ArenaBot* bot = ArenaBot::start_if_requested(&a);
+  EXPECT_NE(bot, nullptr);
+  delete bot;
+  qunsetenv("QDR_ARENA_BOT");
 }
 
 }  // namespace
