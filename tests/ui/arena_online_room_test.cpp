@@ -5,15 +5,13 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
-#include "../platform/backend/backend_test_util.h"
-#include "platform/fake_clock.h"
+#include "arena_online_fixture.h"
 #include "platform/file_ops.h"
 #include "platform/user_paths.h"
 #include "sim/arena/arena_bot_moves.h"
 #include "sim/arena/arena_draft_sim.h"
 #include "sim/arena/arena_room_protocol.h"
 #include "sim/battle/hex_combat_sim.h"
-#include "shell_test_util.h"
 #include "ui/arena/arena_bot.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/arena_session.h"
@@ -23,38 +21,19 @@
 namespace qdr::test {
 namespace {
 
-constexpr int64_t ME = 1001;
-constexpr int64_t RIVAL = 1002;
-
-class ArenaOnlineRoom : public ShellFixture {
+class ArenaOnlineRoom : public ArenaOnlineFixture {
  protected:
   void SetUp() override {
     ShellFixture::SetUp();
-    use_clock = std::make_unique<ScopedSeam<Clock>>(clock);
-    server = std::make_unique<FakeBackendServer>();
-    server->turn_ms = 0;
-    server->load_store(ojson{{"accounts", ojson{{"1001", ojson{{"userId", ME}}}, {"1002", ojson{{"userId", RIVAL}}}}}});
-    ASSERT_TRUE(server->listen(0));
-    // The rival's client first: the newest client is the game's service node.
-    rival = std::make_unique<QuendrelApi>(host.make());
-    rival->allow_loopback_http = true;
-    rival->gateway_urls = {server->gateway_url(1), server->gateway_url(2)};
-    rival->user_id = RIVAL;
-    api.emplace(host.make());
-    api->allow_loopback_http = true;
-    api->gateway_urls = rival->gateway_urls;
+    start_backend();
   }
   void TearDown() override {
     app.reset();
-    rival.reset();
-    api.reset();
-    server.reset();
-    use_clock.reset();
+    stop_backend();
     ShellFixture::TearDown();
   }
 
   ojson& room() { return server->store()["arena_rooms"]["R1"]; }
-  bool wait(const std::function<bool()>& done, int ms = 8000) { return QTest::qWaitFor(done, ms); }
   // The client's next wait is over.
   void tick(double sec) {
     clock.advance_ms(static_cast<int64_t>(sec * 1000));
@@ -143,12 +122,6 @@ class ArenaOnlineRoom : public ShellFixture {
     }
   }
 
-  FakeClock clock;
-  std::unique_ptr<ScopedSeam<Clock>> use_clock;
-  TestHost host;
-  std::unique_ptr<FakeBackendServer> server;
-  ui_test::ScopedNode<QuendrelApi> api{ui_test::ScopedNode<QuendrelApi>::Deferred{}};
-  std::unique_ptr<QuendrelApi> rival;
   std::unique_ptr<HexCombatSim> rival_sim;
   RoomPicks picks;
   int64_t rival_seq = 2;
@@ -320,10 +293,12 @@ TEST_F(ArenaOnlineRoom, PicksByOneUserAreUnreadableNotAWaitForever) {
 TEST_F(ArenaOnlineRoom, TheBotDrivesNothingWithoutADebugBuild) {
   MainApp& a = make_app();
   qputenv("QDR_ARENA_BOT", "1");
+  ArenaBotHooks hooks;
+  hooks.session = a.arena.get();
   info.debug_build = false;
-  EXPECT_EQ(ArenaBot::start_if_requested(&a), nullptr);
+  EXPECT_EQ(ArenaBot::start_if_requested(&a, hooks), nullptr);
   info.debug_build = true;
-  ArenaBot* bot = ArenaBot::start_if_requested(&a);
+  ArenaBot* bot = ArenaBot::start_if_requested(&a, hooks);
   EXPECT_NE(bot, nullptr);
   delete bot;
   qunsetenv("QDR_ARENA_BOT");

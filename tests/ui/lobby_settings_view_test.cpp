@@ -7,37 +7,20 @@
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
-#include "../platform/backend/backend_test_util.h"
-#include "platform/fake_clock.h"
+#include "arena_online_fixture.h"
 #include "platform/file_ops.h"
 #include "platform/key_file.h"
-#include "shell_test_util.h"
 #include "ui/arena/lobby_settings_view.h"
 
 namespace qdr::test {
 namespace {
 
-constexpr int64_t ME = 1001;
-constexpr int64_t RIVAL = 1002;
-
-class ArenaOnlineLobby : public ShellFixture {
+class ArenaOnlineLobby : public ArenaOnlineFixture {
  protected:
   void SetUp() override {
     ShellFixture::SetUp();
-    use_clock = std::make_unique<ScopedSeam<Clock>>(clock);
-    server = std::make_unique<FakeBackendServer>();
-    server->turn_ms = 0;
-    server->load_store(ojson{{"accounts", ojson{{"1001", ojson{{"userId", ME}}}, {"1002", ojson{{"userId", RIVAL}}}}},
-                             {"arena_leaderboard", ojson::array({ojson{{"rank", 1}, {"displayName", "Ada"}},
-                                                                 ojson{{"rank", 2}}})}});
-    ASSERT_TRUE(server->listen(0));
-    rival = std::make_unique<QuendrelApi>(host.make());
-    rival->allow_loopback_http = true;
-    rival->gateway_urls = {server->gateway_url(1), server->gateway_url(2)};
-    rival->user_id = RIVAL;
-    api.emplace(host.make());
-    api->allow_loopback_http = true;
-    api->gateway_urls = rival->gateway_urls;
+    start_backend(ojson{{"arena_leaderboard",
+                         ojson::array({ojson{{"rank", 1}, {"displayName", "Ada"}}, ojson{{"rank", 2}}})}});
     lobby = std::make_unique<LobbySettingsView>();
     lobby->resize(1280, 720);
     lobby->init_lobby();
@@ -45,14 +28,10 @@ class ArenaOnlineLobby : public ShellFixture {
   }
   void TearDown() override {
     lobby.reset();
-    rival.reset();
-    api.reset();
-    server.reset();
-    use_clock.reset();
+    stop_backend();
     ShellFixture::TearDown();
   }
   QPushButton* button(const char* name) { return lobby->findChild<QPushButton*>(name); }
-  bool wait(const std::function<bool()>& done, int ms = 5000) { return QTest::qWaitFor(done, ms); }
   void tick(double sec) {
     clock.advance_ms(static_cast<int64_t>(sec * 1000));
     lobby->_wake_due_waits();
@@ -62,12 +41,6 @@ class ArenaOnlineLobby : public ShellFixture {
     lobby->refresh_account_info();
   }
 
-  FakeClock clock;
-  std::unique_ptr<ScopedSeam<Clock>> use_clock;
-  TestHost host;
-  std::unique_ptr<FakeBackendServer> server;
-  ui_test::ScopedNode<QuendrelApi> api{ui_test::ScopedNode<QuendrelApi>::Deferred{}};
-  std::unique_ptr<QuendrelApi> rival;
   std::unique_ptr<LobbySettingsView> lobby;
 };
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 
 #include "platform/backend/quendrel_api_service.h"
@@ -16,7 +15,7 @@
 #include "ui/arena/lobby_settings_view.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/confirm_overlay.h"
-#include "ui/shell/main_app.h"
+#include "ui/kit/frame_driver.h"
 
 namespace qdr {
 
@@ -24,51 +23,47 @@ namespace {
 
 QuendrelApi* api() { return service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME); }
 
-int64_t wall_ms() {
-  static QElapsedTimer t;
-  if (!t.isValid()) t.start();
-  return t.elapsed();
-}
-
 }  // namespace
 
-ArenaBot* ArenaBot::start_if_requested(MainApp* app) {
-  if (!app || !PlatformInfo::current().is_debug_build() || qEnvironmentVariable("QDR_ARENA_BOT") != "1")
+ArenaBot* ArenaBot::start_if_requested(QObject* parent, ArenaBotHooks hooks) {
+  if (!parent || !hooks.session || !PlatformInfo::current().is_debug_build() ||
+      qEnvironmentVariable("QDR_ARENA_BOT") != "1")
     return nullptr;
-  return new ArenaBot(app);
+  return new ArenaBot(parent, std::move(hooks));
 }
 
-ArenaBot::ArenaBot(MainApp* app) : QObject(app), _app(app) {
+ArenaBot::ArenaBot(QObject* parent, ArenaBotHooks hooks) : QObject(parent), _hooks(std::move(hooks)) {
   bool ok = false;
   const qlonglong quit = qEnvironmentVariable("QDR_ARENA_BOT_QUIT_AT_SEQ").toLongLong(&ok);
   if (ok && quit >= 3) _quit_at_seq = quit;
-  _started_ms = wall_ms();
-  connect(&_timer, &QTimer::timeout, this, &ArenaBot::_tick);
-  _timer.start(TICK_MS);
+  if (FrameDriver* fd = FrameDriver::instance()) connect(fd, &FrameDriver::frame, this, &ArenaBot::_tick);
 }
 
 void ArenaBot::_finish(int code, const QString& line) {
-  _timer.stop();
+  _done = true;
   std::printf("%s\n", line.toUtf8().constData());
   std::fflush(stdout);
   QCoreApplication::exit(code);
 }
 
-void ArenaBot::_tick() {
-  if (wall_ms() - _started_ms > DEFAULT_TIMEOUT_SEC * 1000LL) {
-    _finish(1, "arena_bot timeout mode=" + _app->current_mode());
+void ArenaBot::_tick(double dt) {
+  if (_done) return;
+  _elapsed_sec += dt;
+  if (_elapsed_sec > DEFAULT_TIMEOUT_SEC) {
+    _finish(1, "arena_bot timeout mode=" + _hooks.mode());
     return;
   }
   QuendrelApi* client = api();
   if (!client) return;
-  ArenaSession& room = *_app->arena;
+  ArenaSession& room = *_hooks.session;
   // A desync dialog: resync, as a player would.
-  if (auto* dialog = _app->findChild<ConfirmOverlay*>(); dialog && dialog->isVisible() && room._online_battle_failed) {
+  if (auto* dialog = _hooks.host ? _hooks.host->findChild<ConfirmOverlay*>() : nullptr;
+      dialog && dialog->isVisible() && room._online_battle_failed) {
     ++_resyncs;
     dialog->confirm_button()->click();
     return;
   }
-  const QString mode = _app->current_mode();
+  const QString mode = _hooks.mode();
   if (client->user_id <= 0) {
     if (!_signing_in && !client->is_signing_in()) {
       _signing_in = true;
@@ -78,25 +73,25 @@ void ArenaBot::_tick() {
     return;
   }
   if (mode == "HOME" && !_queued) {
-    _app->_show_mode(ShellMode::LOBBY);
+    _hooks.show_mode(ShellMode::LOBBY);
     return;
   }
-  if (mode == "LOBBY" && !_queued && _app->lobby_view) {
-    _app->lobby_view->refresh_account_info();
-    auto* queue = _app->lobby_view->findChild<QPushButton*>("BtnMatchmake");
+  if (mode == "LOBBY" && !_queued && _hooks.lobby) {
+    _hooks.lobby->refresh_account_info();
+    auto* queue = _hooks.lobby->findChild<QPushButton*>("BtnMatchmake");
     if (queue && queue->isEnabled()) {
       _queued = true;
       queue->click();
     }
     return;
   }
-  if (mode == "DRAFT" && _app->draft_view && _app->draft_view->online_status == "UI_ONLINE_DRAFT_YOUR_TURN") {
-    if (auto* go = _app->draft_view->findChild<QPushButton*>("BtnDraftStart"); go && go->isEnabled()) go->click();
+  if (mode == "DRAFT" && _hooks.draft && _hooks.draft->online_status == "UI_ONLINE_DRAFT_YOUR_TURN") {
+    if (auto* go = _hooks.draft->findChild<QPushButton*>("BtnDraftStart"); go && go->isEnabled()) go->click();
     return;
   }
-  if (mode != "BATTLE" || !_app->sim || room._online_battle_room.isEmpty()) return;
-  HexBattleView* view = _app->battle_view;
-  const std::shared_ptr<HexCombatSim> battle = _app->sim;
+  const std::shared_ptr<HexCombatSim> battle = _hooks.battle();
+  if (mode != "BATTLE" || !battle || room._online_battle_room.isEmpty()) return;
+  HexBattleView* view = _hooks.battle_view();
   if (_quit_at_seq > 0 && room._online_battle_seq >= _quit_at_seq) {
     _finish(0, QString("arena_bot quit seq=%1").arg(room._online_battle_seq));
     return;

@@ -5,32 +5,55 @@
 // desync dialog, and prints one result line before quitting.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include <QObject>
-#include <QTimer>
+#include <QString>
+
+#include "ui/kit/mode_controller.h"
+
+class QWidget;
 
 namespace qdr {
 
-class MainApp;
+class ArenaDraftView;
+class ArenaSession;
+class HexBattleView;
+class HexCombatSim;
+class LobbySettingsView;
+
+// What the bot sees of the root screen.
+struct ArenaBotHooks {
+  std::function<QString()> mode;
+  std::function<void(ShellMode)> show_mode;
+  // Where dialogs are laid.
+  QWidget* host = nullptr;
+  LobbySettingsView* lobby = nullptr;
+  ArenaDraftView* draft = nullptr;
+  std::function<HexBattleView*()> battle_view;
+  std::function<std::shared_ptr<HexCombatSim>()> battle;
+  ArenaSession* session = nullptr;
+};
 
 class ArenaBot : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int TICK_MS = 50;
   static constexpr int DEFAULT_TIMEOUT_SEC = 240;
 
-  // Starts the bot when QDR_ARENA_BOT=1 in a debug-feature build; nullptr otherwise.
-  static ArenaBot* start_if_requested(MainApp* app);
+  // Starts the bot (a child of `parent`, run by the frame clock) when QDR_ARENA_BOT=1 in a
+  // debug-feature build; nullptr otherwise.
+  static ArenaBot* start_if_requested(QObject* parent, ArenaBotHooks hooks);
 
  private:
-  explicit ArenaBot(MainApp* app);
-  void _tick();
+  ArenaBot(QObject* parent, ArenaBotHooks hooks);
+  void _tick(double dt);
   void _finish(int code, const QString& line);
 
-  MainApp* _app;
-  QTimer _timer;
-  int64_t _started_ms = 0;
+  ArenaBotHooks _hooks;
+  bool _done = false;
+  double _elapsed_sec = 0.0;
   int64_t _quit_at_seq = -1;
   bool _signing_in = false;
   bool _queued = false;
