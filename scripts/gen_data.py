@@ -477,7 +477,7 @@ RELICS = [
 
     ("RL_FRONTIER_WEIGHTS", "LEGENDARY", "前沿权重", "Frontier Weights", 4, 2, 0, 0, 0, 0),
     ("RL_SOVEREIGN_CROWN", "LEGENDARY", "主权王冠", "Sovereign Crown", 2, 2, 2, 2, 0, 0),
-    ("RL_BLACKBOX_CORE", "LEGENDARY", "黑盒核心", "Black Box Core", 0, 0, 4, 0, 0, 2),
+    ("RL_BLACKBOX_CORE", "LEGENDARY", "黑盒核心", "Black Box Core", 0, 0, 4, 0, 0, 1),
     ("RL_GRAIL_CLUSTER", "LEGENDARY", "圣杯集群", "Grail Cluster", 0, 0, 0, 2, 1500, 0),
 ]
 

@@ -318,7 +318,7 @@ void Checker::relics() {
     ++count[rarity];
     for (const char* k : {"atk", "def", "sp", "knw"}) need_int("relics", id, r, k, 0, 10);
     need_int("relics", id, r, "daily_cap", 0, 10000);
-    need_int("relics", id, r, "bonus_conc", 0, 3);
+    need_int("relics", id, r, "bonus_conc", 0, 1);
     need_text("relics", id, r, "name_zh");
     need_text("relics", id, r, "name_en");
     need_text("relics", id, r, "desc_en");

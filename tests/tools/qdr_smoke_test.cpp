@@ -24,7 +24,7 @@ TEST(QdrTool, HelpListsDataCheck) {
 TEST(QdrTool, HelpListsEverySubcommand) {
   const std::string help = run(std::string(QDR_BINARY) + " help").out;
   for (const char* name :
-       {"api call", "arena draft", "arena battle", "battle sim", "battle fuzz", "battle bench", "battle balance", "battle replay", "campaign new",
+       {"api call", "arena draft", "arena battle", "arena replay", "battle sim", "battle fuzz", "battle bench", "battle balance", "battle replay", "campaign new",
         "campaign normalize", "campaign seed", "campaign auto", "campaign bench", "campaign days", "campaign hidden", "campaign route",
         "campaign walk", "data check", "map gen", "map sweep", "map bench", "save encode", "save decode", "save slots",
         "save write"})
@@ -152,4 +152,25 @@ TEST(QdrArena, BattleFromAMatchRecord) {
 TEST(GameSmoke, StartsAndClosesCleanly) {
   auto r = run("QT_QPA_PLATFORM=offscreen " + std::string(QDR_GAME_BINARY) + " --close-after-ms 300 2>&1");
   EXPECT_EQ(r.status, 0) << r.out;
+}
+
+// A finished room's log replays to its end; a tampered digest is reported by number.
+TEST(QdrArenaReplay, RoomLogReplaysAndTamperIsReported) {
+  const std::string qdr = QDR_BINARY;
+  const std::string room = std::string(QDR_SOURCE_DIR) + "/tests/fixtures/arena/room_R1.json";
+  auto r = run(qdr + " arena replay --room R1 " + room);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.rfind("room=R1 seed=", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(" finished=true "), std::string::npos) << r.out;
+  EXPECT_EQ(run(qdr + " arena replay --room R1 " + room).out, r.out);
+  auto b = run(qdr + " arena replay --bench --room R1 " + room);
+  EXPECT_EQ(b.status, 0);
+  EXPECT_NE(b.out.find("scenario=command median_ms="), std::string::npos) << b.out;
+  EXPECT_NE(b.out.find("scenario=resync median_ms="), std::string::npos) << b.out;
+  // Another room id gives another seed, so the same log no longer agrees.
+  auto other = run(qdr + " arena replay --room R2 " + room);
+  EXPECT_EQ(other.status, 1);
+  EXPECT_EQ(other.out.rfind("desync seq=", 0), 0u) << other.out;
+  EXPECT_EQ(run(qdr + " arena replay " + room + " 2>/dev/null").status, 2);
+  EXPECT_EQ(run(qdr + " arena replay --room R1 /no/such/file 2>/dev/null").status, 1);
 }

@@ -89,6 +89,8 @@ TEST_F(ArenaDraftStart, AConfirmationInARoomStartsNothing) {
   a._show_mode(ShellMode::DRAFT);
   a.draft_view->configure_online_room("ROOM-1");
   a.draft_view->update_online_status("UI_ONLINE_DRAFT_YOUR_TURN", true, 0);
+  // As after a poll that found the player's turn.
+  a.arena->_online_draft_seq = 0;
   std::vector<std::string> events;
   a.event_spy = [&](const std::string& n, const ojson&) { events.push_back(n); };
   a.draft_view->findChild<QPushButton*>("BtnDraftStart")->click();
@@ -99,8 +101,8 @@ TEST_F(ArenaDraftStart, AConfirmationInARoomStartsNothing) {
   ASSERT_EQ(a.arena->_online_picks_submitted, 1);
   EXPECT_EQ(read_int(a.arena->_online_pick["hero"], "level", 0), 8);
   EXPECT_FALSE(a.arena->_online_pick["army"].empty());
-  // The pick is on its way: the draft waits and cannot lock again.
-  EXPECT_EQ(a.draft_view->online_status, "UI_CONNECTING");
+  // The pick left (here without a backend, so it failed at once): the draft cannot lock again.
+  EXPECT_EQ(a.draft_view->online_status, "UI_OFFLINE_NOTICE");
   a.draft_view->findChild<QPushButton*>("BtnDraftStart")->click();
   EXPECT_EQ(a.arena->_online_picks_submitted, 1);
 }

@@ -227,7 +227,7 @@ TEST_F(ShellCampaign, ALanguageChoiceReTextsEveryScreen) {
   EXPECT_EQ(a.map_menu->text(), QString::fromUtf8("\xE2\x89\xA1 ") + t("UI_GAME_MENU"));
   EXPECT_EQ(a.hud->btn_tactics_done->text(), t("UI_TACTICS_DONE"));
   EXPECT_EQ(a.draft_view->findChild<QPushButton*>("BtnDraftBack")->text(), QString::fromUtf8("\xE2\x80\xB9 ") + t("MODE_HOME"));
-  EXPECT_EQ(a.lobby_view->findChild<QPushButton*>("BtnLobbyBack")->text(), t("UI_BACK"));
+  EXPECT_EQ(a.lobby_view->findChild<QPushButton*>("BtnLobbyBack")->text(), QString::fromUtf8("\xE2\x80\xB9 ") + t("MODE_HOME"));
   locale->set_locale("en", false);
 }
 

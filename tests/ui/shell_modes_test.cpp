@@ -153,13 +153,16 @@ TEST_F(ShellModes, PhoneBattleKeepsTheBarsOffTheEdges) {
 TEST_F(ShellModes, LeavingTheLobbyCancelsAWaitingQueue) {
   MainApp& a = make_app();
   a._show_mode("LOBBY");
-  a.lobby_view->queue_state = "WAITING";
+  a.lobby_view->_queue_state = QueueState::WAITING;
   a._show_mode("LOBBY");
-  EXPECT_EQ(a.lobby_view->cancel_requests, 0);
+  EXPECT_EQ(a.lobby_view->_queue_state, QueueState::WAITING);
   a._show_mode("HOME");
-  EXPECT_EQ(a.lobby_view->cancel_requests, 1);
+  EXPECT_EQ(a.lobby_view->_queue_state, QueueState::CANCELLING);
+  const int step = a.lobby_view->_mp_req_seq;
+  // A cancel already running is not started again.
   a._show_mode("DRAFT");
-  EXPECT_EQ(a.lobby_view->cancel_requests, 1);
+  EXPECT_EQ(a.lobby_view->_queue_state, QueueState::CANCELLING);
+  EXPECT_EQ(a.lobby_view->_mp_req_seq, step);
 }
 
 TEST_F(ShellModes, LeavingTheDraftUnbindsItsRoom) {

@@ -1,4 +1,5 @@
 #include "tools/fake_backend/fake_backend_server.h"
+#include "tools/fake_backend/fake_backend_replies.h"
 
 #include <algorithm>
 
@@ -25,18 +26,6 @@ std::string trim_ascii(const std::string& s) {
   if (b == std::string::npos) return "";
   size_t e = s.find_last_not_of(" \t\r");
   return s.substr(b, e - b + 1);
-}
-
-ojson base_ok() {
-  ojson rsp = ojson::object();
-  rsp["base"] = ojson{{"code", 0}};
-  return rsp;
-}
-
-ojson base_code(int64_t code) {
-  ojson rsp = ojson::object();
-  rsp["base"] = ojson{{"code", code}};
-  return rsp;
 }
 
 const char* reason(int status) {
@@ -312,7 +301,10 @@ void FakeBackendServer::_handle(QTcpSocket* sock, const std::string& method, con
     tars_ret = *applied.tars_ret;
     rsp = ojson::object();
   } else {
+    _drop_reply = false;
     rsp = r.req.is_object() ? _dispatch(r, tars_ret) : base_code(-1);
+    // A submission taken but its answer lost on the way back.
+    if (_drop_reply) return _send(sock, 500, "{}");
   }
   ojson answer = ojson::object();
   answer["tars_ret"] = tars_ret;
@@ -349,6 +341,8 @@ ojson FakeBackendServer::_control(const std::string& op, const ojson& body, int&
     _requests.clear();
     gzip_answers = false;
     load_store(body);
+  } else if (op == "room") {
+    out = _room_control(body, status);
   } else if (op == "gzip") {
     gzip_answers = read_bool(body, "on", true);
   } else {
@@ -529,14 +523,9 @@ ojson FakeBackendServer::_dispatch(const Request& r, int64_t& tars_ret) {
     rsp["entries"] = std::move(entries);
     return rsp;
   }
-  if (fn == "matchmakeArena") {
-    ojson rsp = base_ok();
-    bool cancel = read_bool(req, "cancelQueue", false);
-    rsp["roomId"] = cancel ? "" : "ROOM_" + std::to_string(uid);
-    rsp["queueStatus"] = cancel ? "cancelled" : "queued";
-    return rsp;
-  }
-  if (fn == "submitRoomAction" || fn == "pollRoomState") return base_code(-404);
+  if (fn == "matchmakeArena") return _matchmake(uid, req);
+  if (fn == "pollRoomState") return _poll_room(req);
+  if (fn == "submitRoomAction") return _submit_room(uid, req);
   if (fn == "listMyAsyncMatches") {
     ojson rsp = base_ok();
     rsp["matches"] = ojson::array();

@@ -88,6 +88,10 @@ class FakeBackendServer : public QObject {
   void load_store(const ojson& store);
   ojson store_json() const;
   ojson& store() { return _store; }
+  // A room fault as POST /_fake/room sets it: "tamper" or "drop_reply" of action `seq` ("" = any room).
+  bool add_room_fault(std::string op, std::string room, int64_t seq);
+  // Length of a draft pick's or a battle command's turn in the rooms (0 = no deadlines).
+  int64_t turn_ms = 90000;
 
  signals:
   void idle();
@@ -104,6 +108,20 @@ class FakeBackendServer : public QObject {
   ojson _sign_in(const ojson& req);
   ojson _utility(const std::string& fn, const ojson& req);
   ojson& _account(int64_t user_id);
+  // The arena rooms (fake_backend_rooms.cpp).
+  ojson _matchmake(int64_t uid, const ojson& req);
+  ojson _poll_room(const ojson& req);
+  ojson _submit_room(int64_t uid, const ojson& req);
+  ojson _room_control(const ojson& body, int& status);
+  void _room_deadlines(ojson& room);
+  ojson _room_reply(const ojson& room) const;
+  struct RoomFault {
+    std::string op;    // "tamper" or "drop_reply"
+    std::string room;  // "" = any room
+    int64_t seq = 0;
+  };
+  std::vector<RoomFault> _room_faults;
+  bool _drop_reply = false;
   int64_t _now_ms() const;
 
   QTcpServer* _server = nullptr;

@@ -1,5 +1,6 @@
 // qdr-fake-backend: the loopback stand-in for the game backend, for tests and local play.
-//   qdr-fake-backend --port P [--store FILE.json] [--idle-sec N]
+//   qdr-fake-backend --port P [--store FILE.json] [--idle-sec N] [--turn-sec N]
+// --turn-sec: a room's turn length (0 = none); a late draft is aborted, a late battle lost by the side due.
 // Prints "listening port=P gateway1=URL gateway2=URL" once ready; stops after N idle seconds (default 600).
 
 #include <cstdio>
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   QStringList args = app.arguments();
   int port = -1;
   int idle_sec = 600;
+  int turn_sec = 90;
   QString store_path;
   for (int i = 1; i < args.size(); ++i) {
     bool ok = true;
@@ -21,6 +23,9 @@ int main(int argc, char** argv) {
       port = args[++i].toInt(&ok);
     } else if (args[i] == "--idle-sec" && i + 1 < args.size()) {
       idle_sec = args[++i].toInt(&ok);
+    } else if (args[i] == "--turn-sec" && i + 1 < args.size()) {
+      turn_sec = args[++i].toInt(&ok);
+      if (turn_sec < 0 || turn_sec > 86400) ok = false;
     } else if (args[i] == "--store" && i + 1 < args.size()) {
       store_path = args[++i];
     } else {
@@ -29,10 +34,11 @@ int main(int argc, char** argv) {
     if (!ok || port > 65535 || idle_sec < 1 || idle_sec > 86400) port = -2;
   }
   if (port < 0) {
-    std::fprintf(stderr, "usage: qdr-fake-backend --port P [--store FILE.json] [--idle-sec N]\n");
+    std::fprintf(stderr, "usage: qdr-fake-backend --port P [--store FILE.json] [--idle-sec N] [--turn-sec N]\n");
     return 2;
   }
   qdr::FakeBackendServer server;
+  server.turn_ms = static_cast<int64_t>(turn_sec) * 1000;
   if (!store_path.isEmpty()) {
     QFile f(store_path);
     bool ok = false;

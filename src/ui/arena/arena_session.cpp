@@ -13,7 +13,10 @@
 
 namespace qdr {
 
-ArenaSession::ArenaSession(ScreenContext& ctx) : _ctx(ctx) {}
+ArenaSession::ArenaSession(ScreenContext& ctx) : _ctx(ctx), _anchor(std::make_unique<QObject>()) {}
+
+// The waits go first, so every suspended loop wakes and sees the session gone.
+ArenaSession::~ArenaSession() { _anchor.reset(); }
 
 void ArenaSession::bind_views(ArenaDraftView* draft, LobbySettingsView* lobby) {
   _draft = draft;
@@ -65,13 +68,6 @@ ArenaSession::MatchBattle ArenaSession::build_battle() const {
   out.battle = std::make_shared<HexCombatSim>();
   ArenaMatchSetup::setup(*out.battle, _ctx.data, sides, online_battle());
   return out;
-}
-
-void ArenaSession::_submit_online_draft(const ojson& hero, const ojson& army) {
-  // The room client sends the pick; until it answers the draft waits.
-  _online_pick = ojson{{"hero", hero}, {"army", army.is_array() ? army : ojson::array()}};
-  ++_online_picks_submitted;
-  if (_draft) _draft->update_online_status("UI_CONNECTING", false);
 }
 
 bool ArenaSession::close_battle_room(bool battle_over) {

@@ -11,6 +11,7 @@
 #include "sim/campaign/day_flow.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/arena/arena_draft_view.h"
+#include "ui/arena/arena_session.h"
 #include "ui/arena/lobby_settings_view.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/hero/level_up_modal.h"
@@ -198,11 +199,7 @@ QList<QRect> MainApp::_tutorial_targets(int step, const QString& mode) const {
   return out;
 }
 
-void MainApp::_open_online_draft(const QString& room_id) {
-  // The room's polling belongs to the online room client.
-  draft_view->configure_online_room(room_id);
-  _show_mode(ShellMode::DRAFT);
-}
+void MainApp::_open_online_draft(const QString& room_id) { arena->_open_online_draft(room_id); }
 
 void MainApp::_open_game_settings(const QString& initial_page) {
   if (settings_dialog) {

@@ -15,6 +15,7 @@
 #include "ui/shell/home_account_button.h"
 #include "ui/shell/home_backdrop.h"
 #include "ui/arena/arena_session.h"
+#include "ui/shell/encounter_road.h"
 #include "ui/shell/home_screen.h"
 #include "ui/battle/battle_hud.h"
 #include "ui/shell/main_app.h"
@@ -119,6 +120,20 @@ void MainApp::_build_mode_table() {
     return raw;
   };
   arena->bind_views(draft_view, lobby_view);
+  arena->bind_room_hooks(ArenaRoomHooks{
+      [this] { return battle_view; },
+      [this] {
+        road->is_world_battle = false;
+        road->pending_world_hub_id = -1;
+        road->pending_neutral_node_id = -1;
+        _start_battle_from_params();
+      },
+      [this](int winner_side) { _on_battle_finished(winner_side); },
+      [this](const QString& text) { _show_battle_status(text); },
+      [this] {
+        if (tutorial_overlay) tutorial_overlay->dismiss();
+      },
+      [this]() -> QWidget* { return this; }});
   slot(ShellMode::DRAFT) = arena.get();
 
   slot(ShellMode::HOME) = home.get();

@@ -20,6 +20,7 @@
 #include "ui/menus/tutorial_overlay.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/shell/main_app.h"
+#include "ui/arena/arena_bot.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/world/world_map_view.h"
 
@@ -47,6 +48,11 @@ QSize MainApp::screenshot_window_size(const QString& raw) {
 
 void MainApp::_schedule_screenshot_mode() {
   if (!PlatformInfo::current().is_debug_build()) return;
+  // The online arena's test driver starts as the screenshot mode does.
+  ArenaBot::start_if_requested(this, ArenaBotHooks{[this] { return current_mode(); },
+                                                   [this](ShellMode m) { _show_mode(m); }, this, lobby_view,
+                                                   draft_view, [this] { return battle_view; }, [this] { return sim; },
+                                                   arena.get()});
   // A size to look at, also outside the screenshot mode.
   if (!env("QDR_SCREENSHOT_SIZE").isEmpty()) resize(screenshot_window_size(env("QDR_SCREENSHOT_SIZE")));
   if (env("QDR_SCREENSHOT_SCENE").isEmpty()) return;

@@ -52,6 +52,9 @@ TEST_F(GameCallsTest, ClampsBeforeSending) {
 }
 
 TEST_F(GameCallsTest, RequestsCarryTheirKeysAndTheSettingsOfTheMoment) {
+  // The arena queue answers signed-in players only.
+  EXPECT_EQ(await_task(api->matchmake_arena("OPEN_DIFFUSION")).code, -401);
+  ASSERT_TRUE(await_task(api->sign_in()).ok);
   EXPECT_TRUE(await_task(api->matchmake_arena("OPEN_DIFFUSION")).ok);
   EXPECT_EQ(read_str(last_req(), "seasonId"), "2026-S1");
   EXPECT_EQ(read_str(last_req(), "ruleVersion"), "1.0.0");
