@@ -15,6 +15,7 @@
 #include "ui/arena/arena_bot.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/arena_session.h"
+#include "ui/battle/battle_hud.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/confirm_overlay.h"
 
@@ -186,7 +187,7 @@ TEST_F(ArenaOnlineRoom, TamperedDeltaResyncsAndADroppedReplyRebuildsSilently) {
   room()["actions"][tampered]["stateDigest"] = std::string(64, '0');
   tick(ArenaSession::BATTLE_POLL_SEC);
   ASSERT_TRUE(wait([&] { return a.arena->_online_battle_failed; }));
-  EXPECT_EQ(a.battle_status_text, t("UI_ONLINE_DESYNC"));
+  EXPECT_EQ(a.hud->battle_status_text, t("UI_ONLINE_DESYNC"));
   EXPECT_TRUE(view()->online_input_locked);
   auto* dialog = a.findChild<ConfirmOverlay*>();
   ASSERT_NE(dialog, nullptr);
