@@ -17,6 +17,9 @@ class CampaignSession {
   WorldTurnSim& world() { return _world; }
   const WorldTurnSim& world() const { return _world; }
 
+  // On while a campaign screen is in the tree: a rival's assault waits for the player's battle.
+  void set_interactive_defense(bool on) { _world.set_interactive_defense(on); }
+
   // The battle the human fights next (a rival's assault first), from the day flow.
   day_flow::HumanBattle pending_human_battle() const { return day_flow::pending_human_battle(_world); }
   // The rival of that battle; -1 when none waits.
