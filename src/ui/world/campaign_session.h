@@ -22,6 +22,8 @@ class CampaignSession {
 
   // The battle the human fights next (a rival's assault first), from the day flow.
   day_flow::HumanBattle pending_human_battle() const { return day_flow::pending_human_battle(_world); }
+  // The waiting sanctum challenge's rival, handed over once (the caller fights it).
+  int64_t take_sanctum_challenge() { return day_flow::take_sanctum_challenge(_world); }
   // The rival of that battle; -1 when none waits.
   int64_t pending_battle_rival() const { return day_flow::pending_battle_rival(_world); }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The campaign screen's calls into the map canvas, in one place. Calls the canvas does not offer yet
-// are kept here as stand-ins (the minimap state, the HUD insets) until it grows them.
+// The campaign screen's calls into the map canvas, in one place (null-safe, so the HUD can be
+// exercised before a canvas is bound).
 
 #include <QMargins>
 
@@ -28,7 +28,6 @@ class WorldCanvasPort {
  private:
   WorldMapCanvas* _canvas = nullptr;
   QMarginsF _bounds;
-  bool _minimap_open = true;
 };
 
 }  // namespace qdr

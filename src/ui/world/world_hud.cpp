@@ -355,7 +355,7 @@ WorldHud::Placement WorldHud::place(const Sizes& s) {
   const int ax2 = s.stage.width() - std::max(10, s.safe.right());
   const int ay2 = s.stage.height() - std::max(10, s.safe.bottom());
   const int span = ax2 - ax;
-  p.resource = QRect(QPoint(ax, ay), s.resource);
+  p.resource = QRect(QPoint(ax, ay), QSize(std::min(s.resource.width(), span), s.resource.height()));
   p.compact = span < 1050;
   p.tactical = QRect(QPoint(ax2 - s.tactical.width(), ay), s.tactical);
   if (p.tactical.left() < p.resource.right() + 1 + 6) {

@@ -190,63 +190,6 @@ void WorldMapView::open_load_slots() {
   });
 }
 
-bool WorldMapView::save_checkpoint() {
-  if (!SaveService::save_autosave(world_sim)) {
-    _set_status(tr_key("UI_SAVE_FAIL"));
-    return false;
-  }
-  if (world_sim.campaign_result == "ONGOING" && !world_sim.pending_day_settlement &&
-      world_sim.game_day != _trace_checkpoint_day) {
-    _trace_checkpoint_day = world_sim.game_day;
-    _queue_trace_checkpoint("day");
-  }
-  return true;
-}
-
-void WorldMapView::save_prebattle_checkpoint(const ojson& encounter) {
-  if (!SaveService::save_prebattle(world_sim, encounter)) _set_status(tr_key("UI_SAVE_FAIL"));
-}
-
-void WorldMapView::request_end_day(QWidget* host, std::function<void()> after_advance) {
-  (void)host;
-  if (_advancing_day || world_sim.players.empty()) return;
-  _advancing_day = true;
-  world_sim.advance_day();
-  _advancing_day = false;
-  save_checkpoint();
-  refresh_ui();
-  if (after_advance) after_advance();
-  switch (_session.pending_human_battle()) {
-    case day_flow::HumanBattle::ASSAULT:
-      emit ai_assault_requested();
-      break;
-    case day_flow::HumanBattle::SANCTUM_CHALLENGE:
-      emit sanctum_defense_requested(static_cast<int>(_session.pending_battle_rival()));
-      break;
-    case day_flow::HumanBattle::NONE:
-      flush_ai_alerts();
-      break;
-  }
-}
-
-void WorldMapView::flush_ai_alerts() {
-  if (world_sim.campaign_result != "ONGOING") return;
-  if (world_sim.ai_alerts.empty()) return;
-  QStringList lines;
-  for (const ojson& a : world_sim.ai_alerts) {
-    PlayerView rival = world_sim.player_view(read_int(a, "pid", -1));
-    QString fac = rival.exists() ? tr_key(QString::fromStdString("FAC_" + rival.faction_id())) : QString();
-    lines << tr_fmt("UI_AI_TOWN_LOST_FMT", {fac});
-  }
-  world_sim.ai_alerts.clear();
-  ConfirmOptions spec;
-  spec.show_cancel = false;
-  spec.title = tr_key("UI_AI_TOWN_LOST_TITLE");
-  spec.body = lines.join("\n");
-  spec.confirm_text = tr_key("UI_CLOSE");
-  CyberTheme::show_confirm(this, spec);
-}
-
 QPushButton* WorldMapView::get_action_button(const QString& name) const {
   if (!hud) return nullptr;
   // Direct children only, in the order the tutorial and the day rely on.

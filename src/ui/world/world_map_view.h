@@ -6,7 +6,11 @@
 #include <memory>
 #include <string>
 
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
+
+#include <qcoro/qcorotask.h>
 
 #include "data/json_util.h"
 #include "sim/campaign/world_turn_sim.h"
@@ -116,6 +120,9 @@ class WorldMapView : public QWidget {
 
  private:
   void _queue_trace_checkpoint(const std::string& checkpoint);
+  QStringList _end_day_reminders() const;
+  QCoro::Task<> _advance_day(QPointer<QWidget> host, std::function<void()> after_advance);
+  void _set_advancing(bool on);
 
   const DataLoader* _loader = nullptr;
   bool _built = false;

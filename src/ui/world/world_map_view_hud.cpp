@@ -102,6 +102,14 @@ void WorldMapView::_build() {
     _set_status(_default_world_hint());
   }, false);
   hud->close_card->setToolTip(tr_key("UI_CANCEL"));
+  connect(map_canvas, &WorldMapCanvas::map_updated, this, &WorldMapView::refresh_ui);
+  connect(map_canvas, &WorldMapCanvas::inspect_hero_requested, this, &WorldMapView::open_hero_requested);
+  connect(map_canvas, &WorldMapCanvas::open_town_requested, this, &WorldMapView::open_town_requested);
+  connect(map_canvas, &WorldMapCanvas::map_encounter_requested, this, &WorldMapView::map_object_encounter_requested);
+  connect(map_canvas, &WorldMapCanvas::enemy_hero_encounter_requested, this,
+          &WorldMapView::enemy_hero_encounter_requested);
+  connect(map_canvas, &WorldMapCanvas::chest_requested, this, &WorldMapView::_show_chest_dialog);
+  connect(map_canvas, &WorldMapCanvas::tile_previewed, this, &WorldMapView::_set_status);
   _refresh_density();
 }
 
