@@ -10,10 +10,13 @@
 
 #include "data/data_loader.h"
 #include "platform/locale_mgr.h"
+#include "ui/kit/confirm_overlay.h"
 #include "ui/kit/frame_driver.h"
+#include "ui/kit/ui_text.h"
 #include "ui/world/world_hud.h"
 #include "ui/world/world_hud_island.h"
 #include "ui/world/world_hud_text.h"
+#include "ui/world/world_map_canvas.h"
 #include "ui/world/world_map_view.h"
 #include "screens_harness.h"
 
@@ -69,7 +72,7 @@ TEST(WorldScreenText, KeysExistInEveryLanguage) {
                             "UI_WEEK_DATA_EFFECT", "UI_COL_P1", "UI_COL_P2", "UI_COL_P3", "UI_COL_P4",
                             "UI_WORLD_RESULT_DEFEAT", "UI_WORLD_RESULT_DRAW", "UI_WORLD_RESULT_VICTORY",
                             "UI_AI_TURN_PROGRESS_FMT", "UI_WORLD_HINT", "UI_WORLD_HINT_TOUCH"};
-  const QString before = lm->current_code();
+  const std::string before = lm->current_code();
   for (const char* code : {"en", "de", "es", "fr", "pt_BR", "ja", "ko", "zh_CN", "zh_TW"}) {
     lm->set_locale(code, false);
     for (const QString& k : keys) EXPECT_NE(lm->t(k), k) << code << " " << k.toStdString();
@@ -152,7 +155,7 @@ TEST(WorldScreenView, CommandsAndPassThrough) {
   // A point between the islands reaches the map.
   QWidget* stage = f.view->map_canvas->parentWidget();
   const QPoint mid = stage->rect().center();
-  EXPECT_EQ(stage->childAt(mid), f.view->map_canvas);
+  EXPECT_EQ(stage->childAt(mid), static_cast<QWidget*>(f.view->map_canvas));
   // No island overlaps another at 1280 x 720.
   const QWidget* islands[] = {f.view->findChild<QWidget*>("ResourcePanel"), f.view->findChild<QWidget*>("TacticalPanel"),
                               f.view->findChild<QWidget*>("LawsPanel"), f.view->findChild<QWidget*>("CommandBar")};
@@ -176,7 +179,7 @@ TEST(WorldScreenView, EndDayStepsTheRivalsAFrameApart) {
   f.view->request_end_day(f.view, nullptr);
   // Reminders may ask first: confirm through the dialog when one shows.
   f.h.frames(1);
-  if (auto* ok = f.h.root()->window()->findChild<QPushButton*>("ConfirmOk")) ok->click();
+  if (auto* dlg = f.h.root()->window()->findChild<ConfirmOverlay*>()) dlg->confirm_button()->click();
   QStringList seen;
   for (int i = 0; i < 40 && sim.game_day == day; ++i) {
     f.h.step();
@@ -185,6 +188,9 @@ TEST(WorldScreenView, EndDayStepsTheRivalsAFrameApart) {
   }
   EXPECT_EQ(sim.game_day, day + 1);
   EXPECT_TRUE(end->isEnabled());
+  // Each rival's step was shown on a frame of its own, counting up to the number of rivals.
+  const QString first = ui::tr_fmt("UI_AI_TURN_PROGRESS_FMT", {int64_t{1}, static_cast<int64_t>(sim.players.size() - 1)});
+  EXPECT_TRUE(seen.contains(first)) << seen.join(" / ").toStdString();
   // A second request mid-advance is ignored, so the day advanced once.
   f.h.frames(3);
   EXPECT_EQ(sim.game_day, day + 1);
