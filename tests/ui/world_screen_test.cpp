@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -194,6 +195,59 @@ TEST(WorldScreenView, EndDayStepsTheRivalsAFrameApart) {
   // A second request mid-advance is ignored, so the day advanced once.
   f.h.frames(3);
   EXPECT_EQ(sim.game_day, day + 1);
+}
+
+ConfirmOverlay* open_dialog(ScreensHarness& h) {
+  for (ConfirmOverlay* d : h.root()->window()->findChildren<ConfirmOverlay*>())
+    if (!d->closed()) return d;
+  return nullptr;
+}
+
+QString dialog_title(ConfirmOverlay* d) {
+  auto* l = d ? d->findChild<QLabel*>("ConfirmTitle") : nullptr;
+  return l ? l->text() : QString();
+}
+
+TEST(WorldScreenEvents, ANewWeekIsAnnouncedWithTheReplenishment) {
+  ViewFixture f;
+  WorldTurnSim& sim = f.view->world_sim;
+  sim.game_day = 8;
+  f.view->refresh_ui();
+  f.h.frames(2);
+  ConfirmOverlay* d = open_dialog(f.h);
+  ASSERT_NE(d, nullptr);
+  const QString event = QString::fromStdString("UI_WEEK_" + sim.week_event());
+  EXPECT_EQ(dialog_title(d), ui::tr_fmt("UI_WEEK_START", {sim.current_week(), ui::tr_key(event)}));
+  // Nothing is announced twice.
+  d->confirm_button()->click();
+  f.h.frames(20);
+  f.view->refresh_ui();
+  f.h.frames(2);
+  EXPECT_EQ(open_dialog(f.h), nullptr);
+}
+
+TEST(WorldScreenEvents, AFinishedCampaignShowsOnlyTheTranslatedResult) {
+  ViewFixture f;
+  WorldTurnSim& sim = f.view->world_sim;
+  QSignalSpy end(f.view, &WorldMapView::campaign_end_requested);
+  sim.campaign_result = "DEFEAT";
+  f.view->refresh_ui();
+  f.h.frames(2);
+  ConfirmOverlay* d = open_dialog(f.h);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(dialog_title(d), ui::tr_key("UI_WORLD_RESULT_DEFEAT"));
+  EXPECT_FALSE(f.view->get_action_button("BtnEndDay")->isEnabled());
+  const int64_t day = sim.game_day;
+  f.view->request_end_day(f.view, nullptr);
+  f.h.frames(5);
+  EXPECT_EQ(sim.game_day, day);
+  d->confirm_button()->click();
+  f.h.frames(20);
+  EXPECT_EQ(end.count(), 1);
+  // A loaded finished campaign shows the same dialog again.
+  EXPECT_TRUE(f.view->show_loaded_campaign_result());
+  f.h.frames(2);
+  EXPECT_EQ(dialog_title(open_dialog(f.h)), ui::tr_key("UI_WORLD_RESULT_DEFEAT"));
 }
 
 }  // namespace

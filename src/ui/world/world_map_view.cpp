@@ -60,6 +60,7 @@ void WorldMapView::init_world(const DataLoader& loader, const std::string& playe
     log_error("Initial campaign map failed validation");
   _build();
   if (map_canvas) map_canvas->bind_world(loader, world_sim);
+  reset_event_snapshot();
   refresh_ui();
 }
 
@@ -109,27 +110,6 @@ void WorldMapView::_queue_trace_checkpoint(const std::string& checkpoint) {
 }
 
 void WorldMapView::reset_campaign_trace_checkpoint() { _trace_checkpoint_day = world_sim.game_day; }
-
-void WorldMapView::reset_event_snapshot() {
-  _event_day = world_sim.game_day;
-  _event_result = world_sim.campaign_result;
-}
-
-bool WorldMapView::show_loaded_campaign_result() {
-  if (world_sim.campaign_result == "ONGOING") return false;
-  ConfirmOptions spec;
-  spec.show_cancel = false;
-  const bool won = world_sim.campaign_result.rfind("VICTORY", 0) == 0;
-  spec.title = tr_key(won ? "UI_VICTORY" : "UI_DEFEAT");
-  spec.body = QString::fromStdString(world_sim.campaign_result);
-  spec.confirm_text = tr_key("UI_MAP_RETURN_HOME");
-  QPointer<WorldMapView> self(this);
-  spec.on_confirm = [self] {
-    if (self) emit self->campaign_end_requested();
-  };
-  CyberTheme::show_confirm(this, spec);
-  return true;
-}
 
 bool WorldMapView::can_manage_campaign() const {
   if (_advancing_day || world_sim.pending_day_settlement || world_sim.players.empty()) return false;

@@ -16,6 +16,7 @@
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/world/campaign_session.h"
 #include "ui/world/world_canvas_port.h"
+#include "ui/kit/confirm_overlay.h"
 #include "ui/world/world_hud.h"
 
 class QLabel;
@@ -121,6 +122,12 @@ class WorldMapView : public QWidget {
  private:
   void _queue_trace_checkpoint(const std::string& checkpoint);
   QStringList _end_day_reminders() const;
+  void _check_world_events(bool loaded_result = false, bool from_town = false);
+  void _take_event_snapshot();
+  void _queue_event(ConfirmOptions options);
+  void _show_next_event();
+  void _show_result_dialog(const QString& title, const QString& body, bool loaded);
+  QStringList _collapse_lines() const;
   QCoro::Task<> _advance_day(QPointer<QWidget> host, std::function<void()> after_advance);
   void _set_advancing(bool on);
 
@@ -128,8 +135,15 @@ class WorldMapView : public QWidget {
   bool _built = false;
   bool _advancing_day = false;
   int64_t _trace_checkpoint_day = -1;
-  int64_t _event_day = 0;
-  std::string _event_result;
+  // What the world looked like at the last event check.
+  bool _event_snapshot_ready = false;
+  int64_t _last_event_day = 0;
+  bool _last_event_collapse_active = false;
+  int64_t _last_event_collapse_stage = 0;
+  std::string _last_event_result = "ONGOING";
+  std::vector<bool> _last_event_alive;
+  std::vector<ConfirmOptions> _event_queue;
+  bool _event_active = false;
   // The last launch, for a restart with the same settings.
   struct LaunchParams {
     std::string faction = "FRONTIER_SCALE";

@@ -92,7 +92,7 @@ void WorldMapView::_set_advancing(bool on) {
   }
 }
 
-QCoro::Task<> WorldMapView::_advance_day(QPointer<QWidget> host, std::function<void()> after_advance) {
+QCoro::Task<> WorldMapView::_advance_day(QPointer<QWidget>, std::function<void()> after_advance) {
   if (_advancing_day) co_return;
   QPointer<WorldMapView> self(this);
   _set_advancing(true);
@@ -122,6 +122,8 @@ QCoro::Task<> WorldMapView::_advance_day(QPointer<QWidget> host, std::function<v
   refresh_ui();
   if (map_canvas) map_canvas->update();
   if (after_advance) after_advance();
+  // Ended from the town: the announcements go over the town screen.
+  if (!isVisible()) _check_world_events(false, true);
   switch (_session.pending_human_battle()) {
     case day_flow::HumanBattle::ASSAULT:
       emit ai_assault_requested();
@@ -133,7 +135,6 @@ QCoro::Task<> WorldMapView::_advance_day(QPointer<QWidget> host, std::function<v
       flush_ai_alerts();
       break;
   }
-  (void)host;
 }
 
 void WorldMapView::flush_ai_alerts() {

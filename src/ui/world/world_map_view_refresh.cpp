@@ -371,6 +371,7 @@ void WorldMapView::refresh_ui() {
   // 14.
   _update_feedback_visibility();
   _canvas.redraw();
+  _check_world_events();
 }
 
 void WorldMapView::_set_status(const QString& text) {
