@@ -29,6 +29,14 @@ void WorldCanvasPort::clear_route_preview() {
   if (_canvas) _canvas->clear_route_preview();
 }
 
+void WorldCanvasPort::confirm_route_preview() {
+  if (_canvas) _canvas->confirm_route_preview();
+}
+
+void WorldCanvasPort::select_travel_destination() {
+  if (_canvas) _canvas->select_travel_destination();
+}
+
 void WorldCanvasPort::redraw() {
   if (_canvas) _canvas->update();
 }

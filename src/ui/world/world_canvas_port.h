@@ -21,6 +21,8 @@ class WorldCanvasPort {
   bool toggle_mobile_minimap();
   bool mobile_minimap_open() const;
   void clear_route_preview();
+  void confirm_route_preview();
+  void select_travel_destination();
   void redraw();
   // The insets last handed over (top, right, bottom, left as margins).
   QMarginsF hud_bounds() const { return _bounds; }

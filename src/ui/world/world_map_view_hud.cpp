@@ -102,6 +102,13 @@ void WorldMapView::_build() {
     _set_status(_default_world_hint());
   }, false);
   hud->close_card->setToolTip(tr_key("UI_CANCEL"));
+  // Mid-advance nothing walks: the rivals are moving.
+  click(hud->move_confirm, [this] {
+    if (!_advancing_day) _canvas.confirm_route_preview();
+  }, false);
+  click(hud->travel_button, [this] {
+    if (!_advancing_day) _canvas.select_travel_destination();
+  }, false);
   connect(map_canvas, &WorldMapCanvas::map_updated, this, &WorldMapView::refresh_ui);
   connect(map_canvas, &WorldMapCanvas::inspect_hero_requested, this, &WorldMapView::open_hero_requested);
   connect(map_canvas, &WorldMapCanvas::open_town_requested, this, &WorldMapView::open_town_requested);
