@@ -82,7 +82,7 @@ TEST_F(ShellCampaign, AnEndedCampaignShowsOnlyItsEnd) {
   a._resume_loaded_world_state();
   frames(2);
   EXPECT_EQ(a.road->assault_dialogs_raised, 0);
-  EXPECT_EQ(confirm_title(), t("UI_DEFEAT"));
+  EXPECT_EQ(confirm_title(), t("UI_WORLD_RESULT_DEFEAT"));
 }
 
 TEST_F(ShellCampaign, APendingAssaultComesFirstAtTheFramesEnd) {

@@ -206,17 +206,6 @@ QPushButton* WorldHud::_command(QHBoxLayout* box, const char* name) {
   return b;
 }
 
-QPushButton* WorldHud::_square(const char* name, const QString& glyph) {
-  auto* b = new QPushButton(glyph, tactical_panel);
-  b->setObjectName(name);
-  b->setFlat(true);
-  b->setFocusPolicy(Qt::NoFocus);
-  CyberTheme::style_button(b, QColor(15, 30, 55, 200), QColor(56, 189, 248, 110), 7, 0, 0);
-  set_font_px(b, 20, true);
-  tactical_row->addWidget(b);
-  return b;
-}
-
 QLabel* WorldHud::add_hud_metric(QHBoxLayout* row, const QColor& accent, WorldHudIsland** panel,
                                  std::function<void()> toggle) {
   auto* pill = new WorldHudIsland(row->parentWidget());

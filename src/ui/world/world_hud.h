@@ -134,7 +134,6 @@ class WorldHud : public QObject {
 
  private:
   QPushButton* _command(QHBoxLayout* box, const char* name);
-  QPushButton* _square(const char* name, const QString& glyph);
 
   Density _density;
   bool _pending = false;

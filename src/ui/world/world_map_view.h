@@ -82,6 +82,7 @@ class WorldMapView : public QWidget {
   void _refresh_density();
   void _update_feedback_visibility();
   void _toggle_info_popup();
+  void _toggle_popup(bool info);
   void _on_window_size_changed();
   QString _default_world_hint() const;
   static QString _format_res_number(int64_t value);

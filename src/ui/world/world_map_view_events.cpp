@@ -48,7 +48,8 @@ QStringList WorldMapView::_collapse_lines() const {
 
 bool WorldMapView::show_loaded_campaign_result() {
   if (world_sim.campaign_result == "ONGOING") return false;
-  _check_world_events(true);
+  // A loaded end shows even before the map is on screen.
+  _check_world_events(true, !isVisible());
   return true;
 }
 

@@ -155,14 +155,19 @@ void WorldMapView::_on_revive_pressed() {
   _canvas.redraw();
 }
 
-void WorldMapView::_toggle_info_popup() {
+void WorldMapView::_toggle_info_popup() { _toggle_popup(true); }
+
+void WorldMapView::_toggle_popup(bool info) {
+  // At most one of the two popups is open.
   CyberTheme::play_sfx(this, "ui_click");
-  info_expanded = !info_expanded;
-  if (info_expanded) {
-    rare_expanded = false;
-    hud->rare_popup->hide();
+  bool& mine = info ? info_expanded : rare_expanded;
+  bool& other = info ? rare_expanded : info_expanded;
+  mine = !mine;
+  if (mine) {
+    other = false;
+    (info ? hud->rare_popup : hud->info_popup)->hide();
   }
-  hud->info_popup->setVisible(info_expanded);
+  (info ? hud->info_popup : hud->rare_popup)->setVisible(mine);
   _schedule_hud();
 }
 

@@ -59,16 +59,7 @@ void WorldMapView::_add_res_chip(QWidget* parent, const std::string& code, int64
       b->setIcon(QIcon(QPixmap::fromImage(pic.image)));
       b->setIconSize(QSize(w, w));
     }
-    connect(b, &QPushButton::clicked, this, [this] {
-      CyberTheme::play_sfx(this, "ui_click");
-      rare_expanded = !rare_expanded;
-      if (rare_expanded) {
-        info_expanded = false;
-        hud->info_popup->hide();
-      }
-      hud->rare_popup->setVisible(rare_expanded);
-      _schedule_hud();
-    });
+    connect(b, &QPushButton::clicked, this, [this] { _toggle_popup(false); });
     parent->layout()->addWidget(b);
     return;
   }
