@@ -83,7 +83,7 @@ TEST_F(ShellCampaign, AnEndedCampaignShowsOnlyItsEnd) {
   a._resume_loaded_world_state();
   frames(2);
   EXPECT_EQ(a.road->assault_dialogs_raised, 0);
-  EXPECT_EQ(confirm_title(), t("UI_DEFEAT"));
+  EXPECT_EQ(confirm_title(), t("UI_WORLD_RESULT_DEFEAT"));
 }
 
 TEST_F(ShellCampaign, APendingAssaultComesFirstAtTheFramesEnd) {
@@ -223,7 +223,7 @@ TEST_F(ShellCampaign, ALanguageChoiceReTextsEveryScreen) {
   EXPECT_EQ(a.btn_home_account->text(), t("UI_HOME_GUEST"));
   // Hidden screens are re-texted too.
   EXPECT_TRUE(a.world_view->isHidden());
-  EXPECT_EQ(a.world_view->get_action_button("BtnEndDay")->text(), t("UI_END_DAY"));
+  EXPECT_EQ(a.world_view->get_action_button("BtnEndDay")->text(), QString::fromUtf8("\xE2\x96\xB8 ") + t("UI_END_DAY"));
   EXPECT_EQ(a.map_menu->text(), QString::fromUtf8("\xE2\x89\xA1 ") + t("UI_GAME_MENU"));
   EXPECT_EQ(a.hud->btn_tactics_done->text(), t("UI_TACTICS_DONE"));
   EXPECT_EQ(a.draft_view->findChild<QPushButton*>("BtnDraftBack")->text(), QString::fromUtf8("\xE2\x80\xB9 ") + t("MODE_HOME"));

@@ -27,6 +27,12 @@ const ojson& pending_assault(const WorldTurnSim& sim) {
   return sim.pending_ai_assault.is_object() ? sim.pending_ai_assault : none;
 }
 
+int64_t take_sanctum_challenge(WorldTurnSim& sim) {
+  const int64_t pid = sim.pending_ai_sanctum_challenge_pid;
+  sim.pending_ai_sanctum_challenge_pid = -1;
+  return pid;
+}
+
 size_t rival_step_bound(const WorldTurnSim& sim) { return sim.players.size() * 4 + 5; }
 
 DayStepper::DayStepper(WorldTurnSim& sim, size_t step_bound)
@@ -36,6 +42,18 @@ bool DayStepper::open() {
   if (_sim.pending_day_settlement) return false;
   _sim.begin_day_turn();
   return true;
+}
+
+AiTurnStep DayStepper::step_rival() {
+  if (rivals_done()) return AiTurnStep{};
+  AiTurnStep step = _sim.step_next_ai_turn();
+  _record(step);
+  return step;
+}
+
+void DayStepper::_record(const AiTurnStep& step) {
+  ++_steps;
+  _finished = step.done && pending_human_battle(_sim) == HumanBattle::NONE;
 }
 
 int64_t DayStepper::close() {

@@ -19,6 +19,9 @@ int64_t pending_battle_rival(const WorldTurnSim& sim);
 // The waiting assault's record ({pid, kind, hub_id}); an empty object when none waits.
 const ojson& pending_assault(const WorldTurnSim& sim);
 
+// Hands the waiting sanctum challenge to the caller, who fights it: its rival, and none waits any more.
+int64_t take_sanctum_challenge(WorldTurnSim& sim);
+
 // Rival steps a day may take before the caller stops asking: four a player and five more. Every step
 // moves the turn order on, so the bound only guards against a rule that stops doing so.
 size_t rival_step_bound(const WorldTurnSim& sim);
@@ -36,9 +39,9 @@ class DayStepper {
   // `step()` runs one rival's turn and returns its AiTurnStep (a bench times it).
   template <class Settle, class Step>
   void run_rivals(Settle&& settle, Step&& step) {
-    for (size_t n = 0; n < _bound; ++n) {
+    while (!rivals_done()) {
       settle();
-      if (step().done && pending_human_battle(_sim) == HumanBattle::NONE) break;
+      _record(step());
     }
   }
   template <class Settle>
@@ -49,13 +52,23 @@ class DayStepper {
     run_rivals([] {});
   }
 
+  // One rival's turn, counted against the bound (the screen steps them one a frame); once the rivals
+  // are done it moves nothing and reports done.
+  AiTurnStep step_rival();
+  // All rivals have acted with no human battle waiting, or the bound is reached.
+  bool rivals_done() const { return _finished || _steps >= _bound; }
+
   // Ends the day: a held day resumes its rivals and settles, any other day is finalised. The rival whose
   // battle holds the day afterwards, else -1.
   int64_t close();
 
  private:
+  void _record(const AiTurnStep& step);
+
   WorldTurnSim& _sim;
   size_t _bound;
+  size_t _steps = 0;
+  bool _finished = false;
 };
 
 // One whole day with a human that fights every battle at once through `settle` and otherwise only ends

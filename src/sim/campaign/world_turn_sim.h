@@ -92,6 +92,8 @@ class WorldTurnSim {
   ojson pending_ai_assault = ojson::object();
   std::vector<ojson> ai_alerts;  // only the last 20 are saved
   bool interactive_defense = false;  // not saved
+  // A campaign screen's switch: rivals' attacks on the human wait for the player's battle.
+  void set_interactive_defense(bool on) { interactive_defense = on; }
   std::vector<ojson> players;
   std::vector<ojson> hubs;
   std::vector<ojson> airdrops;

@@ -20,6 +20,7 @@
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/ui_text.h"
+#include "ui/world/world_hud_island.h"
 #include "ui/world/world_map_canvas.h"
 
 namespace qdr {
@@ -56,84 +57,11 @@ void WorldMapView::init_world(const DataLoader& loader, const std::string& playe
   for (const char* f : FACTION_ORDER)
     if (factions.size() < 5 && f != player_faction) factions.emplace_back(f);
   if (!world_sim.setup_world(loader, factions, true, false, true, clock_seed()))
-    log_error("First campaign map failed validation");
+    log_error("Initial campaign map failed validation");
   _build();
   if (map_canvas) map_canvas->bind_world(loader, world_sim);
+  reset_event_snapshot();
   refresh_ui();
-}
-
-void WorldMapView::_build() {
-  if (_built) return;
-  _built = true;
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
-  auto* header = new QWidget(this);
-  header->setObjectName("WorldHeader");
-  header->setAttribute(Qt::WA_StyledBackground, true);
-  header->setStyleSheet("#WorldHeader { background: rgba(8, 20, 40, 220); border-bottom: 1px solid #1E3A5F; }"
-                        "QLabel { color: #E2E8F0; }");
-  _header = new QHBoxLayout(header);
-  _header->setContentsMargins(8, 4, 8, 4);
-  res_bar = new QWidget(header);
-  res_bar->setObjectName("ResBar");
-  auto* res_row = new QHBoxLayout(res_bar);
-  res_row->setContentsMargins(0, 0, 0, 0);
-  _res_label = new QLabel(res_bar);
-  _res_label->setTextFormat(Qt::PlainText);
-  res_row->addWidget(_res_label);
-  _header->addWidget(res_bar, 1);
-  _day_label = new QLabel(header);
-  _day_label->setTextFormat(Qt::PlainText);
-  _header->addWidget(_day_label);
-  col->addWidget(header);
-  map_canvas = new WorldMapCanvas(this);
-  col->addWidget(map_canvas, 1);
-  auto* footer = new QWidget(this);
-  footer->setObjectName("WorldFooter");
-  footer->setAttribute(Qt::WA_StyledBackground, true);
-  footer->setStyleSheet("#WorldFooter { background: rgba(8, 20, 40, 220); } QLabel { color: #CBD5E1; }");
-  _actions = new QHBoxLayout(footer);
-  _actions->setContentsMargins(8, 4, 8, 4);
-  status_label = new QLabel(footer);
-  status_label->setObjectName("WorldStatus");
-  status_label->setTextFormat(Qt::PlainText);
-  _actions->addWidget(status_label, 1);
-  travel_button = new QPushButton(footer);
-  travel_button->setObjectName("BtnTravel");
-  travel_button->hide();
-  _actions->addWidget(travel_button);
-  struct Cmd {
-    const char* name;
-    const char* key;
-    void (WorldMapView::*sig)();
-  };
-  const Cmd cmds[] = {{"BtnHero", "UI_HERO", &WorldMapView::open_hero_requested},
-                      {"BtnSkills", "UI_PROTOCOLS", &WorldMapView::open_skills_requested},
-                      {"BtnLaws", "UI_LAWS", &WorldMapView::open_laws_requested}};
-  for (const Cmd& c : cmds) {
-    auto* b = new QPushButton(footer);
-    b->setObjectName(c.name);
-    b->setProperty("text_key", c.key);
-    connect(b, &QPushButton::clicked, this, c.sig);
-    _actions->addWidget(b);
-  }
-  auto* town = new QPushButton(footer);
-  town->setObjectName("BtnTown");
-  town->setProperty("text_key", "UI_TOWN");
-  connect(town, &QPushButton::clicked, this, [this] {
-    PlayerView p = world_sim.player_view(0);
-    std::vector<int64_t> towns = p.town_ids();
-    if (towns.empty()) return;
-    emit open_town_requested(QString::fromStdString(p.faction_id()), static_cast<int>(towns.front()));
-  });
-  _actions->addWidget(town);
-  auto* end_day = new QPushButton(footer);
-  end_day->setObjectName("BtnEndDay");
-  end_day->setProperty("text_key", "UI_END_DAY");
-  connect(end_day, &QPushButton::clicked, this, [this] { request_end_day(this, nullptr); });
-  _actions->addWidget(end_day);
-  col->addWidget(footer);
 }
 
 bool WorldMapView::start_new_campaign(const std::string& player_faction, int64_t seed, const std::string& game_mode,
@@ -182,45 +110,6 @@ void WorldMapView::_queue_trace_checkpoint(const std::string& checkpoint) {
 }
 
 void WorldMapView::reset_campaign_trace_checkpoint() { _trace_checkpoint_day = world_sim.game_day; }
-
-void WorldMapView::reset_event_snapshot() {
-  _event_day = world_sim.game_day;
-  _event_result = world_sim.campaign_result;
-}
-
-void WorldMapView::refresh_ui() {
-  if (!_built) return;
-  for (QPushButton* b : findChildren<QPushButton*>()) {
-    QVariant key = b->property("text_key");
-    if (key.isValid()) b->setText(tr_key(key.toString()));
-  }
-  PlayerView p = world_sim.player_view(0);
-  QStringList parts;
-  if (p.exists()) {
-    const int64_t amounts[] = {p.cap(), p.pwr(), p.stl(), p.rare("SIL"), p.rare("DAT"), p.rare("RAR")};
-    const char* keys[] = {"RES_CAP", "RES_PWR", "RES_STL", "RES_SIL", "RES_DAT", "RES_RAR"};
-    for (int i = 0; i < 6; ++i) parts << QString("%1 %2").arg(tr_key(keys[i])).arg(amounts[i]);
-  }
-  _res_label->setText(parts.join("   "));
-  _day_label->setText(tr_fmt("UI_DAY_FMT", {world_sim.game_day}));
-  if (map_canvas) map_canvas->update();
-}
-
-bool WorldMapView::show_loaded_campaign_result() {
-  if (world_sim.campaign_result == "ONGOING") return false;
-  ConfirmOptions spec;
-  spec.show_cancel = false;
-  const bool won = world_sim.campaign_result.rfind("VICTORY", 0) == 0;
-  spec.title = tr_key(won ? "UI_VICTORY" : "UI_DEFEAT");
-  spec.body = QString::fromStdString(world_sim.campaign_result);
-  spec.confirm_text = tr_key("UI_MAP_RETURN_HOME");
-  QPointer<WorldMapView> self(this);
-  spec.on_confirm = [self] {
-    if (self) emit self->campaign_end_requested();
-  };
-  CyberTheme::show_confirm(this, spec);
-  return true;
-}
 
 bool WorldMapView::can_manage_campaign() const {
   if (_advancing_day || world_sim.pending_day_settlement || world_sim.players.empty()) return false;
@@ -281,64 +170,14 @@ void WorldMapView::open_load_slots() {
   });
 }
 
-bool WorldMapView::save_checkpoint() {
-  if (!SaveService::save_autosave(world_sim)) {
-    _set_status(tr_key("UI_SAVE_FAIL"));
-    return false;
-  }
-  if (world_sim.campaign_result == "ONGOING" && !world_sim.pending_day_settlement &&
-      world_sim.game_day != _trace_checkpoint_day) {
-    _trace_checkpoint_day = world_sim.game_day;
-    _queue_trace_checkpoint("day");
-  }
-  return true;
+QPushButton* WorldMapView::get_action_button(const QString& name) const {
+  if (!hud) return nullptr;
+  // Direct children only, in the order the tutorial and the day rely on.
+  const QWidget* rooms[] = {hud->laws_panel, hud->tactical_panel, hud->left_island, hud->right_island, hud->cmd_panel};
+  for (const QWidget* room : rooms)
+    if (auto* b = room->findChild<QPushButton*>(name, Qt::FindDirectChildrenOnly)) return b;
+  return nullptr;
 }
-
-void WorldMapView::save_prebattle_checkpoint(const ojson& encounter) {
-  if (!SaveService::save_prebattle(world_sim, encounter)) _set_status(tr_key("UI_SAVE_FAIL"));
-}
-
-void WorldMapView::request_end_day(QWidget* host, std::function<void()> after_advance) {
-  (void)host;
-  if (_advancing_day || world_sim.players.empty()) return;
-  _advancing_day = true;
-  world_sim.advance_day();
-  _advancing_day = false;
-  save_checkpoint();
-  refresh_ui();
-  if (after_advance) after_advance();
-  switch (_session.pending_human_battle()) {
-    case day_flow::HumanBattle::ASSAULT:
-      emit ai_assault_requested();
-      break;
-    case day_flow::HumanBattle::SANCTUM_CHALLENGE:
-      emit sanctum_defense_requested(static_cast<int>(_session.pending_battle_rival()));
-      break;
-    case day_flow::HumanBattle::NONE:
-      flush_ai_alerts();
-      break;
-  }
-}
-
-void WorldMapView::flush_ai_alerts() {
-  if (world_sim.campaign_result != "ONGOING") return;
-  if (world_sim.ai_alerts.empty()) return;
-  QStringList lines;
-  for (const ojson& a : world_sim.ai_alerts) {
-    PlayerView rival = world_sim.player_view(read_int(a, "pid", -1));
-    QString fac = rival.exists() ? tr_key(QString::fromStdString("FAC_" + rival.faction_id())) : QString();
-    lines << tr_fmt("UI_AI_TOWN_LOST_FMT", {fac});
-  }
-  world_sim.ai_alerts.clear();
-  ConfirmOptions spec;
-  spec.show_cancel = false;
-  spec.title = tr_key("UI_AI_TOWN_LOST_TITLE");
-  spec.body = lines.join("\n");
-  spec.confirm_text = tr_key("UI_CLOSE");
-  CyberTheme::show_confirm(this, spec);
-}
-
-QPushButton* WorldMapView::get_action_button(const QString& name) const { return findChild<QPushButton*>(name); }
 
 void WorldMapView::_show_chest_dialog(const QString& obj_key) {
   const MapObject* obj = world_sim.map_objects.find(obj_key.toStdString());
@@ -355,10 +194,6 @@ void WorldMapView::_show_chest_dialog(const QString& obj_key) {
     self->refresh_ui();
   };
   if (QWidget* dlg = CyberTheme::show_confirm(this, spec)) dlg->setObjectName("ChestChoiceOverlay");
-}
-
-void WorldMapView::_set_status(const QString& text) {
-  if (status_label) status_label->setText(text);
 }
 
 }  // namespace qdr

@@ -1,16 +1,23 @@
 #pragma once
 // The campaign screen around the map canvas: resource bar, status line, commands, end of day,
-// checkpoints. A plain panel for now; the world map screen replaces the bodies.
+// checkpoints. The HUD's islands float over the canvas (WorldHud); this class is the facade the root uses.
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
+
+#include <qcoro/qcorotask.h>
 
 #include "data/json_util.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/world/campaign_session.h"
+#include "ui/world/world_canvas_port.h"
+#include "ui/kit/confirm_overlay.h"
+#include "ui/world/world_hud.h"
 
 class QLabel;
 class QPushButton;
@@ -63,6 +70,23 @@ class WorldMapView : public QWidget {
   QWidget* res_bar = nullptr;
   QLabel* status_label = nullptr;
   QPushButton* travel_button = nullptr;
+  WorldHud* hud = nullptr;
+  // The status line's text when it shows a collapse in place of the hint.
+  QString collapse_hint;
+  bool info_expanded = false;
+  bool rare_expanded = false;
+
+  // Layout pass over the stage (deferred to the end of the frame through `_schedule_hud`).
+  void _schedule_hud();
+  void _fit_map_hud();
+  void _refresh_density();
+  void _update_feedback_visibility();
+  void _toggle_info_popup();
+  void _toggle_popup(bool info);
+  void _on_window_size_changed();
+  QString _default_world_hint() const;
+  static QString _format_res_number(int64_t value);
+  const WorldCanvasPort& canvas_port() const { return _canvas; }
 
  signals:
   void open_town_requested(const QString& faction_id, int hub_id);
@@ -80,14 +104,47 @@ class WorldMapView : public QWidget {
  private:
   void _build();
   void _set_status(const QString& text);
+  void _add_res_chip(QWidget* parent, const std::string& code, int64_t amount, const QString& title, bool show_name,
+                     int64_t daily, bool tappable);
+  void _add_info_chip(const QString& text, const QColor& color, const QColor& border);
+  void _refresh_info_popup(const PlayerView& p);
+  void _refresh_army(const PlayerView& p);
+  QString _format_map_size_desc() const;
+  void _on_hero_pressed();
+  void _on_revive_pressed();
+  void _on_town_button_pressed();
+  QString _revive_block_text() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
   void _queue_trace_checkpoint(const std::string& checkpoint);
+  QStringList _end_day_reminders() const;
+  void _check_world_events(bool loaded_result = false, bool from_town = false);
+  void _take_event_snapshot();
+  void _queue_event(ConfirmOptions options);
+  void _show_next_event();
+  void _show_result_dialog(const QString& title, const QString& body, bool loaded);
+  QStringList _collapse_lines() const;
+  QCoro::Task<> _advance_day(QPointer<QWidget> host, std::function<void()> after_advance);
+  void _set_advancing(bool on);
 
   const DataLoader* _loader = nullptr;
   bool _built = false;
   bool _advancing_day = false;
   int64_t _trace_checkpoint_day = -1;
-  int64_t _event_day = 0;
-  std::string _event_result;
+  // What the world looked like at the last event check.
+  bool _event_snapshot_ready = false;
+  int64_t _last_event_day = 0;
+  bool _last_event_collapse_active = false;
+  int64_t _last_event_collapse_stage = 0;
+  std::string _last_event_result = "ONGOING";
+  std::vector<bool> _last_event_alive;
+  std::vector<ConfirmOptions> _event_queue;
+  bool _event_active = false;
   // The last launch, for a restart with the same settings.
   struct LaunchParams {
     std::string faction = "FRONTIER_SCALE";
@@ -99,10 +156,12 @@ class WorldMapView : public QWidget {
     ojson curated = ojson::object();
     std::string hero_id;
   } _last_launch;
-  QHBoxLayout* _header = nullptr;
-  QHBoxLayout* _actions = nullptr;
-  QLabel* _res_label = nullptr;
-  QLabel* _day_label = nullptr;
+  QWidget* _map_stage = nullptr;
+  WorldCanvasPort _canvas;
+  bool _status_is_hint = true;
+  bool _minimap_on = true;
+  bool _mobile = false;
+  double _heat_fraction = 0.0;
 };
 
 }  // namespace qdr

@@ -1,0 +1,254 @@
+// The campaign screen: HUD texts and colours, density, the layout pass, commands and the end of day.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+#include <limits>
+
+#include "data/data_loader.h"
+#include "platform/locale_mgr.h"
+#include "ui/kit/confirm_overlay.h"
+#include "ui/kit/frame_driver.h"
+#include "ui/kit/ui_text.h"
+#include "ui/world/world_hud.h"
+#include "ui/world/world_hud_island.h"
+#include "ui/world/world_hud_text.h"
+#include "ui/world/world_map_canvas.h"
+#include "ui/world/world_map_view.h"
+#include "screens_harness.h"
+
+namespace qdr {
+namespace {
+
+namespace ht = world_hud_text;
+
+TEST(WorldScreenText, NumbersDetailsAndLabels) {
+  ScreensHarness::ensure_app();
+  struct Row {
+    int64_t value;
+    const char* text;
+  };
+  for (const Row& r : {Row{1000, "1,000"}, Row{-1500, "-1,500"}, Row{0, "0"}, Row{999, "999"},
+                       Row{1234567, "1,234,567"},
+                       Row{std::numeric_limits<int64_t>::min(), "-9,223,372,036,854,775,808"}})
+    EXPECT_EQ(ht::format_res_number(r.value), QString(r.text)) << r.value;
+  const QString en = ht::format_res_detail("CAP", 1000, 0, "en");
+  EXPECT_TRUE(en.startsWith("CAP: 1,000 (")) << en.toStdString();
+  EXPECT_TRUE(en.contains("+0")) << en.toStdString();
+  const QString zh = ht::format_res_detail("CAP", 5, -3, "zh_CN");
+  EXPECT_TRUE(zh.startsWith(QString::fromUtf8("CAP：5（"))) << zh.toStdString();
+  EXPECT_TRUE(zh.endsWith(QString::fromUtf8("）")));
+  EXPECT_EQ(ht::separator("zh_TW"), QString::fromUtf8("："));
+  EXPECT_EQ(ht::separator("fr"), QString(": "));
+  EXPECT_EQ(ht::end_day_label(QString::fromUtf8("End Day ▸")), QString::fromUtf8("▸ End Day"));
+  EXPECT_EQ(ht::end_day_label(QString::fromUtf8("▸End")), QString::fromUtf8("▸ End"));
+}
+
+TEST(WorldScreenText, StateColoursAndKeys) {
+  const QColor green("#34D399"), yellow("#FACC15"), red("#F87171");
+  EXPECT_EQ(ht::mp_color(0.75 / 12, 0.75), yellow);
+  EXPECT_EQ(ht::mp_color(0.74 / 12, 0.74), red);
+  EXPECT_NE(ht::mp_color(0.35, 4.2), green);
+  EXPECT_EQ(ht::mp_color(0.36, 4.3), green);
+  EXPECT_EQ(ht::difficulty_color("HARD"), QColor("#F59E0B"));
+  EXPECT_EQ(ht::difficulty_color("WHATEVER"), QColor("#38BDF8"));
+  EXPECT_STREQ(ht::collapse_phase_key(2), "UI_COL_P2");
+  EXPECT_STREQ(ht::collapse_phase_key(9), "UI_COL_P4");
+  EXPECT_STREQ(ht::result_key("ONGOING"), "");
+  EXPECT_STREQ(ht::result_key("DEFEAT"), "UI_WORLD_RESULT_DEFEAT");
+  EXPECT_STREQ(ht::result_key("VICTORY_LAST_STANDING"), "UI_WORLD_RESULT_VICTORY");
+}
+
+TEST(WorldScreenText, KeysExistInEveryLanguage) {
+  ScreensHarness::ensure_app();
+  LocaleMgr* lm = LocaleMgr::instance();
+  ASSERT_NE(lm, nullptr);
+  const QStringList keys = {"RES_CAP", "RES_PWR", "RES_STL", "RES_SIL", "RES_DAT", "RES_RAR", "MAP_SIZE_SMALL",
+                            "MAP_SIZE_STANDARD", "MAP_SIZE_LARGE", "MAP_SIZE_EPIC", "UI_WEEK_POWER",
+                            "UI_WEEK_POWER_EFFECT", "UI_WEEK_MECH", "UI_WEEK_MECH_EFFECT", "UI_WEEK_DATA",
+                            "UI_WEEK_DATA_EFFECT", "UI_COL_P1", "UI_COL_P2", "UI_COL_P3", "UI_COL_P4",
+                            "UI_WORLD_RESULT_DEFEAT", "UI_WORLD_RESULT_DRAW", "UI_WORLD_RESULT_VICTORY",
+                            "UI_AI_TURN_PROGRESS_FMT", "UI_WORLD_HINT", "UI_WORLD_HINT_TOUCH"};
+  const std::string before = lm->current_code();
+  for (const char* code : {"en", "de", "es", "fr", "pt_BR", "ja", "ko", "zh_CN", "zh_TW"}) {
+    lm->set_locale(code, false);
+    for (const QString& k : keys) EXPECT_NE(lm->t(k), k) << code << " " << k.toStdString();
+  }
+  lm->set_locale(before, false);
+}
+
+TEST(WorldScreenHud, DensityByWidth) {
+  EXPECT_EQ(WorldHud::density_for(999, false), (WorldHud::Density{true, false}));
+  EXPECT_EQ(WorldHud::density_for(939, false), (WorldHud::Density{true, true}));
+  EXPECT_EQ(WorldHud::density_for(1000, false), (WorldHud::Density{false, false}));
+  EXPECT_EQ(WorldHud::density_for(1600, true), (WorldHud::Density{true, false}));
+  EXPECT_EQ(WorldHud::density_for(940, true), (WorldHud::Density{true, false}));
+}
+
+WorldHud::Sizes sizes(int stage_w, int stage_h = 720) {
+  WorldHud::Sizes s;
+  s.stage = QSize(stage_w, stage_h);
+  s.resource = QSize(400, 50);
+  s.tactical = QSize(420, 46);
+  s.laws = QSize(100, 36);
+  s.left = QSize(300, 48);
+  s.right = QSize(220, 48);
+  s.command = QSize(0, 48);
+  s.feedback = QSize(0, 60);
+  s.army = QSize(220, 64);
+  return s;
+}
+
+TEST(WorldScreenHud, PlacementRules) {
+  // The usable span is the stage less 10 on each side.
+  EXPECT_TRUE(WorldHud::place(sizes(1069)).compact);
+  EXPECT_FALSE(WorldHud::place(sizes(1070)).compact);
+  // Gap = span - left - right - 20: 440 stands inline, 439 does not.
+  const WorldHud::Placement inline_card = WorldHud::place(sizes(440 + 20 + 520 + 20));
+  EXPECT_TRUE(inline_card.feedback_inline);
+  EXPECT_EQ(inline_card.feedback.bottom() + 1, 720 - 10);
+  EXPECT_FALSE(WorldHud::place(sizes(439 + 20 + 520 + 20)).feedback_inline);
+  // Too close: the tactical island wraps below the resources and the laws go below it.
+  const WorldHud::Placement wrapped = WorldHud::place(sizes(820));
+  EXPECT_TRUE(wrapped.tactical_wrapped);
+  EXPECT_EQ(wrapped.tactical.top(), wrapped.resource.bottom() + 1 + 4);
+  EXPECT_FALSE(wrapped.laws.intersects(wrapped.tactical));
+  const WorldHud::Placement wide = WorldHud::place(sizes(1280));
+  EXPECT_FALSE(wide.tactical_wrapped);
+  EXPECT_FALSE(wide.resource.intersects(wide.tactical));
+  EXPECT_EQ(wide.inset_top, wide.tactical.bottom() + 1 + 3);
+  EXPECT_EQ(wide.inset_bottom, 720 - wide.command.top());
+  EXPECT_EQ(wide.inset_left, 10);
+  // Safe margins widen the usable area's edges.
+  WorldHud::Sizes safe = sizes(1280);
+  safe.safe = QMargins(30, 20, 12, 25);
+  const WorldHud::Placement s = WorldHud::place(safe);
+  EXPECT_EQ(s.resource.topLeft(), QPoint(30, 20));
+  EXPECT_EQ(s.command.bottom() + 1, 720 - 25);
+}
+
+struct ViewFixture {
+  ScreensHarness h{1280, 720};
+  WorldMapView* view = nullptr;
+  ViewFixture() {
+    auto* col = new QVBoxLayout(h.root());
+    col->setContentsMargins(0, 0, 0, 0);
+    view = new WorldMapView(h.root());
+    col->addWidget(view);
+    view->init_world(ScreensHarness::game_data());
+    h.show();
+    h.frames(2);
+  }
+};
+
+TEST(WorldScreenView, CommandsAndPassThrough) {
+  ViewFixture f;
+  for (const char* name : {"BtnTravel", "BtnTown", "BtnHero", "BtnSkills", "BtnRevive", "BtnAirdrop", "BtnEndDay",
+                           "BtnLaws", "BtnMinimap", "BtnZoomIn", "BtnZoomOut"})
+    EXPECT_NE(f.view->get_action_button(name), nullptr) << name;
+  EXPECT_EQ(f.view->get_action_button("BtnNothing"), nullptr);
+  EXPECT_NE(f.view->findChild<QPushButton*>("BtnEnterSelectedTown"), nullptr);
+  EXPECT_EQ(f.view->get_action_button("BtnEndDay")->text(), QString::fromUtf8("▸ ") + LocaleMgr::instance()->t("UI_END_DAY"));
+  // A point between the islands reaches the map.
+  QWidget* stage = f.view->map_canvas->parentWidget();
+  const QPoint mid = stage->rect().center();
+  EXPECT_EQ(stage->childAt(mid), static_cast<QWidget*>(f.view->map_canvas));
+  // No island overlaps another at 1280 x 720.
+  const QWidget* islands[] = {f.view->findChild<QWidget*>("ResourcePanel"), f.view->findChild<QWidget*>("TacticalPanel"),
+                              f.view->findChild<QWidget*>("LawsPanel"), f.view->findChild<QWidget*>("CommandBar")};
+  for (const QWidget* a : islands)
+    for (const QWidget* b : islands)
+      if (a != b) EXPECT_FALSE(a->geometry().intersects(b->geometry())) << a->objectName().toStdString() << " "
+                                                                          << b->objectName().toStdString();
+  // The resources read as grouped numbers.
+  bool grouped = false;
+  for (QPushButton* chip : f.view->res_bar->findChildren<QPushButton*>())
+    if (chip->text().contains(',')) grouped = true;
+  EXPECT_TRUE(grouped);
+}
+
+TEST(WorldScreenView, EndDayStepsTheRivalsAFrameApart) {
+  ViewFixture f;
+  WorldTurnSim& sim = f.view->world_sim;
+  ASSERT_GE(sim.players.size(), 2u);
+  const int64_t day = sim.game_day;
+  QPushButton* end = f.view->get_action_button("BtnEndDay");
+  f.view->request_end_day(f.view, nullptr);
+  // Reminders may ask first: confirm through the dialog when one shows.
+  f.h.frames(1);
+  if (auto* dlg = f.h.root()->window()->findChild<ConfirmOverlay*>()) dlg->confirm_button()->click();
+  QStringList seen;
+  for (int i = 0; i < 40 && sim.game_day == day; ++i) {
+    f.h.step();
+    seen << f.view->status_label->text();
+    if (sim.game_day == day) EXPECT_FALSE(end->isEnabled());
+  }
+  EXPECT_EQ(sim.game_day, day + 1);
+  EXPECT_TRUE(end->isEnabled());
+  // Each rival's step was shown on a frame of its own, counting up to the number of rivals.
+  const QString first = ui::tr_fmt("UI_AI_TURN_PROGRESS_FMT", {int64_t{1}, static_cast<int64_t>(sim.players.size() - 1)});
+  EXPECT_TRUE(seen.contains(first)) << seen.join(" / ").toStdString();
+  // A second request mid-advance is ignored, so the day advanced once.
+  f.h.frames(3);
+  EXPECT_EQ(sim.game_day, day + 1);
+}
+
+ConfirmOverlay* open_dialog(ScreensHarness& h) {
+  for (ConfirmOverlay* d : h.root()->window()->findChildren<ConfirmOverlay*>())
+    if (!d->closed()) return d;
+  return nullptr;
+}
+
+QString dialog_title(ConfirmOverlay* d) {
+  auto* l = d ? d->findChild<QLabel*>("ConfirmTitle") : nullptr;
+  return l ? l->text() : QString();
+}
+
+TEST(WorldScreenEvents, ANewWeekIsAnnouncedWithTheReplenishment) {
+  ViewFixture f;
+  WorldTurnSim& sim = f.view->world_sim;
+  sim.game_day = 8;
+  f.view->refresh_ui();
+  f.h.frames(2);
+  ConfirmOverlay* d = open_dialog(f.h);
+  ASSERT_NE(d, nullptr);
+  const QString event = QString::fromStdString("UI_WEEK_" + sim.week_event());
+  EXPECT_EQ(dialog_title(d), ui::tr_fmt("UI_WEEK_START", {sim.current_week(), ui::tr_key(event)}));
+  // Nothing is announced twice.
+  d->confirm_button()->click();
+  f.h.frames(20);
+  f.view->refresh_ui();
+  f.h.frames(2);
+  EXPECT_EQ(open_dialog(f.h), nullptr);
+}
+
+TEST(WorldScreenEvents, AFinishedCampaignShowsOnlyTheTranslatedResult) {
+  ViewFixture f;
+  WorldTurnSim& sim = f.view->world_sim;
+  QSignalSpy end(f.view, &WorldMapView::campaign_end_requested);
+  sim.campaign_result = "DEFEAT";
+  f.view->refresh_ui();
+  f.h.frames(2);
+  ConfirmOverlay* d = open_dialog(f.h);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(dialog_title(d), ui::tr_key("UI_WORLD_RESULT_DEFEAT"));
+  EXPECT_FALSE(f.view->get_action_button("BtnEndDay")->isEnabled());
+  const int64_t day = sim.game_day;
+  f.view->request_end_day(f.view, nullptr);
+  f.h.frames(5);
+  EXPECT_EQ(sim.game_day, day);
+  d->confirm_button()->click();
+  f.h.frames(20);
+  EXPECT_EQ(end.count(), 1);
+  // A loaded finished campaign shows the same dialog again.
+  EXPECT_TRUE(f.view->show_loaded_campaign_result());
+  f.h.frames(2);
+  EXPECT_EQ(dialog_title(open_dialog(f.h)), ui::tr_key("UI_WORLD_RESULT_DEFEAT"));
+}
+
+}  // namespace
+}  // namespace qdr
