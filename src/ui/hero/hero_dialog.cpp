@@ -1,0 +1,155 @@
+#include "ui/hero/hero_dialog.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include "platform/platform_info.h"
+#include "ui/kit/cyber_theme.h"
+#include "ui/kit/sprite_cache.h"
+
+namespace qdr {
+
+void HeroPanel::set_box(const StyleBox& box) {
+  _box = box;
+  setContentsMargins(box.content_margins());
+  update();
+}
+
+void HeroPanel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  _box.paint(p, rect());
+}
+
+HeroIcon::HeroIcon(int side, QWidget* parent) : QWidget(parent) {
+  setFixedSize(side, side);
+  setAttribute(Qt::WA_TransparentForMouseEvents, false);
+}
+
+void HeroIcon::set_image(const QImage& img, double opacity) {
+  _img = img;
+  _scaled = QImage();
+  _opacity = opacity;
+  update();
+}
+
+void HeroIcon::paintEvent(QPaintEvent*) {
+  if (_img.isNull()) return;
+  const qreal dpr = devicePixelRatioF();
+  const QSize want = (QSizeF(size()) * dpr).toSize();
+  if (_scaled.isNull() || (_scaled.width() != want.width() && _scaled.height() != want.height())) {
+    _scaled = SpriteCache::resize_hq(_img, want, Qt::KeepAspectRatio);
+    _scaled.setDevicePixelRatio(dpr);
+  }
+  QPainter p(this);
+  p.setOpacity(_opacity);
+  const QSizeF s = QSizeF(_scaled.size()) / dpr;
+  p.drawImage(QPointF((width() - s.width()) / 2.0, (height() - s.height()) / 2.0), _scaled);
+}
+
+HeroDialog::HeroDialog(const QString& node_name, const QColor& veil, QWidget* parent)
+    : ConfirmOverlayEsc(parent), _veil(veil) {
+  setObjectName(node_name);
+  setAttribute(Qt::WA_NoSystemBackground, true);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  _card = new HeroPanel(this);
+  _card->setObjectName("HeroCard");
+  auto* card_col = new QVBoxLayout(_card);
+  card_col->setContentsMargins(0, 0, 0, 0);
+  card_col->setSpacing(0);
+  _stripe = new HeroPanel(_card);
+  _stripe->setFixedHeight(3);
+  _stripe->hide();
+  card_col->addWidget(_stripe);
+  _column = new QVBoxLayout;
+  _column->setContentsMargins(16, 12, 16, 14);
+  _column->setSpacing(10);
+  card_col->addLayout(_column);
+  outer->addStretch(1);
+  outer->addWidget(_card, 0, Qt::AlignHCenter);
+  outer->addStretch(1);
+  set_card_look(QColor("#0E1A2E"), QColor("#38BDF8"));
+  cancel_cb = [this] {
+    if (!isVisible() || blocked()) return;
+    dismiss();
+  };
+  if (parent) parent->installEventFilter(this);
+  hide();
+}
+
+void HeroDialog::set_card_look(const QColor& fill, const QColor& border, int border_w) {
+  StyleBox b = CyberTheme::glass_box(fill, border, 12, border_w, 0, 0, 8);
+  _card->set_box(b);
+  _card->setContentsMargins(0, 0, 0, 0);
+}
+
+void HeroDialog::set_stripe(const QColor& color) {
+  StyleBox b;
+  b.bg = color;
+  b.radius_tl = b.radius_tr = 10;
+  _stripe->set_box(b);
+  _stripe->setVisible(color.isValid());
+}
+
+QSize HeroDialog::screen_size() const { return parentWidget() ? parentWidget()->size() : size(); }
+
+bool HeroDialog::mobile() { return PlatformInfo::current().is_mobile(); }
+
+void HeroDialog::present() {
+  if (parentWidget()) setGeometry(parentWidget()->rect());
+  show();
+  raise();
+}
+
+void HeroDialog::dismiss() {
+  CyberTheme::play_sfx(this, "ui_click");
+  hide();
+}
+
+void HeroDialog::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), _veil);
+}
+
+void HeroDialog::mousePressEvent(QMouseEvent* e) {
+  e->accept();  // the veil takes every press
+  if (e->button() != Qt::LeftButton || blocked()) return;
+  if (!_card->geometry().contains(e->position().toPoint())) dismiss();
+}
+
+bool HeroDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+  return ConfirmOverlayEsc::eventFilter(watched, event);
+}
+
+void HeroDialog::showEvent(QShowEvent* event) {
+  if (parentWidget()) setGeometry(parentWidget()->rect());
+  ConfirmOverlayEsc::showEvent(event);
+}
+
+namespace hero_ui {
+
+QLabel* label(QWidget* parent, const QString& text, int px, const QColor& color, bool bold, bool wrap) {
+  auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setFont(CyberTheme::ui_font(px, bold));
+  QPalette pal = l->palette();
+  pal.setColor(QPalette::WindowText, color);
+  l->setPalette(pal);
+  l->setWordWrap(wrap);
+  return l;
+}
+
+QString asset_path(const char* folder, const QString& id) {
+  static const QRegularExpression re("^[A-Z0-9_]+$");
+  if (!re.match(id).hasMatch()) return QString();
+  return QString("assets/%1/%2.png").arg(QString::fromLatin1(folder), id);
+}
+
+QImage tinted(const QImage& img, const QColor& color) { return img.isNull() ? img : SpriteCache::tint(img, color); }
+
+}  // namespace hero_ui
+
+}  // namespace qdr

@@ -1,0 +1,97 @@
+#pragma once
+// HeroDialog: the frame the four hero dialogs stand on — a full-window veil that takes every
+// press, one centred card, Esc and a press outside the card routed to dismiss() unless an
+// overlay the dialog opened (or one named by blocker()) is open. Everything a dialog needs of the
+// modal base goes through here, so moving onto another frame touches this file only.
+
+#include <QColor>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QString>
+
+#include "ui/kit/confirm_overlay_esc.h"
+#include "ui/kit/style_box.h"
+
+class QVBoxLayout;
+
+namespace qdr {
+
+// A plain panel painted with one style box (cards, pills, frames).
+class HeroPanel : public QFrame {
+ public:
+  explicit HeroPanel(QWidget* parent = nullptr) : QFrame(parent) {}
+  void set_box(const StyleBox& box);
+  const StyleBox& box() const { return _box; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  StyleBox _box;
+};
+
+// A picture fitted into a fixed square, scaled once per size; empty when null.
+class HeroIcon : public QWidget {
+ public:
+  HeroIcon(int side, QWidget* parent = nullptr);
+  void set_image(const QImage& img, double opacity = 1.0);
+  const QImage& image() const { return _img; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  QImage _img;
+  QImage _scaled;
+  double _opacity = 1.0;
+};
+
+class HeroDialog : public ConfirmOverlayEsc {
+  Q_OBJECT
+
+ public:
+  HeroDialog(const QString& node_name, const QColor& veil, QWidget* parent);
+
+  QWidget* card() const { return _card; }
+  void set_card_look(const QColor& fill, const QColor& border, int border_w = 1);
+  // The thin accent stripe across the top of the card; an invalid colour hides it.
+  void set_stripe(const QColor& color);
+  // The window the dialog measures itself against (its parent's size, else its own).
+  QSize screen_size() const;
+  static bool mobile();
+
+ protected:
+  // Shows the dialog over its parent, on top.
+  void present();
+  // Esc or a press outside the card: plays "ui_click" and hides, by default.
+  virtual void dismiss();
+  // True while an overlay keeps Esc and outside presses from closing this dialog.
+  virtual bool blocked() const { return false; }
+  // The column inside the card.
+  QVBoxLayout* column() const { return _column; }
+
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QColor _veil;
+  HeroPanel* _card = nullptr;
+  HeroPanel* _stripe = nullptr;
+  QVBoxLayout* _column = nullptr;
+};
+
+namespace hero_ui {
+
+QLabel* label(QWidget* parent, const QString& text, int px, const QColor& color, bool bold = false,
+              bool wrap = false);
+// "assets/<folder>/<ID>.png" for ids of capitals, digits and underscores only; else "".
+QString asset_path(const char* folder, const QString& id);
+QImage tinted(const QImage& img, const QColor& color);
+
+}  // namespace hero_ui
+
+}  // namespace qdr
