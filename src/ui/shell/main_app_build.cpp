@@ -270,12 +270,7 @@ void MainApp::_wire() {
 
   // Hero dialogs.
   connect(skill_modal, &SkillBookModal::strategic_skill_selected, this, &MainApp::_on_strategic_skill_selected);
-  connect(skill_modal, &SkillBookModal::combat_skill_selected, this, [this](const QString& id) {
-    if (battle_view) battle_view->set_selected_protocol(id.toStdString());
-    _refresh_battle_hud();
-  });
-  connect(skill_modal, &SkillBookModal::favorite_protocol_toggled, this,
-          [this](const QString& id) { toggle_favorite_protocol(id.toStdString()); });
+  // Its battle signals are wired with the battle HUD (_wire_battle).
   connect(lobby_view, &LobbySettingsView::arena_room_matched, this, &MainApp::_open_online_draft);
   connect(level_up_modal, &LevelUpModal::choice_selected, this, &MainApp::_on_level_up_choice);
   connect(law_tree_modal, &LawTreeModal::law_enacted, world_view, &WorldMapView::refresh_ui);
