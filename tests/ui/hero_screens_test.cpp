@@ -538,3 +538,89 @@ TEST_F(HeroScreens, SkillBookCardsShowTheirTextWhole) {
 }
 
 }  // namespace qdr::test
+
+namespace qdr::test {
+
+// Each dialog as a player sees it, at two desktop sizes and on a phone.
+TEST_F(HeroScreens, Pictures) {
+  struct Size {
+    int w, h;
+    bool phone;
+  };
+  for (const Size& sz : {Size{1280, 720, false}, Size{1920, 1080, false}, Size{844, 390, true}}) {
+    info.os = sz.phone ? "Android" : "Linux";
+    launch(sz.w, sz.h);
+    const QString tag = QString("%1x%2").arg(sz.w).arg(sz.h);
+    auto shot = [&](const QString& scene) {
+      frames(3);
+      EXPECT_TRUE(ui_test::save_checked_png(app->grab().toImage(),
+                                            QString::fromUtf8(QDR_SHOT_DIR) + "/hero_" + scene + "_" + tag + ".png"));
+    };
+    const std::string unit = world().player_view(0).hero_army()[0]["unit_id"].get<std::string>();
+    const std::string upg = app->loader.units.ids()[1];
+    set_army({{unit.c_str(), 12}, {upg.c_str(), 5}, {unit.c_str(), 3}});
+    player()["relics"] = ojson::array();
+    for (size_t i = 0; i < 3 && i < app->loader.relics.size(); ++i) player()["relics"].push_back(app->loader.relics.ids()[i]);
+    player()["hero_xp"] = 900;
+    player()["hero_level"] = 2;
+    app->hero_modal->_selected_stack_idx = 0;
+    open_sheet();
+    shot("sheet");
+    find(app->hero_modal, "Split_CUSTOM_0")->click();
+    shot("split");
+    esc();
+    app->hero_modal->hide();
+
+    HexCombatSim sim;
+    BattleHeroState h0, h1;
+    const ojson* hd = app->loader.heroes.find(world().player_view(0).hero_id());
+    h0.id = world().player_view(0).hero_id();
+    h0.name_zh = hd ? read_str(*hd, "name_zh", "") : "";
+    h0.faction_id = "OPEN_DIFFUSION";
+    h0.level = 6;
+    h0.atk = 4, h0.def = 3, h0.sp = 3, h0.knw = 3;
+    h0.tokens = 22, h0.max_tokens = 30;
+    h0.skills = ojson{{"SK_WISDOM", 2}, {"SK_OFFENSE", 1}};
+    h0.protocols = ojson::array({"P_ALG_BLESS", "P_DIF_LIGHTNING", "P_INF_SLOW"});
+    h1.id = "H_BLACKBOX_VOID";
+    sim.heroes = {h0, h1};
+    sim.conc_bars = {2, 1};
+    sim.stacks = {stack(0, unit.c_str(), 12), stack(0, upg.c_str(), 5), stack(1, unit.c_str(), 20)};
+    app->hero_modal->open_battle_hero(app->loader, sim, 0, 0);
+    shot("commander");
+    app->hero_modal->hide();
+
+    player()["law_points"] = 12;
+    app->law_tree_modal->open_laws(app->loader, world());
+    shot("laws");
+    find(app->law_tree_modal, "LawBtn_L_OP_DISTILL_COMMONS")->click();
+    shot("law_confirm");
+    esc();
+    app->law_tree_modal->hide();
+
+    app->level_up_modal->open_level_up(
+        app->loader, 5,
+        ojson::array({ojson{{"kind", "SUB"}, {"skill_id", "SK_OFFENSE"}, {"sub_id", "SUB_OFF_CRIT_DMG"}},
+                      ojson{{"kind", "SUB"}, {"skill_id", "SK_OFFENSE"}, {"sub_id", "SUB_OFF_PIERCE_10"}},
+                      ojson{{"kind", "SKILL"}, {"skill_id", "SK_WISDOM"}, {"next_lv", 2}}}));
+    app->level_up_modal->cards()[0]->click();
+    shot("level_up");
+    app->level_up_modal->hide();
+
+    BattleHeroState bh = h0;
+    for (const std::string& id : app->loader.protocols.ids()) bh.protocols.push_back(id);
+    app->skill_modal->open_for_battle(app->loader, bh, false, false, {"P_ALG_BLESS"});
+    shot("book_battle");
+    app->skill_modal->open_for_world(app->loader, 20, 20, 3, ojson{{"SK_WISDOM", 3}, {"SK_OFFENSE", 1}},
+                                     ojson::array({"SUB_WIS_SP_2"}), [](const QString& id) {
+                                       return id == "P_DIF_DIM_DOOR" ? QString("No movement points left") : QString();
+                                     });
+    shot("book_world");
+    app->skill_modal->set_tab("TALENTS");
+    shot("book_talents");
+    app->skill_modal->hide();
+    app.reset();
+  }
+}
+
+}  // namespace qdr::test
