@@ -286,8 +286,10 @@ def build_factions():
     out = []
     for fid, zh, en, desc in FACTIONS:
         primary, secondary = RARE[fid]
+        # The town's own building and its grail name their pictures under assets/buildings.
         out.append({"id": fid, "name_zh": zh, "name_en": en, "primary_rare_resource": primary,
-                    "secondary_rare_resource": secondary, "desc_en": desc})
+                    "secondary_rare_resource": secondary, "desc_en": desc,
+                    "unique_building_id": fid + "_UNIQUE", "grail_building_id": fid + "_GRAIL"})
     return out
 
 

@@ -77,7 +77,7 @@ TEST(QdrMap, BadArgumentsAreUsageErrors) {
 TEST(QdrMap, SweepAndBenchSmoke) {
   auto s = run("map sweep --seeds 1");
   EXPECT_EQ(s.status, 0);
-  EXPECT_EQ(s.out.rfind("maps=48 failed=0 audit_failures=0 max_attempts=", 0), 0u) << s.out;
+  EXPECT_EQ(s.out.rfind("maps=48 failed=0 audit_failures=0 walkable_water=0 max_attempts=", 0), 0u) << s.out;
   auto b = run("map bench --seeds 1");
   EXPECT_EQ(b.status, 0);
   EXPECT_NE(b.out.find("template=OUTER_FRONTIER size=EPIC players=5 seeds=1 median_ms="), std::string::npos);

@@ -10,6 +10,7 @@
 #include "shell_test_util.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/arena_session.h"
+#include "ui/shell/encounter_road.h"
 
 namespace qdr::test {
 namespace {
@@ -64,7 +65,7 @@ TEST_F(ArenaDraftStart, OfflineConfirmTakesTheDraftedArmiesAndReplays) {
   EXPECT_EQ(side_army(*a.sim, 0), army_from_json(sk["drafted_army_a"]));
   EXPECT_EQ(play(), first);
   // In a campaign battle a retry does nothing.
-  a.is_world_battle = true;
+  a.road->is_world_battle = true;
   const auto kept = a.sim;
   a._retry_manual_battle();
   EXPECT_EQ(a.sim, kept);

@@ -8,6 +8,7 @@
 #include "screens_harness.h"
 #include "ui/shell/main_app.h"
 #include "ui/arena/arena_session.h"
+#include "ui/shell/encounter_road.h"
 
 namespace qdr {
 namespace {
@@ -41,7 +42,7 @@ TEST(BattleViewArena, OfflineStartRetryAndArt) {
   app->_retry_manual_battle();
   EXPECT_NE(app->sim, first);  // a new battle object...
   EXPECT_EQ(app->sim->arena_state_digest(), first_state);  // ...that begins exactly as the last one did
-  app->is_world_battle = true;
+  app->road->is_world_battle = true;
   const auto second = app->sim;
   app->_retry_manual_battle();
   EXPECT_EQ(app->sim, second);

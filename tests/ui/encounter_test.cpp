@@ -9,13 +9,15 @@
 #include "platform/fake_clock.h"
 #include "platform/saves/save_service.h"
 #include "shell_test_util.h"
+#include "ui/kit/box_label.h"
 #include "sim/battle/battle_ai.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/confirm_overlay.h"
-#include "ui/shell/battle_hud_widgets.h"
+#include "ui/battle/battle_hud_widgets.h"
 #include "ui/world/world_map_view.h"
+#include "ui/shell/encounter_road.h"
 #include "ui_oracles.h"
 
 namespace qdr::test {
@@ -107,28 +109,28 @@ TEST_F(EncounterRoad, HeadlessGuardBattleToTheWorld) {
   emit a.world_view->map_object_encounter_requested(QString::fromStdString(key));
   EXPECT_EQ(a.current_mode(), "BATTLE");
   EXPECT_TRUE(slot_file(SaveService::PREBATTLE_SLOT_ID));
-  EXPECT_EQ(a.prebattle_saves_written, 1);
+  EXPECT_EQ(a.road->prebattle_saves_written, 1);
   const bool sanctum = world().map_objects.find(key)->type == "SANCTUM";
   EXPECT_EQ(a._battle_mode_tag, sanctum ? "WORLD_SANCTUM" : "WORLD_FIELD");
   QFile::remove(QString::fromStdString(SaveService::slot_paths("auto_0").path));
   play_out();
   a._campaign_battle_end(a.sim->winner_side);
-  EXPECT_EQ(a.campaign_results_shown, 1);
-  EXPECT_TRUE(a.last_campaign_title == t("UI_RES_VICTORY") || a.last_campaign_title == t("UI_RES_DEFEAT") ||
-              a.last_campaign_title == t("UI_RES_DRAW"));
+  EXPECT_EQ(a.road->campaign_results_shown, 1);
+  EXPECT_TRUE(a.road->last_campaign_title == t("UI_RES_VICTORY") || a.road->last_campaign_title == t("UI_RES_DEFEAT") ||
+              a.road->last_campaign_title == t("UI_RES_DRAW"));
   EXPECT_TRUE(slot_file("auto_0"));
-  EXPECT_TRUE(a.last_campaign_primary.endsWith(t("UI_RETURN_WORLD")) ||
-              a.last_campaign_primary.endsWith(t("UI_BATTLE_NEXT_DEFENSE")));
+  EXPECT_TRUE(a.road->last_campaign_primary.endsWith(t("UI_RETURN_WORLD")) ||
+              a.road->last_campaign_primary.endsWith(t("UI_BATTLE_NEXT_DEFENSE")));
   if (a.sim->winner_side == 0) {
     const MapObject* obj = world().map_objects.find(key);
     EXPECT_TRUE(!obj || !WorldTurnSim::has_blocking_neutral_guard(*obj));
   }
   // The battle view reporting the same end again settles nothing more.
   a._campaign_battle_end(a.sim->winner_side);
-  EXPECT_EQ(a.campaign_results_shown, 1);
+  EXPECT_EQ(a.road->campaign_results_shown, 1);
   a._close_result_overlay();
   EXPECT_EQ(a.current_mode(), "WORLD");
-  EXPECT_TRUE(a.pending_map_obj_key.isEmpty());
+  EXPECT_TRUE(a.road->pending_map_obj_key.isEmpty());
 }
 
 TEST_F(EncounterRoad, ADrawIsSettledAsALoss) {
@@ -138,7 +140,7 @@ TEST_F(EncounterRoad, ADrawIsSettledAsALoss) {
   a.sim->finished = true;
   a.sim->winner_side = 2;
   a._campaign_battle_end(2);
-  EXPECT_EQ(a.last_campaign_title, t("UI_RES_DRAW"));
+  EXPECT_EQ(a.road->last_campaign_title, t("UI_RES_DRAW"));
   EXPECT_FALSE(world().has_living_hero(0));
 }
 
@@ -169,20 +171,20 @@ TEST_F(EncounterRoad, OfferAcceptWatchAndEsc) {
   ConfirmOverlay* d = dialog();
   ASSERT_NE(d, nullptr);
   EXPECT_NE(a.current_mode(), "BATTLE");
-  EXPECT_EQ(a.prebattle_saves_written, 0);
+  EXPECT_EQ(a.road->prebattle_saves_written, 0);
   EXPECT_TRUE(d->title_label()->text().contains(t("UI_QUICK_COMBAT_WIN")));
   grab("encounter_quick_combat_win");
   // Watching: the same battle on the battle view with auto play; its end asks again.
   d->extra_button()->click();
   frames(1);
   EXPECT_EQ(a.current_mode(), "BATTLE");
-  EXPECT_TRUE(static_cast<bool>(a._watch_manual_start));
+  EXPECT_TRUE(static_cast<bool>(a.road->_watch_manual_start));
   EXPECT_TRUE(a.battle_view->auto_play);
   EXPECT_TRUE(a._battle_used_auto);
   play_out();
   a._campaign_battle_end(a.sim->winner_side);
-  EXPECT_EQ(a.watch_done_prompts, 1);
-  EXPECT_EQ(a.campaign_results_shown, 0);
+  EXPECT_EQ(a.road->watch_done_prompts, 1);
+  EXPECT_EQ(a.road->campaign_results_shown, 0);
   d = dialog();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->title_label()->text(), t("UI_QUICK_COMBAT_TITLE"));
@@ -193,7 +195,7 @@ TEST_F(EncounterRoad, OfferAcceptWatchAndEsc) {
   frames(1);
   EXPECT_NE(a.sim, watched);
   EXPECT_FALSE(a.sim->finished);
-  EXPECT_EQ(a.prebattle_saves_written, 1);
+  EXPECT_EQ(a.road->prebattle_saves_written, 1);
 }
 
 TEST_F(EncounterRoad, AcceptingSettlesWithoutTheBattleMode) {
@@ -207,8 +209,8 @@ TEST_F(EncounterRoad, AcceptingSettlesWithoutTheBattleMode) {
   d->confirm_button()->click();
   frames(1);
   EXPECT_NE(a.current_mode(), "BATTLE");
-  EXPECT_EQ(a.campaign_results_shown, 1);
-  EXPECT_EQ(a.prebattle_saves_written, 1);
+  EXPECT_EQ(a.road->campaign_results_shown, 1);
+  EXPECT_EQ(a.road->prebattle_saves_written, 1);
   EXPECT_TRUE(a._battle_used_auto);
   EXPECT_EQ(a._battle_mode_tag, world().map_objects.find(key) && world().map_objects.find(key)->type == "SANCTUM"
                                     ? "WORLD_SANCTUM"
@@ -233,7 +235,7 @@ TEST_F(EncounterRoad, APredictedDefeatAcceptedKillsTheHeroAndEscFightsByHand) {
   QTest::keyClick(app->windowHandle(), Qt::Key_Escape);
   frames(1);
   EXPECT_EQ(a.current_mode(), "BATTLE");
-  EXPECT_EQ(a.campaign_results_shown, 0);
+  EXPECT_EQ(a.road->campaign_results_shown, 0);
   EXPECT_TRUE(world().has_living_hero(0));
   // The next offer accepted: the hero falls.
   a._show_mode("WORLD");
@@ -280,7 +282,7 @@ TEST_F(EncounterRoad, AnAttackerWithoutTroopsEndsTheHeldDay) {
   EXPECT_NE(a.current_mode(), "BATTLE");
   EXPECT_TRUE(world().pending_ai_assault.empty());
   EXPECT_FALSE(world().pending_day_settlement);
-  EXPECT_EQ(a.pending_enemy_hero_pid, -1);
+  EXPECT_EQ(a.road->pending_enemy_hero_pid, -1);
 }
 
 TEST_F(EncounterRoad, SanctumChallengeAndSeeds) {
@@ -289,7 +291,7 @@ TEST_F(EncounterRoad, SanctumChallengeAndSeeds) {
   a._on_sanctum_defense_challenge(2);
   ASSERT_EQ(a.current_mode(), "BATTLE");
   EXPECT_EQ(a._battle_mode_tag, "WORLD_SANCTUM");
-  EXPECT_EQ(a.pending_sanctum_attacker_pid, 2);
+  EXPECT_EQ(a.road->pending_sanctum_attacker_pid, 2);
   // The barrier stands on the player's half.
   int near = 0, far = 0;
   for (int c = 0; c < HexGrid::COLS; ++c)
@@ -324,7 +326,7 @@ TEST_F(EncounterRoad, WithdrawalQuotesAndPays) {
   world().players[0]["cap"] = 10;
   d->confirm_button()->click();
   EXPECT_FALSE(a.sim->finished);
-  EXPECT_EQ(a.campaign_results_shown, 0);
+  EXPECT_EQ(a.road->campaign_results_shown, 0);
   frames(2);
   EXPECT_EQ(a.battle_status_text, a._withdrawal_funds_hint(world().quote_campaign_withdrawal(0, surv, false)));
   // With the money back: a flight pays its fee and lists the whole army as lost.
@@ -334,10 +336,10 @@ TEST_F(EncounterRoad, WithdrawalQuotesAndPays) {
   ASSERT_NE(d, nullptr);
   d->confirm_button()->click();
   frames(1);
-  ASSERT_EQ(a.campaign_results_shown, 1);
-  EXPECT_TRUE(a.last_campaign_summary.contains("withdrawal_fee"));
-  EXPECT_LT(read_int(a.last_campaign_summary["resources"], "CAP", 0), 0);
-  EXPECT_TRUE(a.last_campaign_body.contains(t("UI_WORLD_RETREAT_RETURN")));
+  ASSERT_EQ(a.road->campaign_results_shown, 1);
+  EXPECT_TRUE(a.road->last_campaign_summary.contains("withdrawal_fee"));
+  EXPECT_LT(read_int(a.road->last_campaign_summary["resources"], "CAP", 0), 0);
+  EXPECT_TRUE(a.road->last_campaign_body.contains(t("UI_WORLD_RETREAT_RETURN")));
   EXPECT_EQ(a.sim->retreated_side, 0);
 }
 
@@ -351,13 +353,13 @@ TEST_F(EncounterRoad, SurrenderDuringAWatchedPreviewIsSettledAsASurrender) {
   ASSERT_NE(d, nullptr);
   d->extra_button()->click();
   frames(1);
-  ASSERT_TRUE(static_cast<bool>(a._watch_manual_start));
+  ASSERT_TRUE(static_cast<bool>(a.road->_watch_manual_start));
   const ojson surv = ojson::array({ojson{{"unit_id", "OP_T5_BASE"}, {"count", 8}}});
   const int64_t cap0 = world().player_view(0).cap();
   a._settle_campaign_withdrawal(a.sim, true, world().quote_campaign_withdrawal(0, surv, true));
-  EXPECT_EQ(a.watch_done_prompts, 0);
-  ASSERT_EQ(a.campaign_results_shown, 1);
-  EXPECT_TRUE(read_bool(a.last_campaign_summary, "surrendered", false));
+  EXPECT_EQ(a.road->watch_done_prompts, 0);
+  ASSERT_EQ(a.road->campaign_results_shown, 1);
+  EXPECT_TRUE(read_bool(a.road->last_campaign_summary, "surrendered", false));
   EXPECT_LT(world().player_view(0).cap(), cap0);
   // The survivors come home with the hero.
   EXPECT_FALSE(world().player_view(0).hero_army().empty());
@@ -381,11 +383,11 @@ TEST_F(EncounterRoad, AnEmptyNeutralCastleChangesHandsWithoutABattle) {
   ASSERT_TRUE(world().get_castle_defense_info(hub).garrison.empty());
   emit a.world_view->map_object_encounter_requested(QString::fromStdString(key));
   EXPECT_NE(a.current_mode(), "BATTLE");
-  EXPECT_EQ(a.prebattle_saves_written, 0);
+  EXPECT_EQ(a.road->prebattle_saves_written, 0);
   EXPECT_FALSE(slot_file(SaveService::PREBATTLE_SLOT_ID));
   EXPECT_TRUE(slot_file("auto_0"));
-  EXPECT_TRUE(a.pending_map_obj_key.isEmpty());
-  EXPECT_EQ(a.pending_world_hub_id, -1);
+  EXPECT_TRUE(a.road->pending_map_obj_key.isEmpty());
+  EXPECT_EQ(a.road->pending_world_hub_id, -1);
 }
 
 TEST_F(EncounterRoad, AWinWithAnotherRivalBattlePendingLeadsToIt) {
@@ -401,14 +403,14 @@ TEST_F(EncounterRoad, AWinWithAnotherRivalBattlePendingLeadsToIt) {
   a.sim->finished = true;
   a.sim->winner_side = 1;
   a._on_battle_finished(1);
-  EXPECT_EQ(a.last_campaign_title, t("UI_RES_VICTORY"));
-  EXPECT_TRUE(a.last_campaign_primary.endsWith(t("UI_BATTLE_NEXT_DEFENSE")));
+  EXPECT_EQ(a.road->last_campaign_title, t("UI_RES_VICTORY"));
+  EXPECT_TRUE(a.road->last_campaign_primary.endsWith(t("UI_BATTLE_NEXT_DEFENSE")));
   EXPECT_TRUE(world().pending_ai_assault.empty());
-  EXPECT_TRUE(a.pending_assault.empty());
+  EXPECT_TRUE(a.road->pending_assault.empty());
   a._close_result_overlay();
   frames(1);
-  EXPECT_EQ(a.last_sanctum_challenger, 3);
-  EXPECT_EQ(a.pending_sanctum_attacker_pid, 3);
+  EXPECT_EQ(a.road->last_sanctum_challenger, 3);
+  EXPECT_EQ(a.road->pending_sanctum_attacker_pid, 3);
 }
 
 TEST_F(EncounterRoad, AnEmptyTownWithTheHeroAwayIsLost) {
@@ -456,7 +458,7 @@ TEST_F(EncounterRoad, ASurrenderToGuardsPaysNobody) {
   const WithdrawalQuote q = world().quote_campaign_withdrawal(0, surv, true);
   ASSERT_TRUE(q.reason.empty());
   a._settle_campaign_withdrawal(a.sim, true, q);
-  ASSERT_EQ(a.campaign_results_shown, 1);
+  ASSERT_EQ(a.road->campaign_results_shown, 1);
   EXPECT_EQ(world().player_view(0).cap(), 100000 - q.fee);
   for (size_t p = 1; p < world().players.size(); ++p) EXPECT_EQ(world().player_view(p).cap(), rivals[p - 1]);
 }
@@ -472,12 +474,12 @@ TEST_F(EncounterRoad, DefendingATownWithTheHeroListsTheXp) {
   world().players[1]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
   a._start_ai_assault_battle();
   ASSERT_EQ(a.current_mode(), "BATTLE");
-  ASSERT_TRUE(a._assault_defense_info && a._assault_defense_info->hero_present);
+  ASSERT_TRUE(a.road->_assault_defense_info && a.road->_assault_defense_info->hero_present);
   const int64_t xp0 = read_int(world().players[0], "hero_xp", 0);
   win_now(1);
-  const int64_t xp = read_int(a.last_campaign_summary, "xp_gained", 0);
+  const int64_t xp = read_int(a.road->last_campaign_summary, "xp_gained", 0);
   EXPECT_GT(xp, 0);
-  EXPECT_EQ(a.last_campaign_title, t("UI_RES_VICTORY"));
+  EXPECT_EQ(a.road->last_campaign_title, t("UI_RES_VICTORY"));
   EXPECT_TRUE(read_int(world().players[0], "hero_xp", 0) > xp0 || read_int(world().players[0], "hero_level", 1) > 1);
 }
 
@@ -495,7 +497,7 @@ TEST_F(EncounterRoad, TheChestOpensOnlyAfterClosingAndOnlyWhileItStands) {
   win_now(0);
   std::string chest = other_object(guard);
   ASSERT_FALSE(chest.empty());
-  a._pending_post_battle_chest_key = QString::fromStdString(chest);
+  a.road->_pending_post_battle_chest_key = QString::fromStdString(chest);
   world().map_objects.erase(chest);
   a._close_result_overlay();
   frames(2);
@@ -507,7 +509,7 @@ TEST_F(EncounterRoad, TheChestOpensOnlyAfterClosingAndOnlyWhileItStands) {
   ASSERT_EQ(a.current_mode(), "BATTLE");
   win_now(0);
   chest = other_object(guard);
-  a._pending_post_battle_chest_key = QString::fromStdString(chest);
+  a.road->_pending_post_battle_chest_key = QString::fromStdString(chest);
   frames(2);
   EXPECT_FALSE(chest_open());
   a._close_result_overlay();
@@ -540,7 +542,7 @@ TEST_F(EncounterRoad, ASurrenderInARivalsSiegePaysThatRival) {
   ASSERT_TRUE(q.reason.empty());
   ASSERT_GT(q.ransom, 0);
   a._settle_campaign_withdrawal(a.sim, true, q);
-  ASSERT_EQ(a.campaign_results_shown, 1);
+  ASSERT_EQ(a.road->campaign_results_shown, 1);
   EXPECT_EQ(world().player_view(0).cap(), caps[0] - q.fee);
   for (size_t p = 1; p < world().players.size(); ++p)
     EXPECT_EQ(world().player_view(p).cap(), caps[p] + (static_cast<int>(p) == rival ? q.ransom : 0)) << p;
@@ -649,7 +651,7 @@ TEST_F(EncounterRoad, ACopyThatRunsPastTheTurnLimitStartsTheBattleWithoutAnOffer
   EXPECT_EQ(manual, 1);
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(dialog(), nullptr);
-  EXPECT_EQ(a.campaign_results_shown, 0);
+  EXPECT_EQ(a.road->campaign_results_shown, 0);
 }
 
 }  // namespace qdr::test

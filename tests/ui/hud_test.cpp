@@ -15,13 +15,16 @@
 #include "ui/hero/hero_inspector_modal.h"
 #include "ui/menus/settings_modal.h"
 #include "shell_test_util.h"
+#include "ui/kit/box_label.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/lobby_settings_view.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/confirm_overlay.h"
-#include "ui/shell/battle_hud_widgets.h"
+#include "ui/battle/battle_hud_widgets.h"
 #include "ui/arena/arena_session.h"
+#include "ui/kit/box_panel.h"
+#include "ui/shell/home_screen.h"
 #include "ui_oracles.h"
 
 namespace qdr::test {
@@ -436,7 +439,7 @@ TEST_F(Hud, HomeToArenaBattleAndBackByClicksAndKeys) {
     QTest::mouseClick(win, Qt::LeftButton, Qt::NoModifier, w->mapTo(&a, w->rect().center()));
     QApplication::processEvents();
   };
-  click(a.btn_home_arena);
+  click(a.home->btn_home_arena);
   ASSERT_EQ(a.current_mode(), "DRAFT");
   auto* start = a.draft_view->findChild<QPushButton*>("BtnDraftStart");
   ASSERT_NE(start, nullptr);

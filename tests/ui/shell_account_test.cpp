@@ -7,6 +7,7 @@
 #include "platform/file_ops.h"
 #include "platform/saves/save_service.h"
 #include "shell_test_util.h"
+#include "ui/shell/home_screen.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/shell/home_account_button.h"
 
@@ -208,7 +209,7 @@ TEST_F(ShellAccount, CoverOnlyOnPhonesAndAPressRemovesIt) {
   MainApp& phone = make_app();
   ASSERT_NE(phone._startup_overlay, nullptr);
   phone.show();
-  QTest::mousePress(phone.home_view, Qt::LeftButton, {}, QPoint(600, 300));
+  QTest::mousePress(phone.home->home_view, Qt::LeftButton, {}, QPoint(600, 300));
   QCoreApplication::processEvents();
   EXPECT_EQ(phone._startup_overlay, nullptr);
 }

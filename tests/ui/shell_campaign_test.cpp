@@ -20,6 +20,8 @@
 #include "ui/shell/home_account_button.h"
 #include "ui/town/town_view.h"
 #include "ui/world/world_map_view.h"
+#include "ui/shell/home_screen.h"
+#include "ui/shell/encounter_road.h"
 
 namespace qdr::test {
 
@@ -79,7 +81,7 @@ TEST_F(ShellCampaign, AnEndedCampaignShowsOnlyItsEnd) {
   world().pending_ai_assault = ojson{{"attacker", 1}};
   a._resume_loaded_world_state();
   frames(2);
-  EXPECT_EQ(a.assault_dialogs_raised, 0);
+  EXPECT_EQ(a.road->assault_dialogs_raised, 0);
   EXPECT_EQ(confirm_title(), t("UI_DEFEAT"));
 }
 
@@ -89,10 +91,10 @@ TEST_F(ShellCampaign, APendingAssaultComesFirstAtTheFramesEnd) {
   world().pending_ai_assault = ojson{{"attacker", 1}};
   world().pending_ai_sanctum_challenge_pid = 2;
   a._resume_loaded_world_state();
-  EXPECT_EQ(a.assault_dialogs_raised, 0);
+  EXPECT_EQ(a.road->assault_dialogs_raised, 0);
   frames(1);
-  EXPECT_EQ(a.assault_dialogs_raised, 1);
-  EXPECT_EQ(a.sanctum_challenges_raised, 0);
+  EXPECT_EQ(a.road->assault_dialogs_raised, 1);
+  EXPECT_EQ(a.road->sanctum_challenges_raised, 0);
   EXPECT_EQ(world().pending_ai_sanctum_challenge_pid, 2);
 }
 
@@ -103,11 +105,11 @@ TEST_F(ShellCampaign, ASanctumChallengeIsTakenOnce) {
   a._resume_loaded_world_state();
   EXPECT_EQ(world().pending_ai_sanctum_challenge_pid, -1);
   frames(1);
-  EXPECT_EQ(a.sanctum_challenges_raised, 1);
-  EXPECT_EQ(a.last_sanctum_challenger, 3);
+  EXPECT_EQ(a.road->sanctum_challenges_raised, 1);
+  EXPECT_EQ(a.road->last_sanctum_challenger, 3);
   a._resume_loaded_world_state();
   frames(1);
-  EXPECT_EQ(a.sanctum_challenges_raised, 1);
+  EXPECT_EQ(a.road->sanctum_challenges_raised, 1);
 }
 
 TEST_F(ShellCampaign, AHeldDayRunsFirst) {
@@ -216,7 +218,7 @@ TEST_F(ShellCampaign, ALanguageChoiceReTextsEveryScreen) {
   EXPECT_EQ(locale->current_code(), "ja");
   EXPECT_EQ(a.btn_home_language->text(), QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xE2\x96\xBE"));
   EXPECT_EQ(a.btn_home_settings->text(), t("UI_GAME_SETTINGS"));
-  EXPECT_EQ(a.btn_home_arena->text(), t("MODE_ARENA"));
+  EXPECT_EQ(a.home->btn_home_arena->text(), t("MODE_ARENA"));
   EXPECT_EQ(a.btn_home_account->text(), t("UI_HOME_GUEST"));
   // Hidden screens are re-texted too.
   EXPECT_TRUE(a.world_view->isHidden());
@@ -236,6 +238,9 @@ TEST_F(ShellCampaign, TownTripsSaveOnTheWayBack) {
   emit a.world_view->open_town_requested("OPEN_DIFFUSION", static_cast<int>(towns.front()));
   EXPECT_EQ(a.current_mode(), "TOWN");
   EXPECT_EQ(a.town_view->city_art_faction, "OPEN_DIFFUSION");
+  // The town is filled from the campaign.
+  EXPECT_EQ(a.town_view->selected_hub_id, towns.front());
+  EXPECT_EQ(a.town_view->shown_panorama, "OPEN_DIFFUSION");
   emit a.town_view->back_requested();
   EXPECT_EQ(a.current_mode(), "WORLD");
   EXPECT_TRUE(SaveService::has_world_save());

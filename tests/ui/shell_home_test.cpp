@@ -15,6 +15,7 @@
 #include "ui/menus/campaign_setup_modal.h"
 #include "ui/kit/ui_text.h"
 #include "ui/world/world_map_view.h"
+#include "ui/shell/home_screen.h"
 
 namespace qdr::test {
 
@@ -35,25 +36,25 @@ const QString ARROW = QString::fromUtf8("\xE2\x96\xB8 ");
 
 TEST_F(ShellHome, NoSaveOffersOnlyANewCampaignInGold) {
   MainApp& a = make_app();
-  EXPECT_TRUE(a.btn_continue_campaign->isHidden());
-  EXPECT_TRUE(a.btn_save_slots->isHidden());
-  EXPECT_EQ(a.btn_new_campaign->text(), ARROW + t("UI_NEW_CAMPAIGN"));
-  EXPECT_TRUE(a.btn_new_campaign->property("primary_cta").toBool());
-  EXPECT_TRUE(a._continue_slot_id.isEmpty());
+  EXPECT_TRUE(a.home->btn_continue_campaign->isHidden());
+  EXPECT_TRUE(a.home->btn_save_slots->isHidden());
+  EXPECT_EQ(a.home->btn_new_campaign->text(), ARROW + t("UI_NEW_CAMPAIGN"));
+  EXPECT_TRUE(a.home->btn_new_campaign->property("primary_cta").toBool());
+  EXPECT_TRUE(a.home->_continue_slot_id.isEmpty());
 }
 
 TEST_F(ShellHome, ASaveMakesContinueTheCallToAction) {
   MainApp& a = make_app();
   ASSERT_TRUE(SaveService::save_autosave(a.world_view->world_sim));
   a._show_mode("HOME");
-  EXPECT_EQ(a._continue_slot_id, "auto_0");
-  EXPECT_FALSE(a.btn_continue_campaign->isHidden());
-  EXPECT_FALSE(a.btn_save_slots->isHidden());
-  EXPECT_TRUE(a.btn_continue_campaign->property("primary_cta").toBool());
-  EXPECT_FALSE(a.btn_new_campaign->property("primary_cta").toBool());
-  EXPECT_EQ(a.btn_new_campaign->text(), t("UI_NEW_CAMPAIGN"));
+  EXPECT_EQ(a.home->_continue_slot_id, "auto_0");
+  EXPECT_FALSE(a.home->btn_continue_campaign->isHidden());
+  EXPECT_FALSE(a.home->btn_save_slots->isHidden());
+  EXPECT_TRUE(a.home->btn_continue_campaign->property("primary_cta").toBool());
+  EXPECT_FALSE(a.home->btn_new_campaign->property("primary_cta").toBool());
+  EXPECT_EQ(a.home->btn_new_campaign->text(), t("UI_NEW_CAMPAIGN"));
   const QString meta = ui::tr_fmt("UI_CONTINUE_META_FMT", {t("FAC_FRONTIER_SCALE"), 1});
-  EXPECT_EQ(a.btn_continue_campaign->text(), QString("%1 (%2)").arg(ARROW + t("UI_CONTINUE_CAMPAIGN"), meta));
+  EXPECT_EQ(a.home->btn_continue_campaign->text(), QString("%1 (%2)").arg(ARROW + t("UI_CONTINUE_CAMPAIGN"), meta));
 }
 
 TEST_F(ShellHome, ASummaryWithoutFactionGivesTheBareCaption) {
@@ -62,8 +63,8 @@ TEST_F(ShellHome, ASummaryWithoutFactionGivesTheBareCaption) {
   campaign["players"][0]["faction_id"] = "";
   ASSERT_TRUE(SaveService::_save_world_json(campaign, "manual_1"));
   a._refresh_home_cta();
-  EXPECT_EQ(a._continue_slot_id, "manual_1");
-  EXPECT_EQ(a.btn_continue_campaign->text(), ARROW + t("UI_CONTINUE_CAMPAIGN"));
+  EXPECT_EQ(a.home->_continue_slot_id, "manual_1");
+  EXPECT_EQ(a.home->btn_continue_campaign->text(), ARROW + t("UI_CONTINUE_CAMPAIGN"));
 }
 
 TEST_F(ShellHome, OnAPhoneALongCaptionWraps) {
@@ -75,8 +76,8 @@ TEST_F(ShellHome, OnAPhoneALongCaptionWraps) {
   const QString caption = ARROW + t("UI_CONTINUE_CAMPAIGN");
   const QString meta = ui::tr_fmt("UI_CONTINUE_META_FMT", {t("FAC_FRONTIER_SCALE"), 1});
   const QString one_line = QString("%1 (%2)").arg(caption, meta);
-  ASSERT_GT(QFontMetrics(a.btn_continue_campaign->font()).horizontalAdvance(one_line), 468);
-  EXPECT_EQ(a.btn_continue_campaign->text(), caption + "\n" + meta);
+  ASSERT_GT(QFontMetrics(a.home->btn_continue_campaign->font()).horizontalAdvance(one_line), 468);
+  EXPECT_EQ(a.home->btn_continue_campaign->text(), caption + "\n" + meta);
 }
 
 TEST_F(ShellHome, AFailingContinueStaysHomeWithTheUnreadableNotice) {
@@ -88,12 +89,12 @@ TEST_F(ShellHome, AFailingContinueStaysHomeWithTheUnreadableNotice) {
     FaultyFileOps faulty;
     ScopedSeam<FileOps> use_faulty(faulty);
     faulty.fail(FileOp::READ, "quendrel_world_save", -1);
-    a.btn_continue_campaign->click();
+    a.home->btn_continue_campaign->click();
   }
   EXPECT_EQ(a.current_mode(), "HOME");
   EXPECT_EQ(confirm_title(), t("UI_LOAD_UNREADABLE"));
   a._show_mode("HOME");
-  EXPECT_FALSE(a.btn_continue_campaign->isHidden());
+  EXPECT_FALSE(a.home->btn_continue_campaign->isHidden());
 }
 
 TEST_F(ShellHome, AGoodContinueOpensTheWorld) {
@@ -101,14 +102,14 @@ TEST_F(ShellHome, AGoodContinueOpensTheWorld) {
   const int64_t seed = a.world_view->world_sim.world_seed;
   ASSERT_TRUE(SaveService::save_autosave(a.world_view->world_sim));
   a._refresh_home_cta();
-  a.btn_continue_campaign->click();
+  a.home->btn_continue_campaign->click();
   EXPECT_EQ(a.current_mode(), "WORLD");
   EXPECT_EQ(a.world_view->world_sim.world_seed, seed);
 }
 
 TEST_F(ShellHome, AHardLaunchPresetsTheNextDialog) {
   MainApp& a = make_app();
-  a.btn_new_campaign->click();
+  a.home->btn_new_campaign->click();
   auto* dlg = a.findChild<CampaignSetupModal*>("CampaignSetupModal");
   ASSERT_NE(dlg, nullptr);
   EXPECT_EQ(dlg->choices().difficulty, "NORMAL");
@@ -140,16 +141,16 @@ TEST_F(ShellHome, LayoutRuleByWindowSize) {
     SCOPED_TRACE(r.w * 10000 + r.h);
     a.resize(r.w, r.h);
     a._sync_home_logo_layout();
-    EXPECT_EQ(a.home_left_col->minimumWidth(), r.col);
-    EXPECT_DOUBLE_EQ(a.home_spacer_ratio[0], r.compact ? 0.08 : 0.22);
-    EXPECT_DOUBLE_EQ(a.home_spacer_ratio[2], r.compact ? 0.18 : 0.42);
-    if (r.compact) EXPECT_EQ(a.home_logo->minimumHeight(), 128);
-    else EXPECT_EQ(a.home_logo->minimumHeight(), std::clamp(static_cast<int>(r.h * 0.31), 168, 240));
+    EXPECT_EQ(a.home->home_left_col->minimumWidth(), r.col);
+    EXPECT_DOUBLE_EQ(a.home->home_spacer_ratio[0], r.compact ? 0.08 : 0.22);
+    EXPECT_DOUBLE_EQ(a.home->home_spacer_ratio[2], r.compact ? 0.18 : 0.42);
+    if (r.compact) EXPECT_EQ(a.home->home_logo->minimumHeight(), 128);
+    else EXPECT_EQ(a.home->home_logo->minimumHeight(), std::clamp(static_cast<int>(r.h * 0.31), 168, 240));
   }
   locale->set_locale("zh_CN", false);
   a.resize(1000, 499);
   a._sync_home_logo_layout();
-  EXPECT_EQ(a.home_logo->minimumHeight(), 104);
+  EXPECT_EQ(a.home->home_logo->minimumHeight(), 104);
 }
 
 TEST_F(ShellHome, ModalRegistry) {
@@ -167,7 +168,7 @@ TEST_F(ShellHome, ModalRegistry) {
     delete w;
   }
   // A dialog deeper in the tree is not a root dialog.
-  auto* deep = new QWidget(a.home_view);
+  auto* deep = new QWidget(a.home->home_view);
   deep->setObjectName("CyberConfirmOverlay");
   deep->show();
   EXPECT_FALSE(a._has_any_modal_open());

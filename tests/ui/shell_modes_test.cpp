@@ -17,6 +17,7 @@
 #include "ui/town/town_view.h"
 #include "ui/world/world_map_view.h"
 #include "ui/arena/arena_session.h"
+#include "ui/shell/home_screen.h"
 
 namespace qdr::test {
 
@@ -48,9 +49,9 @@ TEST_F(ShellModes, EachModeShowsOneViewWithItsMusic) {
     const char* music;  // "" = keeps the last track
   };
   const Row rows[] = {{"DRAFT", a.draft_view, "bgm_home"}, {"WORLD", a.world_view, "bgm_world"},
-                      {"TOWN", a.town_view, ""},          {"LOBBY", a.lobby_view, "bgm_home"},
-                      {"BATTLE", a.battle_container, ""}, {"HOME", a.home_view, "bgm_home"}};
-  QWidget* views[] = {a.home_view, a.draft_view, a.battle_container, a.world_view, a.town_view, a.lobby_view};
+                      {"TOWN", a.town_view, "bgm_town_frontier"}, {"LOBBY", a.lobby_view, "bgm_home"},
+                      {"BATTLE", a.battle_container, ""}, {"HOME", a.home->home_view, "bgm_home"}};
+  QWidget* views[] = {a.home->home_view, a.draft_view, a.battle_container, a.world_view, a.town_view, a.lobby_view};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.mode);
     // A track no mode plays, so a mode that keeps the music is told apart from one that plays its own.
@@ -85,7 +86,8 @@ TEST_F(ShellModes, MusicOfEachModeOnTheRecordingBackend) {
   const struct {
     const char* mode;
     const char* track;
-  } rows[] = {{"DRAFT", "bgm_home"}, {"WORLD", "bgm_world"}, {"TOWN", "bgm_world"},
+  // The town plays its faction's track (the map's first campaign is a frontier one).
+  } rows[] = {{"DRAFT", "bgm_home"}, {"WORLD", "bgm_world"}, {"TOWN", "bgm_town_frontier"},
               {"LOBBY", "bgm_home"}, {"BATTLE", "bgm_home"}, {"HOME", "bgm_home"}};
   for (const auto& row : rows) {
     a._show_mode(row.mode);

@@ -153,8 +153,12 @@ std::vector<Cell> WorldMapGen::_carve_road(std::vector<int>& tiles, int width, i
   return carved;
 }
 
-void WorldMapGen::_simplify_road_blocks(std::vector<int>& tiles, int width, int height, const MapObjects& objects) {
+void WorldMapGen::_simplify_road_blocks(std::vector<int>& tiles, const std::vector<int>& biomes, int width, int height,
+                                        const MapObjects& objects) {
   if (!grid_ok(tiles, width, height)) return;
+  auto on_water = [&](int i) {
+    return static_cast<size_t>(i) < biomes.size() && (biomes[i] & (WATER_BIOME_FLAG | OCEAN_BIOME_FLAG)) != 0;
+  };
   auto is_road = [&](int x, int y) { return tiles[y * width + x] == TILE_ROAD; };
   std::vector<int> seen(tiles.size(), 0);
   int stamp = 0;
@@ -202,12 +206,27 @@ void WorldMapGen::_simplify_road_blocks(std::vector<int>& tiles, int width, int 
           Cell nb{c.c + d.c, c.r + d.r};
           if (in_map(nb, width, height) && is_road(nb.c, nb.r)) nbrs.push_back(nb);
         }
-        tiles[c.r * width + c.c] = TILE_PLAIN;
+        // A bridge that goes is water again: what is drawn as water is never walked.
+        tiles[c.r * width + c.c] = on_water(c.r * width + c.c) ? TILE_OBSTACLE : TILE_PLAIN;
         if (connected(nbrs)) break;
         tiles[c.r * width + c.c] = TILE_ROAD;
       }
     }
   }
+}
+
+std::vector<std::string> WorldMapGen::audit_walkable_water(const std::vector<int>& tiles,
+                                                           const std::vector<int>& biomes, int width, int height) {
+  std::vector<std::string> out;
+  if (!grid_ok(tiles, width, height)) return out;
+  const size_t n = std::min(tiles.size(), biomes.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (tiles[i] != TILE_PLAIN || (biomes[i] & (WATER_BIOME_FLAG | OCEAN_BIOME_FLAG)) == 0) continue;
+    const int x = static_cast<int>(i % static_cast<size_t>(width));
+    const int y = static_cast<int>(i / static_cast<size_t>(width));
+    out.push_back("walkable_water cell=" + std::to_string(x) + "," + std::to_string(y));
+  }
+  return out;
 }
 
 GeneratedWorld WorldMapGen::generate(int64_t seed, const std::vector<std::string>& faction_ids, int width,
@@ -381,7 +400,7 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
   }
 
   // 8. Road thinning.
-  _simplify_road_blocks(a.tiles, width, height, a.objects);
+  _simplify_road_blocks(a.tiles, a.biomes, width, height, a.objects);
 
   // 9. Valley rings.
   for (int p = 0; p < n; ++p) {
@@ -604,7 +623,7 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
     const std::vector<Cell> reachable = _bfs_reachable(a.tiles, width, height, centre);
     _place_ferry(a.biomes, a.objects, castles, width, height, reachable, tpl, hr);
     _place_portals(a.biomes, a.objects, castles, width, height, reachable, tpl, large, hr);
-    _simplify_road_blocks(a.tiles, width, height, a.objects);
+    _simplify_road_blocks(a.tiles, a.biomes, width, height, a.objects);
   }
 
   // 19. Second reconnection.
@@ -624,7 +643,7 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
 
   // 21. Valley sealing.
   _enforce_valley_gate_seals(a.tiles, a.objects, castles, gate_cells, width, height, centre, hr, cr, home_sites,
-                             false);
+                             false, a.biomes);
 
   // 22. Armies of the gates added by sealing.
   {

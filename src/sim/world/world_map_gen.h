@@ -84,7 +84,13 @@ class WorldMapGen : public WorldGrid {
                                                    std::string_view template_id);
   static std::vector<Cell> _carve_road(std::vector<int>& tiles, int width, int height, Cell from, Cell to,
                                        bool horizontal_first = true);
-  static void _simplify_road_blocks(std::vector<int>& tiles, int width, int height, const MapObjects& objects);
+  // Thins 2x2 blocks of road while the network stays joined. A thinned cell on water (river or sea
+  // flag in `biomes`; an empty list is dry land) becomes water again, not walkable ground.
+  static void _simplify_road_blocks(std::vector<int>& tiles, const std::vector<int>& biomes, int width, int height,
+                                    const MapObjects& objects);
+  // One "walkable_water cell=X,Y" line per plain cell that carries a water or sea flag.
+  static std::vector<std::string> audit_walkable_water(const std::vector<int>& tiles, const std::vector<int>& biomes,
+                                                       int width, int height);
   static void _shuffle_cells(std::vector<Cell>& cells, Rng& rng);
   static int _ridge_count(int seat_count, int width, int height);
 
@@ -102,7 +108,7 @@ class WorldMapGen : public WorldGrid {
                                          const std::vector<Cell>& castles, std::vector<Cell>& gate_cells, int width,
                                          int height, Cell centre, double home_radius, double core_radius,
                                          const std::vector<std::vector<Cell>>& home_sites,
-                                         bool inner_plugs_allowed = false);
+                                         bool inner_plugs_allowed = false, const std::vector<int>& biomes = {});
   static void _guard_home_travel_links(const std::vector<int>& tiles, MapObjects& objects,
                                        const std::vector<Cell>& castles, int width, int height,
                                        std::string_view template_id, double guard_multiplier,

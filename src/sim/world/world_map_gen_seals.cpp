@@ -434,7 +434,7 @@ void WorldMapGen::_enforce_valley_gate_seals(std::vector<int>& tiles, MapObjects
                                              const std::vector<Cell>& castles, std::vector<Cell>& gate_cells,
                                              int width, int height, Cell centre, double home_radius,
                                              double core_radius, const std::vector<std::vector<Cell>>& home_sites,
-                                             bool inner_plugs_allowed) {
+                                             bool inner_plugs_allowed, const std::vector<int>& biomes) {
   if (!grid_ok(tiles, width, height)) return;
   const int n = static_cast<int>(castles.size());
   const double g = std::max(3.0, home_radius - 2.5);
@@ -549,7 +549,7 @@ void WorldMapGen::_enforce_valley_gate_seals(std::vector<int>& tiles, MapObjects
       }
     }
   }
-  if (plugged) _simplify_road_blocks(tiles, width, height, objects);
+  if (plugged) _simplify_road_blocks(tiles, biomes, width, height, objects);
 }
 
 void WorldMapGen::_guard_home_travel_links(const std::vector<int>& tiles, MapObjects& objects,

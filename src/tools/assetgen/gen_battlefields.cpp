@@ -13,6 +13,7 @@
 #include <QRadialGradient>
 
 #include "tools/assetgen/asset_gen.h"
+#include "tools/assetgen/gen_units_paint.h"
 
 namespace qdr::assetgen {
 namespace {
@@ -21,15 +22,7 @@ constexpr int FW = 1600;
 constexpr int FH = 1000;
 constexpr double PI = 3.14159265358979323846;
 
-uint32_t hash2(int x, int y, uint32_t seed) {
-  uint32_t h = seed * 0x9E3779B1u ^ static_cast<uint32_t>(x) * 0x85EBCA77u ^ static_cast<uint32_t>(y) * 0xC2B2AE3Du;
-  h ^= h >> 15;
-  h *= 0x2C1B3C6Du;
-  h ^= h >> 12;
-  h *= 0x297A2D39u;
-  h ^= h >> 15;
-  return h;
-}
+uint32_t hash2(int x, int y, uint32_t seed) { return paint::cell_hash(x, y, seed); }
 double rnd(int x, int y, uint32_t seed) { return (hash2(x, y, seed) & 0xFFFFFF) / double(0x1000000); }
 
 double smooth(double t) { return t * t * (3 - 2 * t); }

@@ -11,7 +11,7 @@
 
 #include "tools/assetgen/asset_gen.h"
 #include "tools/assetgen/gen_units_paint.h"
-#include "ui/battle/hero_portrait_profiles.h"
+#include "art/hero_portrait_profiles.h"
 
 namespace qdr::assetgen {
 namespace {

@@ -13,6 +13,7 @@
 #include <QRadialGradient>
 
 #include "tools/assetgen/asset_gen.h"
+#include "tools/assetgen/gen_units_paint.h"
 
 namespace qdr::assetgen {
 namespace {
@@ -29,15 +30,7 @@ const QColor TRIM_DARK(118, 96, 60);
 const QColor CYAN(86, 224, 255);
 const QColor SPARK(255, 128, 40);
 
-uint32_t hsh(int a, int b, uint32_t seed) {
-  uint32_t h = seed * 0x9E3779B1u ^ static_cast<uint32_t>(a) * 0x85EBCA77u ^ static_cast<uint32_t>(b) * 0xC2B2AE3Du;
-  h ^= h >> 15;
-  h *= 0x2C1B3C6Du;
-  h ^= h >> 12;
-  h *= 0x297A2D39u;
-  h ^= h >> 15;
-  return h;
-}
+uint32_t hsh(int a, int b, uint32_t seed) { return paint::cell_hash(a, b, seed); }
 double rnd(int a, int b, uint32_t seed) { return (hsh(a, b, seed) & 0xFFFF) / 65536.0; }
 
 QImage canvas(int w, int h) {

@@ -19,7 +19,7 @@
 #include "data/json_util.h"
 #include "tools/assetgen/asset_gen.h"
 #include "tools/assetgen/gen_units_paint.h"
-#include "ui/battle/unit_pose.h"
+#include "art/unit_rigs.h"
 
 namespace qdr::assetgen {
 namespace {

@@ -33,6 +33,16 @@ QColor toned(const QColor& c, double tone) {
   return c;
 }
 
+uint32_t cell_hash(int a, int b, uint32_t seed) {
+  uint32_t h = seed * 0x9E3779B1u ^ static_cast<uint32_t>(a) * 0x85EBCA77u ^ static_cast<uint32_t>(b) * 0xC2B2AE3Du;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  h *= 0x297A2D39u;
+  h ^= h >> 15;
+  return h;
+}
+
 uint32_t fnv1a(std::string_view text) {
   uint32_t h = 2166136261u;
   for (const char ch : text) {

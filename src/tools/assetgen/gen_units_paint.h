@@ -26,6 +26,8 @@ QColor with_alpha(QColor c, double a);
 QColor toned(const QColor& c, double tone);
 
 uint32_t fnv1a(std::string_view text);
+// A well-mixed hash of a grid cell (or any two numbers) and a seed, for placed detail that repeats.
+uint32_t cell_hash(int a, int b, uint32_t seed);
 
 // A small fixed generator (PCG-like) for variation that repeats.
 class Rng {

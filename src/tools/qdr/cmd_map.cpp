@@ -100,8 +100,10 @@ int cmd_map_gen(const std::vector<std::string>& argv) {
     std::printf("Map generation failed after %d attempts\n", WorldMapGen::GENERATION_ATTEMPTS);
     return cli::EXIT_FAILED;
   }
-  const std::vector<std::string> audit = WorldMapGen::audit_home_seals(
+  std::vector<std::string> audit = WorldMapGen::audit_home_seals(
       world.tiles, world.objects, world.castle_cells, world.home_sites, world.width, world.height);
+  for (std::string& msg : WorldMapGen::audit_walkable_water(world.tiles, world.biomes, world.width, world.height))
+    audit.push_back(std::move(msg));
   std::printf("seed=%lld attempt_seed=%lld template=%s width=%d height=%d objects=%zu castles=%zu gates=%zu audit=%s\n",
               *seed, static_cast<long long>(world.seed), world.template_id.c_str(), world.width, world.height,
               world.objects.size(), world.castle_cells.size(), world.gate_cells.size(),
@@ -136,7 +138,7 @@ int cmd_map_sweep(const std::vector<std::string>& argv) {
     return cli::EXIT_USAGE;
   }
   const long long n = seeds.value_or(10);
-  long long maps = 0, failed = 0, audit_failures = 0;
+  long long maps = 0, failed = 0, audit_failures = 0, walkable_water = 0;
   int max_attempts = 0;
   for (auto tpl : WorldMapGen::VALID_TEMPLATES) {
     for (const auto& preset : WorldMapGen::SIZE_PRESETS) {
@@ -158,13 +160,15 @@ int cmd_map_sweep(const std::vector<std::string>& argv) {
                                              world.width, world.height)
                    .empty())
             ++audit_failures;
+          walkable_water += static_cast<long long>(
+              WorldMapGen::audit_walkable_water(world.tiles, world.biomes, world.width, world.height).size());
         }
       }
     }
   }
-  std::printf("maps=%lld failed=%lld audit_failures=%lld max_attempts=%d\n", maps, failed, audit_failures,
-              max_attempts);
-  return failed == 0 && audit_failures == 0 ? cli::EXIT_OK : cli::EXIT_FAILED;
+  std::printf("maps=%lld failed=%lld audit_failures=%lld walkable_water=%lld max_attempts=%d\n", maps, failed,
+              audit_failures, walkable_water, max_attempts);
+  return failed == 0 && audit_failures == 0 && walkable_water == 0 ? cli::EXIT_OK : cli::EXIT_FAILED;
 }
 
 std::string ms_text(double ms) { return qdr::format_real(std::round(ms * 1000.0) / 1000.0); }

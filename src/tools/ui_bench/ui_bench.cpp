@@ -31,13 +31,19 @@ std::map<std::string, BenchInfo>& bench_registry() {
   return registry;
 }
 
-void print_scenario(const std::string& name, std::vector<double> ms) {
+void print_scenario(const std::string& name, std::vector<double> ms) { print_scenario(name, {}, std::move(ms)); }
+
+void print_scenario(const std::string& name, const std::vector<std::pair<std::string, std::string>>& fields,
+                    std::vector<double> ms) {
   if (ms.empty()) ms.push_back(0.0);
   std::sort(ms.begin(), ms.end());
   const size_t n = ms.size();
   const double median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2.0;
   const size_t p95_index = std::min(n - 1, static_cast<size_t>(std::ceil(0.95 * static_cast<double>(n))) - 1);
-  std::printf("scenario=%s median_ms=%.3f p95_ms=%.3f max_ms=%.3f\n", name.c_str(), median, ms[p95_index], ms.back());
+  std::string extra;
+  for (const auto& [k, v] : fields) extra += " " + k + "=" + v;
+  std::printf("scenario=%s%s median_ms=%.3f p95_ms=%.3f max_ms=%.3f\n", name.c_str(), extra.c_str(), median,
+              ms[p95_index], ms.back());
   std::fflush(stdout);
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/locale_mgr.h"
@@ -35,6 +36,9 @@ struct BenchRegistrar {
 
 // Milliseconds of each run; prints the line with median, p95 and max.
 void print_scenario(const std::string& name, std::vector<double> ms);
+// The same with `key=value` fields between the scenario and the times (faction=..., size=...).
+void print_scenario(const std::string& name, const std::vector<std::pair<std::string, std::string>>& fields,
+                    std::vector<double> ms);
 
 // Milliseconds since the timer started.
 inline double ms_since(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }

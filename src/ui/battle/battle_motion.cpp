@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "sim/battle/hex_combat_sim.h"
+#include "ui/kit/paint_math.h"
 
 namespace qdr {
 
@@ -42,11 +43,7 @@ void time_attack(std::vector<CombatCue>& cues, size_t w, size_t a) {
 
 }  // namespace
 
-double BattleMotion::smoothstep(double a, double b, double x) {
-  if (a == b) return x < a ? 0.0 : 1.0;
-  double t = std::clamp((x - a) / (b - a), 0.0, 1.0);
-  return t * t * (3.0 - 2.0 * t);
-}
+double BattleMotion::smoothstep(double a, double b, double x) { return paint::smoothstep(a, b, x); }
 
 std::vector<CombatCue> BattleMotion::prepare(const HexCombatSim& sim, double apex_delay) {
   std::vector<CombatCue> cues;
@@ -104,11 +101,8 @@ QPointF BattleMotion::ground_point(const CombatCue& cue, double age,
 }
 
 namespace {
-QPointF rotated(QPointF p, double angle) {
-  const double c = std::cos(angle), s = std::sin(angle);
-  return QPointF(p.x() * c - p.y() * s, p.x() * s + p.y() * c);
-}
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
+using paint::lerp;
+QPointF rotated(QPointF p, double angle) { return paint::turned(p, angle); }
 }  // namespace
 
 QPointF BattleMotion::joint_offset(const std::string& unit_id, QPointF uv, double swing) {
@@ -135,12 +129,22 @@ bool BattleMotion::has_rig(const std::string& unit_id) {
   return head == "FR_T7_" || head == "OP_T7_" || head == "EM_T4_";
 }
 
+int BattleMotion::joint_step(double swing) {
+  if (!std::isfinite(swing)) return 0;
+  return static_cast<int>(std::lround(std::clamp(swing, -1.0, 1.0) * 6.0));
+}
+
 JointMeshPtr BattleMotion::joint_mesh(const std::string& unit_id, double swing, JointMeshCache& cache) {
-  if (!std::isfinite(swing)) return nullptr;
-  const int step = static_cast<int>(std::lround(std::clamp(swing, -1.0, 1.0) * 6.0));
+  const int step = joint_step(swing);
   if (step == 0 || !has_rig(unit_id)) return nullptr;
-  const QString key = QString::fromStdString(unit_id.substr(0, 6)) + QString::number(step);
+  const QString key = QString::fromStdString(joint_rig(unit_id)) + QString::number(step);
   if (auto it = cache.find(key); it != cache.end()) return it->second;
+  JointMeshPtr mesh = build_joint_mesh(unit_id, step);
+  cache[key] = mesh;
+  return mesh;
+}
+
+JointMeshPtr BattleMotion::build_joint_mesh(const std::string& unit_id, int step) {
   auto mesh = std::make_shared<JointMesh>();
   const int n = MESH_GRID + 1;
   mesh->points.reserve(static_cast<size_t>(n * n));
@@ -157,7 +161,6 @@ JointMeshPtr BattleMotion::joint_mesh(const std::string& unit_id, double swing, 
       mesh->triangles.push_back({i, i + 1, i + n + 1});
       mesh->triangles.push_back({i, i + n + 1, i + n});
     }
-  cache[key] = mesh;
   return mesh;
 }
 

@@ -90,6 +90,11 @@ class BattleMotion {
   static QPointF joint_offset(const std::string& unit_id, QPointF uv, double swing);
   // The deformation mesh for `swing`, or nullptr when the unit's art is drawn flat.
   static JointMeshPtr joint_mesh(const std::string& unit_id, double swing, JointMeshCache& cache);
+  // The swing step a mesh is made for (-6 .. 6; 0 draws flat) and the rig it belongs to.
+  static int joint_step(double swing);
+  static std::string joint_rig(const std::string& unit_id) { return unit_id.substr(0, 6); }
+  // Builds the mesh of one step (not 0) for a unit that has a rig.
+  static JointMeshPtr build_joint_mesh(const std::string& unit_id, int step);
   // True for the unit ids that have a joint rig.
   static bool has_rig(const std::string& unit_id);
 

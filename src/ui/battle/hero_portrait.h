@@ -12,8 +12,8 @@
 #include <memory>
 #include <string_view>
 
-#include "ui/battle/effect.h"
-#include "ui/battle/hero_portrait_profiles.h"
+#include "art/hero_portrait_profiles.h"
+#include "ui/kit/effect.h"
 #include "ui/kit/asset_store.h"
 
 namespace qdr {

@@ -29,6 +29,7 @@
 
 #include "sim/battle/hex_combat_sim.h"
 #include "ui/battle/battle_effects.h"
+#include "ui/battle/battle_bakes.h"
 #include "ui/battle/battle_motion.h"
 #include "ui/kit/frame_driver.h"
 
@@ -71,6 +72,10 @@ class HexBattleView : public QWidget {
   static constexpr int HEADLESS_REPLY_TURNS = 30;
   static constexpr const char* DEFAULT_FLOOR = "assets/battlefields/desert_compute_floor.jpg";
   static constexpr const char* DEFAULT_COVER = "assets/battlefields/server_cooling_cover.png";
+  // Rings, plates and glows with the poses: a full cache drops the least recently drawn first.
+  static constexpr int64_t BAKE_BUDGET_BYTES = 224LL * 1024 * 1024;
+  // What a mesh of 11 x 11 points counts against the budget.
+  static constexpr int64_t JOINT_MESH_BYTES = 8 * 1024;
 
   // Horizon fraction and row squash of a floor file.
   struct Horizon {
@@ -292,9 +297,7 @@ class HexBattleView : public QWidget {
     double width = 1.0;
     bool operator==(const CellStyle&) const = default;
   };
-  const QImage& _cached(const QString& key, const std::function<QImage()>& make);
-  const QImage& _cached_pose(const QString& key, const std::function<QImage()>& make);
-  const QImage& _pose_image(const std::string& unit_id, const QImage& tex, int zi, int facing, int tilt_q, int rise_q,
+  QImage _pose_image(const std::string& unit_id, const QImage& tex, int zi, int facing, int tilt_q, int rise_q,
                             int flash_q, int swing_q, int sx_q = 100, int apex_step = -1);
   // Bakes the pictures the first frames need (on bind and on a size change), not inside a paint.
   void _warm_caches();
@@ -302,15 +305,15 @@ class HexBattleView : public QWidget {
   QRectF _floor_anchored_bg_rect() const;
   // Scales the floor for the current size (on resize, new art and bind; never inside a paint).
   void _prepare_floor();
-  // Draws a cached picture whose top-left lies at `board_tl`, sharp at any zoom.
-  void _blit(QPainter& p, QPointF board_tl, const QString& key, const QImage& img);
+  // Draws a baked picture whose top-left lies at `board_tl`, sharp at any zoom.
+  void _blit(QPainter& p, QPointF board_tl, const QImage& img);
   QImage _tinted_light(const QColor& tint, QSize size);
   void _bake_static(const std::array<CellStyle, HexGrid::CELL_COUNT>& styles, const std::vector<QLineF>& segs,
                     const QColor& rim);
 
   BattleEffects _effects;
-  JointMeshCache _joint_meshes;
-  std::unordered_map<std::string, std::optional<QImage>> _unit_tex_cache;
+  // Every baked picture, source picture and mesh of the board (ui/battle/battle_bakes.h lists them).
+  BakeCache _bakes{BAKE_BUDGET_BYTES};
   QString _floor_path;
   std::array<int, HexGrid::CELL_COUNT> _reach_lookup{};
   std::deque<BattleStack> _display_copies;
@@ -329,12 +332,7 @@ class HexBattleView : public QWidget {
   double _rest_zoom = 1.0;  // the zoom unit poses are baked for  // frames since the last zoom step; a pinch reuses the last bake
   int64_t _redraw_requests = 0;
   std::array<CellStyle, HexGrid::CELL_COUNT> _static_styles{};
-  QImage _floor_scaled;
-  QString _floor_scaled_key;
-  QHash<QString, QImage> _small_cache;
-  QHash<QString, QImage> _pose_cache;
-  int64_t _pose_cache_bytes = 0;
-  int64_t _small_cache_bytes = 0;
+  QImage _floor_scaled;  // the floor at the view's size, from _bakes
   int _last_stage_tick = -1;
 
   // ======== Board fidelity: siege art, combat feedback, apex effects, badges ========
@@ -383,7 +381,7 @@ class HexBattleView : public QWidget {
   void _warm_siege_art();
   int64_t siege_file_requests() const { return _siege_file_requests; }
   int64_t apex_file_requests() const { return _apex_file_requests; }
-  size_t apex_mesh_count() const { return _apex_meshes.size(); }
+  size_t apex_mesh_count() const { return _apex_mesh_count; }
   // Test seam: every board layer reports its name as it draws.
   std::function<void(const char*)> layer_probe;
 
@@ -428,19 +426,14 @@ class HexBattleView : public QWidget {
   void _draw_apex_fragments(QPainter& p, const std::string& faction, QPointF at, double q, const QColor& tint);
   void _draw_apex_beam(QPainter& p, QPointF from, QPointF to, double q, const QColor& tint, bool thin);
   void _draw_move_ghost(QPainter& p, const BattleStack* active_st, bool compact);
-  const QImage* _apex_texture(std::map<std::string, std::optional<QImage>>& cache, const std::string& faction,
-                              const char* folder);
+  const QImage* _apex_texture(const std::string& faction, const char* folder);
   const QImage* _frontier_vfx_texture(const char* part);
+  const QImage* _siege_drone_texture();
 
-  QHash<QString, std::optional<QImage>> _siege_art;
   int64_t _siege_file_requests = 0;
   std::vector<std::pair<QRectF, QRectF>> _castle_bars;  // wall and gate bars of this frame: back, fill
   int64_t _apex_file_requests = 0;
-  std::map<QString, JointMeshPtr> _apex_meshes;
-  std::map<std::string, std::optional<QImage>> _apex_charge_textures, _apex_impact_textures, _apex_recovery_textures;
-  std::map<std::string, QImage> _frontier_vfx;
-  bool _frontier_vfx_tried = false;
-  bool _frontier_vfx_ok = false;
+  size_t _apex_mesh_count = 0;  // apex meshes built
   // ======== end of board fidelity ========
 };
 

@@ -4,50 +4,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <QPainter>
 
 #include "platform/locale_mgr.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/asset_store.h"
+#include "ui/kit/paint_math.h"
 
 namespace qdr {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
+using namespace paint;
 
-QColor with_alpha(QColor c, double a) {
-  c.setAlphaF(float(std::clamp(a, 0.0, 1.0)));
-  return c;
-}
-double smoothstep(double a, double b, double x) { return BattleMotion::smoothstep(a, b, x); }
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
 double sinclamp(double x) { return std::sin(PI * std::clamp(x, 0.0, 1.0)); }
-QPointF turned(QPointF v, double a) {
-  const double c = std::cos(a), s = std::sin(a);
-  return QPointF(v.x() * c - v.y() * s, v.x() * s + v.y() * c);
-}
-QPointF unit_dir(double a) { return QPointF(std::cos(a), std::sin(a)); }
-void line(QPainter& p, QPointF a, QPointF b, const QColor& c, double w) {
-  p.setPen(QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.drawLine(a, b);
-}
-void polyline(QPainter& p, std::initializer_list<QPointF> pts, const QColor& c, double w) {
-  p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.drawPolyline(QPolygonF(pts));
-}
-void arc(QPainter& p, QPointF c, double rad, double a0, double a1, int segments, const QColor& col, double w) {
-  QPolygonF pts;
-  for (int i = 0; i <= segments; ++i) pts << c + unit_dir(a0 + (a1 - a0) * i / segments) * rad;
-  p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(col, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.drawPolyline(pts);
-}
-void ring(QPainter& p, QPointF c, double rad, int segments, const QColor& col, double w) {
-  arc(p, c, rad, 0, 2 * PI, segments, col, w);
-}
 
 // Draws a picture centred on `c`, `w` wide (height by aspect), turned by `angle`, at `opacity`.
 // The picture is first taken down to a cached size near its drawn size, so no frame filters 256 px art.
@@ -190,44 +162,38 @@ JointMeshPtr HexBattleView::_apex_mesh(const std::string& unit_id, double progre
   if (progress <= 0 || progress >= 1 || !APEX_JOINT_PIVOTS.count(unit_id)) return nullptr;
   const int step = int(std::lround(APEX_MESH_STEPS * progress));
   if (step <= 0 || step >= APEX_MESH_STEPS) return nullptr;
-  const QString key = QString("%1:%2").arg(QString::fromStdString(unit_id)).arg(step);
-  auto it = _apex_meshes.find(key);
-  if (it == _apex_meshes.end()) it = _apex_meshes.emplace(key, _build_apex_mesh(unit_id, step)).first;
-  return it->second;
+  return _bakes.object<JointMesh>(battle_bakes::ApexMeshKey{unit_id, step},
+                                  [&] {
+                                    ++_apex_mesh_count;
+                                    return _build_apex_mesh(unit_id, step);
+                                  },
+                                  JOINT_MESH_BYTES);
 }
 
-const QImage* HexBattleView::_apex_texture(std::map<std::string, std::optional<QImage>>& cache,
-                                           const std::string& faction, const char* folder) {
-  auto it = cache.find(faction);
-  if (it == cache.end()) {
+const QImage* HexBattleView::_apex_texture(const std::string& faction, const char* folder) {
+  return _bakes.pinned(battle_bakes::ApexTexture{folder, faction}, [&] {
     QString name;
     if (auto nt = APEX_TEXTURE_NAMES.find(faction); nt != APEX_TEXTURE_NAMES.end()) name = nt->second;
     else if (faction == "FRONTIER_SCALE" && QString(folder) == "t7_recovery") name = "frontier";
-    std::optional<QImage> v;
-    if (!name.isEmpty()) {
-      ++_apex_file_requests;
-      QImage img = _load_unit_png(QString("assets/vfx/%1/%2.png").arg(folder, name));
-      if (!img.isNull()) v = std::move(img);
-    }
-    it = cache.emplace(faction, std::move(v)).first;
-  }
-  return it->second ? &*it->second : nullptr;
+    if (name.isEmpty()) return QImage();
+    ++_apex_file_requests;
+    return _load_unit_png(QString("assets/vfx/%1/%2.png").arg(folder, name));
+  });
 }
 
 const QImage* HexBattleView::_frontier_vfx_texture(const char* part) {
-  if (!_frontier_vfx_tried) {
-    _frontier_vfx_tried = true;
-    _frontier_vfx_ok = true;
-    for (const char* name : {"charge", "beam", "impact"}) {
+  // The three parts play together: one missing file turns the whole effect off.
+  bool all = true;
+  const QImage* wanted = nullptr;
+  for (const char* name : {"charge", "beam", "impact"}) {
+    const QImage* img = _bakes.pinned(battle_bakes::FrontierVfx{name}, [&] {
       ++_apex_file_requests;
-      QImage img = _load_unit_png(QString(FRONTIER_VFX_DIR) + name + ".png");
-      if (img.isNull()) _frontier_vfx_ok = false;
-      else _frontier_vfx[name] = std::move(img);
-    }
+      return _load_unit_png(QString(FRONTIER_VFX_DIR) + name + ".png");
+    });
+    all = all && img;
+    if (std::strcmp(name, part) == 0) wanted = img;
   }
-  if (!_frontier_vfx_ok) return nullptr;
-  auto it = _frontier_vfx.find(part);
-  return it == _frontier_vfx.end() ? nullptr : &it->second;
+  return all ? wanted : nullptr;
 }
 
 namespace {
@@ -241,7 +207,7 @@ std::vector<QPointF> recipient_points(const CombatCue& q, const std::function<QP
 
 bool HexBattleView::_draw_apex_recovery(QPainter& p, const CombatCue& q, double age) {
   if (age < APEX_RECOVERY_START) return false;
-  const QImage* tex = _apex_texture(_apex_recovery_textures, q.faction, "t7_recovery");
+  const QImage* tex = _apex_texture(q.faction, "t7_recovery");
   if (!tex) return false;
   const double r = hex_radius;
   const bool compact = _compact_feedback();
@@ -297,7 +263,7 @@ bool HexBattleView::_draw_frontier_vfx(QPainter& p, const CombatCue& q, double a
 
 bool HexBattleView::_draw_faction_charge(QPainter& p, const CombatCue& q, double age) {
   if (!APEX_TEXTURE_NAMES.count(q.faction)) return false;
-  const QImage* tex = _apex_texture(_apex_charge_textures, q.faction, "t7_charges");
+  const QImage* tex = _apex_texture(q.faction, "t7_charges");
   if (!tex) return false;
   const double r = hex_radius, w = age / 0.28;
   const QPointF O = hex_to_pixel(q.from), L = hex_to_pixel(q.to);
@@ -309,7 +275,7 @@ bool HexBattleView::_draw_faction_charge(QPainter& p, const CombatCue& q, double
 
 bool HexBattleView::_draw_faction_impact(QPainter& p, const CombatCue& q, double age) {
   if (!APEX_TEXTURE_NAMES.count(q.faction)) return false;
-  const QImage* tex = _apex_texture(_apex_impact_textures, q.faction, "t7_impacts");
+  const QImage* tex = _apex_texture(q.faction, "t7_impacts");
   if (!tex) return false;
   const double r = hex_radius, qq = (age - 0.28) / 0.72;
   const double W = r * lerp(1.25, 2.0, qq), H = W * tex->height() / std::max(1, tex->width());

@@ -14,27 +14,13 @@
 #include "platform/thermal_guard.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/ui_text.h"
+#include "ui/kit/paint_math.h"
 
 namespace qdr {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-constexpr size_t SMALL_CACHE_LIMIT = 1500;
-constexpr int64_t SMALL_CACHE_BYTES = 64LL * 1024 * 1024;
-constexpr int64_t POSE_CACHE_BYTES = 160LL * 1024 * 1024;  // zoomed pose bakes are large
-
-QColor rgba(double r, double g, double b, double a) { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
-
-QColor lightened(QColor c, double amount) {
-  return QColor::fromRgbF(float(c.redF() + (1 - c.redF()) * amount), float(c.greenF() + (1 - c.greenF()) * amount),
-                          float(c.blueF() + (1 - c.blueF()) * amount), c.alphaF());
-}
-
-QColor with_alpha(QColor c, double a) {
-  c.setAlphaF(float(std::clamp(a, 0.0, 1.0)));
-  return c;
-}
+using namespace paint;
 
 QFont pixel_font(int px, bool bold = false) {
   QFont f;
@@ -43,50 +29,17 @@ QFont pixel_font(int px, bool bold = false) {
   return f;
 }
 
-QPolygonF hex_polygon(QPointF c, double radius, double ys) {
-  QPolygonF poly;
-  for (int i = 0; i < 6; ++i) {
-    const double a = (60.0 * i - 30.0) * PI / 180.0;
-    poly << c + QPointF(radius * std::cos(a), radius * std::sin(a) * ys);
-  }
-  return poly;
-}
 
 }  // namespace
 
-const QImage& HexBattleView::_cached(const QString& key, const std::function<QImage()>& make) {
-  auto it = _small_cache.find(key);
-  if (it != _small_cache.end()) return *it;
-  QImage made = make();  // before any clearing: `make` may read another cached picture
-  if (static_cast<size_t>(_small_cache.size()) >= SMALL_CACHE_LIMIT || _small_cache_bytes > SMALL_CACHE_BYTES) {
-    _small_cache.clear();
-    _small_cache_bytes = 0;
-  }
-  _small_cache_bytes += made.sizeInBytes();
-  return *_small_cache.insert(key, std::move(made));
-}
-
-const QImage& HexBattleView::_cached_pose(const QString& key, const std::function<QImage()>& make) {
-  auto it = _pose_cache.find(key);
-  if (it != _pose_cache.end()) return *it;
-  QImage made = make();
-  // Poses have their own budget, so a full pose cache never throws away rings, plates and glows.
-  if (_pose_cache_bytes > POSE_CACHE_BYTES) {
-    _pose_cache.clear();
-    _pose_cache_bytes = 0;
-  }
-  _pose_cache_bytes += made.sizeInBytes();
-  return *_pose_cache.insert(key, std::move(made));
-}
-
-void HexBattleView::_blit(QPainter& p, QPointF board_tl, const QString& key, const QImage& img) {
+void HexBattleView::_blit(QPainter& p, QPointF board_tl, const QImage& img) {
   if (std::abs(cam_zoom - 1.0) < 1e-9) {
     p.drawImage(QPointF(std::round(board_tl.x()), std::round(board_tl.y())), img);
     return;
   }
   // Zoomed in: a copy scaled once per zoom step, blitted on whole screen pixels.
   const int zq = int(std::lround(cam_zoom * 50.0));
-  const QImage& z = _cached(key + QString("@%1").arg(zq), [&] {
+  const QImage z = _bakes.get(battle_bakes::Zoomed{img.cacheKey(), zq}, [&] {
     const QSize sz(std::max(1, int(std::lround(img.width() * zq / 50.0))),
                    std::max(1, int(std::lround(img.height() * zq / 50.0))));
     return img.scaled(sz, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -128,7 +81,12 @@ QPointF HexBattleView::_ground_center(const BattleStack& s) const {
 }
 
 JointMeshPtr HexBattleView::_joint_mesh(const std::string& unit_id, double swing) {
-  return BattleMotion::joint_mesh(unit_id, swing, _joint_meshes);
+  const int step = BattleMotion::joint_step(swing);
+  if (step == 0 || !BattleMotion::has_rig(unit_id)) return nullptr;
+  // Units of one rig share their meshes (the rig is the id's first six letters).
+  const std::string rig = BattleMotion::joint_rig(unit_id);
+  return _bakes.object<JointMesh>(battle_bakes::JointMeshKey{rig, step},
+                                  [&] { return BattleMotion::build_joint_mesh(unit_id, step); }, JOINT_MESH_BYTES);
 }
 
 QString HexBattleView::_format_preview_range(int64_t lo, int64_t hi) {
@@ -255,6 +213,7 @@ void HexBattleView::resizeEvent(QResizeEvent* e) {
   _recompute_hex_metrics();
   _clamp_cam();
   _static_key.clear();
+  _bakes.invalidate(BakeCache::ON_SIZE);
   _prepare_floor();
 }
 
@@ -270,15 +229,15 @@ QRectF HexBattleView::_floor_anchored_bg_rect() const {
 void HexBattleView::_prepare_floor() {
   if (_bg_tex.isNull() || width() <= 0 || height() <= 0) return;
   const QSize scaled = _floor_anchored_bg_rect().size().toSize().boundedTo(QSize(8192, 8192));
-  const QString key = QString("%1:%2x%3").arg(_floor_path).arg(scaled.width()).arg(scaled.height());
-  if (key == _floor_scaled_key) return;
-  _floor_scaled = _bg_tex.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  // Modulated by (0.78, 0.81, 0.88) once, not per frame.
-  QPainter m(&_floor_scaled);
-  m.setCompositionMode(QPainter::CompositionMode_Multiply);
-  m.fillRect(_floor_scaled.rect(), rgba(0.78, 0.81, 0.88, 1.0));
-  _floor_scaled_key = key;
+  _floor_scaled = _bakes.get(battle_bakes::Floor{_floor_path, scaled.width(), scaled.height()}, [&] {
+    QImage img = _bg_tex.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Modulated by (0.78, 0.81, 0.88) once, not per frame.
+    QPainter m(&img);
+    m.setCompositionMode(QPainter::CompositionMode_Multiply);
+    m.fillRect(img.rect(), rgba(0.78, 0.81, 0.88, 1.0));
+    return img;
+  });
 }
 
 void HexBattleView::_bake_static(const std::array<CellStyle, HexGrid::CELL_COUNT>& styles,
@@ -466,7 +425,11 @@ void HexBattleView::_draw_cells(QPainter& p, std::vector<QLineF>& segments) {
 void HexBattleView::_draw_pass(QPainter& p) {
   _recompute_hex_metrics();
   _clamp_cam();
-  if (_cam_moving_frames == 0) _rest_zoom = cam_zoom;
+  if (_cam_moving_frames == 0 && _rest_zoom != cam_zoom) {
+    // The camera came to rest at a new zoom: what was baked for the last one is garbage.
+    _rest_zoom = cam_zoom;
+    _bakes.invalidate(BakeCache::ON_ZOOM);
+  }
   _plate_rects.clear();
   _last_preview_rect = QRectF();
   _preview_lines.clear();
@@ -550,9 +513,9 @@ void HexBattleView::_draw_fallback_unit(QPainter& p, const BattleStack& s, QPoin
   const QColor main = ally ? QColor("#38BDF8") : QColor("#EF4444");
   const QColor border = active ? (ally ? QColor("#FACC15") : QColor("#FF4D5A")) : lightened(main, 0.25);
   const double rad = 0.72 * hex_radius;
-  const QString key = QString("fb:%1:%2:%3:%4").arg(main.rgb()).arg(border.rgb()).arg(int(rad * 4)).arg(hex_y_scale);
+  const battle_bakes::Token key{main.rgb(), border.rgb(), int(rad * 4), int(std::lround(hex_y_scale * 1000))};
   const int pad = 4;
-  const QImage& img = _cached(key, [&] {
+  const QImage img = _bakes.get(key, [&] {
     const int w = int(std::ceil(2 * rad)) + 2 * pad, h = int(std::ceil(2 * rad * hex_y_scale)) + 2 * pad + 2;
     QImage im(w, h, QImage::Format_ARGB32_Premultiplied);
     im.fill(Qt::transparent);
@@ -577,7 +540,7 @@ void HexBattleView::_draw_fallback_unit(QPainter& p, const BattleStack& s, QPoin
     q.drawPolygon(poly);
     return im;
   });
-  _blit(p, QPointF(c.x() - img.width() / 2.0, c.y() - img.height() / 2.0), key, img);
+  _blit(p, QPointF(c.x() - img.width() / 2.0, c.y() - img.height() / 2.0), img);
 }
 
 void HexBattleView::_draw_apex_sprite(QPainter& p, const QImage& tex, const QRectF& rect, const JointMeshPtr& mesh,
@@ -726,21 +689,12 @@ void HexBattleView::_draw_unit(QPainter& p, const BattleStack& s) {
   p.setTransform(keep);
 }
 
-const QImage& HexBattleView::_pose_image(const std::string& unit_id, const QImage& tex, int zi, int facing,
+QImage HexBattleView::_pose_image(const std::string& unit_id, const QImage& tex, int zi, int facing,
                                          int tilt_q, int rise_q, int flash_q, int swing_q, int sx_q, int apex_step) {
-  const QString id = QString::fromStdString(unit_id);
-  const QString key = QString("pose:%1:%2:%3:%4:%5:%6:%7")
-                          .arg(id)
-                          .arg(zi)
-                          .arg(facing)
-                          .arg(tilt_q)
-                          .arg(rise_q)
-                          .arg(flash_q)
-                          .arg(swing_q) +
-                      (apex_step >= 0 || sx_q != 100 ? QString(":%1:%2").arg(sx_q).arg(apex_step) : QString());
-  return _cached_pose(key, [&] {
+  const battle_bakes::Pose key{unit_id, zi, facing, tilt_q, rise_q, flash_q, swing_q, sx_q, apex_step};
+  return _bakes.get(key, [&] {
     // The art pre-scaled once per size, so a pose bake only turns a small picture.
-    const QImage scaled_tex = _cached(QString("tex:%1:%2").arg(id).arg(zi), [&] {
+    const QImage scaled_tex = _bakes.get(battle_bakes::ScaledArt{unit_id, zi}, [&] {
       return tex.scaled(QSize(std::max(1, zi), std::max(1, zi)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     });
     const JointMeshPtr mesh = apex_step > 0   ? _apex_mesh(unit_id, double(apex_step) / APEX_MESH_STEPS)
@@ -797,8 +751,7 @@ void HexBattleView::_draw_popups(QPainter& p) {
     const double q = std::clamp(1.0 - pu.life / std::max(0.01, pu.duration), 0.0, 1.0);
     const double alpha = std::clamp(pu.life * 1.6, 0.0, 1.0);
     const int px = cell_font + (pu.crit ? 6 : 3) + (mobile ? 3 : 1);
-    const QString key = QString("pop:%1:%2:%3:%4").arg(pu.text).arg(px).arg(pu.color.rgb()).arg(pu.crit);
-    const QImage& img = _cached(key, [&] {
+    const QImage img = _bakes.get(battle_bakes::Popup{pu.text, px, pu.color.rgb(), pu.crit}, [&] {
       const QFont f = pixel_font(px, true);
       const QFontMetricsF fm(f);
       const int ow = pu.crit ? 5 : 4;
@@ -824,7 +777,7 @@ void HexBattleView::_draw_popups(QPainter& p) {
     const double ascent = QFontMetricsF(pixel_font(px, true)).ascent();
     const QPointF at(c.x() - img.width() / 2.0, c.y() - rise - ascent - ow);
     p.setOpacity(alpha);
-    _blit(p, at, key, img);
+    _blit(p, at, img);
     p.setOpacity(1.0);
   }
 }
@@ -849,8 +802,7 @@ void HexBattleView::_draw_plates(QPainter& p, const BattleStack& s) {
     p.fillRect(QRectF(bar.x(), bar.y(), bar.width() * h, bar.height()), main);
     p.setRenderHint(QPainter::Antialiasing, true);
     const QString label = QString("T%1\u00D7%2").arg(tier).arg(s.count);
-    const QString key = QString("lbl:%1:%2").arg(label).arg(cell_font);
-    const QImage& img = _cached(key, [&] {
+    const QImage img = _bakes.get(battle_bakes::Label{label, cell_font}, [&] {
       const QFont f = pixel_font(cell_font, true);
       const QFontMetricsF fm(f);
       QImage im(int(std::ceil(fm.horizontalAdvance(label))) + 4, int(std::ceil(fm.height())) + 2,
@@ -870,7 +822,7 @@ void HexBattleView::_draw_plates(QPainter& p, const BattleStack& s) {
     });
     const double ascent = QFontMetricsF(pixel_font(cell_font, true)).ascent();
     const QPointF at(c.x() - 0.58 * r + (1.2 * r - img.width()) / 2.0, c.y() + 4 - ascent - 1);
-    _blit(p, at, key, img);
+    _blit(p, at, img);
     _plate_rects[s.idx] = cam.mapRect(bar);
   } else {
     const bool mobile = _is_mobile();
@@ -895,8 +847,7 @@ void HexBattleView::_draw_plates(QPainter& p, const BattleStack& s) {
     const int hq = int(std::lround(h * 40));
     const bool shield = s.shield_hp > 0;
     const bool upg = s.unit_id.size() > 4 && s.unit_id.compare(s.unit_id.size() - 4, 4, "_UPG") == 0;
-    const QString key = QString("plate:%1:%2:%3:%4:%5:%6").arg(text).arg(pf).arg(ally).arg(hq).arg(shield).arg(upg);
-    const QImage& img = _cached(key, [&] {
+    const QImage img = _bakes.get(battle_bakes::Plate{text, pf, ally, hq, shield, upg}, [&] {
       QImage im(int(std::ceil(pw)) + 4, int(std::ceil(ph)) + 4, QImage::Format_ARGB32_Premultiplied);
       im.fill(Qt::transparent);
       QPainter g(&im);
@@ -922,7 +873,7 @@ void HexBattleView::_draw_plates(QPainter& p, const BattleStack& s) {
       }
       return im;
     });
-    _blit(p, QPointF(plate.x() - 2, plate.y() - 2), key, img);
+    _blit(p, QPointF(plate.x() - 2, plate.y() - 2), img);
   }
   if (!compact && s.pos == hovered_cell && _get_attack_preview_info().cell != s.pos) _draw_hover_tag(p, s, c, ally);
 }

@@ -10,51 +10,14 @@
 #include "data/data_loader.h"
 #include "data/json_util.h"
 #include "ui/battle/hex_battle_view.h"
+#include "ui/kit/paint_math.h"
 
 namespace qdr {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
+using namespace paint;
 
-QColor rgba(double r, double g, double b, double a) {
-  return QColor::fromRgbF(float(r), float(g), float(b), float(std::clamp(a, 0.0, 1.0)));
-}
-QColor with_alpha(QColor c, double a) {
-  c.setAlphaF(float(std::clamp(a, 0.0, 1.0)));
-  return c;
-}
-QColor lightened(QColor c, double amount) {
-  return QColor::fromRgbF(float(c.redF() + (1 - c.redF()) * amount), float(c.greenF() + (1 - c.greenF()) * amount),
-                          float(c.blueF() + (1 - c.blueF()) * amount), c.alphaF());
-}
-double smoothstep(double a, double b, double x) { return BattleMotion::smoothstep(a, b, x); }
-QPointF turned(QPointF v, double a) {
-  const double c = std::cos(a), s = std::sin(a);
-  return QPointF(v.x() * c - v.y() * s, v.x() * s + v.y() * c);
-}
-QPointF unit_dir(double a) { return QPointF(std::cos(a), std::sin(a)); }
-
-void line(QPainter& p, QPointF a, QPointF b, const QColor& c, double w) {
-  p.setPen(QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.drawLine(a, b);
-}
-void disc(QPainter& p, QPointF c, double rad, const QColor& col) {
-  p.setPen(Qt::NoPen);
-  p.setBrush(col);
-  p.drawEllipse(c, rad, rad);
-}
-// An arc as a polyline of `segments` pieces, angles in radians (screen y down).
-void arc(QPainter& p, QPointF c, double rad, double a0, double a1, int segments, const QColor& col, double w) {
-  QPolygonF pts;
-  for (int i = 0; i <= segments; ++i) pts << c + unit_dir(a0 + (a1 - a0) * i / segments) * rad;
-  p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(col, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.drawPolyline(pts);
-}
-void ring(QPainter& p, QPointF c, double rad, int segments, const QColor& col, double w) {
-  arc(p, c, rad, 0, 2 * PI, segments, col, w);
-}
 
 }  // namespace
 
@@ -295,12 +258,11 @@ void HexBattleView::_draw_defeat(QPainter& p, const CombatCue& q, double age) {
   const int B = _compact_feedback() ? 8 : 14;
   // The art at its drawn size, plain and tinted toward the unit colour; bands blend the two.
   const int ez = std::max(4, int(std::lround(E * cam_zoom)));
-  const QString id = QString::fromStdString(q.unit_id);
-  const QImage& plain = _cached(QString("dplain:%1:%2").arg(id).arg(ez), [&] {
+  const QImage plain = _bakes.get(battle_bakes::DefeatArt{q.unit_id, ez, 0, false}, [&] {
     return tex->scaled(ez, ez, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
   });
-  const QImage& tinted = _cached(QString("dtint:%1:%2:%3").arg(id).arg(ez).arg(K.rgb()), [&] {
+  const QImage tinted = _bakes.get(battle_bakes::DefeatArt{q.unit_id, ez, K.rgb(), true}, [&] {
     QImage im = plain;
     QPainter g(&im);
     g.setCompositionMode(QPainter::CompositionMode_SourceAtop);
@@ -384,8 +346,7 @@ void HexBattleView::_draw_move_ghost(QPainter& p, const BattleStack* st, bool co
   const int facing = _unit_facing(st->side);
   const QPointF foot = hex_to_pixel(pending_move_cell) + QPointF(0, 0.24 * r * hex_y_scale);
   const int zi = std::max(4, int(std::lround(Z * cam_zoom)));
-  const QString key = QString("ghost:%1:%2:%3").arg(QString::fromStdString(st->unit_id)).arg(zi).arg(facing);
-  const QImage& img = _cached(key, [&] {
+  const QImage img = _bakes.get(battle_bakes::Ghost{st->unit_id, zi, facing}, [&] {
     QImage im = tex->scaled(zi, zi, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (facing < 0) im = im.mirrored(true, false);
@@ -433,7 +394,7 @@ void HexBattleView::_draw_status_badges(QPainter& p, const BattleStack& s, QPoin
   const double r = hex_radius;
   const QPointF anchor = _cam_xform().map(center + QPointF(-0.59 * r, -0.8 * r));
   for (const int kind : _badge_kinds(s.statuses)) {
-    const QImage& img = _cached(QString("badge:%1").arg(kind), [kind] {
+    const QImage img = _bakes.get(battle_bakes::Badge{kind}, [kind] {
       QImage im(14, 14, QImage::Format_ARGB32_Premultiplied);
       im.fill(Qt::transparent);
       QPainter g(&im);

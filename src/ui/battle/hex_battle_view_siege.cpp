@@ -10,15 +10,17 @@
 #include <QPainterPath>
 
 #include "ui/battle/hex_battle_view.h"
+#include "ui/kit/paint_math.h"
+#include "ui/kit/sprite_cache.h"
 
 namespace qdr {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
+using namespace paint;
+
 constexpr int SIEGE_MAX_HEIGHT = 256;
 
-QColor rgba(double r, double g, double b, double a) { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
 QColor hexc(const char* s) { return QColor(s); }
 
 double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
@@ -30,23 +32,6 @@ Rgb of(const QColor& c) { return {c.redF(), c.greenF(), c.blueF()}; }
 Rgb mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
 bool damaged(const BattleObstacle& o) { return o.max_hp && o.hp * 2 <= *o.max_hp; }
-
-// Multiplies a premultiplied picture by a colour (alpha included).
-QImage tinted(const QImage& src, const QColor& tint) {
-  QImage im = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  if (tint == QColor(Qt::white)) return im;
-  const int tr = tint.red(), tg = tint.green(), tb = tint.blue(), ta = tint.alpha();
-  for (int y = 0; y < im.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(im.scanLine(y));
-    for (int x = 0; x < im.width(); ++x) {
-      const QRgb v = line[x];
-      // Colour channels scale by tint * alpha so they stay premultiplied.
-      line[x] = qRgba(qRed(v) * tr / 255 * ta / 255, qGreen(v) * tg / 255 * ta / 255, qBlue(v) * tb / 255 * ta / 255,
-                      qAlpha(v) * ta / 255);
-    }
-  }
-  return im;
-}
 
 QString tint_key(const QColor& c) { return QString::number(c.rgba(), 16); }
 
@@ -141,40 +126,31 @@ QImage HexBattleView::_recolour_siege(const QImage& src, const SiegePalette& pal
 
 const QImage* HexBattleView::_get_siege_texture(const QString& art, bool apply_faction_glow) {
   const QString faction = apply_faction_glow ? QString::fromStdString(_siege_faction_id()) : QString("NATIVE");
-  const QString key = faction + ":" + art;
-  auto it = _siege_art.find(key);
-  if (it != _siege_art.end()) return it->has_value() ? &**it : nullptr;
-  const QString native_key = "NATIVE:" + art;
-  auto nit = _siege_art.find(native_key);
-  if (nit == _siege_art.end()) {
+  const QImage* native = _bakes.pinned(battle_bakes::SiegeArt{"NATIVE:" + art}, [&] {
     ++_siege_file_requests;
-    QImage img = _load_unit_png(QString("assets/battlefields/siege/%1.png").arg(art));
-    std::optional<QImage> v;
-    if (!img.isNull()) v = std::move(img);
-    nit = _siege_art.insert(native_key, std::move(v));
-  }
-  if (!nit->has_value() || !apply_faction_glow) {
-    auto stored = _siege_art.insert(key, *nit);
-    return stored->has_value() ? &**stored : nullptr;
-  }
-  auto pal = SIEGE_FACTION_PALETTES.find(faction.toStdString());
-  const SiegePalette& p = pal != SIEGE_FACTION_PALETTES.end() ? pal->second : SIEGE_FACTION_PALETTES.at("FRONTIER_SCALE");
-  QImage out = _recolour_siege(**nit, p).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  auto stored = _siege_art.insert(key, std::optional<QImage>(std::move(out)));
-  return &**stored;
+    return _load_unit_png(QString("assets/battlefields/siege/%1.png").arg(art));
+  });
+  if (!native || !apply_faction_glow) return native;
+  return _bakes.pinned(battle_bakes::SiegeArt{faction + ":" + art}, [&] {
+    auto pal = SIEGE_FACTION_PALETTES.find(faction.toStdString());
+    const SiegePalette& p =
+        pal != SIEGE_FACTION_PALETTES.end() ? pal->second : SIEGE_FACTION_PALETTES.at("FRONTIER_SCALE");
+    return _recolour_siege(*native, p).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  });
 }
 
 const QImage* HexBattleView::_frontier_siege_texture(const QString& asset) {
-  const QString key = "frontier/" + asset;
-  auto it = _siege_art.find(key);
-  if (it == _siege_art.end()) {
+  return _bakes.pinned(battle_bakes::SiegeArt{"frontier/" + asset}, [&] {
     ++_siege_file_requests;
-    QImage img = _load_unit_png("assets/battlefields/siege/frontier/" + asset);
-    std::optional<QImage> v;
-    if (!img.isNull()) v = std::move(img);
-    it = _siege_art.insert(key, std::move(v));
-  }
-  return it->has_value() ? &**it : nullptr;
+    return _load_unit_png("assets/battlefields/siege/frontier/" + asset);
+  });
+}
+
+const QImage* HexBattleView::_siege_drone_texture() {
+  return _bakes.pinned(battle_bakes::SiegeArt{"siege_drone"}, [&] {
+    ++_siege_file_requests;
+    return _load_unit_png("assets/battlefields/siege/siege_drone.png");
+  });
 }
 
 void HexBattleView::_warm_siege_art() {
@@ -194,14 +170,7 @@ void HexBattleView::_warm_siege_art() {
   if (sanctum)
     for (const char* art : {"sanctum_barrier_intact", "sanctum_barrier_damaged", "sanctum_barrier_broken"})
       _get_siege_texture(art, false);
-  if (sim->siege_mode) {
-    auto it = _siege_art.find("siege_drone");
-    if (it == _siege_art.end()) {
-      ++_siege_file_requests;
-      QImage img = _load_unit_png("assets/battlefields/siege/siege_drone.png");
-      _siege_art.insert("siege_drone", img.isNull() ? std::nullopt : std::optional<QImage>(img));
-    }
-  }
+  if (sim->siege_mode) _siege_drone_texture();
 }
 
 QPointF HexBattleView::_siege_wall_joint(int index) const {
@@ -223,10 +192,14 @@ void HexBattleView::_draw_baked(QPainter& p, const QString& key, const QRectF& b
   const QRectF b = board_bounds.adjusted(-2, -2, 2, 2);
   const QSize sz(std::max(1, int(std::ceil(b.width() * z))), std::max(1, int(std::ceil(b.height() * z))));
   // Radius, squash and mirroring in the key: a cached look never survives a change of board geometry.
-  const QString full = QString("%1@%2:%3x%4:%5:%6").arg(key).arg(int(std::lround(z * 100))).arg(sz.width()).arg(sz.height())
-                           .arg(hex_radius, 0, 'f', 2).arg(hex_y_scale, 0, 'f', 3) +
-                     (_mirror_board() ? ":m" : "");
-  const QImage& img = _cached(full, [&] {
+  const battle_bakes::Board full{key,
+                                 int(std::lround(z * 100)),
+                                 sz.width(),
+                                 sz.height(),
+                                 int(std::lround(hex_radius * 100)),
+                                 int(std::lround(hex_y_scale * 1000)),
+                                 _mirror_board()};
+  const QImage img = _bakes.get(full, [&] {
     QImage im(sz, QImage::Format_ARGB32_Premultiplied);
     im.fill(Qt::transparent);
     QPainter q(&im);
@@ -256,7 +229,7 @@ void HexBattleView::_draw_standing_picture(QPainter& p, const QString& key, cons
   const QRectF bounds = under ? rect.united(QRectF(foot.x() - 1.05 * r, foot.y() - 0.6 * r, 2.1 * r, 1.2 * r)) : rect;
   _draw_baked(p, k, bounds, [&](QPainter& q) {
     if (under) under(q);
-    const QImage src = tinted(img, tint);
+    const QImage src = SpriteCache::tint(img, tint);
     if (mirror) {
       q.translate(2 * foot.x(), 0);
       q.scale(-1, 1);
@@ -455,7 +428,7 @@ void HexBattleView::_draw_castle_curtain_cell(QPainter& p, Cell cell, const QStr
   quad << t0 << t1 << b1 << b0;
   _draw_baked(p, key, quad.boundingRect(), [&](QPainter& q) {
     q.setTransform(map, true);
-    q.drawImage(QPointF(0, 0), tinted(*img, facet));
+    q.drawImage(QPointF(0, 0), SpriteCache::tint(*img, facet));
   });
 }
 
@@ -717,19 +690,14 @@ void HexBattleView::_draw_sanctum_barrier_network(QPainter& p, bool back_pass) {
 
 void HexBattleView::_draw_siege_drone(QPainter& p) {
   _layer("drone");
-  auto it = _siege_art.find("siege_drone");
-  if (it == _siege_art.end()) {
-    ++_siege_file_requests;
-    QImage img = _load_unit_png("assets/battlefields/siege/siege_drone.png");
-    it = _siege_art.insert("siege_drone", img.isNull() ? std::nullopt : std::optional<QImage>(img));
-  }
-  if (!it->has_value()) return;
+  const QImage* drone = _siege_drone_texture();
+  if (!drone) return;
   const double r = hex_radius;
   const double bob = _stage_motion ? 4.0 * std::sin(_idle_clock * 3.0) : 0.0;
   const double side = 1.45 * r;
   const QPointF tl = hex_to_pixel({0, 0}) + QPointF(-0.35 * r, -1.35 * r + bob);
   const QColor tint = sim->siege_drone_ready ? QColor(Qt::white) : rgba(0.55, 0.58, 0.65, 0.72);
-  _draw_standing_picture(p, "drone", **it, tl, side, side, 0.0, 0.0, tint, false);
+  _draw_standing_picture(p, "drone", *drone, tl, side, side, 0.0, 0.0, tint, false);
 }
 
 }  // namespace qdr

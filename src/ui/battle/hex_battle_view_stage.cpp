@@ -35,11 +35,12 @@ QImage HexBattleView::_load_unit_png(const QString& path) {
 
 void HexBattleView::set_battlefield_art(const QString& path, const QString& obstacle_path) {
   _bg_file = QFileInfo(path).fileName();
+  // The floor scaled for the last art is no use any more.
+  if (path != _floor_path) _bakes.invalidate(BakeCache::ON_BIND);
   _floor_path = path;
   _bg_tex = _load_unit_png(path);
   if (_bg_tex.isNull()) qWarning("battle: floor art %s not found", qPrintable(path));
   if (!obstacle_path.isEmpty()) _obstacle_tex = _load_unit_png(obstacle_path);
-  _floor_scaled_key.clear();
   _static_key.clear();
   _recompute_hex_metrics();
   _prepare_floor();
@@ -47,17 +48,13 @@ void HexBattleView::set_battlefield_art(const QString& path, const QString& obst
 }
 
 const QImage* HexBattleView::_get_unit_texture(const std::string& unit_id) {
-  auto it = _unit_tex_cache.find(unit_id);
-  if (it == _unit_tex_cache.end()) {
-    std::optional<QImage> tex;
+  return _bakes.pinned(battle_bakes::UnitTexture{unit_id}, [&] {
     const QString id = QString::fromStdString(unit_id);
     QImage img = _load_unit_png(AssetStore::id_path("assets/units/%1.png", id));
     if (img.isNull() && id.endsWith("_UPG"))
       img = _load_unit_png(AssetStore::id_path("assets/units/%1.png", id.chopped(4) + "_BASE"));
-    if (!img.isNull()) tex = std::move(img);
-    it = _unit_tex_cache.emplace(unit_id, std::move(tex)).first;
-  }
-  return it->second ? &*it->second : nullptr;
+    return img;
+  });
 }
 
 void HexBattleView::_setup_stage() {
@@ -89,8 +86,7 @@ void HexBattleView::_advance_stage(double dt, bool eco) {
 
 QImage HexBattleView::_tinted_light(const QColor& tint, QSize size) {
   size = size.expandedTo(QSize(1, 1)).boundedTo(QSize(4096, 4096));
-  const QString key = QString("light:%1:%2x%3").arg(tint.rgb(), 0, 16).arg(size.width()).arg(size.height());
-  return _cached(key, [&] {
+  return _bakes.get(battle_bakes::Light{tint.rgb(), size.width(), size.height()}, [&] {
     QImage img = _light.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QPainter p(&img);
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -101,7 +97,7 @@ QImage HexBattleView::_tinted_light(const QColor& tint, QSize size) {
 
 void HexBattleView::_stage_glow(QPainter& p, QPointF center, QPointF radius, const QColor& tint) {
   const QSize sz(std::max(1, int(std::lround(2 * radius.x()))), std::max(1, int(std::lround(2 * radius.y()))));
-  const QImage& img = _tinted_light(tint, sz);
+  const QImage img = _tinted_light(tint, sz);
   const double old = p.opacity();
   p.setOpacity(old * tint.alphaF());
   p.drawImage(QPointF(std::round(center.x() - radius.x()), std::round(center.y() - radius.y())), img);
@@ -179,10 +175,9 @@ void HexBattleView::_draw_base_ring(QPainter& p, QPointF center, const QColor& c
   const double ry = r * 0.56 * hex_y_scale;
   const QPointF c = center + QPointF(0, 0.22 * hex_radius * hex_y_scale);
   // One cached picture per colour, size and focus: rings are the most repeated shape on the board.
-  const QString key = QString("ring:%1:%2:%3:%4").arg(color.rgb(), 0, 16).arg(int(r * 4)).arg(int(ry * 4)).arg(focused);
   const int pad = 6;
   const double ax = focused ? r * 1.14 : r, ay = focused ? ry * 1.14 : ry;
-  const QImage& img = _cached(key, [&] {
+  const QImage img = _bakes.get(battle_bakes::Ring{color.rgb(), int(r * 4), int(ry * 4), focused}, [&] {
     QImage im(int(std::ceil(2 * ax)) + 2 * pad, int(std::ceil(2 * ay)) + 2 * pad, QImage::Format_ARGB32_Premultiplied);
     im.fill(Qt::transparent);
     QPainter q(&im);
@@ -204,7 +199,7 @@ void HexBattleView::_draw_base_ring(QPainter& p, QPointF center, const QColor& c
     }
     return im;
   });
-  _blit(p, QPointF(c.x() - img.width() / 2.0, c.y() - img.height() / 2.0), key, img);
+  _blit(p, QPointF(c.x() - img.width() / 2.0, c.y() - img.height() / 2.0), img);
 }
 
 }  // namespace qdr

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/battle/battle_motion.h"
+#include "ui/kit/paint_math.h"
 
 namespace qdr {
 
@@ -26,10 +27,7 @@ std::optional<PoseMesh> unit_joint_mesh(std::string_view unit_id, double swing) 
 
 }  // namespace
 
-double UnitPose::smoothstep(double e0, double e1, double v) {
-  const double t = std::clamp((v - e0) / (e1 - e0), 0.0, 1.0);
-  return t * t * (3.0 - 2.0 * t);
-}
+double UnitPose::smoothstep(double e0, double e1, double v) { return paint::smoothstep(e0, e1, v); }
 
 const RigEntry* UnitPose::profile(std::string_view unit_id) { return find_unit_rig(unit_id); }
 

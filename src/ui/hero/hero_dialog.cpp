@@ -11,55 +11,18 @@
 
 namespace qdr {
 
-void HeroPanel::set_box(const StyleBox& box) {
-  _box = box;
-  setContentsMargins(box.content_margins());
-  update();
-}
-
-void HeroPanel::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  _box.paint(p, rect());
-}
-
-HeroIcon::HeroIcon(int side, QWidget* parent) : QWidget(parent) {
-  setFixedSize(side, side);
-  setAttribute(Qt::WA_TransparentForMouseEvents, false);
-}
-
-void HeroIcon::set_image(const QImage& img, double opacity) {
-  _img = img;
-  _scaled = QImage();
-  _opacity = opacity;
-  update();
-}
-
-void HeroIcon::paintEvent(QPaintEvent*) {
-  if (_img.isNull()) return;
-  const qreal dpr = devicePixelRatioF();
-  const QSize want = (QSizeF(size()) * dpr).toSize();
-  if (_scaled.isNull() || (_scaled.width() != want.width() && _scaled.height() != want.height())) {
-    _scaled = SpriteCache::resize_hq(_img, want, Qt::KeepAspectRatio);
-    _scaled.setDevicePixelRatio(dpr);
-  }
-  QPainter p(this);
-  p.setOpacity(_opacity);
-  const QSizeF s = QSizeF(_scaled.size()) / dpr;
-  p.drawImage(QPointF((width() - s.width()) / 2.0, (height() - s.height()) / 2.0), _scaled);
-}
-
 HeroDialog::HeroDialog(const QString& node_name, const QColor& veil, QWidget* parent)
     : ConfirmOverlayEsc(parent), _veil(veil) {
   setObjectName(node_name);
   setAttribute(Qt::WA_NoSystemBackground, true);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  _card = new HeroPanel(this);
+  _card = new BoxPanel(this);
   _card->setObjectName("HeroCard");
   auto* card_col = new QVBoxLayout(_card);
   card_col->setContentsMargins(0, 0, 0, 0);
   card_col->setSpacing(0);
-  _stripe = new HeroPanel(_card);
+  _stripe = new BoxPanel(_card);
   _stripe->setFixedHeight(3);
   _stripe->hide();
   card_col->addWidget(_stripe);
@@ -82,7 +45,6 @@ HeroDialog::HeroDialog(const QString& node_name, const QColor& veil, QWidget* pa
 void HeroDialog::set_card_look(const QColor& fill, const QColor& border, int border_w) {
   StyleBox b = CyberTheme::glass_box(fill, border, 12, border_w, 0, 0, 8);
   _card->set_box(b);
-  _card->setContentsMargins(0, 0, 0, 0);
 }
 
 void HeroDialog::set_stripe(const QColor& color) {
@@ -146,6 +108,14 @@ QString asset_path(const char* folder, const QString& id) {
   static const QRegularExpression re("^[A-Z0-9_]+$");
   if (!re.match(id).hasMatch()) return QString();
   return QString("assets/%1/%2.png").arg(QString::fromLatin1(folder), id);
+}
+
+PictureBox* icon(QWidget* parent, int side, const QImage& img, double opacity) {
+  auto* p = new PictureBox(parent);
+  p->setFixedSize(side, side);
+  p->set_opacity(opacity);
+  p->set_image(img);
+  return p;
 }
 
 QImage tinted(const QImage& img, const QColor& color) { return img.isNull() ? img : SpriteCache::tint(img, color); }

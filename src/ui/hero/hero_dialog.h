@@ -11,42 +11,14 @@
 #include <QPointer>
 #include <QString>
 
+#include "ui/kit/box_panel.h"
 #include "ui/kit/confirm_overlay_esc.h"
+#include "ui/kit/picture_box.h"
 #include "ui/kit/style_box.h"
 
 class QVBoxLayout;
 
 namespace qdr {
-
-// A plain panel painted with one style box (cards, pills, frames).
-class HeroPanel : public QFrame {
- public:
-  explicit HeroPanel(QWidget* parent = nullptr) : QFrame(parent) {}
-  void set_box(const StyleBox& box);
-  const StyleBox& box() const { return _box; }
-
- protected:
-  void paintEvent(QPaintEvent* e) override;
-
- private:
-  StyleBox _box;
-};
-
-// A picture fitted into a fixed square, scaled once per size; empty when null.
-class HeroIcon : public QWidget {
- public:
-  HeroIcon(int side, QWidget* parent = nullptr);
-  void set_image(const QImage& img, double opacity = 1.0);
-  const QImage& image() const { return _img; }
-
- protected:
-  void paintEvent(QPaintEvent* e) override;
-
- private:
-  QImage _img;
-  QImage _scaled;
-  double _opacity = 1.0;
-};
 
 class HeroDialog : public ConfirmOverlayEsc {
   Q_OBJECT
@@ -79,8 +51,8 @@ class HeroDialog : public ConfirmOverlayEsc {
 
  private:
   QColor _veil;
-  HeroPanel* _card = nullptr;
-  HeroPanel* _stripe = nullptr;
+  BoxPanel* _card = nullptr;
+  BoxPanel* _stripe = nullptr;
   QVBoxLayout* _column = nullptr;
 };
 
@@ -91,6 +63,8 @@ QLabel* label(QWidget* parent, const QString& text, int px, const QColor& color,
 // "assets/<folder>/<ID>.png" for ids of capitals, digits and underscores only; else "".
 QString asset_path(const char* folder, const QString& id);
 QImage tinted(const QImage& img, const QColor& color);
+// A picture box of a fixed square size.
+PictureBox* icon(QWidget* parent, int side, const QImage& img = QImage(), double opacity = 1.0);
 
 }  // namespace hero_ui
 

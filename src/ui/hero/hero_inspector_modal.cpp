@@ -45,9 +45,9 @@ QString entity_name(const DataLoader& loader, const ojson* table_rec, const std:
 }
 
 // A card that reports a left press or touch on itself (not on its buttons or picture).
-class PressPanel : public HeroPanel {
+class PressPanel : public BoxPanel {
  public:
-  using HeroPanel::HeroPanel;
+  using BoxPanel::BoxPanel;
   std::function<void()> on_press;
 
  protected:
@@ -58,7 +58,7 @@ class PressPanel : public HeroPanel {
       cb();
       return;
     }
-    HeroPanel::mousePressEvent(e);
+    BoxPanel::mousePressEvent(e);
   }
 };
 
@@ -130,7 +130,7 @@ void HeroInspectorModal::_build_ui() {
   body->setSpacing(10);
   auto* top = new QHBoxLayout;
   top->setSpacing(14);
-  _portrait_frame = new HeroPanel(_body);
+  _portrait_frame = new BoxPanel(_body);
   _portrait_frame->set_box(CyberTheme::glass_box(QColor("#0B1526"), CyberTheme::with_alpha(QColor("#F59E0B"), 0.5), 10,
                                                  1, 0, 0, 0));
   auto* pf = new QVBoxLayout(_portrait_frame);
@@ -185,7 +185,7 @@ void HeroInspectorModal::_build_ui() {
 
 QWidget* HeroInspectorModal::_make_stat_pill(const QString& key, const QString& caption_key, const QColor& color) {
   const bool m = mobile();
-  auto* pill = new HeroPanel(_body);
+  auto* pill = new BoxPanel(_body);
   pill->setObjectName("Pill" + key);
   pill->set_box(CyberTheme::glass_box(QColor("#0B1526"), CyberTheme::with_alpha(color, 0.45), 9, 1, 10, 6, 0));
   auto* v = new QVBoxLayout(pill);
@@ -368,7 +368,7 @@ void HeroInspectorModal::_rebuild_army(const DataLoader& loader, WorldTurnSim& w
     auto* h = new QHBoxLayout(card);
     h->setContentsMargins(8, 6, 8, 6);
     h->setSpacing(8);
-    auto* icon = new HeroIcon(44, card);
+    auto* icon = hero_ui::icon(card, 44);
     icon->set_image(asset_image("units", qs(uid)));
     UnitDetails::bind_icon(icon, &loader, uid, roster);
     h->addWidget(icon, 0, Qt::AlignTop);
@@ -444,7 +444,7 @@ void HeroInspectorModal::_rebuild_relics(const DataLoader& loader, const ojson& 
   _relic_header->setText(ui::tr_fmt("UI_HERO_RELICS_FMT", {static_cast<int64_t>(relics.size())}));
   _clear(_relic_layout);
   if (relics.empty()) {
-    auto* empty = new HeroPanel(_relic_grid);
+    auto* empty = new BoxPanel(_relic_grid);
     empty->set_box(CyberTheme::glass_box(QColor("#0F1A2D"), CyberTheme::with_alpha(kMuted, 0.3), 9, 1, 10, 10, 0));
     auto* l = new QVBoxLayout(empty);
     QLabel* t = hero_ui::label(empty, ui::tr_key("UI_HERO_RELICS_EMPTY"), m ? 15 : 13, kMuted, false, true);
@@ -457,12 +457,12 @@ void HeroInspectorModal::_rebuild_relics(const DataLoader& loader, const ojson& 
   for (const auto& r : relics) {
     const std::string id = r.is_string() ? r.get<std::string>() : std::string();
     const ojson* def = loader.relics.find(id);
-    auto* card = new HeroPanel(_relic_grid);
+    auto* card = new BoxPanel(_relic_grid);
     card->setObjectName("RelicCard_" + qs(id));
     card->set_box(_relic_frame(def ? read_str(*def, "rarity", "") : std::string()));
     auto* h = new QHBoxLayout(card);
     h->setContentsMargins(10, 8, 10, 8);
-    auto* icon = new HeroIcon(38, card);
+    auto* icon = hero_ui::icon(card, 38);
     icon->set_image(asset_image("relics", qs(id)));
     h->addWidget(icon, 0, Qt::AlignTop);
     auto num = [&](const char* k) { return def ? read_int(*def, k, 0) : int64_t{0}; };
@@ -486,7 +486,7 @@ void HeroInspectorModal::_open_custom_split_modal(int64_t pid, int idx, const QS
   auto* ov = new SplitOverlay(this);
   ov->setGeometry(rect());
   auto* outer = new QVBoxLayout(ov);
-  auto* card = new HeroPanel(ov);
+  auto* card = new BoxPanel(ov);
   card->set_box(CyberTheme::glass_box(QColor("#0B1322"), CyberTheme::with_alpha(QColor("#38BDF8"), 0.7), 12, 1, 0, 0, 8));
   const int w = std::min(window()->width() - 40, 400);
   card->setFixedWidth(std::max(120, w));
@@ -496,7 +496,7 @@ void HeroInspectorModal::_open_custom_split_modal(int64_t pid, int idx, const QS
   auto* cc = new QVBoxLayout(card);
   cc->setContentsMargins(0, 0, 0, 0);
   cc->setSpacing(0);
-  auto* stripe = new HeroPanel(card);
+  auto* stripe = new BoxPanel(card);
   StyleBox sb;
   sb.bg = QColor("#38BDF8");
   sb.radius_tl = sb.radius_tr = 10;
@@ -508,7 +508,7 @@ void HeroInspectorModal::_open_custom_split_modal(int64_t pid, int idx, const QS
   in->setSpacing(10);
   cc->addLayout(in);
   auto* head = new QHBoxLayout;
-  auto* icon = new HeroIcon(40, card);
+  auto* icon = hero_ui::icon(card, 40);
   icon->set_image(asset_image("units", unit_id));
   head->addWidget(icon);
   head->addWidget(hero_ui::label(card, ui::tr_fmt("UI_SPLIT_TITLE_FMT", {unit_name, n}), m ? 19 : 16, QColor("#BAE6FD"),
@@ -638,13 +638,13 @@ void HeroInspectorModal::open_battle_hero(const DataLoader& loader, const HexCom
   _army_header->setText(ui::tr_fmt("UI_HERO_BTL_ARMY_FMT", {static_cast<int64_t>(shown.size())}));
   const QColor card_border = CyberTheme::with_alpha(_accent, 0.36);
   for (const BattleStack* s : shown) {
-    auto* card = new HeroPanel(_army_row);
+    auto* card = new BoxPanel(_army_row);
     card->setObjectName("BattleStackCard");
     card->set_box(CyberTheme::glass_box(QColor("#0F1A2D"), card_border, 9, 1, 8, 6, 0));
     card->setFixedWidth(218);
     auto* hl = new QHBoxLayout(card);
     hl->setContentsMargins(8, 6, 8, 6);
-    auto* icon = new HeroIcon(44, card);
+    auto* icon = hero_ui::icon(card, 44);
     icon->set_image(asset_image("units", qs(s->unit_id)));
     UnitDetails::bind_icon(icon, &loader, s->unit_id, roster);
     hl->addWidget(icon, 0, Qt::AlignTop);
@@ -667,12 +667,12 @@ void HeroInspectorModal::open_battle_hero(const DataLoader& loader, const HexCom
       const std::string id = pid.get<std::string>();
       const ojson* pdef = loader.protocols.find(id);
       if (!pdef) continue;
-      auto* card = new HeroPanel(_relic_grid);
+      auto* card = new BoxPanel(_relic_grid);
       card->setObjectName("LoadoutCard_" + qs(id));
       card->set_box(CyberTheme::glass_box(QColor("#0F1A2D"), CyberTheme::with_alpha(QColor("#38BDF8"), 0.55), 9, 1, 8, 6, 0));
       auto* hl = new QHBoxLayout(card);
       hl->setContentsMargins(8, 6, 8, 6);
-      auto* icon = new HeroIcon(26, card);
+      auto* icon = hero_ui::icon(card, 26);
       icon->set_image(asset_image("icons", qs(id)));
       hl->addWidget(icon);
       hl->addWidget(hero_ui::label(card,

@@ -80,7 +80,7 @@ class HeroInspectorModal : public HeroDialog {
   QPushButton* _close = nullptr;
   QScrollArea* _scroll = nullptr;
   QWidget* _body = nullptr;
-  HeroPanel* _portrait_frame = nullptr;
+  BoxPanel* _portrait_frame = nullptr;
   HeroPortrait* _portrait = nullptr;
   QString _portrait_path;
   QImage _portrait_img;
@@ -93,7 +93,7 @@ class HeroInspectorModal : public HeroDialog {
   QLabel* _relic_header = nullptr;
   QWidget* _relic_grid = nullptr;
   QGridLayout* _relic_layout = nullptr;
-  std::vector<HeroPanel*> _pills;
+  std::vector<BoxPanel*> _pills;
   QColor _accent;
   double _accent_card_alpha = 0.36;
   bool _fit_queued = false;

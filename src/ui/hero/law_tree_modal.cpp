@@ -41,7 +41,7 @@ LawTreeModal::LawTreeModal(QWidget* parent) : HeroDialog("LawTreeModal", QColor(
   header->setSpacing(10);
   _title = hero_ui::label(card(), QString(), m ? 24 : 19, QColor("#F8FAFC"), true, true);
   header->addWidget(_title, 1);
-  _pts_pill = new HeroPanel(card());
+  _pts_pill = new BoxPanel(card());
   _pts_pill->setObjectName("LawPointsPill");
   _pts_pill->set_box(CyberTheme::glass_box(QColor("#2A1F08"), CyberTheme::with_alpha(QColor("#F59E0B"), 0.7), 9, 1, 12, 4, 0));
   auto* pl = new QHBoxLayout(_pts_pill);
@@ -117,14 +117,14 @@ void LawTreeModal::_rebuild() {
   for (int bi = 0; bi < 3; ++bi) {
     const Branch& br = kBranches[bi];
     const QColor color(br.color);
-    auto* col = new HeroPanel(_columns);
+    auto* col = new BoxPanel(_columns);
     col->setObjectName(QString("LawColumn_%1").arg(br.id));
     col->set_box(CyberTheme::glass_box(QColor("#0D1628"), CyberTheme::with_alpha(color, 0.3), 10, 1, 10, 10, 0));
     auto* v = new QVBoxLayout(col);
     v->setContentsMargins(10, 10, 10, 10);
     v->setSpacing(8);
     auto* head = new QHBoxLayout;
-    auto* emblem = new HeroIcon(m ? 28 : 22, col);
+    auto* emblem = hero_ui::icon(col, m ? 28 : 22);
     emblem->set_image(hero_ui::tinted(InterfaceArt::icon(br.id), color));
     head->addWidget(emblem);
     const QString branch_title = ui::tr_key(br.title_key);
@@ -142,7 +142,7 @@ void LawTreeModal::_rebuild() {
       const QString effect = lm ? lm->t_entity(qid + "_DESC", desc_fb) : desc_fb;
       const bool done = std::find(enacted.begin(), enacted.end(), id) != enacted.end();
       const bool avail = !done && points >= cost;
-      auto* card = new HeroPanel(col);
+      auto* card = new BoxPanel(col);
       card->setObjectName("LawCard_" + qid);
       if (done) card->set_box(CyberTheme::glass_box(QColor("#0E2A22"), QColor("#34D399"), 9, 1, 10, 8, 0));
       else if (avail) card->set_box(CyberTheme::glass_box(QColor("#12213A"), QColor("#30475e"), 9, 1, 10, 8, 0));
@@ -155,7 +155,7 @@ void LawTreeModal::_rebuild() {
       eff->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       cv->addWidget(eff, 1);
       if (done) {
-        auto* pill = new HeroPanel(card);
+        auto* pill = new BoxPanel(card);
         pill->setObjectName("LawEnactedPill");
         pill->set_box(CyberTheme::glass_box(QColor("#065F46"), QColor("#34D399"), 8, 1, 8, 4, 0));
         auto* pl = new QHBoxLayout(pill);

@@ -41,7 +41,7 @@ class LawTreeModal : public HeroDialog {
   void _enact(const QString& law_id);
 
   QLabel* _title = nullptr;
-  HeroPanel* _pts_pill = nullptr;
+  BoxPanel* _pts_pill = nullptr;
   QLabel* _pts_text = nullptr;
   QPushButton* _close = nullptr;
   QScrollArea* _scroll = nullptr;

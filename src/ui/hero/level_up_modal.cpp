@@ -150,7 +150,7 @@ void LevelUpModal::open_level_up(const DataLoader& loader, int64_t hero_level, c
     auto* h = new QHBoxLayout;
     h->setSpacing(6);
     if (!icon.isNull()) {
-      auto* ib = new HeroIcon(26, parent);
+      auto* ib = hero_ui::icon(parent, 26);
       ib->set_image(icon);
       h->addWidget(ib);
     }
@@ -190,7 +190,7 @@ void LevelUpModal::open_level_up(const DataLoader& loader, int64_t hero_level, c
       else if (auto v2 = to_opt_int(c.contains("next_level") ? c["next_level"] : ojson())) lv = *v2;
       if (lv <= 0 && !c.contains("next_level")) lv = 1;
       name = sname;
-      auto* icon = new HeroIcon(compact ? 46 : 56, card);
+      auto* icon = hero_ui::icon(card, compact ? 46 : 56);
       icon->set_image(ArtTexture::talent_icon_for(qs(skill_id), &loader));
       icon->setAttribute(Qt::WA_TransparentForMouseEvents, true);
       v->addWidget(icon, 0, Qt::AlignHCenter);

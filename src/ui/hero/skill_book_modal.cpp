@@ -51,8 +51,9 @@ class ProtocolCard : public QPushButton {
     h->setContentsMargins(10, 8, 10, 8);
     h->setSpacing(8);
     if (!icon.isNull()) {
-      _icon = new HeroIcon(30, this);
-      _icon->set_image(icon, castable ? 1.0 : 0.5);
+      _icon = hero_ui::icon(this, 30);
+      _icon->set_opacity(castable ? 1.0 : 0.5);
+      _icon->set_image(icon);
       _icon->setAttribute(Qt::WA_TransparentForMouseEvents, true);
       h->addWidget(_icon, 0, Qt::AlignTop);
     }
@@ -86,7 +87,7 @@ class ProtocolCard : public QPushButton {
   QColor _border;
   bool _castable;
   int _min_h;
-  HeroIcon* _icon = nullptr;
+  PictureBox* _icon = nullptr;
   QLabel* _label = nullptr;
 };
 
@@ -115,7 +116,7 @@ SkillBookModal::SkillBookModal(QWidget* parent) : HeroDialog("SkillBookModal", Q
   auto* header = new QHBoxLayout;
   _title = hero_ui::label(card(), QString(), m ? 24 : 19, QColor("#BAE6FD"), true);
   header->addWidget(_title, 1);
-  auto* pill = new HeroPanel(card());
+  auto* pill = new BoxPanel(card());
   pill->set_box(CyberTheme::glass_box(QColor("#0C2238"), CyberTheme::with_alpha(QColor("#38BDF8"), 0.6), 9, 1, 10, 4, 0));
   auto* pl = new QHBoxLayout(pill);
   pl->setContentsMargins(10, 4, 10, 4);
@@ -429,14 +430,14 @@ void SkillBookModal::_build_talents() {
     const int64_t lv = _hero_skills.contains(id) ? to_opt_int(_hero_skills[id]).value_or(0) : 0;
     const bool owned = lv > 0;
     const QColor border(lv >= 3 ? "#EAB308" : lv > 0 ? "#38BDF8" : "#334155");
-    auto* card = new HeroPanel(_list);
+    auto* card = new BoxPanel(_list);
     card->setObjectName("Talent_" + qs(id));
     card->set_box(CyberTheme::glass_box(QColor(owned ? "#13243D" : "#0B1322"), border, 10, 1, 10, 8, 0));
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(10, 8, 10, 8);
     v->setSpacing(4);
     auto* top = new QHBoxLayout;
-    auto* ic = new HeroIcon(compact ? 24 : 28, card);
+    auto* ic = hero_ui::icon(card, compact ? 24 : 28);
     ic->set_image(ArtTexture::talent_icon_for(qs(id), _loader));
     top->addWidget(ic);
     const QString fb = qs(read_str(*def, "name_zh", ""));
@@ -454,8 +455,9 @@ void SkillBookModal::_build_talents() {
           if (o.is_string() && o.get_ref<const std::string&>() == sub) has = true;
         auto* row = new QHBoxLayout;
         row->setContentsMargins(6, 0, 0, 0);
-        auto* si = new HeroIcon(compact ? 18 : 20, card);
-        si->set_image(ArtTexture::talent_icon_for(qs(sub), _loader), has ? 1.0 : 0.4);
+        auto* si = hero_ui::icon(card, compact ? 18 : 20);
+        si->set_opacity(has ? 1.0 : 0.4);
+        si->set_image(ArtTexture::talent_icon_for(qs(sub), _loader));
         row->addWidget(si);
         row->addWidget(hero_ui::label(card, (has ? "✓ " : "◇ ") + ArtTexture::talent_branch_name(*def, qs(sub), locale),
                                       compact ? 12 : 13, has ? QColor("#FACC15") : QColor("#94A3B8"), false, true),

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <tuple>
 
 #include "ui/kit/asset_store.h"
 
@@ -14,7 +15,19 @@ SpriteCache& SpriteCache::instance() {
   return cache;
 }
 
-SpriteCache::SpriteCache(AssetStore* store, qint64 budget_bytes) : _store(store), _budget(budget_bytes) {}
+namespace {
+// A copy is named by its source, target size, fit and tint.
+struct SpriteKey {
+  static constexpr uint8_t DEPS = 0;
+  QString source;
+  int w, h, mode;
+  bool tinted;
+  QRgb tint;
+  auto fields() const { return std::tie(source, w, h, mode, tinted, tint); }
+};
+}  // namespace
+
+SpriteCache::SpriteCache(AssetStore* store, qint64 budget_bytes) : _store(store), _cache(budget_bytes) {}
 
 QImage SpriteCache::resize_hq(const QImage& src, QSize size, Qt::AspectRatioMode mode) {
   if (src.isNull()) return {};
@@ -49,32 +62,23 @@ QImage SpriteCache::tint(const QImage& src, const QColor& tint) {
 
 QPixmap SpriteCache::_get(const QString& key, const QImage& src, QSize size, Qt::AspectRatioMode mode,
                           const QColor* tint_color) {
-  const QString full = QStringLiteral("%1|%2x%3|%4|%5")
-                           .arg(key)
-                           .arg(size.width())
-                           .arg(size.height())
-                           .arg(static_cast<int>(mode))
-                           .arg(tint_color ? QString::number(tint_color->rgba(), 16) : QString());
+  const SpriteKey k{key, size.width(), size.height(), static_cast<int>(mode), tint_color != nullptr,
+                    tint_color ? tint_color->rgba() : 0u};
   QMutexLocker lock(&_mutex);
-  auto it = _index.find(full);
-  if (it != _index.end()) {
-    _lru.splice(_lru.begin(), _lru, it.value());
-    return _lru.front().pixmap;
-  }
-  if (src.isNull()) return {};
-  QImage img = resize_hq(src, size, mode);
-  if (tint_color) img = tint(img, *tint_color);
-  QPixmap pm = QPixmap::fromImage(std::move(img));
-  const qint64 b = static_cast<qint64>(pm.width()) * pm.height() * 4;
-  _lru.push_front(Slot{full, pm, b});
-  _index.insert(full, _lru.begin());
-  _bytes += b;
-  while (_bytes > _budget && _lru.size() > 1) {
-    _bytes -= _lru.back().bytes;
-    _index.remove(_lru.back().key);
-    _lru.pop_back();
-  }
-  return pm;
+  if (src.isNull() && !_cache.contains(k)) return {};
+  auto held = _cache.object<QPixmap>(
+      k,
+      [&] {
+        QImage img = resize_hq(src, size, mode);
+        if (tint_color) img = tint(img, *tint_color);
+        return std::make_shared<const QPixmap>(QPixmap::fromImage(std::move(img)));
+      },
+      // Counted before the bake: the copy's size follows from the source and the fit.
+      [&] {
+        const QSize s = (!size.isValid() || size.isEmpty()) ? src.size() : src.size().scaled(size, mode);
+        return static_cast<qint64>(s.width()) * s.height() * 4;
+      }());
+  return *held;
 }
 
 QPixmap SpriteCache::scaled(const QString& asset_path, QSize size, Qt::AspectRatioMode mode) {
@@ -101,9 +105,17 @@ QPixmap SpriteCache::tinted_image(const QString& key, const QImage& src, const Q
 
 void SpriteCache::clear() {
   QMutexLocker lock(&_mutex);
-  _lru.clear();
-  _index.clear();
-  _bytes = 0;
+  _cache.clear();
+}
+
+qint64 SpriteCache::bytes() const {
+  QMutexLocker lock(&_mutex);
+  return _cache.bytes();
+}
+
+int SpriteCache::count() const {
+  QMutexLocker lock(&_mutex);
+  return _cache.count();
 }
 
 }  // namespace qdr

@@ -2,21 +2,21 @@
 // SpriteCache: ready-to-blit copies of pictures — scaled once with high quality (stepwise halving
 // before the last smooth pass, so big downscales do not alias), tinted (multiplied by a colour,
 // alpha kept) or both — kept by (source, size, tint) under a byte budget, least recently used
-// dropped first. Never smooth-scale a large picture inside paintEvent: ask here, ideally while
-// binding a view, and blit the result at an integer position.
+// dropped first (a locked BakeCache, shared by every screen). Never smooth-scale a large picture
+// inside paintEvent: ask here, ideally while binding a view, and blit the result at an integer
+// position.
 //
 //   QPixmap icon = SpriteCache::instance().scaled("assets/icons/SK_WISDOM.png", {48, 48});
 //   QPixmap red  = SpriteCache::instance().tinted_image("emblem:alert", img, QColor("#EF4444"), {32, 32});
 
 #include <QColor>
-#include <QHash>
 #include <QImage>
 #include <QMutex>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
 
-#include <list>
+#include "ui/kit/bake_cache.h"
 
 namespace qdr {
 
@@ -40,23 +40,15 @@ class SpriteCache {
   static QImage tint(const QImage& src, const QColor& tint);
 
   void clear();
-  qint64 bytes() const { return _bytes; }
-  int count() const { return static_cast<int>(_lru.size()); }
+  qint64 bytes() const;
+  int count() const;
 
  private:
   QPixmap _get(const QString& key, const QImage& src, QSize size, Qt::AspectRatioMode mode, const QColor* tint);
 
-  struct Slot {
-    QString key;
-    QPixmap pixmap;
-    qint64 bytes;
-  };
   AssetStore* _store;
-  qint64 _budget;
-  qint64 _bytes = 0;
-  std::list<Slot> _lru;  // front = most recent
-  QHash<QString, std::list<Slot>::iterator> _index;
-  QMutex _mutex;
+  BakeCache _cache;
+  mutable QMutex _mutex;
 };
 
 }  // namespace qdr

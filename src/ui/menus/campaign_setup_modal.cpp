@@ -11,7 +11,7 @@
 #include "data/data_loader.h"
 #include "platform/clock.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "ui/menus/modal_card.h"
+#include "ui/kit/modal_frame.h"
 #include "ui/kit/ui_text.h"
 
 namespace qdr {
@@ -46,7 +46,8 @@ CampaignSetupModal::CampaignSetupModal(QWidget* parent, const CampaignSetupChoic
   }
   if (!WorldTurnSim::is_difficulty_key(_choices.difficulty.toStdString())) _choices.difficulty = "NORMAL";
   _seed = Clock::current().unix_ms() & 2147483647LL;
-  auto* col = build_modal_card(this, "SetupCard", 480, tr_key("UI_NEW_CAMPAIGN"), 22, "QLabel, QRadioButton");
+  auto* col =
+      ModalFrame::build_card(this, "SetupCard", 480, tr_key("UI_NEW_CAMPAIGN"), 22, "QLabel, QRadioButton").column;
   QWidget* card = col->parentWidget();
   _difficulty = new QButtonGroup(this);
   auto* diffs = new QHBoxLayout;

@@ -9,9 +9,9 @@
 
 #include "platform/saves/save_service.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "ui/menus/modal_card.h"
-#include "ui/kit/cyber_theme.h"
 #include "ui/kit/confirm_overlay.h"
+#include "ui/kit/cyber_theme.h"
+#include "ui/kit/modal_frame.h"
 #include "ui/kit/ui_text.h"
 
 namespace qdr {
@@ -39,7 +39,8 @@ SaveSlotsModal::SaveSlotsModal(QWidget* root, const QString& mode, WorldTurnSim*
                                bool confirm_load)
     : QWidget(root), _mode(mode), _sim(sim), _on_done(std::move(on_done)), _confirm_load(confirm_load) {
   setObjectName("CyberSaveSlotsOverlay");
-  auto* col = build_modal_card(this, "SlotsCard", 480, tr_key(mode == "SAVE" ? "UI_SAVE" : "UI_LOAD"), 20);
+  auto* col =
+      ModalFrame::build_card(this, "SlotsCard", 480, tr_key(mode == "SAVE" ? "UI_SAVE" : "UI_LOAD"), 20).column;
   QWidget* card = col->parentWidget();
   for (const ojson& entry : SaveService::list_save_slots()) {
     QString id = QString::fromStdString(read_str(entry, "slot_id"));

@@ -10,7 +10,7 @@
 #include "platform/backend/quendrel_api_service.h"
 #include "platform/locale_mgr.h"
 #include "platform/service_nodes.h"
-#include "ui/menus/modal_card.h"
+#include "ui/kit/modal_frame.h"
 #include "ui/kit/ui_text.h"
 
 namespace qdr {
@@ -40,7 +40,7 @@ SettingsModal* SettingsModal::open_modal(QWidget* host, const QString& initial_p
 
 SettingsModal::SettingsModal(QWidget* root, const QString& page) : QWidget(root), _page(page) {
   setObjectName("UnifiedSettingsModal");
-  auto* col = build_modal_card(this, "SettingsCard", 520, tr_key("UI_GAME_SETTINGS"));
+  auto* col = ModalFrame::build_card(this, "SettingsCard", 520, tr_key("UI_GAME_SETTINGS")).column;
   QWidget* card = col->parentWidget();
   _account = new QLabel(card);
   _account->setTextFormat(Qt::PlainText);

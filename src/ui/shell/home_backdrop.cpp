@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "ui/kit/asset_store.h"
+#include "ui/kit/cover_picture.h"
 
 namespace qdr {
 
@@ -52,10 +53,8 @@ void HomeBackdrop::_rescale() {
     return;
   }
   ++_scale_count;
-  QImage s = _source.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
   // The window's own format, so each frame is a plain copy.
-  s = s.copy((s.width() - width()) / 2, (s.height() - height()) / 2, width(), height())
-          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage s = CoverPicture::cover(_source, size()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   if (_tint != QColor(Qt::white)) {
     QPainter p(&s);
     p.setCompositionMode(QPainter::CompositionMode_Multiply);

@@ -2,6 +2,8 @@
 // callback and the music feed.
 
 #include "ui/arena/arena_session.h"
+#include "ui/shell/home_screen.h"
+#include "ui/shell/encounter_road.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 
@@ -33,6 +35,7 @@
 #include "ui/menus/settings_modal.h"
 #include "ui/shell/home_account_button.h"
 #include "ui/kit/asset_store.h"
+#include "ui/kit/cover_picture.h"
 #include "ui/kit/music.h"
 #include "ui/world/world_map_view.h"
 
@@ -41,34 +44,6 @@ namespace qdr {
 namespace {
 
 QuendrelApi* api_node() { return service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME); }
-
-// A full-window cover that lets every input through; the start-up picture fills it.
-class StartupCover : public QWidget {
- public:
-  explicit StartupCover(QWidget* parent) : QWidget(parent) {
-    setObjectName("StartupCover");
-    QString file = AssetStore::instance().resolve("assets/ui/boot_splash_android.png");
-    if (!file.isEmpty()) _picture.load(file);
-  }
-  double opacity = 1.0;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setOpacity(opacity);
-    p.fillRect(rect(), QColor("#090E1A"));
-    if (_picture.isNull()) return;
-    if (_scaled.size() != size()) {
-      QImage s = _picture.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-      _scaled = s.copy((s.width() - width()) / 2, (s.height() - height()) / 2, width(), height());
-    }
-    p.drawImage(0, 0, _scaled);
-  }
-
- private:
-  QImage _picture;
-  QImage _scaled;
-};
 
 QCoro::Task<void> sync_meta_task(QPointer<MainApp> self) {
   // At most one new sync when a local change raced the merge.
@@ -102,6 +77,7 @@ MainApp::MainApp(QWidget* parent) : QWidget(parent), campaign(std::make_unique<C
       [this](const std::string& name, const ojson& params) { _report_event(name, params); },
       [this](ShellMode mode) { _show_mode(mode); }});
   arena = std::make_unique<ArenaSession>(*screen_context);
+  road = std::make_unique<EncounterRoad>(*screen_context);
   setObjectName("MainApp");
   setWindowTitle("Quendrel");
   resize(1280, 720);
@@ -193,7 +169,6 @@ void MainApp::_on_background_sign_in_completed(const GatewayResult& result) {
 }
 
 void MainApp::_sync_meta_in_background() {
-  ++meta_syncs_started;
   auto task = sync_meta_task(QPointer<MainApp>(this));
   (void)task;
 }
@@ -201,7 +176,14 @@ void MainApp::_sync_meta_in_background() {
 // ---------------------------------------------------------------- start-up cover
 
 void MainApp::_start_home_fade() {
-  auto* cover = new StartupCover(this);
+  // A full-window cover that lets every input through; the start-up picture fills it.
+  auto* cover = new CoverPicture(this);
+  cover->setObjectName("StartupCover");
+  cover->set_fill(QColor("#090E1A"));
+  QImage picture;
+  const QString file = AssetStore::instance().resolve("assets/ui/boot_splash_android.png");
+  if (!file.isEmpty()) picture.load(file);
+  cover->set_image(picture);
   cover->setAttribute(Qt::WA_TransparentForMouseEvents, true);
   cover->setGeometry(rect());
   cover->show();
@@ -220,10 +202,7 @@ void MainApp::_start_home_fade() {
     tween->setEasingCurve(QEasingCurve::InOutSine);
     QPointer<QWidget> layer = self->_startup_overlay;
     connect(tween, &QVariantAnimation::valueChanged, self, [layer](const QVariant& v) {
-      if (auto* c = static_cast<StartupCover*>(layer.data())) {
-        c->opacity = v.toDouble();
-        c->update();
-      }
+      if (auto* c = static_cast<CoverPicture*>(layer.data())) c->set_opacity(v.toDouble());
     });
     connect(tween, &QVariantAnimation::finished, self, [self] {
       if (self) self->_finish_home_fade();

@@ -41,6 +41,8 @@ namespace qdr {
 
 class ArenaDraftView;
 class ArenaSession;
+class EncounterRoad;
+class HomeScreen;
 struct ScreenContext;
 class ShellController;
 enum class ShellMode;
@@ -106,10 +108,10 @@ class MainApp : public QWidget {
   void _populate_map_menu();
   void _on_map_command(int id);
   void _apply_locale_texts();
-  void _apply_home_locale_texts();
+  void _apply_top_bar_texts();
   void _choose_language(int id);
 
-  // Home screen.
+  // Home screen (forwarders to the home controller).
   void _refresh_home_cta();
   void _sync_home_logo_layout();
   void _open_campaign_setup_modal();
@@ -162,28 +164,11 @@ class MainApp : public QWidget {
   static QSize screenshot_window_size(const QString& raw);
   FrameDriver* frame_driver() const { return _frames; }
 
-  // ---- Encounter road: world encounters, quick combat, campaign settlement, withdrawal
-  //      (main_app_encounters.cpp, main_app_quick_combat.cpp, main_app_campaign_settlement.cpp,
-  //      main_app_retreat.cpp) ----
-  void _wire_encounters();
+  // ---- Encounter road (encounter_road.*): the names its Parts give the root screen, forwarded ----
   void _on_map_object_encounter(const QString& obj_key);
   void _on_enemy_hero_encounter(int enemy_pid);
   void _start_ai_assault_battle();
   void _on_world_encounter(int hub_id, int neutral_node_id, const QString& enemy_faction);
-  static int64_t _checkpoint_army_count(const ojson& army);
-  // A battle set up and shown in the battle mode; the campaign start of every kind but the guard's.
-  void _start_campaign_battle(std::shared_ptr<HexCombatSim> battle, const QString& art_faction, bool sanctum_art,
-                              const QString& bgm);
-  // The guard battle's inputs, kept by the manual start and the preview alike.
-  struct GuardBattle {
-    int64_t seed = 0;
-    ojson hero_a, army_a, hero_b, army_b;
-    std::vector<Cell> obstacles;
-    bool tide = false;
-    bool sanctum = false;
-    QString art_faction;
-  };
-  void _start_guard_battle(const GuardBattle& g);
   std::shared_ptr<HexCombatSim> _run_quick_combat_sim(int64_t seed, const ojson& hero_a, const ojson& army_a,
                                                       const ojson& hero_b, const ojson& army_b,
                                                       const std::vector<Cell>& obstacles, bool tide, bool sanctum);
@@ -191,19 +176,12 @@ class MainApp : public QWidget {
                                    const ojson& army_b, const std::vector<Cell>& obstacles, bool tide,
                                    std::function<void()> manual_start, bool sanctum,
                                    std::function<void()> prebattle_save);
-  QWidget* _quick_combat_losses(const UnitLossSummary& losses, const QStringList& enemy_ids);
-  void _watch_quick_combat(std::function<void()> manual_start);
-  // The first step of the battle's end: true when a watched preview took it (the watch-done prompt).
-  bool _quick_combat_watch_done(int winner_side);
-  // The end of a campaign battle reported by the encounter road (the result overlay's settlement).
   void _campaign_battle_end(int winner_side, bool surrender = false, int surrender_to = -1);
-  // The campaign branch of the settlement, in its order; returns the reward summary for the overlay and
-  // adds its body lines. `primary_text` gets the primary button's label.
-  ojson _settle_campaign_battle(int winner_side, bool won, bool surrender, int surrender_to, QStringList& body,
-                                QString& primary_text);
-  void _settle_ai_assault(bool won);
-  // An assault or challenge with nobody to fight for the rival: the held day goes on.
-  void _end_empty_rival_battle();
+  // ---- end of the encounter road's forwarders ----
+  // A battle set up and shown in the battle mode; the campaign start of every kind but the guard's.
+  void _start_campaign_battle(std::shared_ptr<HexCombatSim> battle, const QString& art_faction, bool sanctum_art,
+                              const QString& bgm);
+  // ---- Withdrawal from a campaign battle (main_app_retreat.cpp) ----
   QString _withdrawal_funds_hint(const WithdrawalQuote& quote) const;
   void _confirm_campaign_retreat();
   void _settle_campaign_withdrawal(std::weak_ptr<HexCombatSim> battle, bool surrender, const WithdrawalQuote& quote);
@@ -214,20 +192,6 @@ class MainApp : public QWidget {
   // The battle state the status was shown in: the HUD keeps showing it until that state moves on.
   QString _battle_status_mark;
   QString _battle_state_mark() const;
-  // Typed copies of the defence records above (kept with them).
-  std::optional<CastleDefenseInfo> _castle_defense_info;
-  std::optional<CastleDefenseInfo> _assault_defense_info;
-  // The last campaign settlement, as the result overlay shows it.
-  ojson last_campaign_summary = ojson::object();
-  QStringList last_campaign_body;
-  QString last_campaign_primary;
-  QString last_campaign_title;
-  std::weak_ptr<HexCombatSim> _settled_battle;
-  int campaign_results_shown = 0;
-  int watch_done_prompts = 0;
-  int prebattle_saves_written = 0;
-  // Wall time of the last quick-combat copy, for the bench (ms).
-  double last_quick_combat_ms = 0.0;
 
   // ---- fields ----
   DataLoader loader;
@@ -238,8 +202,12 @@ class MainApp : public QWidget {
   // The arena start and the online rooms (the draft mode's controller): last_match_params and the
   // _online_* fields live there.
   std::unique_ptr<ArenaSession> arena;
+  // The home mode's controller: the home column and its buttons.
+  std::unique_ptr<HomeScreen> home;
+  // The encounter road: what the battle on the board was started for, and its settlement into the
+  // campaign (is_world_battle, the pending_* fields and the last settlement live there).
+  std::unique_ptr<EncounterRoad> road;
   std::shared_ptr<HexCombatSim> sim;
-  QWidget* home_view = nullptr;
   ArenaDraftView* draft_view = nullptr;
   QWidget* battle_container = nullptr;
   HexBattleView* battle_view = nullptr;
@@ -254,19 +222,7 @@ class MainApp : public QWidget {
   QPointer<SettingsModal> settings_dialog;
   QWidget* result_modal = nullptr;
 
-  bool is_world_battle = false;
-  int pending_world_hub_id = -1;
-  int pending_neutral_node_id = -1;
-  QString pending_map_obj_key;
-  int pending_enemy_hero_pid = -1;
-  int pending_sanctum_attacker_pid = -1;
-  QString _pending_post_battle_chest_key;
-  ojson pending_castle_defense = ojson::object();
-  ojson pending_assault = ojson::object();
-  ojson pending_assault_defense = ojson::object();
-  bool _assault_starting = false;
   std::vector<std::string> favorite_protocols;
-  std::function<void()> _watch_manual_start;
   int64_t _battle_started_unix = 0;
   bool _battle_used_auto = false;
   std::string _battle_mode_tag;
@@ -274,7 +230,6 @@ class MainApp : public QWidget {
   ojson _battle_draft_meta = ojson::object();
   QString inspected_unit_id;
   QString selected_home_diff = "NORMAL";
-  QString _continue_slot_id;
   QPointer<QWidget> _startup_overlay;
   QPointer<QVariantAnimation> _startup_tween;
   double _score_timer = 0.0;
@@ -290,31 +245,15 @@ class MainApp : public QWidget {
   QMenu* language_menu = nullptr;
   QPushButton* map_menu = nullptr;
   QMenu* map_menu_popup = nullptr;
-  QWidget* home_left_col = nullptr;
-  QWidget* home_logo = nullptr;
-  QLabel* home_title = nullptr;
-  QWidget* home_dock = nullptr;
-  QPushButton* btn_continue_campaign = nullptr;
-  QPushButton* btn_new_campaign = nullptr;
-  QPushButton* btn_save_slots = nullptr;
-  QPushButton* btn_home_arena = nullptr;
-  QPushButton* btn_home_lobby = nullptr;
   QPushButton* btn_tactics_done = nullptr;
   QWidget* bot_bar_ref = nullptr;
   QWidget* battle_inspector_panel = nullptr;
   QWidget* _battle_top_margin = nullptr;
   QWidget* _battle_bot_margin = nullptr;
-  // Stretch ratios of the home column's three spacers.
-  double home_spacer_ratio[3] = {0.22, 0.14, 0.42};
 
   // Counts for tests and the bench: connections made and calls seen.
-  int meta_syncs_started = 0;
   int meta_merges_applied = 0;
   int score_updates = 0;
-  int battle_hud_refreshes = 0;
-  int assault_dialogs_raised = 0;
-  int sanctum_challenges_raised = 0;
-  int last_sanctum_challenger = -1;
   // The tint and picture the last mode switch gave the background ("" none).
   QString home_bg_path;
   QColor home_bg_tint;
@@ -422,7 +361,6 @@ class MainApp : public QWidget {
   // The battle the open obstacle dialog was made for, and the log length then.
   std::weak_ptr<HexCombatSim> _obstacle_sim;
   size_t _obstacle_log_len = 0;
-  int telemetry_events_sent = 0;
   // The status line without its online timer, and its look (0 player, 1 deployment, 2 opponent).
   QString _hud_status_base;
   int _hud_status_look = 0;
@@ -441,13 +379,11 @@ class MainApp : public QWidget {
 
  private:
   void _build_home_top_bar(QVBoxLayout* column);
-  void _build_home_view();
   void _build_battle_column();
   void _build_result_overlay();
   void _build_map_menu();
   void _wire();
   void _set_home_background(const QString& path, const QColor& tint, bool scrim);
-  void _style_home_cta(QPushButton* b, bool primary);
   void _layout_overlays();
   bool _is_mobile() const;
   void _show_message_dialog(const QString& text);
@@ -469,11 +405,6 @@ class MainApp : public QWidget {
   bool _first_frame_seen = false;
   bool _meta_resync_pending = false;
   QImage _home_bg_source;
-  QHBoxLayout* _home_row = nullptr;
-  QVBoxLayout* _home_col_layout = nullptr;
-  QList<QWidget*> _home_spacers;
-  // Expires with the root screen; coroutines check it after every wait.
-  std::shared_ptr<char> _life = std::make_shared<char>(0);
 };
 
 }  // namespace qdr

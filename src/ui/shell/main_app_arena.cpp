@@ -9,6 +9,7 @@
 #include "ui/battle/hex_battle_view.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/arena_session.h"
+#include "ui/shell/encounter_road.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/kit/music.h"
@@ -52,15 +53,15 @@ void MainApp::_on_draft_confirmed(const std::string& fa, const ojson& ha, const 
     arena->_submit_online_draft(ha, army ? *army : ojson::array());
     return;
   }
-  is_world_battle = false;
-  pending_world_hub_id = -1;
-  pending_neutral_node_id = -1;
+  road->is_world_battle = false;
+  road->pending_world_hub_id = -1;
+  road->pending_neutral_node_id = -1;
   arena->keep_match(fa, ha, fb, hb, sk);
   _start_battle_from_params();
 }
 
 void MainApp::_retry_manual_battle() {
-  if (is_world_battle || !arena->has_match()) return;
+  if (road->is_world_battle || !arena->has_match()) return;
   _start_battle_from_params();
 }
 
@@ -105,6 +106,22 @@ void MainApp::_start_battle_from_params() {
     battle_view->show();
   }
 }
+
+void MainApp::_start_campaign_battle(std::shared_ptr<HexCombatSim> battle, const QString& art_faction,
+                                     bool sanctum_art, const QString& bgm) {
+  sim = std::move(battle);
+  if (!battle_view) return;
+  const auto art = _battlefield_art_for_faction(art_faction.toStdString(), sanctum_art);
+  battle_view->set_battlefield_art(art[0], art[1]);
+  ui::play_bgm(this, bgm);
+  battle_view->bind_sim(sim);
+  if (battle_inspector_panel) battle_inspector_panel->hide();
+  _rebuild_protocol_bar();
+  _show_mode(ShellMode::BATTLE);
+  _refresh_battle_hud();
+  battle_view->resume_ai_if_needed();
+}
+
 
 bool MainApp::_start_screenshot_battle() {
   const auto a = loader.get_faction_heroes("FRONTIER_SCALE");

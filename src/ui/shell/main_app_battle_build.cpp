@@ -24,12 +24,16 @@
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/input_router.h"
-#include "ui/shell/battle_hud_widgets.h"
+#include "ui/battle/battle_hud_widgets.h"
 #include "ui/arena/arena_session.h"
+#include "ui/shell/encounter_road.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/kit/ui_text.h"
 #include "ui/world/world_map_view.h"
+#include "ui/kit/box_label.h"
+#include "ui/kit/box_panel.h"
+#include "ui/kit/picture_box.h"
 
 namespace qdr {
 
@@ -480,7 +484,7 @@ void MainApp::_wire_battle() {
     _refresh_battle_hud();
   });
   connect(btn_auto_stop, &QPushButton::clicked, this, [this] {
-    _watch_manual_start = nullptr;
+    road->_watch_manual_start = nullptr;
     battle_view->stop_auto_play();
     CyberTheme::play_sfx(this, "ui_click");
     _refresh_battle_hud();
@@ -547,7 +551,7 @@ void MainApp::_populate_battle_menu() {
     return;
   }
   if (!sim->tactics_phase) add(tr_key("UI_AUTO_COMBAT"), 1);
-  if (is_world_battle) {
+  if (road->is_world_battle) {
     QString label = tr_key("UI_BATTLE_RETREAT");
     if (world_view) {
       ojson surv = ojson::array();

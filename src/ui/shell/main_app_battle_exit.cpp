@@ -6,6 +6,7 @@
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/arena/arena_session.h"
+#include "ui/shell/encounter_road.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/kit/ui_text.h"
@@ -45,7 +46,7 @@ void MainApp::_confirm_battle_retreat() {
   const bool online = !arena->_online_battle_room.isEmpty();
   // Offline arena battles leave through the draft exit.
   if (!online) {
-    if (is_world_battle) _confirm_campaign_retreat();
+    if (road->is_world_battle) _confirm_campaign_retreat();
     return;
   }
   ConfirmOptions o;
@@ -65,7 +66,7 @@ void MainApp::_confirm_battle_retreat() {
 }
 
 void MainApp::_confirm_exit_battle_to_draft() {
-  if (!sim || sim->finished || is_world_battle || !arena->_online_battle_room.isEmpty()) return;
+  if (!sim || sim->finished || road->is_world_battle || !arena->_online_battle_room.isEmpty()) return;
   ConfirmOptions o;
   o.title = without_arrow(tr_key("UI_BACK_TO_DRAFT"));
   o.body = tr_key("UI_BATTLE_RETREAT_CONFIRM");

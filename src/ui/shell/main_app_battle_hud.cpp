@@ -21,10 +21,12 @@
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
-#include "ui/shell/battle_hud_widgets.h"
+#include "ui/battle/battle_hud_widgets.h"
 #include "ui/arena/arena_session.h"
+#include "ui/shell/encounter_road.h"
 #include "ui/shell/main_app.h"
 #include "ui/kit/ui_text.h"
+#include "ui/kit/box_label.h"
 
 namespace qdr {
 
@@ -85,7 +87,6 @@ bool MainApp::_hud_narrow() const { return _is_mobile() || width() < 1000; }
 // ---------------------------------------------------------------- refresh
 
 void MainApp::_refresh_battle_hud() {
-  ++battle_hud_refreshes;
   if (!sim || sim->heroes.size() < 2 || !_built) return;
   // The pinned protocols first: the bar's height below depends on them.
   _rebuild_protocol_bar();
@@ -244,7 +245,7 @@ void MainApp::_refresh_battle_hud() {
   btn_exec_target->setVisible(!deploying && targeting && HexGrid::is_valid(battle_view->_touch_target_cell));
   btn_cancel->setVisible(!deploying && targeting);
   btn_auto->setVisible(!online && !deploying && !targeting && win_w >= 760);
-  btn_retry->setVisible(!online && !deploying && !is_world_battle && !narrow);
+  btn_retry->setVisible(!online && !deploying && !road->is_world_battle && !narrow);
   btn_tactics_done->setText(tr_key("UI_TACTICS_DONE"));
   btn_tactics_done->setVisible(deploying);
   btn_tactics_done->setEnabled(input_ok);

@@ -25,6 +25,9 @@
 #include "ui/menus/tutorial_overlay.h"
 #include "ui/shell/home_account_button.h"
 #include "ui/shell/home_backdrop.h"
+#include "ui/shell/home_screen.h"
+#include "platform/clock.h"
+#include "ui/shell/encounter_road.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/kit/frame_driver.h"
@@ -61,8 +64,8 @@ void MainApp::_build_ui() {
   auto* column = new QVBoxLayout(root_margin);
   column->setSpacing(0);
   _build_home_top_bar(column);
-  _build_home_view();
-  column->addWidget(home_view, 1);
+  home = std::make_unique<HomeScreen>(*screen_context, this, root_margin);
+  column->addWidget(home->home_view, 1);
 
   draft_view = new ArenaDraftView(root_margin);
   draft_view->init_draft(loader);
@@ -76,8 +79,8 @@ void MainApp::_build_ui() {
   column->addWidget(world_view, 1);
 
   town_view = new TownView(root_margin);
-  town_view->init_town(loader, world_view->world_sim);
   town_view->hide();
+  town_view->init_town(loader, world_view->world_sim);
   column->addWidget(town_view, 1);
 
   lobby_view = new LobbySettingsView(root_margin);
@@ -206,17 +209,9 @@ void MainApp::_wire() {
   });
 
   // Home column.
-  connect(btn_continue_campaign, &QPushButton::clicked, this, &MainApp::_on_continue_pressed);
-  connect(btn_new_campaign, &QPushButton::clicked, this, &MainApp::_open_campaign_setup_modal);
-  connect(btn_save_slots, &QPushButton::clicked, this, &MainApp::_on_browse_saves_pressed);
-  connect(btn_home_arena, &QPushButton::clicked, this, [this] {
-    CyberTheme::play_sfx(this, "ui_click");
-    _show_mode(ShellMode::DRAFT);
-  });
-  connect(btn_home_lobby, &QPushButton::clicked, this, [this] {
-    CyberTheme::play_sfx(this, "ui_click");
-    _show_mode(ShellMode::LOBBY);
-  });
+  connect(home->btn_continue_campaign, &QPushButton::clicked, this, &MainApp::_on_continue_pressed);
+  connect(home->btn_new_campaign, &QPushButton::clicked, this, &MainApp::_open_campaign_setup_modal);
+  connect(home->btn_save_slots, &QPushButton::clicked, this, &MainApp::_on_browse_saves_pressed);
 
   // World game menu.
   connect(map_menu, &QPushButton::clicked, this, [this] {
@@ -274,7 +269,27 @@ void MainApp::_wire() {
   connect(lobby_view, &LobbySettingsView::arena_room_matched, this, &MainApp::_open_online_draft);
   connect(level_up_modal, &LevelUpModal::choice_selected, this, &MainApp::_on_level_up_choice);
   connect(law_tree_modal, &LawTreeModal::law_enacted, world_view, &WorldMapView::refresh_ui);
-  _wire_encounters();
+  EncounterRoad::Links links;
+  links.host = this;
+  links.world_view = world_view;
+  links.battle_view = battle_view;
+  links.start_battle = [this](std::shared_ptr<HexCombatSim> battle, const QString& art_faction, bool sanctum_art,
+                              const QString& bgm) { _start_campaign_battle(std::move(battle), art_faction, sanctum_art, bgm); };
+  links.begin_record = [this](const std::string& mode_tag) {
+    _battle_mode_tag = mode_tag;
+    _battle_ai_tier.clear();
+    _battle_draft_meta = ojson::object();
+    _battle_started_unix = Clock::current().unix_seconds();
+    _battle_used_auto = false;
+  };
+  links.mark_auto = [this] { _battle_used_auto = true; };
+  links.finish_battle = [this](int winner, bool surrender, int to) { _on_battle_finished(winner, surrender, to); };
+  links.side_name = [this](const BattleHeroState& hero) { return _battle_side_name(hero); };
+  links.refresh_hud = [this] { _refresh_battle_hud(); };
+  links.resume = [this] { _resume_loaded_world_state(); };
+  links.show_status = [this](const QString& text) { _show_battle_status(text); };
+  road->bind(std::move(links));
+  road->_wire_encounters();
 
   _wire_battle();
 }
@@ -359,11 +374,12 @@ void MainApp::_apply_safe_area(bool full_bleed) {
 
 void MainApp::_apply_locale_texts() {
   if (!_built) return;
-  for (const auto& c : _controllers)
+  _apply_top_bar_texts();
+  for (ShellController* c : _controllers)
     if (c) c->retext();
 }
 
-void MainApp::_apply_home_locale_texts() {
+void MainApp::_apply_top_bar_texts() {
   btn_home_account->refresh();
   btn_home_settings->setText(tr_key("UI_GAME_SETTINGS"));
   btn_home_settings->setToolTip(tr_key("UI_GAME_SETTINGS"));
@@ -373,11 +389,6 @@ void MainApp::_apply_home_locale_texts() {
     if (code == QString::fromUtf8(row.code)) label = QString::fromUtf8(row.label);
   btn_home_language->setText(label + QString::fromUtf8(" \xE2\x96\xBE"));
   btn_home_language->setToolTip(tr_key("UI_LANGUAGE"));
-  btn_home_arena->setText(tr_key("MODE_ARENA"));
-  btn_home_lobby->setText(tr_key("MODE_LOBBY"));
-  home_title->setText(tr_key("APP_TITLE"));
-  _refresh_home_cta();
-  _sync_home_logo_layout();
 }
 
 }  // namespace qdr

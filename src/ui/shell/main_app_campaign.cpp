@@ -17,6 +17,7 @@
 #include "ui/menus/settings_modal.h"
 #include "ui/menus/tutorial_overlay.h"
 #include "ui/shell/home_account_button.h"
+#include "ui/shell/encounter_road.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/kit/frame_driver.h"
@@ -58,6 +59,33 @@ void MainApp::_show_message_dialog(const QString& text) {
   box->setWindowModality(Qt::WindowModal);
   box->open();
 }
+
+// ---- Forwarders: the encounter road's names on the root screen ----
+void MainApp::_on_map_object_encounter(const QString& obj_key) { road->_on_map_object_encounter(obj_key); }
+void MainApp::_on_enemy_hero_encounter(int enemy_pid) { road->_on_enemy_hero_encounter(enemy_pid); }
+void MainApp::_on_ai_assault_requested() { road->_on_ai_assault_requested(); }
+void MainApp::_start_ai_assault_battle() { road->_start_ai_assault_battle(); }
+void MainApp::_on_sanctum_defense_challenge(int attacker_pid) { road->_on_sanctum_defense_challenge(attacker_pid); }
+void MainApp::_on_world_encounter(int hub_id, int node_id, const QString& faction) {
+  road->_on_world_encounter(hub_id, node_id, faction);
+}
+std::shared_ptr<HexCombatSim> MainApp::_run_quick_combat_sim(int64_t seed, const ojson& hero_a, const ojson& army_a,
+                                                             const ojson& hero_b, const ojson& army_b,
+                                                             const std::vector<Cell>& obstacles, bool tide,
+                                                             bool sanctum) {
+  return road->_run_quick_combat_sim(seed, hero_a, army_a, hero_b, army_b, obstacles, tide, sanctum);
+}
+void MainApp::_offer_quick_combat_preview(int64_t seed, const ojson& hero_a, const ojson& army_a, const ojson& hero_b,
+                                          const ojson& army_b, const std::vector<Cell>& obstacles, bool tide,
+                                          std::function<void()> manual_start, bool sanctum,
+                                          std::function<void()> prebattle_save) {
+  road->_offer_quick_combat_preview(seed, hero_a, army_a, hero_b, army_b, obstacles, tide, std::move(manual_start),
+                                    sanctum, std::move(prebattle_save));
+}
+void MainApp::_campaign_battle_end(int winner_side, bool surrender, int surrender_to) {
+  road->_campaign_battle_end(winner_side, surrender, surrender_to);
+}
+// ---- end of forwarders ----
 
 void MainApp::_resume_loaded_world_state() {
   WorldTurnSim& world = world_view->world_sim;

@@ -15,6 +15,7 @@
 #include "ui/shell/home_account_button.h"
 #include "ui/shell/home_backdrop.h"
 #include "ui/arena/arena_session.h"
+#include "ui/shell/home_screen.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/kit/music.h"
@@ -33,7 +34,7 @@ bool shown(const QWidget* w) { return w && !w->isHidden(); }
 QString MainApp::current_mode() const { return shell_mode_name(mode()); }
 
 ShellMode MainApp::mode() const {
-  if (shown(home_view)) return ShellMode::HOME;
+  if (home && shown(home->home_view)) return ShellMode::HOME;
   if (shown(draft_view)) return ShellMode::DRAFT;
   if (shown(battle_container)) return ShellMode::BATTLE;
   if (shown(world_view)) return ShellMode::WORLD;
@@ -88,7 +89,7 @@ void MainApp::_show_mode(ShellMode mode) {
   } else {
     _set_home_background(QString(), QColor(Qt::white), false);
   }
-  home_view->setVisible(mode == ShellMode::HOME);
+  home->home_view->setVisible(mode == ShellMode::HOME);
   draft_view->setVisible(mode == ShellMode::DRAFT);
   battle_container->setVisible(mode == ShellMode::BATTLE);
   world_view->setVisible(mode == ShellMode::WORLD);
@@ -119,12 +120,7 @@ void MainApp::_build_mode_table() {
   arena->bind_views(draft_view, lobby_view);
   slot(ShellMode::DRAFT) = arena.get();
 
-  ShellModeHooks* home = hooks(ShellMode::HOME);
-  home->on_enter = [this](ShellMode) {
-    _refresh_home_cta();
-    ui::play_bgm(this, "bgm_home");
-  };
-  home->on_retext = [this] { _apply_home_locale_texts(); };
+  slot(ShellMode::HOME) = home.get();
 
   ShellModeHooks* map_mode = hooks(ShellMode::WORLD);
   map_mode->on_enter = [this](ShellMode) {

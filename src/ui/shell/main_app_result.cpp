@@ -27,12 +27,16 @@
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/menus/tutorial_overlay.h"
-#include "ui/shell/battle_hud_widgets.h"
+#include "ui/battle/battle_hud_widgets.h"
 #include "ui/arena/arena_session.h"
+#include "ui/kit/box_label.h"
+#include "ui/shell/encounter_road.h"
 #include "ui/shell/main_app.h"
 #include "ui/kit/ui_text.h"
 #include "ui/town/town_view.h"
 #include "ui/world/world_map_view.h"
+#include "ui/kit/box_panel.h"
+#include "ui/kit/picture_box.h"
 
 namespace qdr {
 
@@ -83,10 +87,10 @@ ojson MainApp::_battle_telemetry(int winner_side, bool won, const QString& reaso
   if (!sim || sim->heroes.size() < 2) return ojson();
   const int p0 = std::clamp(battle_view ? battle_view->player_side : 0, 0, 1);
   const int p1 = 1 - p0;
-  const bool campaign = is_world_battle && world_view;
+  const bool campaign = road->is_world_battle && world_view;
   const WorldTurnSim* world = campaign ? &world_view->world_sim : nullptr;
   std::string mode = _battle_mode_tag;
-  if (mode.empty()) mode = is_world_battle ? "WORLD_FIELD" : !arena->_online_battle_room.isEmpty() ? "ARENA_ONLINE" : "ARENA_OFFLINE";
+  if (mode.empty()) mode = road->is_world_battle ? "WORLD_FIELD" : !arena->_online_battle_room.isEmpty() ? "ARENA_ONLINE" : "ARENA_OFFLINE";
   const bool retreated = sim->retreated_side == p0;
   std::string why = reason.toStdString();
   if (why.empty()) why = retreated ? "RETREAT" : (winner_side != 0 && winner_side != 1) ? "DRAW" : "NORMAL";
@@ -130,7 +134,6 @@ ojson MainApp::_battle_telemetry(int winner_side, bool won, const QString& reaso
 void MainApp::_emit_battle_telemetry(int winner_side, bool won, const QString& reason) {
   const ojson t = _battle_telemetry(winner_side, won, reason);
   if (t.is_null()) return;
-  ++telemetry_events_sent;
   _report_event("battle_finish", t);
 }
 
@@ -138,12 +141,12 @@ void MainApp::_emit_battle_telemetry(int winner_side, bool won, const QString& r
 
 void MainApp::_on_battle_finished(int winner_side, bool surrender, int surrender_to) {
   // A watched quick-combat copy ends in its own prompt.
-  if (_quick_combat_watch_done(winner_side)) return;
+  if (road->_quick_combat_watch_done(winner_side)) return;
   if (!sim) return;
   // A campaign battle is settled once, however many roads report its end.
-  if (is_world_battle) {
-    if (_settled_battle.lock() == sim) return;
-    _settled_battle = sim;
+  if (road->is_world_battle) {
+    if (road->_settled_battle.lock() == sim) return;
+    road->_settled_battle = sim;
   }
   const int ps = std::clamp(battle_view->player_side, 0, 1);
   // Neither card stays marked active once the battle is over.
@@ -158,13 +161,13 @@ void MainApp::_on_battle_finished(int winner_side, bool surrender, int surrender
   body << tr_fmt("UI_RESULT_ROUNDS", {sim->round_num});
   ojson summary = ojson::object();
 
-  if (is_world_battle && world_view) {
+  if (road->is_world_battle && world_view) {
     QString primary;
-    summary = _settle_campaign_battle(winner_side, won, surrender, surrender_to, body, primary);
-    last_campaign_summary = summary;
-    last_campaign_body = body;
-    last_campaign_primary = primary;
-    ++campaign_results_shown;
+    summary = road->_settle_campaign_battle(winner_side, won, surrender, surrender_to, body, primary);
+    road->last_campaign_summary = summary;
+    road->last_campaign_body = body;
+    road->last_campaign_primary = primary;
+    ++road->campaign_results_shown;
     result_primary_btn->setText(primary);
     result_secondary_btn->hide();
   } else if (online) {
@@ -236,7 +239,7 @@ void MainApp::_on_battle_finished(int winner_side, bool surrender, int surrender
   if (tutorial_overlay) tutorial_overlay->dismiss();
   // The faint town behind a campaign siege.
   QImage town;
-  if (is_world_battle && sim->siege_mode && sim->heroes.size() > 1) {
+  if (road->is_world_battle && sim->siege_mode && sim->heroes.size() > 1) {
     const QString path = TownView::backdrop_path(QString::fromStdString(sim->heroes[1].faction_id));
     if (!path.isEmpty()) town = ArtTexture::load_image(path);
   }
@@ -254,12 +257,12 @@ void MainApp::_on_battle_finished(int winner_side, bool surrender, int surrender
   });
   if (!_is_mobile()) result_primary_btn->setFocus(Qt::OtherFocusReason);
   hud_status_label->setText(QStringLiteral("%1 (R%2)  ").arg(result_title_lbl->text()).arg(sim->round_num));
-  if (is_world_battle) last_campaign_title = result_title_lbl->text();
+  if (road->is_world_battle) road->last_campaign_title = result_title_lbl->text();
 }
 
 MainApp::ResultBadge MainApp::_format_battle_result_mode_badge() const {
   ResultBadge b;
-  if (is_world_battle) {
+  if (road->is_world_battle) {
     QString text;
     if (_battle_mode_tag == "WORLD_SANCTUM") {
       text = u8("\xE2\x9C\xA6 ") + tr_key("UI_RES_MODE_WORLD_SANCTUM");
@@ -387,7 +390,7 @@ void MainApp::_populate_result_visuals(const ojson& summary) {
                                QColor(mine ? "#7DD3FC" : "#FCA5A5"), card, true),
                    0, Qt::AlignHCenter);
     bool any = false;
-    const bool fled = is_world_battle && !surrendered && sim->retreated_side == side;
+    const bool fled = road->is_world_battle && !surrendered && sim->retreated_side == side;
     for (const auto& [uid, loss] : sim->get_unit_loss_summary(side)) {
       const int64_t survived = fled ? 0 : loss.survived;
       const int64_t lost = std::max<int64_t>(0, loss.initial - survived);
@@ -486,13 +489,13 @@ void MainApp::_close_result_overlay() {
   bot_bar_ref->show();
   // The room test comes before the switch, which clears the room.
   const bool online = !arena->_online_battle_room.isEmpty();
-  const bool campaign = is_world_battle;
+  const bool campaign = road->is_world_battle;
   _show_mode(online ? "LOBBY" : campaign ? "WORLD" : "DRAFT");
   if (!online && campaign) {
     _resume_loaded_world_state();
-    if (!_pending_post_battle_chest_key.isEmpty()) {
-      const QString key = _pending_post_battle_chest_key;
-      _pending_post_battle_chest_key.clear();
+    if (!road->_pending_post_battle_chest_key.isEmpty()) {
+      const QString key = road->_pending_post_battle_chest_key;
+      road->_pending_post_battle_chest_key.clear();
       QPointer<MainApp> self(this);
       FrameDriver::defer(this, [self, key] {
         if (!self || !self->world_view) return;

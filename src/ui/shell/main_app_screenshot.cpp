@@ -18,8 +18,10 @@
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/menus/tutorial_overlay.h"
+#include "sim/campaign/world_turn_sim.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
+#include "ui/world/world_map_view.h"
 
 namespace qdr {
 
@@ -72,7 +74,18 @@ QCoro::Task<> MainApp::_enter_screenshot_scene(QString scene) {
     _on_campaign_setup_launch(c);
     tutorial_overlay->dismiss();
   } else if (scene == "town") {
-    _show_mode(ShellMode::TOWN);
+    // Player 0's first town, opened the way the map opens it.
+    if (world_view->world_sim.players.empty()) {
+      co_await _enter_screenshot_scene("world");
+      if (!self) co_return;
+    }
+    const std::vector<int64_t> towns = world_view->world_sim.get_ordered_town_ids(0);
+    if (towns.empty()) {
+      _show_mode(ShellMode::TOWN);
+    } else {
+      emit world_view->open_town_requested(
+          QString::fromStdString(world_view->world_sim.player_view(0).faction_id()), static_cast<int>(towns.front()));
+    }
     tutorial_overlay->dismiss();
   } else if (scene == "arena") {
     _show_mode(ShellMode::DRAFT);

@@ -1,25 +1,99 @@
+// TownView: tables, state and the small text functions the other files share.
+
 #include "ui/town/town_view.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+
+#include <cstdlib>
 
 #include "data/data_loader.h"
+#include "platform/platform_info.h"
 #include "sim/campaign/world_turn_sim.h"
+#include "ui/kit/art_texture.h"
 #include "ui/kit/cyber_theme.h"
-#include "ui/kit/asset_store.h"
-#include "ui/kit/confirm_overlay.h"
 #include "ui/kit/ui_text.h"
+#include "ui/town/town_panel.h"
 
 namespace qdr {
 
 using ui::tr_key;
 
-TownView::TownView(QWidget* parent) : QWidget(parent) { setObjectName("TownView"); }
+namespace {
 
-QString TownView::art_prefix(const QString& f) {
+QColor rgbaf(double r, double g, double b, double a) { return CyberTheme::rgba(r, g, b, a); }
+
+}  // namespace
+
+const std::vector<TownView::TownArt>& TownView::TOWN_ART() {
+  static const std::vector<TownArt> rows = {
+      {"FRONTIER_SCALE",
+       "frontier",
+       {{{0.5, 0.44}, {0.23, 0.57}, {0.76, 0.57}, {0.5, 0.72}, {0.9, 0.7}, {0.11, 0.71}, {0.27, 0.35}}}},
+      {"OPEN_DIFFUSION",
+       "open",
+       {{{0.59, 0.34}, {0.31, 0.5}, {0.71, 0.535}, {0.5, 0.7}, {0.87, 0.64}, {0.145, 0.825}, {0.255, 0.275}}}},
+      {"SOVEREIGN_INFRA",
+       "infra",
+       {{{0.5, 0.3}, {0.25, 0.47}, {0.7, 0.5}, {0.5, 0.65}, {0.89, 0.6}, {0.09, 0.59}, {0.24, 0.245}}}},
+      {"EMBODIED_WORLD",
+       "embodied",
+       {{{0.622, 0.311}, {0.325, 0.496}, {0.68, 0.55}, {0.388, 0.664}, {0.88, 0.67}, {0.155, 0.705}, {0.37, 0.2}}}},
+      {"SAFETY_GOVERNANCE",
+       "safety",
+       {{{0.65, 0.235}, {0.24, 0.456}, {0.72, 0.46}, {0.54, 0.708}, {0.87, 0.63}, {0.105, 0.825}, {0.445, 0.305}}}},
+  };
+  return rows;
+}
+
+const std::vector<std::pair<QString, TownView::ThemePalette>>& TownView::FACTION_THEMES() {
+  static const std::vector<std::pair<QString, ThemePalette>> rows = {
+      {"FRONTIER_SCALE",
+       {QColor("#38BDF8"), QColor("#7DD3FC"), rgbaf(0.035, 0.075, 0.155, 0.9), rgbaf(0.03, 0.065, 0.135, 0.84),
+        rgbaf(0.03, 0.07, 0.145, 0.86), rgbaf(0.065, 0.125, 0.23, 0.92), rgbaf(0.08, 0.32, 0.52, 0.96)}},
+      {"OPEN_DIFFUSION",
+       {QColor("#10F294"), QColor("#6EE7B7"), rgbaf(0.025, 0.105, 0.1, 0.9), rgbaf(0.02, 0.085, 0.085, 0.84),
+        rgbaf(0.02, 0.09, 0.085, 0.86), rgbaf(0.045, 0.16, 0.15, 0.92), rgbaf(0.06, 0.36, 0.28, 0.96)}},
+      {"SOVEREIGN_INFRA",
+       {QColor("#F59E0B"), QColor("#FCD34D"), rgbaf(0.105, 0.075, 0.04, 0.9), rgbaf(0.085, 0.06, 0.03, 0.84),
+        rgbaf(0.09, 0.065, 0.035, 0.86), rgbaf(0.16, 0.115, 0.055, 0.92), rgbaf(0.42, 0.26, 0.06, 0.96)}},
+      {"EMBODIED_WORLD",
+       {QColor("#FB923C"), QColor("#FDBA74"), rgbaf(0.115, 0.065, 0.045, 0.9), rgbaf(0.095, 0.052, 0.035, 0.84),
+        rgbaf(0.1, 0.055, 0.038, 0.86), rgbaf(0.175, 0.095, 0.06, 0.92), rgbaf(0.45, 0.21, 0.08, 0.96)}},
+      {"SAFETY_GOVERNANCE",
+       {QColor("#C084FC"), QColor("#E9D5FF"), rgbaf(0.075, 0.055, 0.145, 0.9), rgbaf(0.06, 0.045, 0.12, 0.84),
+        rgbaf(0.065, 0.048, 0.13, 0.86), rgbaf(0.12, 0.088, 0.22, 0.92), rgbaf(0.32, 0.18, 0.5, 0.96)}},
+  };
+  return rows;
+}
+
+const std::vector<std::pair<QString, int>>& TownView::SPLIT_ACADEMIES() {
+  static const std::vector<std::pair<QString, int>> rows = {{"embodied_academy_t1", 170}, {"safety_academy_t1", 150}};
+  return rows;
+}
+
+TownView::TownView(QWidget* parent, std::optional<bool> mobile)
+    : QWidget(parent), mobile_layout(mobile.value_or(PlatformInfo::current().is_mobile())) {
+  setObjectName("TownView");
+}
+
+TownView::~TownView() = default;
+
+const TownView::TownArt* TownView::town_art(const QString& faction_id) {
+  for (const TownArt& row : TOWN_ART()) {
+    if (faction_id == row.faction) return &row;
+  }
+  return nullptr;
+}
+
+QString TownView::backdrop_path(const QString& faction_id) {
+  const TownArt* art = town_art(faction_id);
+  if (!art) return {};
+  return QString("assets/towns/%1_town_bg.jpg").arg(art->stem);
+}
+
+QString TownView::_faction_art_prefix(const QString& f) {
   if (f == "FRONTIER_SCALE") return "frontier";
   if (f == "OPEN_DIFFUSION") return "open";
   if (f == "SOVEREIGN_INFRA" || f == "PACIFIC_INFRA") return "infra";
@@ -28,108 +102,153 @@ QString TownView::art_prefix(const QString& f) {
   return {};
 }
 
-QString TownView::backdrop_path(const QString& faction_id) {
-  QString prefix = art_prefix(faction_id);
-  if (prefix.isEmpty()) return {};
-  return QString("assets/towns/%1_town_bg.jpg").arg(prefix);
+QString TownView::_faction_art_prefix() const {
+  QString f = city_art_faction;
+  if (f.isEmpty() && world_sim) f = QString::fromStdString(world_sim->player_view(0).faction_id());
+  return _faction_art_prefix(f);
 }
 
-void TownView::init_town(const DataLoader& loader, WorldTurnSim& world_sim) {
-  _loader = &loader;
-  _world = &world_sim;
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(16, 12, 16, 12);
-  auto* top = new QHBoxLayout;
-  _back = new QPushButton(this);
-  _back->setObjectName("BtnTownBack");
-  connect(_back, &QPushButton::clicked, this, &TownView::back_requested);
-  top->addWidget(_back);
-  _title = new QLabel(this);
-  _title->setTextFormat(Qt::PlainText);
-  _title->setStyleSheet("color: #F8FAFC; font-size: 24px; font-weight: 600;");
-  top->addWidget(_title, 1);
-  _skills = new QPushButton(this);
-  connect(_skills, &QPushButton::clicked, this, &TownView::skills_requested);
-  top->addWidget(_skills);
-  _end_day = new QPushButton(this);
-  connect(_end_day, &QPushButton::clicked, this, &TownView::end_day_requested);
-  top->addWidget(_end_day);
-  col->addLayout(top);
-  col->addStretch(1);
-  _status = new QLabel(this);
-  _status->setTextFormat(Qt::PlainText);
-  _status->setStyleSheet("color: #CBD5E1;");
-  col->addWidget(_status);
+bool TownView::_is_compact_view() const {
+  if (mobile_layout) return true;
+  const int w = width();
+  const int h = height();
+  return (w > 10 && w < 960) || (h > 10 && h < 520);
 }
 
-void TownView::select_town(int hub_id, const QString& faction_id) {
-  _hub_id = hub_id;
-  if (!faction_id.isEmpty()) {
-    city_art_faction = faction_id;
-  } else if (_world) {
-    city_art_faction = QString::fromStdString(_world->hub_view(hub_id).faction_id());
+TownView::ThemePalette TownView::_get_theme_palette(const QString& faction_id) const {
+  QString f = faction_id;
+  if (f.isEmpty()) f = shown_panorama;
+  if (f.isEmpty()) f = city_art_faction;
+  if (f.isEmpty() && world_sim && !world_sim->players.empty()) {
+    f = QString::fromStdString(world_sim->player_view(0).faction_id());
+    if (f.isEmpty()) f = "FRONTIER_SCALE";
   }
-  if (isVisible()) refresh_town();
-}
-
-void TownView::open_town() {
-  if (_status) _status->clear();
-  refresh_town();
-  CyberTheme::play_sfx(this, "ui_click");
-}
-
-void TownView::close_town() {
-  _backdrop = QImage();
-  _scaled = QImage();
-}
-
-void TownView::refresh_town() {
-  if (!_world) return;
-  // An unowned selection moves to the player's first town.
-  if (_world->hub_view(_hub_id).owner_id() != 0) {
-    std::vector<int64_t> own = _world->get_ordered_town_ids(0);
-    if (!own.empty()) _hub_id = static_cast<int>(own.front());
+  for (const auto& [id, pal] : FACTION_THEMES()) {
+    if (id == f) return pal;
   }
-  HubView hub = _world->hub_view(_hub_id);
-  if (city_art_faction.isEmpty()) {
-    city_art_faction = QString::fromStdString(_world->player_view(0).faction_id());
+  return FACTION_THEMES().front().second;
+}
+
+QImage TownView::_get_resource_icon(const QString& code) {
+  const QString key = code.toLower();
+  auto it = resource_icons.find(key);
+  if (it != resource_icons.end()) return *it;
+  QImage img = ArtTexture::load_image(QString("assets/resources/%1.png").arg(key));
+  resource_icons.insert(key, img);
+  return img;
+}
+
+namespace {
+
+// A chip that writes its tooltip into the drawer's status line when pressed.
+class ResourceChip : public TownPanel {
+ public:
+  ResourceChip(TownView* view, QWidget* parent) : TownPanel(parent), _view(view) {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && _view) _view->_set_status(toolTip(), false);
+    TownPanel::mousePressEvent(e);
   }
-  if (_back) _back->setText(tr_key("UI_BACK"));
-  if (_skills) _skills->setText(tr_key("UI_PROTOCOLS"));
-  if (_end_day) _end_day->setText(tr_key("UI_END_DAY"));
-  QString name = hub.name().empty() ? tr_key("UI_TOWN") : QString::fromStdString(hub.name());
-  if (_title) _title->setText(name);
-  _load_backdrop();
-  update();
+
+ private:
+  TownView* _view;
+};
+
+}  // namespace
+
+TownPanel* TownView::_create_resource_chip(const QString& code, bool rare) {
+  auto* chip = new ResourceChip(this, nullptr);
+  chip->setObjectName("TownResChip_" + code);
+  auto* row = new QHBoxLayout(chip);
+  row->setContentsMargins(6, 2, 6, 2);
+  row->setSpacing(4);
+  row->addStretch(1);
+  auto* icon = new QLabel(chip);
+  const int side = rare ? 16 : 18;
+  icon->setFixedSize(side, side);
+  const QImage img = _get_resource_icon(code);
+  if (!img.isNull())
+    icon->setPixmap(QPixmap::fromImage(img.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  row->addWidget(icon);
+  auto* value = new QLabel("0", chip);
+  value->setTextFormat(Qt::PlainText);
+  static const std::map<QString, QString> colours = {{"CAP", "#FDE68A"}, {"PWR", "#FDE047"}, {"STL", "#E2E8F0"}};
+  auto c = colours.find(code);
+  QPalette pal = value->palette();
+  pal.setColor(QPalette::WindowText, QColor(c != colours.end() ? c->second : QString("#CBD5E1")));
+  value->setPalette(pal);
+  row->addWidget(value);
+  row->addStretch(1);
+  res_value_labels[code] = value;
+  chip->setToolTip(tr_key("RES_" + code));
+  return chip;
 }
 
-void TownView::show_skill_result(const QString& message, bool ok) {
-  ConfirmOptions spec;
-  spec.show_cancel = false;
-  spec.title = tr_key("UI_PROTOCOLS");
-  spec.body = message;
-  spec.confirm_text = tr_key("UI_CLOSE");
-  spec.danger = !ok;
-  CyberTheme::show_confirm(this, spec);
+QString TownView::_format_res_number(int64_t amount) {
+  // The magnitude as unsigned, so the most negative amount has one too.
+  const uint64_t mag = amount < 0 ? 0ull - static_cast<uint64_t>(amount) : static_cast<uint64_t>(amount);
+  const QString digits = QString::number(mag);
+  QString out;
+  const int n = static_cast<int>(digits.size());
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return amount < 0 ? "-" + out : out;
 }
 
-void TownView::_load_backdrop() {
-  if (!_backdrop.isNull()) return;
-  QString file = AssetStore::instance().resolve(backdrop_path(city_art_faction));
-  if (!file.isEmpty()) _backdrop.load(file);
-  _scaled = QImage();
+QString TownView::_format_res_tooltip(const QString& code, int64_t amount, int64_t daily) {
+  const QString name = tr_key("RES_" + code);
+  const QString rate = (daily >= 0 ? "+" : "") + _format_res_number(daily);
+  const QString per_day = ui::tr_fmt("UI_PER_DAY_FMT", {rate});
+  const QString balance = _format_res_number(amount);
+  if (ui::current_locale_code().startsWith("zh")) return QString("%1：%2（%3）").arg(name, balance, per_day);
+  return QString("%1: %2 (%3)").arg(name, balance, per_day);
 }
 
-void TownView::resizeEvent(QResizeEvent*) { _scaled = QImage(); }
+std::vector<TownView::CostEntry> TownView::_building_cost_entries(const BuildingCost& cost, const TownContext* player) {
+  std::vector<CostEntry> out;
+  auto add = [&](const QString& code, int64_t amount) {
+    if (amount <= 0) return;
+    CostEntry e;
+    e.label = QString("%1 %2").arg(amount).arg(tr_key("RES_" + code));
+    e.is_short = player && player->held(code.toStdString()) < amount;
+    out.push_back(e);
+  };
+  add("CAP", cost.cap);
+  add("PWR", cost.pwr);
+  add("STL", cost.stl);
+  for (const char* code : WorldTurnSim::RARE_KEYS) {
+    auto it = cost.rare.find(code);
+    add(code, it == cost.rare.end() ? 0 : it->second);
+  }
+  return out;
+}
 
-void TownView::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), QColor("#0A1224"));
-  if (_backdrop.isNull()) return;
-  if (_scaled.size() != size())
-    _scaled = _backdrop.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                  .copy(QRect(QPoint(0, 0), size()));
-  p.drawImage(0, 0, _scaled);
+QString TownView::_format_building_cost(const BuildingCost& cost) {
+  QStringList parts;
+  for (const CostEntry& e : _building_cost_entries(cost)) parts << e.label;
+  return parts.join(", ");
+}
+
+QString TownView::_format_building_cost_bbcode(const BuildingCost& cost, const TownContext* player,
+                                               const QString& ok_color, const QString& short_color) {
+  QStringList parts;
+  for (const CostEntry& e : _building_cost_entries(cost, player))
+    parts << QString("[color=%1]%2[/color]").arg(e.is_short ? short_color : ok_color, _bb_safe(e.label));
+  return parts.join(", ");
+}
+
+QString TownView::_current_faction() const {
+  QString f = _town_faction(selected_hub_id);
+  if (f.isEmpty()) f = city_art_faction;
+  return f;
+}
+
+TownContext TownView::_context() const {
+  if (!world_sim) return {};
+  return TownContext::from(world_sim->get_town_context(0, selected_hub_id));
 }
 
 }  // namespace qdr

@@ -1,117 +1,441 @@
 #include "ui/world/world_map_canvas.h"
 
-#include <algorithm>
-
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
+#include <algorithm>
+#include <cmath>
+
+#include "data/data_loader.h"
+#include "platform/audio/audio_mgr.h"
+#include "platform/platform_info.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "sim/world/world_map_gen.h"
+#include "ui/kit/asset_store.h"
+#include "ui/kit/frame_driver.h"
+#include "ui/kit/sprite_cache.h"
 
 namespace qdr {
-
-namespace {
-
-QColor faction_colour(const std::string& faction) {
-  if (faction == "FRONTIER_SCALE") return QColor("#38BDF8");
-  if (faction == "OPEN_DIFFUSION") return QColor("#F59E0B");
-  if (faction == "SOVEREIGN_INFRA") return QColor("#A3A3A3");
-  if (faction == "EMBODIED_WORLD") return QColor("#F97316");
-  if (faction == "SAFETY_GOVERNANCE") return QColor("#22C55E");
-  return QColor("#CBD5E1");
-}
-
-}  // namespace
 
 WorldMapCanvas::WorldMapCanvas(QWidget* parent) : QWidget(parent) {
   setObjectName("WorldMapCanvas");
   setMinimumSize(200, 160);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent, true);
+  _mobile_zoom = PlatformInfo::current().is_mobile();
+  _clock.start();
+  if (FrameDriver* fd = FrameDriver::instance()) {
+    _frame_driver = fd;
+    connect(fd, &FrameDriver::frame, this, &WorldMapCanvas::_on_frame);
+  }
 }
 
-void WorldMapCanvas::bind_world(const DataLoader& loader, const WorldTurnSim& world_sim) {
-  _loader = &loader;
-  _world = &world_sim;
-  _walking = false;
-  _rebake();
-  update();
+WorldMapCanvas::~WorldMapCanvas() = default;
+
+QString WorldMapCanvas::theme_from_args(const QStringList& args, const QString& current) {
+  QString theme = current;
+  for (const QString& a : args) {
+    if (a == "--theme=star_v3") theme = "star_v3";
+    else if (a == "--theme=silicon_v4") theme = "silicon_v4";
+  }
+  return theme;
 }
 
-void WorldMapCanvas::center_on_hero() { update(); }
+void WorldMapCanvas::bind_world(const DataLoader& p_loader, WorldTurnSim& p_sim) {
+  // The frame clock may have been made after the canvas.
+  if (!_frame_driver) {
+    if (FrameDriver* fd = FrameDriver::instance()) {
+      _frame_driver = fd;
+      connect(fd, &FrameDriver::frame, this, &WorldMapCanvas::_on_frame);
+    }
+  }
+  overworld_theme = theme_from_args(QCoreApplication::arguments(), overworld_theme);
+  if (world_sim != &p_sim) _silence_soundscape();
+  loader = &p_loader;
+  world_sim = &p_sim;
+  _inspected_land_cell = Cell{-1, -1};
+  clear_route_preview();
+  _touches_down = 0;
+  _mouse_dragging = false;
+  _long_press_armed = false;
+  _hero_tap_until = 0;
+  _fling_velocity = QPointF();
+  _needs_opening_frame = true;
+  layers.on_bind();
+  bakes.invalidate(BakeCache::ON_BIND);
+  _setup_terrain_layer();
+  FrameDriver::defer(this, [this] {
+    if (_needs_opening_frame && isVisible() && width() >= 120 && height() >= 120) _frame_opening();
+  });
+  _redraw(true);
+}
 
-QRect WorldMapCanvas::_cell_rect(int col, int row) const {
-  if (!_world || _world->map_width <= 0 || _world->map_height <= 0) return {};
-  const double cw = static_cast<double>(width()) / _world->map_width;
-  const double ch = static_cast<double>(height()) / _world->map_height;
-  const double side = std::min(cw, ch);
-  const double ox = (width() - side * _world->map_width) / 2.0;
-  const double oy = (height() - side * _world->map_height) / 2.0;
-  return QRect(static_cast<int>(ox + col * side), static_cast<int>(oy + row * side), static_cast<int>(side + 1),
-               static_cast<int>(side + 1));
+void WorldMapCanvas::clear_route_preview() {
+  preview_path.clear();
+  pending_goal.reset();
+  _preview_via_link = false;
+  _preview_link_entry = Cell{-1, -1};
+  _preview_link_exit = Cell{-1, -1};
+  _preview_link_kind.clear();
+  _preview_post_path.clear();
+  _travel_preview.reset();
+  _redraw();
+}
+
+bool WorldMapCanvas::_has_players() const { return world_sim && !world_sim->players.empty(); }
+
+bool WorldMapCanvas::_map_drawable() const {
+  if (!world_sim) return false;
+  const int w = world_sim->map_width;
+  const int h = world_sim->map_height;
+  return w > 0 && h > 0 && w <= MAX_DRAWN_SIDE && h <= MAX_DRAWN_SIDE && !world_sim->map_tiles.empty();
+}
+
+Cell WorldMapCanvas::_pixel_to_cell(QPointF p) const {
+  const double eff = _eff();
+  return Cell{static_cast<int>(std::floor((p.x() - cam_offset.x()) / eff)),
+              static_cast<int>(std::floor((p.y() - cam_offset.y()) / eff))};
+}
+
+QRect WorldMapCanvas::_visible_cells(double eff) const {
+  if (!world_sim || eff <= 0) return {};
+  const int x0 = std::max(0, static_cast<int>(std::floor(-cam_offset.x() / eff)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(-cam_offset.y() / eff)));
+  const int x1 = std::min(world_sim->map_width - 1, static_cast<int>(std::ceil((width() - cam_offset.x()) / eff)));
+  const int y1 = std::min(world_sim->map_height - 1, static_cast<int>(std::ceil((height() - cam_offset.y()) / eff)));
+  return QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+QPointF WorldMapCanvas::_cell_center(Cell c) const {
+  const double eff = _eff();
+  return cam_offset + QPointF((c.c + 0.5) * eff, (c.r + 0.5) * eff);
 }
 
 QList<QRect> WorldMapCanvas::tutorial_targets(int step) const {
   QList<QRect> out;
-  if (!_world || step != 0) return out;
-  Cell hero = _world->get_hero_cell(0);
-  QRect r = _cell_rect(hero.c, hero.r);
-  if (!r.isEmpty() && rect().contains(r)) out.push_back(QRect(mapToGlobal(r.topLeft()), r.size()));
+  if (!world_sim || !_has_players() || step != 0) return out;
+  const Cell hero = world_sim->get_hero_cell(0);
+  const double eff = _eff();
+  const QRect r = QRectF(cam_offset + QPointF(hero.c * eff, hero.r * eff), QSizeF(eff, eff)).toAlignedRect();
+  if (rect().intersects(r)) out.push_back(QRect(mapToGlobal(r.topLeft()), r.size()));
   return out;
 }
 
-void WorldMapCanvas::resizeEvent(QResizeEvent*) { _rebake(); }
+// ---- notifications ----
 
-void WorldMapCanvas::_rebake() {
-  if (width() <= 0 || height() <= 0) return;
-  _baked = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-  _baked.fill(QColor("#050A14"));
-  if (!_world) return;
-  QPainter p(&_baked);
-  const int w = _world->map_width;
-  const int h = _world->map_height;
-  for (int r = 0; r < h; ++r) {
-    for (int c = 0; c < w; ++c) {
-      size_t i = static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(c);
-      int tile = i < _world->map_tiles.size() ? _world->map_tiles[i] : 0;
-      int biome = i < _world->map_biomes.size() ? _world->map_biomes[i] : 0;
-      QColor col("#1C3B2E");
-      if (biome & WorldMapGen::OCEAN_BIOME_FLAG) col = QColor("#0B2545");
-      else if (biome & WorldMapGen::WATER_BIOME_FLAG) col = QColor("#134074");
-      else if (tile == WorldMapGen::TILE_OBSTACLE) col = QColor("#3F3A34");
-      else if (tile == WorldMapGen::TILE_ROAD) col = QColor("#8D7B5A");
-      else if ((biome & WorldMapGen::ZONE_MASK) == WorldMapGen::CORE_ZONE) col = QColor("#2E2A4F");
-      // A little per-cell variation keeps the ground from reading as flat fills.
-      int jitter = static_cast<int>(((static_cast<unsigned>(c) * 73856093u) ^ (static_cast<unsigned>(r) * 19349663u)) % 13u) - 6;
-      col = col.lighter(100 + jitter);
-      bool revealed = _world->is_revealed(Cell{c, r});
-      if (!revealed) col = col.darker(320);
-      p.fillRect(_cell_rect(c, r), col);
+void WorldMapCanvas::resizeEvent(QResizeEvent*) {
+  layers.on_resize();
+  bakes.invalidate(BakeCache::ON_SIZE);
+  if (!world_sim) return;
+  if (_needs_opening_frame && isVisible() && width() >= 120 && height() >= 120) _frame_opening();
+  else _clamp_cam();
+  _redraw(true);
+}
+
+void WorldMapCanvas::showEvent(QShowEvent*) {
+  if (world_sim && _needs_opening_frame) {
+    FrameDriver::defer(this, [this] {
+      if (_needs_opening_frame && isVisible() && width() >= 120 && height() >= 120) _frame_opening();
+    });
+  }
+}
+
+void WorldMapCanvas::hideEvent(QHideEvent*) {
+  if (world_sim) _silence_soundscape();
+}
+
+void WorldMapCanvas::keyPressEvent(QKeyEvent* e) {
+  if (!e->isAutoRepeat()) _held_keys.insert(e->key());
+  switch (e->key()) {
+    case Qt::Key_W: case Qt::Key_A: case Qt::Key_S: case Qt::Key_D:
+    case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right:
+      e->accept();
+      return;
+    default:
+      QWidget::keyPressEvent(e);
+  }
+}
+
+void WorldMapCanvas::keyReleaseEvent(QKeyEvent* e) {
+  if (!e->isAutoRepeat()) _held_keys.erase(e->key());
+  QWidget::keyReleaseEvent(e);
+}
+
+void WorldMapCanvas::focusOutEvent(QFocusEvent* e) {
+  // A key released while another control had the focus must not keep the map moving.
+  _held_keys.clear();
+  QWidget::focusOutEvent(e);
+}
+
+// ---- per-frame update ----
+
+bool WorldMapCanvas::_key_pan_blocked() const {
+  QWidget* f = QApplication::focusWidget();
+  if (qobject_cast<QLineEdit*>(f) || qobject_cast<QTextEdit*>(f) || qobject_cast<QPlainTextEdit*>(f)) return true;
+  const QWidget* root = window();
+  if (!root) return false;
+  for (const char* name : {"CyberConfirmOverlay", "UnifiedSettingsModal", "ChestChoiceOverlay"}) {
+    if (root->findChild<QWidget*>(QString::fromLatin1(name))) return true;
+  }
+  return false;
+}
+
+QPointF WorldMapCanvas::_key_pan_vector() const {
+  auto held = [&](int k) { return _held_keys.count(k) > 0; };
+  QPointF v;
+  if (held(Qt::Key_W) || held(Qt::Key_Up)) v.ry() += 1.0;
+  if (held(Qt::Key_S) || held(Qt::Key_Down)) v.ry() -= 1.0;
+  if (held(Qt::Key_A) || held(Qt::Key_Left)) v.rx() += 1.0;
+  if (held(Qt::Key_D) || held(Qt::Key_Right)) v.rx() -= 1.0;
+  return v;
+}
+
+void WorldMapCanvas::_on_frame(double dt) {
+  // 1. The single tap on the hero that no second tap followed.
+  if (_hero_tap_until > 0 && _clock.elapsed() >= _hero_tap_until && _touches_down == 0 && !_mouse_dragging) {
+    _hero_tap_until = 0;
+    if (isVisible() && world_sim && _has_players() && world_sim->has_living_hero(0)) emit inspect_hero_requested();
+  }
+  // 2. Nothing to run for a hidden or unbound map.
+  if (!isVisible() || !world_sim || !_has_players()) {
+    _silence_soundscape();
+    return;
+  }
+  // 3. The soundscape plays while the map is shown (its own Part advances it).
+  if (PlatformInfo::current().has_display() && AudioMgr::instance()) _soundscape_playing = true;
+  // 4. Atmosphere.
+  _advance_ambient(dt);
+  // 5. Route-effect clock: its layer alone repaints, 15 times a second.
+  if (!_route_dots.empty() || _route_flash) {
+    _route_fx_time += dt;
+    const int tick = static_cast<int>(std::floor(_route_fx_time * 15.0));
+    if (tick != _route_fx_tick) {
+      _route_fx_tick = tick;
+      layers.invalidate(WorldLayer::RouteFx);
+      update();
     }
   }
-  p.setRenderHint(QPainter::Antialiasing, true);
-  for (const auto& e : _world->map_objects) {
-    if (!e.obj.pos) continue;
-    if (!_world->is_revealed(*e.obj.pos)) continue;
-    QRect r = _cell_rect(e.obj.pos->c, e.obj.pos->r);
-    QColor dot = e.obj.type == "TOWN" || e.obj.type == "CASTLE" ? QColor("#FACC15") : QColor("#94A3B8");
-    if (e.obj.has_guard()) dot = QColor("#EF4444");
-    p.setPen(Qt::NoPen);
-    p.setBrush(dot);
-    p.drawEllipse(r.adjusted(r.width() / 4, r.height() / 4, -r.width() / 4, -r.height() / 4));
+  // 6. Long press.
+  if (_long_press_armed && !_long_press_fired) {
+    _long_press_elapsed += dt;
+    if (_long_press_elapsed >= LONG_PRESS_SEC) {
+      _long_press_fired = true;
+      _long_press_armed = false;
+      _hero_tap_until = 0;
+      _fire_long_press_inspect(_long_press_pos);
+    }
   }
-  for (int64_t pid = 0; pid < static_cast<int64_t>(_world->players.size()); ++pid) {
-    if (!_world->has_living_hero(pid)) continue;
-    Cell cell = _world->get_hero_cell(pid);
-    if (pid != 0 && !_world->is_revealed(cell)) continue;
-    QRect r = _cell_rect(cell.c, cell.r).adjusted(-2, -2, 2, 2);
-    p.setPen(QPen(QColor("#F8FAFC"), 1.5));
-    p.setBrush(faction_colour(_world->player_view(pid).faction_id()));
-    p.drawEllipse(r);
+  // 7. Fling.
+  const double v2 = QPointF::dotProduct(_fling_velocity, _fling_velocity);
+  if (!_mouse_dragging && _touches_down == 0 && v2 > 16.0) {
+    cam_offset += _fling_velocity * dt;
+    _fling_velocity *= 1.0 - std::min(1.0, dt * 9.5);
+    if (QPointF::dotProduct(_fling_velocity, _fling_velocity) < 144.0) _fling_velocity = QPointF();
+    _clamp_cam();
+    _redraw(true);
+  }
+  // 8. Own-town actions.
+  _layout_town_actions();
+  // 9. Alt shows the highlights while held.
+  const bool alt = QApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+  if (alt != _alt_held) {
+    _alt_held = alt;
+    _redraw();
+  }
+  // 10. Keyboard panning: W and up bring the map's upper part into view.
+  if (!_key_pan_blocked()) {
+    const QPointF v = _key_pan_vector();
+    const double len = std::hypot(v.x(), v.y());
+    if (len > 0.0) {
+      cam_offset += v / len * 520.0 * dt;
+      _clamp_cam();
+      _redraw(true);
+    }
+  }
+}
+
+// ---- textures ----
+
+QImage WorldMapCanvas::_load_tex(const QString& path) {
+  auto it = _tex_cache.find(path);
+  if (it != _tex_cache.end()) return it->second;
+  QImage img;
+  const int rot_at = path.lastIndexOf("#rot");
+  if (rot_at > 0) {
+    // A copy turned about its centre in the same square, made once: "#rot" and tenths of a degree.
+    const QImage src = _load_tex(path.left(rot_at));
+    if (!src.isNull()) {
+      img = QImage(src.size(), QImage::Format_ARGB32_Premultiplied);
+      img.fill(Qt::transparent);
+      QPainter p(&img);
+      p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      p.translate(src.width() / 2.0, src.height() / 2.0);
+      p.rotate(path.mid(rot_at + 4).toInt() / 10.0);
+      p.drawImage(QPointF(-src.width() / 2.0, -src.height() / 2.0), src);
+    }
+  } else if (path.endsWith("#grey")) {
+    img = _load_tex(path.chopped(5));
+    if (!img.isNull()) {
+      QImage g = img.convertToFormat(QImage::Format_ARGB32);
+      for (int y = 0; y < g.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(g.scanLine(y));
+        for (int x = 0; x < g.width(); ++x) {
+          const int v = qGray(row[x]);
+          row[x] = qRgba(v, v, v, qAlpha(row[x]));
+        }
+      }
+      img = g.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+  } else if (path.endsWith("#mirror")) {
+    // A mirrored copy, made once beside its picture.
+    img = _load_tex(path.chopped(7));
+    if (!img.isNull()) img = img.mirrored(true, false);
+  } else if (!path.isEmpty()) {
+    img = AssetStore::instance().image(path).image;
+  }
+  _tex_cache[path] = img;
+  return img;
+}
+
+QImage WorldMapCanvas::_load_circular_portrait(const QString& path) {
+  auto it = _circle_portrait_cache.find(path);
+  if (it != _circle_portrait_cache.end()) return it->second;
+  const QImage src = _load_tex(path);
+  if (src.isNull()) return src;
+  QImage img = SpriteCache::resize_hq(src, QSize(96, 96), Qt::IgnoreAspectRatio)
+                   .convertToFormat(QImage::Format_RGBA8888);
+  if (img.size() != QSize(96, 96)) return src;
+  for (int y = 0; y < 96; ++y) {
+    uchar* row = img.scanLine(y);
+    for (int x = 0; x < 96; ++x) {
+      const double d = std::hypot(x + 0.5 - 48.0, y + 0.5 - 48.0);
+      uchar& a = row[x * 4 + 3];
+      if (d >= 47.5) a = 0;
+      else if (d > 45.5) a = static_cast<uchar>(std::lround(a * (47.5 - d) * 0.5));
+    }
+  }
+  img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  _circle_portrait_cache[path] = img;
+  return img;
+}
+
+QPixmap WorldMapCanvas::_sprite(const QString& path, QSize size, const QColor* tint) {
+  if (size.width() < 1 || size.height() < 1) return {};
+  // A spent site reads grey, not just darker.
+  const bool spent = tint && *tint == QColor(SPENT_GREY);
+  const QString source = spent ? path + "#grey" : path;
+  const QImage img = _load_tex(source);
+  if (img.isNull()) return {};
+  // Sizes come in steps of 2 px, so a slow zoom does not scale a new copy every frame.
+  const QSize q((size.width() + 1) / 2 * 2, (size.height() + 1) / 2 * 2);
+  if (tint) return SpriteCache::instance().tinted_image("wm:" + source, img, *tint, q);
+  return SpriteCache::instance().scaled_image("wm:" + source, img, q, Qt::IgnoreAspectRatio);
+}
+
+QString WorldMapCanvas::_data_id_path(const QString& pattern, const std::string& id, bool keep_case) {
+  const QString q = QString::fromStdString(id);
+  if (q.isEmpty()) return {};
+  for (QChar ch : q) {
+    if (!((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_')) return {};
+  }
+  return AssetStore::id_path(pattern, keep_case ? q : q.toLower());
+}
+
+QString WorldMapCanvas::_portrait_asset_path(const std::string& portrait) {
+  const QString p = QString::fromStdString(portrait);
+  if (p.isEmpty() || !AssetStore::is_safe_relative_path(p)) return {};
+  return p;
+}
+
+// ---- layers ----
+
+void WorldMapCanvas::_redraw(bool camera_moved) {
+  if (camera_moved) layers.on_camera();
+  else layers.invalidate(WorldLayer::Content);
+  update();
+}
+
+void WorldMapCanvas::_render_layers() {
+  const QSize sz = size();
+  if (sz.isEmpty()) return;
+  // Bakes sized for the last zoom go when the zoom changes (panning keeps them).
+  if (zoom != _bakes_zoom) {
+    bakes.invalidate(BakeCache::ON_ZOOM);
+    _bakes_zoom = zoom;
+  }
+  if (!layers.valid(WorldLayer::TerrainView) || layers.storage(WorldLayer::TerrainView).size() != sz) {
+    QImage& img = layers.storage(WorldLayer::TerrainView);
+    if (img.size() != sz) img = QImage(sz, QImage::Format_RGB32);
+    img.fill(QColor("#070B14"));
+    const QImage& ground = layers.storage(WorldLayer::Terrain);
+    if (_terrain_shown && !ground.isNull() && world_sim) {
+      QPainter p(&img);
+      // Nearest texels: the ground is baked dense enough that a smooth scale is never needed.
+      p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+      const double eff = _eff();
+      const QRectF target(cam_offset, QSizeF(_terrain_grid.width() * eff, _terrain_grid.height() * eff));
+      const QRectF visible = target.intersected(QRectF(QPointF(0, 0), QSizeF(sz)));
+      if (!visible.isEmpty()) {
+        const double sx = ground.width() / target.width();
+        const double sy = ground.height() / target.height();
+        const QRectF src((visible.x() - target.x()) * sx, (visible.y() - target.y()) * sy, visible.width() * sx,
+                         visible.height() * sy);
+        p.drawImage(visible, ground, src);
+      }
+    }
+    layers.put(WorldLayer::TerrainView, std::move(img));
+    ++renders.terrain_view;
+  }
+  if (!layers.valid(WorldLayer::Content) || layers.storage(WorldLayer::Content).size() != sz) {
+    QImage& img = layers.storage(WorldLayer::Content);
+    if (img.size() != sz) img = QImage(sz, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+      QPainter p(&img);
+      _draw_frame(p);
+    }
+    layers.put(WorldLayer::Content, std::move(img));
+    ++renders.content;
+  }
+  if (_ambient_shown && (!layers.valid(WorldLayer::Ambient) || layers.storage(WorldLayer::Ambient).size() != sz)) {
+    QImage& img = layers.storage(WorldLayer::Ambient);
+    if (img.size() != sz) img = QImage(sz, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+      QPainter p(&img);
+      _draw_ambient(p);
+    }
+    layers.put(WorldLayer::Ambient, std::move(img));
+    ++renders.ambient;
+  }
+  if (!layers.valid(WorldLayer::RouteFx) || layers.storage(WorldLayer::RouteFx).size() != sz) {
+    QImage& img = layers.storage(WorldLayer::RouteFx);
+    if (img.size() != sz) img = QImage(sz, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    if (!_route_dots.empty() || _route_flash) {
+      QPainter p(&img);
+      _paint_route_fx(p);
+    }
+    layers.put(WorldLayer::RouteFx, std::move(img));
+    ++renders.route_fx;
+  }
+}
+
+void WorldMapCanvas::_composite(QPainter& p) {
+  for (WorldLayer l : {WorldLayer::TerrainView, WorldLayer::Ambient, WorldLayer::Content, WorldLayer::RouteFx}) {
+    if (l == WorldLayer::Ambient && !_ambient_shown) continue;
+    if (l == WorldLayer::RouteFx && _route_dots.empty() && !_route_flash) continue;
+    if (const QImage* img = layers.get(l)) p.drawImage(0, 0, *img);
   }
 }
 
 void WorldMapCanvas::paintEvent(QPaintEvent*) {
+  _render_layers();
   QPainter p(this);
-  if (_baked.size() != size()) _rebake();
-  p.drawImage(0, 0, _baked);
+  _composite(p);
 }
 
 }  // namespace qdr

@@ -1,41 +1,407 @@
 #pragma once
-// The drawn world map of the campaign: terrain, fog and heroes, the camera and the route.
-// For now a plain overview of the map; the full canvas replaces this body.
+// The control the campaign is played on: the square-grid world of the one WorldTurnSim, its camera,
+// its two art themes, the frame's layers and the map's atmosphere. Created unbound by the campaign
+// screen, bound at every start and load; it reads the campaign through the rules' accessors and
+// reports upward by its nine signals.
+//
+// Layers, back to front: terrain (baked per binding by the theme's Effect, moved and scaled by the
+// camera), ambient (weather and lights, 15 Hz), the canvas's own draw pass, the route effect (15 Hz).
+// All four are cached images composited in one paint; a 15 Hz tick re-renders its own layer only.
+//
+// Files by topic: world_map_canvas.cpp (binding, frame update, caches), _camera, _terrain,
+// _objects, _draw, _atmosphere.
 
+#include <QElapsedTimer>
+#include <QImage>
 #include <QList>
+#include <QPointF>
+#include <QPointer>
 #include <QRect>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
 #include <QWidget>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sim/cell.h"
+#include "sim/world/map_object.h"
+#include "ui/kit/effect.h"
+#include "ui/kit/bake_cache.h"
+#include "ui/world/world_bakes.h"
+#include "ui/world/world_layer_cache.h"
 
 namespace qdr {
 
 class DataLoader;
 class WorldTurnSim;
 
+// The record of a long press on a map cell (filled by the tile inspection).
+struct TileInspectInfo {
+  QPoint cell{-1, -1};
+  bool revealed = false;
+  QString title;
+  QString subtitle;
+  QString body;
+};
+
 class WorldMapCanvas : public QWidget {
   Q_OBJECT
 
  public:
-  explicit WorldMapCanvas(QWidget* parent = nullptr);
+  static constexpr double MIN_ZOOM = 0.65;
+  static constexpr double DESKTOP_MAX_ZOOM = 3.0;
+  static constexpr double MOBILE_MAX_ZOOM = 3.5;
+  static constexpr int HERO_DOUBLE_TAP_MS = 300;
+  static constexpr double LONG_PRESS_SEC = 0.5;
+  static constexpr double HERO_WALK_STEP_SEC = 0.08;
+  static constexpr double ROAD_SHIFT_LIMIT = 0.1;
+  static constexpr QPointF DOCK_OFFSET{0.45, 0.41};
+  static constexpr QPointF SILICON_DOCK_OFFSET{0.62, 0.68};
+  static constexpr std::array<Cell, 4> CARDINAL_STEPS{{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
+  static constexpr const char* STAR_DIR = "assets/star_map/";
+  static constexpr const char* SILICON_DIR = "assets/silicon_map/";
+  static constexpr const char* SANCTUM_LANDMARK = "assets/star_map/core.png";
+  static constexpr const char* SANCTUM_LANDMARK_V4 = "assets/landmarks/sanctum/black_box_sanctum.png";
+  static constexpr const char* SANCTUM_BANNER = "assets/landmarks/sanctum/black_box_sanctum_banner.jpg";
+  static constexpr std::array<const char*, 6> REEFS{"ice_reef", "fiber_reef", "iron_reef",
+                                                    "wreck_reef", "ring_reef", "iron_reef"};
+  static constexpr std::array<const char*, 6> SECTOR_COLORS{"#82BDF2", "#37C796", "#CCA557",
+                                                            "#D97752", "#B29ADC", "#9B6EB5"};
+  static constexpr std::array<const char*, 6> WEATHER_TINTS{"#f5fbff", "#adffb4", "#ffb26b",
+                                                            "#ffda99", "#d1e7ff", "#c799ff"};
+  static constexpr std::array<const char*, 5> THREAT_COLORS{"#22C55E", "#38BDF8", "#FACC15", "#FB923C", "#EF4444"};
+  // Faction -> owner colour and emblem shape.
+  struct OwnerStyleRow {
+    const char* faction;
+    const char* color;
+    const char* shape;
+  };
+  static constexpr std::array<OwnerStyleRow, 5> FACTION_OWNER_STYLES{{{"FRONTIER_SCALE", "#38BDF8", "diamond"},
+                                                                     {"OPEN_DIFFUSION", "#22C55E", "circle"},
+                                                                     {"SOVEREIGN_INFRA", "#F59E0B", "square"},
+                                                                     {"EMBODIED_WORLD", "#FB7185", "triangle"},
+                                                                     {"SAFETY_GOVERNANCE", "#C084FC", "hex"}}};
+  // A side longer than this (a save far beyond any generated or curated map) is not drawn.
+  static constexpr int MAX_DRAWN_SIDE = 512;
+  // No baked picture holds more pixels than this.
+  static constexpr int64_t MAX_BAKE_PIXELS = 64ll * 1000 * 1000;
+  // Cleared and spent sites: their sprite in grey tones, then this tint.
+  static constexpr const char* SPENT_GREY = "#8C93A0";
+  // Ground texels per cell of the baked terrain (fewer on very large maps).
+  static constexpr int TERRAIN_TEXELS = 32;
 
-  // Binds the canvas to a campaign, clears the route preview and frames the opening view.
-  void bind_world(const DataLoader& loader, const WorldTurnSim& world_sim);
+  explicit WorldMapCanvas(QWidget* parent = nullptr);
+  ~WorldMapCanvas() override;
+
+  // ---- offered to the campaign screen and the root screen ----
+  void bind_world(const DataLoader& loader, WorldTurnSim& world_sim);
+  void set_hud_bounds(double top, double right, double bottom, double left);
   void center_on_hero();
-  // Screen rectangles the world tutorial points at.
+  bool is_hero_centered(double tolerance_px = 48.0) const;
+  void center_on_cell(Cell cell);
+  void set_zoom_delta(double delta);
+  bool toggle_mobile_minimap();
+  // Screen rectangles the world tutorial points at, in global coordinates.
   QList<QRect> tutorial_targets(int step) const;
   bool is_hero_walking() const { return _walking; }
+  void clear_route_preview();
+
+  // The theme chosen by the game's user arguments: the last "--theme=..." wins, none keeps `current`.
+  static QString theme_from_args(const QStringList& args, const QString& current);
+
+  // ---- state (the canvas Parts' fields) ----
+  const DataLoader* loader = nullptr;
+  WorldTurnSim* world_sim = nullptr;
+  double tile_size = 48.0;
+  double zoom = 1.0;
+  QPointF cam_offset{0.0, 0.0};
+  std::array<double, 4> hud_insets{0.0, 0.0, 0.0, 0.0};  // top, right, bottom, left
+  bool _mobile_zoom = false;
+  QString overworld_theme = "silicon_v4";
+  bool mobile_minimap_open = true;
+  QRectF _overview_rect;
+  QRectF _overview_toggle_rect;
+  bool _needs_opening_frame = true;
+  int inspected_enemy_pid = -1;
+  Cell _inspected_land_cell{-1, -1};
+  int64_t _hero_tap_until = 0;
+  QPointF _fling_velocity{0.0, 0.0};
+  bool _mouse_dragging = false;
+  int _touches_down = 0;
+  bool _long_press_armed = false;
+  bool _long_press_fired = false;
+  double _long_press_elapsed = 0.0;
+  QPointF _long_press_pos;
+  bool _alt_held = false;
+  // Keys held for panning (W A S D and the arrows).
+  std::set<int> _held_keys;
+
+  // Route preview, filled by the route protocol.
+  std::vector<Cell> preview_path;
+  std::optional<Cell> pending_goal;
+  bool _preview_via_link = false;
+  Cell _preview_link_entry{-1, -1};
+  Cell _preview_link_exit{-1, -1};
+  QString _preview_link_kind;
+  std::vector<Cell> _preview_post_path;
+  std::optional<Cell> _travel_preview;
+  // Route-effect layer input and clock.
+  std::vector<std::pair<QPointF, QPointF>> _route_dots;
+  std::optional<QPointF> _route_flash;
+  double _route_fx_time = 0.0;
+  int _route_fx_tick = -1;
+  // Walk of the human hero (driven by the walk Part); the point in tiles.
+  bool _walking = false;
+  QPointF _walk_tile_pos;
+
+  // ---- theme and geometry ----
+  bool _is_silicon_theme() const { return overworld_theme != "star_v3"; }
+  QPointF _dock_offset() const { return _is_silicon_theme() ? SILICON_DOCK_OFFSET : DOCK_OFFSET; }
+  double _max_zoom() const { return _mobile_zoom ? MOBILE_MAX_ZOOM : DESKTOP_MAX_ZOOM; }
+  double _eff() const { return tile_size * zoom; }
+  Cell _pixel_to_cell(QPointF p) const;
+  QPointF _cell_center(Cell c) const;
+  // The map cells whose squares touch the canvas at tile size `eff` (empty when none do).
+  QRect _visible_cells(double eff) const;
+  bool _has_players() const;
+  // The map is too large to draw (or empty): the frame is the flat background.
+  bool _map_drawable() const;
+
+  // ---- camera (world_map_canvas_camera.cpp) ----
+  void _frame_opening();
+  void _clamp_cam();
+  QPointF _clamped(QPointF cam, double z) const;
+  void _pan_camera_from_minimap(QPointF pos);
+  void _apply_zoom(double target, QPointF about);
+  QPointF _center_cam_on(Cell cell) const;
+
+  // ---- per-frame update ----
+  void _on_frame(double dt);
+  bool _key_pan_blocked() const;
+  QPointF _key_pan_vector() const;
+
+  // ---- textures ----
+  // Every texture the canvas loads, misses cached too.
+  QImage _load_tex(const QString& path);
+  // The hero portrait as a 96 x 96 disc with a soft rim; cached by path.
+  QImage _load_circular_portrait(const QString& path);
+  // `path` ready to blit at `size` (pre-scaled once, kept by the sprite cache).
+  QPixmap _sprite(const QString& path, QSize size, const QColor* tint = nullptr);
+  // An asset path built from a data id: only ids of capitals, digits and underscores, lower-cased
+  // unless `keep_case` (unit sprites are named by the unit id itself).
+  static QString _data_id_path(const QString& pattern, const std::string& id, bool keep_case = false);
+  // A portrait path from data: relative, plain parts, no "..".
+  static QString _portrait_asset_path(const std::string& portrait);
+
+  // ---- terrain (world_map_canvas_terrain.cpp) ----
+  int _map_biome(size_t index) const;
+  QColor _biome_color(int look) const;
+  bool _is_water(size_t index) const;
+  bool _is_ocean(size_t index) const;
+  bool _is_land_obstacle(int x, int y) const;
+  int _tile_at(int x, int y) const;
+  float _silicon_land_relief(Cell cell) const;
+  void _setup_terrain_layer();
+  void _setup_silicon_terrain_layer();
+  void _update_terrain_fog();
+  void _bake_terrain(const QRect& cells);
+  int _terrain_texels() const;
+  struct Cluster {
+    std::vector<Cell> cells;
+    QPointF center;
+    double sort_y = 0.0;
+    int biome = 0;
+    QString kind;
+    int variant = 0;
+    bool flip_x = false;
+  };
+  struct ClusterSprite {
+    QString path;
+    double sw = 0.0;
+    double sh = 0.0;
+    double y_lift = 0.0;
+  };
+  void _build_silicon_obstacle_clusters();
+  ClusterSprite _silicon_cluster_texture(const Cluster& cluster) const;
+  void _draw_silicon_cluster(QPainter& p, const Cluster& cluster, double eff);
+  void _draw_mountain_grounded_shadow(QPainter& p, QPointF centre, double sw, double sh, int look);
+  void _draw_lane(QPainter& p, Cell cell, QPointF centre, double eff);
+  // The fixed 64-bit hash of a cell and a seed value.
+  static uint64_t _cell_hash(int x, int y, uint64_t seed);
+
+  std::unique_ptr<Effect> _terrain_fx;
+  bool _terrain_shown = false;
+  QImage _fog_texture;
+  int64_t _fog_count = -1;
+  QSize _terrain_grid;  // map cells the baked terrain covers
+  std::vector<Cluster> _silicon_clusters;
+
+
+  // ---- objects and heroes (world_map_canvas_objects.cpp) ----
+  struct OwnerStyle {
+    QColor color;
+    QString shape;
+    bool is_ally = false;
+    QString faction_id;
+    QString faction_name;
+    QString relation;
+  };
+  struct HeroMetrics {
+    QPointF rig_center;
+    QPointF flag_anchor;
+    QPointF badge_center;
+    double badge_radius = 13.0;
+  };
+  struct GuardBadge {
+    QPointF at;
+    int64_t count = 0;
+    int threat = 0;
+  };
+  OwnerStyle _owner_badge_style(int64_t owner_id) const;
+  void _draw_owner_emblem(QPainter& p, QPointF centre, double radius, const QString& shape, const QColor& fill,
+                          const QColor& stroke);
+  QPointF _hero_center_tiles(int64_t pid) const;
+  HeroMetrics _silicon_hero_visual_metrics(int64_t pid, double eff) const;
+  static HeroMetrics _hero_metrics_at(QPointF centre, double eff);
+  // One entry of the silicon theme's depth-sorted list: a cluster, a site or a hero.
+  struct PaintItem {
+    double sort_y = 0.0;
+    enum Kind { ClusterItem, ObjectItem, HeroItem } type = ClusterItem;
+    const void* data = nullptr;  // the Cluster or the MapObject
+    int64_t pid = -1;
+    QPointF center;  // a hero's drawing centre, screen units
+  };
+  std::vector<PaintItem> _silicon_paint_list(const std::string& link_exit_key) const;
+  void _draw_silicon_world(QPainter& p, double eff, int map_w, int map_h, const std::string& link_exit_key);
+  void _draw_silicon_object(QPainter& p, const MapObject& obj, double eff);
+  void _draw_silicon_hero(QPainter& p, int64_t pid, QPointF centre, double eff);
+  void _draw_pickup_grounded_shadow(QPainter& p, QPointF centre, double size);
+  QColor _silicon_pickup_tint(Cell cell) const;
+  void _draw_star_object(QPainter& p, const MapObject& obj, double eff);
+  void _draw_star_heroes(QPainter& p, double eff);
+  void _draw_sentry(QPainter& p, const MapObject& obj, QPointF centre, double k, double eff);
+  void _flush_guard_badges(QPainter& p);
+  std::vector<GuardBadge> _guard_badges;
+
+  // ---- frame draw (world_map_canvas_draw.cpp) ----
+  void _draw_frame(QPainter& p);
+  void _draw_star_tiles(QPainter& p, double eff);
+  void _draw_route_preview(QPainter& p, double eff);
+  void _draw_guard_zone(QPainter& p, Cell cell, double eff, bool focused);
+  void _draw_guard_zones(QPainter& p, double eff);
+  void _draw_collapse_overlay(QPainter& p, double eff);
+  void _draw_sanctum_beacon(QPainter& p, double eff);
+  void _paint_route_fx(QPainter& p) const;
+  QPointF road_visual_point(Cell cell) const;
+  // Steps drawn by their own Parts; here only where they sit in the frame.
+  void _draw_obstacle_edges(QPainter&) {}
+  void _draw_travel_route(QPainter&) {}
+  void _draw_threat_display(QPainter&) {}
+  void _draw_hover_and_target(QPainter&) {}
+  void _draw_minimap(QPainter&) {}
+  void _draw_sanctum_preview_banner(QPainter&) {}
+  void _draw_tide_marker(QPainter&, QPointF) {}
+  void _layout_town_actions() {}
+  void _fire_long_press_inspect(QPointF) {}
+  // Redraws the canvas's own pass (and the view of the ground after a camera move).
+  void _redraw(bool camera_moved = false);
+
+  // ---- atmosphere (world_map_canvas_atmosphere.cpp) ----
+  struct AmbientLight {
+    QPointF at;
+    double radius = 0.0;
+    QColor color;
+    double phase = 0.0;
+  };
+  struct WeatherAnchor {
+    double x = 0.0;
+    double y = 0.0;
+    int look = 0;
+    double phase = 0.0;
+  };
+  void _setup_ambient_layer();
+  void _advance_ambient(double seconds);
+  void _cache_weather(double t);
+  void _add_ambient_light(QPointF centre, double radius, const QColor& color);
+  void _draw_ambient(QPainter& p) const;
+  void _draw_mote(QPainter& p, QPointF at, double r, const QColor& tint, double alpha) const;
+  // Blits a small picture made once by `paint` (origin at its centre) and kept under `key`.
+  void _blit_baked(QPainter& p, QPointF centre, const world_bakes::ShadowKey& key, int side,
+                   const std::function<void(QPainter&)>& paint);
+  void _draw_landmark_shadow(QPainter& p, QPointF centre, double width);
+  void _draw_landmark_cast_shadow(QPainter& p, QPointF centre, double width);
+  void _draw_space_prop(QPainter& p, const QString& asset, QPointF centre, double size, const QColor& tint);
+  void _draw_mine_flag(QPainter& p, QPointF base, double t, const QColor& color, const QString& shape, bool ally);
+  bool _low_power() const;
+  // The soft disc (kind 0) or the mountain shadow disc (kind 1) multiplied by a colour, made once.
+  QImage _tinted_disc(const QColor& c, int kind = 0) const;
+  // A 96 x 96 white radial disc: opaque at the centre, the given alphas at two radii, clear at the rim.
+  static QImage _radial_disc(double t1, double a1, double t2, double a2);
+  // Every small bake of the canvas: typed keys, a byte budget, dropped on bind and zoom.
+  mutable BakeCache bakes{world_bakes::BUDGET_BYTES};
+  double _bakes_zoom = -1.0;
+  bool _ambient_shown = false;
+  bool _ambient_enabled = true;
+  double _ambient_time = 0.0;
+  int _ambient_tick = -1;
+  std::vector<AmbientLight> _ambient_lights;
+  std::vector<WeatherAnchor> _weather;
+
+  // ---- layers ----
+  WorldLayerCache layers;
+  // Counts of layer renders, for the tests of what a tick repaints.
+  struct LayerRenders {
+    int64_t terrain = 0;
+    int64_t terrain_view = 0;
+    int64_t content = 0;
+    int64_t ambient = 0;
+    int64_t route_fx = 0;
+  } renders;
+  // Renders every stale layer into the cache (what a paint does before compositing).
+  void _render_layers();
+  void _composite(QPainter& p);
+
+ signals:
+  void inspect_hero_requested();
+  void map_updated();
+  void open_town_requested(const QString& faction_id, int hub_id);
+  void map_encounter_requested(const QString& obj_key);
+  void enemy_hero_encounter_requested(int enemy_pid);
+  void chest_requested(const QString& obj_key);
+  void tile_previewed(const QString& info_text);
+  void tile_long_pressed(QPoint cell, const qdr::TileInspectInfo& inspect_info);
+  void castle_tap_ambiguity(QPoint castle_cell, QPoint adjacent_cell, const QString& castle_faction,
+                            bool is_own_castle, int hub_id);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  QRect _cell_rect(int col, int row) const;
-  void _rebake();
+  std::map<QString, QImage> _tex_cache;
+  std::map<QString, QImage> _circle_portrait_cache;
+  QElapsedTimer _clock;
+  QPointer<QObject> _frame_driver;
 
-  const DataLoader* _loader = nullptr;
-  const WorldTurnSim* _world = nullptr;
-  bool _walking = false;
-  QImage _baked;
+ public:
+  // The soundscape's state until it lands: playing while bound and visible, silenced otherwise.
+  bool _soundscape_playing = false;
+  void _silence_soundscape() { _soundscape_playing = false; }
 };
 
 }  // namespace qdr
+
+Q_DECLARE_METATYPE(qdr::TileInspectInfo)

@@ -75,7 +75,7 @@ TEST(MapGenPieces, RoadThinningKeepsTheNetworkJoined) {
                             1, 1, 1, 0,  //
                             0, 0, 0, 0};
   MapObjects none;
-  W::_simplify_road_blocks(tiles, 4, 3, none);
+  W::_simplify_road_blocks(tiles, {}, 4, 3, none);
   EXPECT_EQ(tiles, (std::vector<int>{0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}));
   // Cells with objects are never thinned.
   std::vector<int> kept = {1, 1, 1, 1};
@@ -86,8 +86,51 @@ TEST(MapGenPieces, RoadThinningKeepsTheNetworkJoined) {
     o.pos = c;
     objs.set(c, o);
   }
-  W::_simplify_road_blocks(kept, 2, 2, objs);
+  W::_simplify_road_blocks(kept, {}, 2, 2, objs);
   EXPECT_EQ(kept, (std::vector<int>{1, 1, 1, 1}));
+}
+
+TEST(MapGenPieces, ThinnedBridgeBecomesWaterNotGround) {
+  // The same 2x3 road block; the cell that goes at (0, 0) is a bridge on a river, (1, 0) on the sea,
+  // and the thinning of a second block takes a dry cell.
+  const int R = W::WATER_BIOME_FLAG;
+  const int O = W::OCEAN_BIOME_FLAG;
+  struct Case {
+    std::vector<int> biomes;
+    std::vector<int> want;
+  };
+  const std::vector<Case> cases = {
+      {{R, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {2, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}},
+      {{O, O, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {2, 2, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}},
+      {{0, R, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 2, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> tiles = {1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0};
+    W::_simplify_road_blocks(tiles, c.biomes, 4, 3, MapObjects{});
+    EXPECT_EQ(tiles, c.want);
+    EXPECT_TRUE(W::audit_walkable_water(tiles, c.biomes, 4, 3).empty());
+    // The road that is left stays one network: every road cell is reached from (2, 0) over road.
+    std::vector<int> road_only = tiles;
+    for (int& t : road_only) t = t == W::TILE_ROAD ? W::TILE_PLAIN : W::TILE_OBSTACLE;
+    EXPECT_EQ(W::_bfs_reachable(road_only, 4, 3, Cell{2, 0}).size(),
+              static_cast<size_t>(std::count(tiles.begin(), tiles.end(), W::TILE_ROAD)));
+  }
+  // The audit names a plain cell on water; a bridge (road on water) is fine.
+  std::vector<int> tiles = {0, 1, 2, 0};
+  std::vector<int> biomes = {R, R, R, O};
+  EXPECT_EQ(W::audit_walkable_water(tiles, biomes, 2, 2),
+            (std::vector<std::string>{"walkable_water cell=0,0", "walkable_water cell=1,1"}));
+}
+
+TEST(MapGen, GeneratedMapsNeverWalkOnWater) {
+  // Seeds whose thinning used to leave plain river cells; every template keeps water unwalkable.
+  for (auto tpl : W::VALID_TEMPLATES) {
+    for (int64_t seed : {1, 2, 3, 4}) {
+      GeneratedWorld w = W::generate(seed, factions(5), 36, 28, 1.0, tpl, "NORMAL");
+      ASSERT_FALSE(w.empty()) << tpl << " " << seed;
+      EXPECT_TRUE(W::audit_walkable_water(w.tiles, w.biomes, w.width, w.height).empty()) << tpl << " " << seed;
+    }
+  }
 }
 
 TEST(MapGen, SameArgumentsSameMapAndObjectOrder) {

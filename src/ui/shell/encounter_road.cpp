@@ -1,5 +1,9 @@
 // World encounters to battles: guarded objects, rival heroes, the sanctum, sieges, rival assaults and
-// sanctum challenges become a battle on the battle view (or a town taken without one).
+// sanctum challenges become a battle on the board (or a town taken without one); and the campaign's side
+// of a finished battle: the outcome written into the campaign, the checkpoint saved, and what the result
+// overlay reports (rewards, body lines, where its primary button leads).
+
+#include "ui/shell/encounter_road.h"
 
 #include <algorithm>
 
@@ -13,9 +17,7 @@
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
-#include "ui/shell/main_app.h"
-#include "ui/shell/shell_mode.h"
-#include "ui/kit/music.h"
+#include "ui/kit/screen_context.h"
 #include "ui/kit/ui_text.h"
 #include "ui/world/world_map_canvas.h"
 #include "ui/world/world_map_view.h"
@@ -41,13 +43,19 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-void MainApp::_wire_encounters() {
-  if (!world_view) return;
-  connect(world_view, &WorldMapView::map_object_encounter_requested, this, &MainApp::_on_map_object_encounter);
-  connect(world_view, &WorldMapView::enemy_hero_encounter_requested, this, &MainApp::_on_enemy_hero_encounter);
+EncounterRoad::EncounterRoad(ScreenContext& ctx) : _ctx(ctx) {}
+
+void EncounterRoad::bind(Links links) { _links = std::move(links); }
+
+void EncounterRoad::_wire_encounters() {
+  if (!_links.world_view) return;
+  connect(_links.world_view, &WorldMapView::map_object_encounter_requested, this,
+          &EncounterRoad::_on_map_object_encounter);
+  connect(_links.world_view, &WorldMapView::enemy_hero_encounter_requested, this,
+          &EncounterRoad::_on_enemy_hero_encounter);
 }
 
-int64_t MainApp::_checkpoint_army_count(const ojson& army) {
+int64_t EncounterRoad::_checkpoint_army_count(const ojson& army) {
   int64_t total = 0;
   if (!army.is_array()) return 0;
   for (const auto& s : army)
@@ -57,9 +65,9 @@ int64_t MainApp::_checkpoint_army_count(const ojson& army) {
 
 // ---------------------------------------------------------------- guarded map objects
 
-void MainApp::_on_map_object_encounter(const QString& obj_key) {
-  if (!world_view) return;
-  const WorldTurnSim& w = world_view->world_sim;
+void EncounterRoad::_on_map_object_encounter(const QString& obj_key) {
+  if (!_links.world_view) return;
+  const WorldTurnSim& w = _links.world_view->world_sim;
   const std::string key = obj_key.toStdString();
   const MapObject* obj = w.map_objects.find(key);
   if (!w.has_living_hero(0) || !obj) return;
@@ -95,8 +103,10 @@ void MainApp::_on_map_object_encounter(const QString& obj_key) {
     g.army_b = ojson::array({ojson{{"unit_id", "NEU_T1_CRAWLER"}, {"count", 12}}});
   std::string name_key = obj->name_key.value_or("");
   if (name_key.empty()) {
-    if (obj->type == "GATE_GUARD") name_key = obj->gate_role.value_or("") == "BORDER" ? "UI_GATE_BORDER" : "UI_GATE_MAIN";
-    else name_key = "UI_MAP_ROUTE_GUARD";
+    if (obj->type == "GATE_GUARD")
+      name_key = obj->gate_role.value_or("") == "BORDER" ? "UI_GATE_BORDER" : "UI_GATE_MAIN";
+    else
+      name_key = "UI_MAP_ROUTE_GUARD";
   }
   g.hero_b = g.sanctum ? w.sovereign_hero() : WorldTurnSim::battle_force(name_key, "NEUTRAL", g.army_b);
   // Unsigned arithmetic: the clock plus the hash may pass 2^31 and must wrap, never overflow.
@@ -111,17 +121,13 @@ void MainApp::_on_map_object_encounter(const QString& obj_key) {
   g.tide = w.tide_active_days_left > 0;
   g.art_faction = qs(obj->faction_id.value_or(""));
   if (g.art_faction.isEmpty()) g.art_faction = qs(w.player_view(0).faction_id());
-  _battle_mode_tag = g.sanctum ? "WORLD_SANCTUM" : "WORLD_FIELD";
-  _battle_ai_tier.clear();
-  _battle_draft_meta = ojson::object();
-  _battle_started_unix = Clock::current().unix_seconds();
-  _battle_used_auto = false;
+  _links.begin_record(g.sanctum ? "WORLD_SANCTUM" : "WORLD_FIELD");
 
   const ojson encounter{{"name_key", name_key}, {"count", _checkpoint_army_count(g.army_b)}};
-  QPointer<MainApp> self(this);
+  QPointer<EncounterRoad> self(this);
   auto save = [self, encounter] {
-    if (!self || !self->world_view) return;
-    self->world_view->save_prebattle_checkpoint(encounter);
+    if (!self || !self->_links.world_view) return;
+    self->_links.world_view->save_prebattle_checkpoint(encounter);
     ++self->prebattle_saves_written;
   };
   auto manual = [self, g] {
@@ -136,24 +142,20 @@ void MainApp::_on_map_object_encounter(const QString& obj_key) {
                               save);
 }
 
-void MainApp::_start_guard_battle(const GuardBattle& g) {
-  _battle_mode_tag = g.sanctum ? "WORLD_SANCTUM" : "WORLD_FIELD";
-  _battle_ai_tier.clear();
-  _battle_draft_meta = ojson::object();
-  _battle_started_unix = Clock::current().unix_seconds();
-  _battle_used_auto = false;
+void EncounterRoad::_start_guard_battle(const GuardBattle& g) {
+  _links.begin_record(g.sanctum ? "WORLD_SANCTUM" : "WORLD_FIELD");
   auto battle = std::make_shared<HexCombatSim>();
-  battle->setup_battle(loader, g.seed, g.hero_a, g.army_a, g.hero_b, g.army_b, g.obstacles, g.tide);
+  battle->setup_battle(_ctx.data, g.seed, g.hero_a, g.army_a, g.hero_b, g.army_b, g.obstacles, g.tide);
   if (g.sanctum) battle->add_sanctum_defenses(1);
-  if (battle_view) battle_view->player_side = 0;
-  _start_campaign_battle(battle, g.art_faction, g.sanctum, g.sanctum ? "bgm_sanctum" : "bgm_battle");
+  if (_links.battle_view) _links.battle_view->player_side = 0;
+  _links.start_battle(battle, g.art_faction, g.sanctum, g.sanctum ? "bgm_sanctum" : "bgm_battle");
 }
 
 // ---------------------------------------------------------------- rivals
 
-void MainApp::_on_enemy_hero_encounter(int enemy_pid) {
-  if (!world_view) return;
-  const WorldTurnSim& w = world_view->world_sim;
+void EncounterRoad::_on_enemy_hero_encounter(int enemy_pid) {
+  if (!_links.world_view) return;
+  const WorldTurnSim& w = _links.world_view->world_sim;
   if (!w.has_living_hero(0) || enemy_pid <= 0 || enemy_pid >= static_cast<int>(w.players.size())) return;
   pending_enemy_hero_pid = enemy_pid;
   pending_sanctum_attacker_pid = -1;
@@ -163,10 +165,10 @@ void MainApp::_on_enemy_hero_encounter(int enemy_pid) {
   _on_world_encounter(-1, -1, qs(faction));
 }
 
-void MainApp::_on_ai_assault_requested() {
+void EncounterRoad::_on_ai_assault_requested() {
   ++assault_dialogs_raised;
-  if (!world_view) return;
-  WorldTurnSim& w = world_view->world_sim;
+  if (!_links.world_view) return;
+  WorldTurnSim& w = _links.world_view->world_sim;
   const ojson& assault = day_flow::pending_assault(w);
   if (assault.empty()) return;
   const int64_t pid = read_int(assault, "pid", -1);
@@ -187,20 +189,20 @@ void MainApp::_on_ai_assault_requested() {
   o.accent = QColor("#EF4444");
   o.confirm_text = tr_key("UI_AI_ASSAULT_FIGHT");
   o.show_cancel = false;
-  QPointer<MainApp> self(this);
+  QPointer<EncounterRoad> self(this);
   // The player cannot decline: a dismissal fights too.
   o.on_confirm = [self] {
     if (self) self->_start_ai_assault_battle();
   };
   o.on_cancel = o.on_confirm;
-  CyberTheme::show_confirm(this, o);
+  CyberTheme::show_confirm(_links.host, o);
 }
 
-void MainApp::_start_ai_assault_battle() {
-  if (!world_view) return;
-  const WorldTurnSim& w = world_view->world_sim;
+void EncounterRoad::_start_ai_assault_battle() {
+  if (!_links.world_view) return;
+  const WorldTurnSim& w = _links.world_view->world_sim;
   if (day_flow::pending_assault(w).empty()) return;
-  if (sim && !sim->finished && is_world_battle && !pending_assault.empty()) return;
+  if (_ctx.battle && !_ctx.battle->finished && is_world_battle && !pending_assault.empty()) return;
   pending_assault = day_flow::pending_assault(w);
   pending_enemy_hero_pid = static_cast<int>(read_int(pending_assault, "pid", -1));
   pending_sanctum_attacker_pid = -1;
@@ -211,11 +213,11 @@ void MainApp::_start_ai_assault_battle() {
   _on_world_encounter(-1, -1, qs(faction));
 }
 
-void MainApp::_on_sanctum_defense_challenge(int attacker_pid) {
+void EncounterRoad::_on_sanctum_defense_challenge(int attacker_pid) {
   ++sanctum_challenges_raised;
   last_sanctum_challenger = attacker_pid;
-  if (!world_view) return;
-  const WorldTurnSim& w = world_view->world_sim;
+  if (!_links.world_view) return;
+  const WorldTurnSim& w = _links.world_view->world_sim;
   if (attacker_pid <= 0 || attacker_pid >= static_cast<int>(w.players.size())) return;
   pending_enemy_hero_pid = attacker_pid;
   pending_sanctum_attacker_pid = attacker_pid;
@@ -225,9 +227,9 @@ void MainApp::_on_sanctum_defense_challenge(int attacker_pid) {
   _on_world_encounter(-1, -1, qs(faction));
 }
 
-void MainApp::_end_empty_rival_battle() {
+void EncounterRoad::_end_empty_rival_battle() {
   // Nobody fights for the rival: drop what it held pending (no battle took anything) and let the day go on.
-  WorldTurnSim& w = world_view->world_sim;
+  WorldTurnSim& w = _links.world_view->world_sim;
   if (!pending_assault.empty()) w.drop_pending_ai_assault();
   w.drop_sanctum_challenge(pending_sanctum_attacker_pid);
   pending_assault = ojson::object();
@@ -236,16 +238,16 @@ void MainApp::_end_empty_rival_battle() {
   pending_enemy_hero_pid = -1;
   pending_sanctum_attacker_pid = -1;
   w.complete_pending_day_settlement();
-  world_view->refresh_ui();
-  world_view->save_checkpoint();
-  _resume_loaded_world_state();
+  _links.world_view->refresh_ui();
+  _links.world_view->save_checkpoint();
+  _links.resume();
 }
 
 // ---------------------------------------------------------------- every other campaign battle
 
-void MainApp::_on_world_encounter(int hub_id, int neutral_node_id, const QString& enemy_faction_q) {
-  if (!world_view) return;
-  WorldTurnSim& w = world_view->world_sim;
+void EncounterRoad::_on_world_encounter(int hub_id, int neutral_node_id, const QString& enemy_faction_q) {
+  if (!_links.world_view) return;
+  WorldTurnSim& w = _links.world_view->world_sim;
   const std::string enemy_faction = enemy_faction_q.toStdString();
   // A fresh encounter keeps nothing of the last one but an assault being started.
   pending_castle_defense = ojson::object();
@@ -267,8 +269,8 @@ void MainApp::_on_world_encounter(int hub_id, int neutral_node_id, const QString
   if (rival) {
     hero_b = w.get_campaign_battle_hero(pending_enemy_hero_pid);
     army_b = copy_army(w.player_view(pending_enemy_hero_pid).hero_army());
-    sanctum = pending_assault.empty() && (pending_enemy_hero_pid == w.sanctum_owner_id ||
-                                          pending_enemy_hero_pid == pending_sanctum_attacker_pid);
+    sanctum = pending_assault.empty() &&
+              (pending_enemy_hero_pid == w.sanctum_owner_id || pending_enemy_hero_pid == pending_sanctum_attacker_pid);
   }
   // A town fights with its garrison, under its hero when the hero is home.
   std::optional<CastleDefenseInfo> siege;
@@ -276,8 +278,10 @@ void MainApp::_on_world_encounter(int hub_id, int neutral_node_id, const QString
     CastleDefenseInfo info = w.get_castle_defense_info(hub_id);
     army_b = copy_army(info.garrison);
     const bool owned = w.valid_player(info.owner_id);
-    if (info.hero_present && owned) hero_b = w.get_campaign_battle_hero(info.owner_id);
-    else hero_b = WorldTurnSim::battle_force("UI_TOWN_GARRISON", owned ? enemy_faction : "NEUTRAL", army_b, owned);
+    if (info.hero_present && owned)
+      hero_b = w.get_campaign_battle_hero(info.owner_id);
+    else
+      hero_b = WorldTurnSim::battle_force("UI_TOWN_GARRISON", owned ? enemy_faction : "NEUTRAL", army_b, owned);
     if (army_b.empty()) {
       // Nobody defends the town: it changes hands without a battle.
       if (!pending_map_obj_key.isEmpty()) {
@@ -289,9 +293,9 @@ void MainApp::_on_world_encounter(int hub_id, int neutral_node_id, const QString
       pending_world_hub_id = -1;
       pending_enemy_hero_pid = -1;
       pending_sanctum_attacker_pid = -1;
-      world_view->refresh_ui();
-      if (world_view->map_canvas) world_view->map_canvas->update();
-      world_view->save_checkpoint();
+      _links.world_view->refresh_ui();
+      if (_links.world_view->map_canvas) _links.world_view->map_canvas->update();
+      _links.world_view->save_checkpoint();
       return;
     }
     pending_castle_defense = info.to_json();
@@ -344,35 +348,34 @@ void MainApp::_on_world_encounter(int hub_id, int neutral_node_id, const QString
     _assault_defense_info.reset();
     pending_enemy_hero_pid = -1;
     w.complete_pending_day_settlement();
-    world_view->refresh_ui();
-    if (world_view->map_canvas) world_view->map_canvas->update();
-    world_view->save_checkpoint();
-    _resume_loaded_world_state();
+    _links.world_view->refresh_ui();
+    if (_links.world_view->map_canvas) _links.world_view->map_canvas->update();
+    _links.world_view->save_checkpoint();
+    _links.resume();
     return;
   }
   // Saved before the battle, so a quit or a crash resumes in front of it.
   std::string name_key = sanctum ? "VAULT_BLACKBOX_SANCTUM" : read_str(hero_b, "force_name_key");
   if (name_key.empty()) name_key = "FAC_" + enemy_faction;
-  if (world_view) {
-    world_view->save_prebattle_checkpoint(ojson{{"name_key", name_key}, {"count", _checkpoint_army_count(army_b)}});
+  if (_links.world_view) {
+    _links.world_view->save_prebattle_checkpoint(
+        ojson{{"name_key", name_key}, {"count", _checkpoint_army_count(army_b)}});
     ++prebattle_saves_written;
   }
   const bool tide = w.tide_active_days_left > 0;
-  _battle_mode_tag = (siege || town_assault) ? "WORLD_SIEGE" : sanctum ? "WORLD_SANCTUM" : "WORLD_FIELD";
-  _battle_ai_tier.clear();
-  _battle_draft_meta = ojson::object();
-  _battle_started_unix = Clock::current().unix_seconds();
-  _battle_used_auto = false;
+  _links.begin_record((siege || town_assault) ? "WORLD_SIEGE" : sanctum ? "WORLD_SANCTUM" : "WORLD_FIELD");
   auto battle = std::make_shared<HexCombatSim>();
-  if (battle_view) battle_view->player_side = town_assault ? 1 : 0;
+  if (_links.battle_view) _links.battle_view->player_side = town_assault ? 1 : 0;
   if (town_assault) {
     // The rival attacks from side 0; the player holds the town and its walls on side 1.
-    battle->setup_battle(loader, seed, hero_b, army_b, hero_a, army_a, {}, tide, true, false);
+    battle->setup_battle(_ctx.data, seed, hero_b, army_b, hero_a, army_a, {}, tide, true, false);
     battle->add_castle_defenses(std::max<int64_t>(1, _assault_defense_info->fort_lv));
   } else {
-    battle->setup_battle(loader, seed, hero_a, army_a, hero_b, army_b, {}, tide);
-    if (siege) battle->add_castle_defenses(siege->fort_lv);
-    else if (sanctum) battle->add_sanctum_defenses(pending_enemy_hero_pid == pending_sanctum_attacker_pid ? 0 : 1);
+    battle->setup_battle(_ctx.data, seed, hero_a, army_a, hero_b, army_b, {}, tide);
+    if (siege)
+      battle->add_castle_defenses(siege->fort_lv);
+    else if (sanctum)
+      battle->add_sanctum_defenses(pending_enemy_hero_pid == pending_sanctum_attacker_pid ? 0 : 1);
   }
   QString art_faction;
   if (town_assault) {
@@ -381,22 +384,141 @@ void MainApp::_on_world_encounter(int hub_id, int neutral_node_id, const QString
   } else {
     art_faction = enemy_faction_q.isEmpty() ? qs(w.player_view(0).faction_id()) : enemy_faction_q;
   }
-  _start_campaign_battle(battle, art_faction, sanctum, (sanctum || tide) ? "bgm_sanctum" : "bgm_battle");
+  _links.start_battle(battle, art_faction, sanctum, (sanctum || tide) ? "bgm_sanctum" : "bgm_battle");
 }
 
-void MainApp::_start_campaign_battle(std::shared_ptr<HexCombatSim> battle, const QString& art_faction,
-                                     bool sanctum_art, const QString& bgm) {
-  sim = std::move(battle);
-  if (!battle_view) return;
-  const auto art = _battlefield_art_for_faction(art_faction.toStdString(), sanctum_art);
-  battle_view->set_battlefield_art(art[0], art[1]);
-  ui::play_bgm(this, bgm);
-  battle_view->bind_sim(sim);
-  if (battle_inspector_panel) battle_inspector_panel->hide();
-  _rebuild_protocol_bar();
-  _show_mode(ShellMode::BATTLE);
-  _refresh_battle_hud();
-  battle_view->resume_ai_if_needed();
+// ---------------------------------------------------------------- settlement
+
+namespace {
+
+ojson stacks_json(const std::vector<ArmyStack>& army) {
+  ojson out = ojson::array();
+  for (const ArmyStack& s : army) out.push_back(s.to_json());
+  return out;
+}
+
+ojson fallen_json(const std::vector<DeadUnitRecord>& log) {
+  ojson out = ojson::array();
+  for (const auto& d : log) out.push_back(dead_unit_to_json(d));
+  return out;
+}
+
+// Survivors of a defending side by battle slot (living stacks, clones left out).
+SlotSurvivors slot_survivors(const HexCombatSim& b, int side) {
+  SlotSurvivors out;
+  for (const BattleStack& s : b.stacks)
+    if (s.side == side && s.alive && !s.is_clone && s.count > 0) out[s.slot] += s.count;
+  return out;
+}
+
+}  // namespace
+
+void EncounterRoad::_campaign_battle_end(int winner_side, bool surrender, int surrender_to) {
+  _links.finish_battle(winner_side, surrender, surrender_to);
+}
+
+void EncounterRoad::_settle_ai_assault(bool won) {
+  WorldTurnSim& w = _links.world_view->world_sim;
+  const int ps = _links.battle_view ? std::clamp(_links.battle_view->player_side, 0, 1) : 0;
+  if (_assault_defense_info) {
+    const int64_t hub = read_int(pending_assault, "hub_id", -1);
+    w.resolve_castle_defense(hub, *_assault_defense_info, slot_survivors(*_ctx.battle, ps), !won);
+  }
+  w.resolve_ai_assault(won, stacks_json(_ctx.battle->get_surviving_army(1 - ps)));
+  pending_assault = ojson::object();
+  pending_enemy_hero_pid = -1;
+}
+
+ojson EncounterRoad::_settle_campaign_battle(int winner_side, bool won, bool surrender, int surrender_to,
+                                             QStringList& body, QString& primary_text) {
+  (void)winner_side;
+  WorldTurnSim& w = _links.world_view->world_sim;
+  const int ps = _links.battle_view ? std::clamp(_links.battle_view->player_side, 0, 1) : 0;
+  // What the player held before the battle, for the reward chips.
+  const PlayerView before = w.player_view(0);
+  const int64_t cap0 = before.cap(), pwr0 = before.pwr(), stl0 = before.stl();
+  const int64_t sil0 = before.rare("SIL"), dat0 = before.rare("DAT"), rar0 = before.rare("RAR");
+  const ojson surv = stacks_json(_ctx.battle->get_surviving_army(ps));
+  const ojson fallen = fallen_json(_ctx.battle->dead_units_log[static_cast<size_t>(1 - ps)]);
+  const bool assault = !pending_assault.empty();
+  const bool town_defence = assault && _assault_defense_info.has_value();
+  const bool hero_defended = town_defence && _assault_defense_info->hero_present;
+  // A rival's assault settles first: it decides who keeps the town.
+  if (assault) _settle_ai_assault(won);
+  // A siege: the town's defenders come back by slot.
+  if (_castle_defense_info) {
+    w.resolve_castle_defense(pending_world_hub_id, *_castle_defense_info, slot_survivors(*_ctx.battle, 1), won);
+    _castle_defense_info.reset();
+    pending_castle_defense = ojson::object();
+  }
+  // A town held without the hero pays nothing; a hero who fought for it gains experience.
+  BattleSummary summary;
+  if (!town_defence) {
+    summary = w.apply_battle_result(0, pending_world_hub_id, pending_neutral_node_id, won, surv, fallen,
+                                    _ctx.battle->post_battle_bounty_cap[static_cast<size_t>(ps)],
+                                    _ctx.battle->retreated_side == ps, surrender, surrender_to);
+  } else if (won && hero_defended) {
+    const int64_t xp = w.battle_victory_xp(0, fallen);
+    w.grant_hero_xp(0, xp);
+    summary.xp_gained = xp;
+  }
+  pending_assault_defense = ojson::object();
+  _assault_defense_info.reset();
+  // The assault held the day; with it settled the day may close.
+  if (assault) w.complete_pending_day_settlement();
+  // A rival hero fought in the field or over the sanctum.
+  const int nplayers = static_cast<int>(w.players.size());
+  if (pending_enemy_hero_pid > 0 && pending_enemy_hero_pid < nplayers) {
+    const int rival = pending_enemy_hero_pid;
+    const int64_t withdrawn = summary.withdrawal_fee ? 0 : -1;
+    const ojson rival_surv = stacks_json(_ctx.battle->get_surviving_army(1));
+    if (rival == pending_sanctum_attacker_pid) {
+      w.resolve_sanctum_duel(rival, 0, !won, rival_surv, surv, withdrawn);
+      w.complete_pending_day_settlement();
+    } else if (rival == w.sanctum_owner_id) {
+      w.resolve_sanctum_duel(0, rival, won, surv, rival_surv, withdrawn);
+    } else if (won) {
+      w.mark_rival_hero_fallen(rival);
+    }
+  }
+  pending_enemy_hero_pid = -1;
+  pending_sanctum_attacker_pid = -1;
+  // A cleared guarded object pays out; its chest opens after the overlay.
+  if (won && !pending_map_obj_key.isEmpty()) {
+    const ObjectVictoryResult r = w.resolve_map_object_victory(0, pending_map_obj_key.toStdString());
+    if (r.obelisk_found) summary.obelisk_found = true;
+    if (!r.relics_dropped.empty()) {
+      summary.relics_dropped = r.relics_dropped;
+      CyberTheme::play_sfx(_links.host, "relic_drop");
+    }
+    if (r.pickup_shrine_stat && !r.pickup_shrine_stat->empty())
+      body << "+1 " + QString::fromStdString(*r.pickup_shrine_stat).toUpper();
+    if (r.pending_chest_key && !r.pending_chest_key->empty())
+      _pending_post_battle_chest_key = QString::fromStdString(*r.pending_chest_key);
+  }
+  if (summary.withdrawal_fee) body << tr_key("UI_WORLD_RETREAT_RETURN");
+  // The change in resources, for the overlay's chips.
+  const PlayerView after = w.player_view(0);
+  ojson resources = ojson::object();
+  resources["CAP"] = after.cap() - cap0;
+  if (after.pwr() - pwr0 > 0) resources["PWR"] = after.pwr() - pwr0;
+  if (after.stl() - stl0 > 0) resources["STL"] = after.stl() - stl0;
+  resources["SIL"] = after.rare("SIL") - sil0;
+  resources["DAT"] = after.rare("DAT") - dat0;
+  resources["RAR"] = after.rare("RAR") - rar0;
+  pending_map_obj_key.clear();
+  pending_world_hub_id = -1;
+  pending_neutral_node_id = -1;
+  // Saved before the overlay shows, so quitting from it keeps the result.
+  _links.world_view->refresh_ui();
+  _links.world_view->save_checkpoint();
+  if (summary.obelisk_found) body << tr_key("UI_OBELISK_FOUND");
+  // The primary button leads to the next held battle when one waits.
+  primary_text = QString::fromUtf8("\xE2\x96\xB8 ") +
+                 tr_key(w.has_pending_ai_battle() ? "UI_BATTLE_NEXT_DEFENSE" : "UI_RETURN_WORLD");
+  ojson out = summary.to_json();
+  out["resources"] = resources;
+  return out;
 }
 
 }  // namespace qdr

@@ -1,7 +1,7 @@
 #pragma once
-// Small painted controls of the battle bars and the result overlay: a label on a style box, a
-// picture that keeps its aspect, a commander card, a pooled turn-strip entry and the result
-// overlay's dim layer. All texts are plain text.
+// Small painted controls of the battle bars and the result overlay: a commander card, a pooled
+// turn-strip entry and the result overlay's dim layer (the box label, box panel and picture box are the
+// kit's). All texts are plain text.
 
 #include <QImage>
 #include <QLabel>
@@ -9,70 +9,10 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "ui/kit/picture_box.h"
 #include "ui/kit/style_box.h"
 
 namespace qdr {
-
-// A label drawn over a style box; its text is cut with an ellipsis when `elide` is on.
-class BoxLabel : public QLabel {
-  Q_OBJECT
-
- public:
-  explicit BoxLabel(QWidget* parent = nullptr);
-  void set_box(const StyleBox& box);
-  const StyleBox& box() const { return _box; }
-  void set_elide(bool on);
-  void set_text_color(const QColor& c);
-  QColor text_color() const { return _color; }
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-
- protected:
-  void paintEvent(QPaintEvent* e) override;
-
- private:
-  StyleBox _box;
-  bool _elide = false;
-  QColor _color = QColor("#E2E8F0");
-};
-
-// A widget that paints a style box (the glass panels of the bars and the result cards).
-class BoxPanel : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit BoxPanel(QWidget* parent = nullptr);
-  void set_box(const StyleBox& box);
-
- protected:
-  void paintEvent(QPaintEvent* e) override;
-
- private:
-  StyleBox _box;
-};
-
-// A picture fitted inside the widget with its aspect kept, scaled once per size.
-class PictureBox : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit PictureBox(QWidget* parent = nullptr);
-  void set_image(const QImage& img);
-  const QImage& image() const { return _img; }
-  bool has_image() const { return !_img.isNull(); }
-  // Cover (fill and crop) instead of fit.
-  void set_cover(bool on) { _cover = on; }
-  void set_opacity(double o) { _opacity = o; }
-
- protected:
-  void paintEvent(QPaintEvent* e) override;
-
- private:
-  QImage _img;
-  QImage _scaled;
-  bool _cover = false;
-  double _opacity = 1.0;
-};
 
 // A commander card: portrait, name line over meta line; mirrored for the right-hand side.
 // `brightness` above 1 lightens it (the pulse of the side to act).

@@ -1,4 +1,4 @@
-#include "ui/battle/effect.h"
+#include "ui/kit/effect.h"
 
 namespace qdr {
 

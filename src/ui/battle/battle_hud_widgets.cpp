@@ -1,4 +1,4 @@
-#include "ui/shell/battle_hud_widgets.h"
+#include "ui/battle/battle_hud_widgets.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -11,103 +11,9 @@
 #include <cmath>
 
 #include "ui/kit/cyber_theme.h"
+#include "ui/kit/picture_box.h"
 
 namespace qdr {
-
-// ---------------------------------------------------------------- BoxLabel
-
-BoxLabel::BoxLabel(QWidget* parent) : QLabel(parent) {
-  setTextFormat(Qt::PlainText);
-  setAttribute(Qt::WA_TranslucentBackground, true);
-}
-
-void BoxLabel::set_box(const StyleBox& box) {
-  if (box.picture_hash(QSize(64, 32), 1.0) == _box.picture_hash(QSize(64, 32), 1.0) && box.content_margins() == _box.content_margins())
-    return;
-  _box = box;
-  updateGeometry();
-  update();
-}
-
-void BoxLabel::set_elide(bool on) {
-  _elide = on;
-  update();
-}
-
-void BoxLabel::set_text_color(const QColor& c) {
-  if (c == _color) return;
-  _color = c;
-  update();
-}
-
-QSize BoxLabel::sizeHint() const {
-  const QFontMetrics fm(font());
-  const QMargins m = _box.content_margins();
-  const int w = _elide ? 40 : fm.horizontalAdvance(text());
-  return QSize(w + m.left() + m.right() + 2, fm.height() + m.top() + m.bottom());
-}
-
-QSize BoxLabel::minimumSizeHint() const {
-  if (_elide) return QSize(_box.margin_left + _box.margin_right + 20, sizeHint().height());
-  return sizeHint();
-}
-
-void BoxLabel::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  if (!_box.is_empty()) _box.paint(p, rect());
-  const QRect r = rect().marginsRemoved(_box.content_margins());
-  p.setFont(font());
-  p.setPen(_color);
-  const QFontMetrics fm(font());
-  const QString shown = _elide ? fm.elidedText(text(), Qt::ElideRight, r.width()) : text();
-  p.drawText(r, static_cast<int>(alignment()), shown);
-}
-
-// ---------------------------------------------------------------- BoxPanel
-
-BoxPanel::BoxPanel(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground, true); }
-
-void BoxPanel::set_box(const StyleBox& box) {
-  _box = box;
-  update();
-}
-
-void BoxPanel::paintEvent(QPaintEvent*) {
-  if (_box.is_empty()) return;
-  QPainter p(this);
-  _box.paint(p, rect());
-}
-
-// ---------------------------------------------------------------- PictureBox
-
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_TranslucentBackground, true);
-  setAttribute(Qt::WA_TransparentForMouseEvents, true);
-}
-
-void PictureBox::set_image(const QImage& img) {
-  if (img.cacheKey() == _img.cacheKey() && !img.isNull()) return;
-  _img = img;
-  _scaled = QImage();
-  update();
-}
-
-void PictureBox::paintEvent(QPaintEvent*) {
-  if (_img.isNull() || width() <= 0 || height() <= 0) return;
-  if (_scaled.isNull() ||
-      (_cover ? _scaled.size() != size() : (_scaled.width() > width() || _scaled.height() > height() ||
-                                            (_scaled.width() != width() && _scaled.height() != height())))) {
-    if (_cover) {
-      const QImage s = _img.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-      _scaled = s.copy((s.width() - width()) / 2, (s.height() - height()) / 2, width(), height());
-    } else {
-      _scaled = _img.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-  }
-  QPainter p(this);
-  p.setOpacity(_opacity);
-  p.drawImage((width() - _scaled.width()) / 2, (height() - _scaled.height()) / 2, _scaled);
-}
 
 // ---------------------------------------------------------------- CommanderCard
 

@@ -1,0 +1,54 @@
+#include "ui/kit/box_label.h"
+
+#include <QPainter>
+
+namespace qdr {
+
+BoxLabel::BoxLabel(QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  setAttribute(Qt::WA_TranslucentBackground, true);
+}
+
+void BoxLabel::set_box(const StyleBox& box) {
+  if (box.picture_hash(QSize(64, 32), 1.0) == _box.picture_hash(QSize(64, 32), 1.0) && box.content_margins() == _box.content_margins())
+    return;
+  _box = box;
+  updateGeometry();
+  update();
+}
+
+void BoxLabel::set_elide(bool on) {
+  _elide = on;
+  update();
+}
+
+void BoxLabel::set_text_color(const QColor& c) {
+  if (c == _color) return;
+  _color = c;
+  update();
+}
+
+QSize BoxLabel::sizeHint() const {
+  const QFontMetrics fm(font());
+  const QMargins m = _box.content_margins();
+  const int w = _elide ? 40 : fm.horizontalAdvance(text());
+  return QSize(w + m.left() + m.right() + 2, fm.height() + m.top() + m.bottom());
+}
+
+QSize BoxLabel::minimumSizeHint() const {
+  if (_elide) return QSize(_box.margin_left + _box.margin_right + 20, sizeHint().height());
+  return sizeHint();
+}
+
+void BoxLabel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (!_box.is_empty()) _box.paint(p, rect());
+  const QRect r = rect().marginsRemoved(_box.content_margins());
+  p.setFont(font());
+  p.setPen(_color);
+  const QFontMetrics fm(font());
+  const QString shown = _elide ? fm.elidedText(text(), Qt::ElideRight, r.width()) : text();
+  p.drawText(r, static_cast<int>(alignment()), shown);
+}
+
+}  // namespace qdr

@@ -1,0 +1,63 @@
+#pragma once
+// The home mode's controller: the home column (logo, the launch dock and its buttons), the
+// continue-or-new rule of its call to action and the layout rule of the logo. The root screen wires
+// the campaign buttons; the arena and lobby buttons switch the mode themselves.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include "ui/kit/mode_controller.h"
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace qdr {
+
+struct ScreenContext;
+
+class HomeScreen : public QObject, public ShellController {
+  Q_OBJECT
+
+ public:
+  // `root` is the window whose size the layout rule follows; the view is made a child of `parent`.
+  HomeScreen(ScreenContext& ctx, QWidget* root, QWidget* parent);
+
+  void leave(ShellMode next) override;
+  void enter(ShellMode previous) override;
+  void retext() override;
+
+  // Continue (with the last save's faction and day) when a save exists, else a new campaign first.
+  void refresh_cta();
+  // The column's width, the logo's height and the spacers' stretch for the window size and language.
+  void sync_logo_layout();
+
+  QWidget* home_view = nullptr;
+  QWidget* home_left_col = nullptr;
+  QWidget* home_logo = nullptr;
+  QLabel* home_title = nullptr;
+  QWidget* home_dock = nullptr;
+  QPushButton* btn_continue_campaign = nullptr;
+  QPushButton* btn_new_campaign = nullptr;
+  QPushButton* btn_save_slots = nullptr;
+  QPushButton* btn_home_arena = nullptr;
+  QPushButton* btn_home_lobby = nullptr;
+  // Stretch ratios of the column's three spacers.
+  double home_spacer_ratio[3] = {0.22, 0.14, 0.42};
+  // The save the continue button loads ("" none).
+  QString _continue_slot_id;
+
+ private:
+  void _style_cta(QPushButton* b, bool primary);
+
+  ScreenContext& _ctx;
+  QWidget* _root;
+  QHBoxLayout* _home_row = nullptr;
+  QVBoxLayout* _home_col_layout = nullptr;
+  QList<QWidget*> _home_spacers;
+};
+
+}  // namespace qdr
