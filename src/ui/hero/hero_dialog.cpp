@@ -12,17 +12,16 @@
 namespace qdr {
 
 HeroDialog::HeroDialog(const QString& node_name, const QColor& veil, QWidget* parent)
-    : ConfirmOverlayEsc(parent), _veil(veil) {
-  setObjectName(node_name);
+    : ModalFrame(node_name, Bare{}, parent), _veil(veil) {
   setAttribute(Qt::WA_NoSystemBackground, true);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  _card = new BoxPanel(this);
-  _card->setObjectName("HeroCard");
-  auto* card_col = new QVBoxLayout(_card);
+  _panel = new BoxPanel(this);
+  _panel->setObjectName("HeroCard");
+  auto* card_col = new QVBoxLayout(_panel);
   card_col->setContentsMargins(0, 0, 0, 0);
   card_col->setSpacing(0);
-  _stripe = new BoxPanel(_card);
+  _stripe = new BoxPanel(_panel);
   _stripe->setFixedHeight(3);
   _stripe->hide();
   card_col->addWidget(_stripe);
@@ -31,20 +30,18 @@ HeroDialog::HeroDialog(const QString& node_name, const QColor& veil, QWidget* pa
   _column->setSpacing(10);
   card_col->addLayout(_column);
   outer->addStretch(1);
-  outer->addWidget(_card, 0, Qt::AlignHCenter);
+  outer->addWidget(_panel, 0, Qt::AlignHCenter);
   outer->addStretch(1);
   set_card_look(QColor("#0E1A2E"), QColor("#38BDF8"));
   cancel_cb = [this] {
     if (!isVisible() || blocked()) return;
     dismiss();
   };
-  if (parent) parent->installEventFilter(this);
-  hide();
 }
 
 void HeroDialog::set_card_look(const QColor& fill, const QColor& border, int border_w) {
   StyleBox b = CyberTheme::glass_box(fill, border, 12, border_w, 0, 0, 8);
-  _card->set_box(b);
+  _panel->set_box(b);
 }
 
 void HeroDialog::set_stripe(const QColor& color) {
@@ -78,17 +75,7 @@ void HeroDialog::paintEvent(QPaintEvent*) {
 void HeroDialog::mousePressEvent(QMouseEvent* e) {
   e->accept();  // the veil takes every press
   if (e->button() != Qt::LeftButton || blocked()) return;
-  if (!_card->geometry().contains(e->position().toPoint())) dismiss();
-}
-
-bool HeroDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-  return ConfirmOverlayEsc::eventFilter(watched, event);
-}
-
-void HeroDialog::showEvent(QShowEvent* event) {
-  if (parentWidget()) setGeometry(parentWidget()->rect());
-  ConfirmOverlayEsc::showEvent(event);
+  if (!_panel->geometry().contains(e->position().toPoint())) dismiss();
 }
 
 namespace hero_ui {

@@ -1,8 +1,8 @@
 #pragma once
-// HeroDialog: the frame the four hero dialogs stand on — a full-window veil that takes every
-// press, one centred card, Esc and a press outside the card routed to dismiss() unless an
-// overlay the dialog opened (or one named by blocker()) is open. Everything a dialog needs of the
-// modal base goes through here, so moving onto another frame touches this file only.
+// HeroDialog: the kit's modal frame as the four hero dialogs use it — a full-window veil that
+// takes every press, one centred card painted in the dialog's own look with an optional accent
+// stripe, Esc and a press outside the card routed to dismiss() unless an overlay the dialog
+// opened is open (blocked()). The dialogs reach the frame only through here.
 
 #include <QColor>
 #include <QFrame>
@@ -12,7 +12,7 @@
 #include <QString>
 
 #include "ui/kit/box_panel.h"
-#include "ui/kit/confirm_overlay_esc.h"
+#include "ui/kit/modal_frame.h"
 #include "ui/kit/picture_box.h"
 #include "ui/kit/style_box.h"
 
@@ -20,13 +20,13 @@ class QVBoxLayout;
 
 namespace qdr {
 
-class HeroDialog : public ConfirmOverlayEsc {
+class HeroDialog : public ModalFrame {
   Q_OBJECT
 
  public:
   HeroDialog(const QString& node_name, const QColor& veil, QWidget* parent);
 
-  QWidget* card() const { return _card; }
+  QWidget* card() const { return _panel; }
   void set_card_look(const QColor& fill, const QColor& border, int border_w = 1);
   // The thin accent stripe across the top of the card; an invalid colour hides it.
   void set_stripe(const QColor& color);
@@ -46,12 +46,10 @@ class HeroDialog : public ConfirmOverlayEsc {
 
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   QColor _veil;
-  BoxPanel* _card = nullptr;
+  BoxPanel* _panel = nullptr;
   BoxPanel* _stripe = nullptr;
   QVBoxLayout* _column = nullptr;
 };
