@@ -608,6 +608,7 @@ TEST_F(HeroScreens, Pictures) {
     app->level_up_modal->hide();
 
     BattleHeroState bh = h0;
+    bh.protocols = ojson::array();
     for (const std::string& id : app->loader.protocols.ids()) bh.protocols.push_back(id);
     app->skill_modal->open_for_battle(app->loader, bh, false, false, {"P_ALG_BLESS"});
     shot("book_battle");

@@ -1,6 +1,9 @@
 #include "ui/hero/hero_dialog.h"
 
+#include <QLayout>
 #include <QMouseEvent>
+
+#include <functional>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -18,6 +21,7 @@ HeroDialog::HeroDialog(const QString& node_name, const QColor& veil, QWidget* pa
   outer->setContentsMargins(0, 0, 0, 0);
   _panel = new BoxPanel(this);
   _panel->setObjectName("HeroCard");
+  _panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);  // never taller than its content
   auto* card_col = new QVBoxLayout(_panel);
   card_col->setContentsMargins(0, 0, 0, 0);
   card_col->setSpacing(0);
@@ -60,6 +64,17 @@ void HeroDialog::present() {
   if (parentWidget()) setGeometry(parentWidget()->rect());
   show();
   raise();
+}
+
+void HeroDialog::relayout() {
+  std::function<void(QLayout*)> walk = [&walk](QLayout* l) {
+    if (!l) return;
+    for (int i = 0; i < l->count(); ++i)
+      if (QLayoutItem* it = l->itemAt(i); it && it->layout()) walk(it->layout());
+    l->invalidate();
+  };
+  walk(_panel->layout());
+  if (layout()) layout()->invalidate();
 }
 
 void HeroDialog::dismiss() {

@@ -41,6 +41,8 @@ class HeroDialog : public ModalFrame {
   virtual void dismiss();
   // True while an overlay keeps Esc and outside presses from closing this dialog.
   virtual bool blocked() const { return false; }
+  // After a size change inside the card: nested layouts keep their cached sizes otherwise.
+  void relayout();
   // The column inside the card.
   QVBoxLayout* column() const { return _column; }
 

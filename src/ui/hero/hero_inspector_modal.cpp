@@ -272,7 +272,7 @@ void HeroInspectorModal::_fit_body_height() {
   const int content = l->hasHeightForWidth() ? l->totalHeightForWidth(w) : l->totalSizeHint().height();
   _scroll->setMinimumHeight(std::min(content, limit));
   _scroll->setMaximumHeight(std::min(content, limit));
-  card()->adjustSize();
+  relayout();
 }
 
 bool HeroInspectorModal::blocked() const {
@@ -364,7 +364,7 @@ void HeroInspectorModal::_rebuild_army(const DataLoader& loader, WorldTurnSim& w
     const QColor fill = selected ? QColor("#1B2B45") : QColor("#0F1A2D");
     card->set_box(selected ? CyberTheme::glass_box(fill, kGold, 9, 2, 8, 6, 0)
                            : CyberTheme::glass_box(fill, CyberTheme::rgba(0.22, 0.74, 0.97, 0.25), 9, 1, 8, 6, 0));
-    card->setFixedWidth(compact ? 200 : 218);
+    card->setFixedWidth(compact ? 232 : 256);
     auto* h = new QHBoxLayout(card);
     h->setContentsMargins(8, 6, 8, 6);
     h->setSpacing(8);
@@ -395,7 +395,8 @@ void HeroInspectorModal::_rebuild_army(const DataLoader& loader, WorldTurnSim& w
         b->setFocusPolicy(Qt::NoFocus);
         b->setFixedHeight(compact ? 42 : 28);
         CyberTheme::style_button(b, CyberTheme::rgba(0.07, 0.13, 0.24, 0.92), CyberTheme::rgba(0.22, 0.74, 0.97, 0.45),
-                                 CyberTheme::rgba(0.08, 0.34, 0.56, 0.96), 7, 6, 2);
+                                 CyberTheme::rgba(0.08, 0.34, 0.56, 0.96), 7, 4, 2);
+        b->setFont(CyberTheme::ui_font(m ? 14 : 12));
         const int64_t amount = sb.amount;
         connect(b, &QPushButton::clicked, this, [this, pid, i, amount, uid, name, count] {
           _selected_stack_idx = i;

@@ -184,6 +184,10 @@ void LawTreeModal::_rebuild() {
     v->addStretch(1);
     _columns_row->addWidget(col, 1);
   }
+  // The columns show whole up to the window's height; beyond it they scroll.
+  const int room = std::max(120, s.height() - 36 - 90);
+  _scroll->setMinimumHeight(std::min(_columns->sizeHint().height(), room));
+  relayout();
 }
 
 void LawTreeModal::_confirm_enact(const QString& law_id, const QString& name, const QString& effect, int branch,

@@ -246,6 +246,7 @@ void LevelUpModal::open_level_up(const DataLoader& loader, int64_t hero_level, c
     }
   }
   for (LevelUpChoiceCard* c : _cards) c->show();
+  relayout();
   present();
 }
 

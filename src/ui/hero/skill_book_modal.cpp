@@ -370,6 +370,7 @@ void SkillBookModal::_rebuild_list() {
   if (_active_tab == "TALENTS") _build_talents();
   else _build_protocols();
   _grid->setRowStretch(_grid->rowCount(), 1);
+  relayout();  // the list changes height between tabs
 }
 
 void SkillBookModal::_build_protocols() {
