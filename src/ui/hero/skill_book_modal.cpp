@@ -370,6 +370,8 @@ void SkillBookModal::_rebuild_list() {
   if (_active_tab == "TALENTS") _build_talents();
   else _build_protocols();
   _grid->setRowStretch(_grid->rowCount(), 1);
+  _grid->invalidate();
+  _list->updateGeometry();
   relayout();  // the list changes height between tabs
 }
 
@@ -406,6 +408,7 @@ void SkillBookModal::_build_protocols() {
       h->addWidget(pin, 0, Qt::AlignTop);
     }
     _grid->addWidget(cell, i / 2, i % 2);
+    cell->show();
     ++i;
   }
 }
@@ -444,7 +447,7 @@ void SkillBookModal::_build_talents() {
     const QString fb = qs(read_str(*def, "name_zh", ""));
     const QString name = ui::tr_entity(qs(id), fb.isEmpty() ? qs(id) : fb);
     top->addWidget(hero_ui::label(card, format_text("%s  %s", {name, owned ? format_text("Lv.%d/3", {lv}) : QString("—")}),
-                                  compact ? 13 : 14, owned ? QColor("#FFFFFF") : QColor("#94A3B8"), true, true),
+                                  compact ? 13 : 14, owned ? QColor("#FFFFFF") : QColor("#94A3B8"), true),
                    1);
     v->addLayout(top);
     if (const ojson* subs = read_arr(*def, "subs")) {
@@ -461,12 +464,13 @@ void SkillBookModal::_build_talents() {
         si->set_image(ArtTexture::talent_icon_for(qs(sub), _loader));
         row->addWidget(si);
         row->addWidget(hero_ui::label(card, (has ? "✓ " : "◇ ") + ArtTexture::talent_branch_name(*def, qs(sub), locale),
-                                      compact ? 12 : 13, has ? QColor("#FACC15") : QColor("#94A3B8"), false, true),
+                                      compact ? 12 : 13, has ? QColor("#FACC15") : QColor("#94A3B8")),
                        1);
         v->addLayout(row);
       }
     }
     _grid->addWidget(card, i / 2, i % 2);
+    card->show();  // measured by the list at once, not at the next turn of the loop
     ++i;
   }
 }
