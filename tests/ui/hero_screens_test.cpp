@@ -553,7 +553,18 @@ TEST_F(HeroScreens, Pictures) {
     const QString tag = QString("%1x%2").arg(sz.w).arg(sz.h);
     auto shot = [&](const QString& scene) {
       frames(3);
-      EXPECT_TRUE(ui_test::save_checked_png(app->grab().toImage(),
+      // On the phone the map behind still moves between runs: the open dialog alone is pictured.
+      QWidget* what = app.get();
+      if (sz.phone) {
+        for (QWidget* d : {static_cast<QWidget*>(app->findChild<ConfirmOverlay*>(ConfirmOverlay::NODE_NAME)),
+                           static_cast<QWidget*>(app->hero_modal), static_cast<QWidget*>(app->law_tree_modal),
+                           static_cast<QWidget*>(app->level_up_modal), static_cast<QWidget*>(app->skill_modal)})
+          if (d && d->isVisible()) {
+            what = d;
+            break;
+          }
+      }
+      EXPECT_TRUE(ui_test::save_checked_png(what->grab().toImage(),
                                             QString::fromUtf8(QDR_SHOT_DIR) + "/hero_" + scene + "_" + tag + ".png"));
     };
     const std::string unit = world().player_view(0).hero_army()[0]["unit_id"].get<std::string>();

@@ -2,6 +2,8 @@
 
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
 
 #include <functional>
 #include <QPainter>
@@ -64,6 +66,40 @@ void HeroDialog::present() {
   if (parentWidget()) setGeometry(parentWidget()->rect());
   show();
   raise();
+}
+
+QPushButton* HeroDialog::make_close_button(const QString& name, QSize desktop, QSize phone) {
+  auto* b = new QPushButton(_panel);
+  b->setObjectName(name);
+  b->setFocusPolicy(Qt::NoFocus);
+  if (desktop.isValid()) b->setFixedSize(mobile() ? phone : desktop);
+  CyberTheme::style_button(b);
+  connect(b, &QPushButton::clicked, this, [this] {
+    CyberTheme::play_sfx(this, "ui_click");
+    hide();
+  });
+  return b;
+}
+
+QScrollArea* HeroDialog::make_scroll(QWidget* content, int deadzone) {
+  auto* s = new QScrollArea(_panel);
+  s->setWidgetResizable(true);
+  s->setFrameShape(QFrame::NoFrame);
+  s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  s->viewport()->setAutoFillBackground(false);
+  s->setWidget(content);
+  CyberTheme::enable_touch_scroll(s, deadzone);
+  return s;
+}
+
+void HeroDialog::clear_layout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
 }
 
 void HeroDialog::relayout() {

@@ -16,6 +16,9 @@
 #include "ui/kit/picture_box.h"
 #include "ui/kit/style_box.h"
 
+class QLayout;
+class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace qdr {
@@ -41,6 +44,12 @@ class HeroDialog : public ModalFrame {
   virtual void dismiss();
   // True while an overlay keeps Esc and outside presses from closing this dialog.
   virtual bool blocked() const { return false; }
+  // A close button (no keyboard focus, the kit's look) that plays "ui_click" and hides the dialog.
+  QPushButton* make_close_button(const QString& name, QSize desktop, QSize phone);
+  // A vertical, touch-scrolled area around `content`.
+  QScrollArea* make_scroll(QWidget* content, int deadzone);
+  // Empties a layout; its widgets go at the end of the frame (one of them may be running).
+  static void clear_layout(QLayout* layout);
   // After a size change inside the card: nested layouts keep their cached sizes otherwise.
   void relayout();
   // The column inside the card.

@@ -101,28 +101,13 @@ void HeroInspectorModal::_build_ui() {
   auto* header = new QHBoxLayout;
   _title = hero_ui::label(card(), QString(), m ? 24 : 19, kGold, true, true);
   header->addWidget(_title, 1);
-  _close = new QPushButton(card());
-  _close->setObjectName("BtnHeroModalClose");
-  _close->setFocusPolicy(Qt::NoFocus);
-  _close->setFixedSize(m ? QSize(92, 44) : QSize(72, 32));
-  CyberTheme::style_button(_close);
-  connect(_close, &QPushButton::clicked, this, [this] {
-    CyberTheme::play_sfx(this, "ui_click");
-    hide();
-  });
+  _close = make_close_button("BtnHeroModalClose", QSize(72, 32), QSize(92, 44));
   header->addWidget(_close, 0, Qt::AlignTop);
   col->addLayout(header);
 
-  _scroll = new QScrollArea(card());
-  _scroll->setObjectName("HeroBodyScroll");
-  _scroll->setWidgetResizable(true);
-  _scroll->setFrameShape(QFrame::NoFrame);
-  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->viewport()->setAutoFillBackground(false);
   _body = new QWidget;
-  _body->setAutoFillBackground(false);
-  _scroll->setWidget(_body);
-  CyberTheme::enable_touch_scroll(_scroll, m ? 16 : 10);
+  _scroll = make_scroll(_body, m ? 16 : 10);
+  _scroll->setObjectName("HeroBodyScroll");
   col->addWidget(_scroll, 1);
 
   auto* body = new QVBoxLayout(_body);
@@ -244,16 +229,6 @@ void HeroInspectorModal::_set_stat(const QString& key, const QString& value) {
   it->second.second->setText(value);
 }
 
-void HeroInspectorModal::_clear(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();  // a button of the old sheet may be the one running this
-    }
-    delete item;
-  }
-}
-
 void HeroInspectorModal::_schedule_fit() {
   if (_fit_queued) return;
   _fit_queued = true;
@@ -342,7 +317,7 @@ void HeroInspectorModal::_rebuild_army(const DataLoader& loader, WorldTurnSim& w
   const bool m = mobile();
   const bool compact = m || screen_size().width() < 1000;
   const int scroll_pos = _scroll->verticalScrollBar()->value();
-  _clear(_army_flow);
+  clear_layout(_army_flow);
   const ojson& army = world.player_view(pid).hero_army();
   const int n = static_cast<int>(army.size());
   if (_selected_stack_idx >= n) _selected_stack_idx = -1;
@@ -443,7 +418,7 @@ void HeroInspectorModal::_rebuild_army(const DataLoader& loader, WorldTurnSim& w
 void HeroInspectorModal::_rebuild_relics(const DataLoader& loader, const ojson& relics) {
   const bool m = mobile();
   _relic_header->setText(ui::tr_fmt("UI_HERO_RELICS_FMT", {static_cast<int64_t>(relics.size())}));
-  _clear(_relic_layout);
+  clear_layout(_relic_layout);
   if (relics.empty()) {
     auto* empty = new BoxPanel(_relic_grid);
     empty->set_box(CyberTheme::glass_box(QColor("#0F1A2D"), CyberTheme::with_alpha(kMuted, 0.3), 9, 1, 10, 10, 0));
@@ -627,7 +602,7 @@ void HeroInspectorModal::open_battle_hero(const DataLoader& loader, const HexCom
   _meta->setText(meta.join("  |  "));
 
   // Army: the side's living stacks, clones left out.
-  _clear(_army_flow);
+  clear_layout(_army_flow);
   ojson living = ojson::array();
   std::vector<const BattleStack*> shown;
   for (const BattleStack& s : sim.stacks) {
@@ -660,7 +635,7 @@ void HeroInspectorModal::open_battle_hero(const DataLoader& loader, const HexCom
   // Loadout: the protocols with a definition; the header counts every id.
   const int64_t n_proto = h.protocols.is_array() ? static_cast<int64_t>(h.protocols.size()) : 0;
   _relic_header->setText(ui::tr_fmt("UI_HERO_BTL_LOADOUT_FMT", {n_proto, int64_t{0}}));
-  _clear(_relic_layout);
+  clear_layout(_relic_layout);
   int i = 0;
   if (h.protocols.is_array()) {
     for (const auto& pid : h.protocols) {

@@ -65,7 +65,6 @@ class HeroInspectorModal : public HeroDialog {
   void _set_width();
   void _set_portrait(const QString& path);
   void _set_stat(const QString& key, const QString& value);
-  void _clear(QLayout* layout);
   void _schedule_fit();
   void _rebuild_army(const DataLoader& loader, WorldTurnSim& world, int64_t pid);
   void _rebuild_relics(const DataLoader& loader, const ojson& relics);

@@ -49,29 +49,15 @@ LawTreeModal::LawTreeModal(QWidget* parent) : HeroDialog("LawTreeModal", QColor(
   _pts_text = hero_ui::label(_pts_pill, QString(), m ? 17 : 14, QColor("#FDE047"), true);
   pl->addWidget(_pts_text);
   header->addWidget(_pts_pill, 0, Qt::AlignVCenter);
-  _close = new QPushButton(card());
-  _close->setObjectName("BtnLawClose");
-  _close->setFocusPolicy(Qt::NoFocus);
-  _close->setFixedSize(m ? QSize(92, 40) : QSize(74, 32));
-  CyberTheme::style_button(_close);
-  connect(_close, &QPushButton::clicked, this, [this] {
-    CyberTheme::play_sfx(this, "ui_click");
-    hide();
-  });
+  _close = make_close_button("BtnLawClose", QSize(74, 32), QSize(92, 40));
   header->addWidget(_close, 0, Qt::AlignVCenter);
   column()->addLayout(header);
-  _scroll = new QScrollArea(card());
-  _scroll->setWidgetResizable(true);
-  _scroll->setFrameShape(QFrame::NoFrame);
-  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->viewport()->setAutoFillBackground(false);
   _columns = new QWidget;
   _columns->setObjectName("LawColumns");
   _columns_row = new QHBoxLayout(_columns);
   _columns_row->setContentsMargins(0, 0, 0, 0);
   _columns_row->setSpacing(10);
-  _scroll->setWidget(_columns);
-  CyberTheme::enable_touch_scroll(_scroll);
+  _scroll = make_scroll(_columns, 16);
   column()->addWidget(_scroll, 1);
 }
 
@@ -97,13 +83,7 @@ void LawTreeModal::_rebuild() {
   card()->setMinimumSize(std::max(0, std::min(s.width() - 36, m ? 1020 : 880)),
                          std::max(0, std::min(s.height() - 36, m ? 370 : 330)));
   card()->setMaximumSize(std::max(0, s.width() - 36), std::max(0, s.height() - 36));
-  while (QLayoutItem* item = _columns_row->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  clear_layout(_columns_row);
   const PlayerView p = _world_sim->player_view(0);
   const std::string faction = p.faction_id();
   const int64_t points = p.law_points();

@@ -134,13 +134,7 @@ void LevelUpModal::open_level_up(const DataLoader& loader, int64_t hero_level, c
     _group->removeButton(c);
   }
   _cards.clear();
-  while (QLayoutItem* item = _row_layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  clear_layout(_row_layout);
   _row_layout->setSpacing(gap);
 
   const QString locale = ui::current_locale_code();

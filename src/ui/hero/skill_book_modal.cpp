@@ -123,14 +123,7 @@ SkillBookModal::SkillBookModal(QWidget* parent) : HeroDialog("SkillBookModal", Q
   _pill_text = hero_ui::label(pill, QString(), m ? 16 : 13, QColor("#7DD3FC"), true);
   pl->addWidget(_pill_text);
   header->addWidget(pill, 0, Qt::AlignVCenter);
-  _close = new QPushButton(card());
-  _close->setObjectName("BtnSkillBookClose");
-  _close->setFocusPolicy(Qt::NoFocus);
-  CyberTheme::style_button(_close);
-  connect(_close, &QPushButton::clicked, this, [this] {
-    CyberTheme::play_sfx(this, "ui_click");
-    hide();
-  });
+  _close = make_close_button("BtnSkillBookClose", QSize(), QSize());
   header->addWidget(_close, 0, Qt::AlignVCenter);
   column()->addLayout(header);
 
@@ -156,18 +149,12 @@ SkillBookModal::SkillBookModal(QWidget* parent) : HeroDialog("SkillBookModal", Q
   _filter_layout->setContentsMargins(0, 0, 0, 0);
   _filter_layout->setSpacing(6);
   column()->addWidget(_filter_bar);
-  _scroll = new QScrollArea(card());
-  _scroll->setObjectName("SkillBookList");
-  _scroll->setWidgetResizable(true);
-  _scroll->setFrameShape(QFrame::NoFrame);
-  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->viewport()->setAutoFillBackground(false);
   _list = new QWidget;
   _grid = new QGridLayout(_list);
   _grid->setContentsMargins(0, 0, 4, 0);
   _grid->setSpacing(8);
-  _scroll->setWidget(_list);
-  CyberTheme::enable_touch_scroll(_scroll, m ? 16 : 10);
+  _scroll = make_scroll(_list, m ? 16 : 10);
+  _scroll->setObjectName("SkillBookList");
   column()->addWidget(_scroll, 0, Qt::AlignHCenter);
 }
 
@@ -258,13 +245,7 @@ void SkillBookModal::_rebuild_filter_bar() {
     if (_active_tab == tab_ids[i]) CyberTheme::style_selection(_tabs[i]);
     else CyberTheme::style_button(_tabs[i]);
   }
-  while (QLayoutItem* item = _filter_layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  clear_layout(_filter_layout);
   const bool m = mobile();
   for (const char* f : kFilters) {
     const QString school = QString::fromLatin1(f);
@@ -359,13 +340,7 @@ void SkillBookModal::_rebuild_list() {
   if (_active_tab == "STRATEGIC") list_h = m ? 128 : 112;
   else list_h = s.height() >= 500 ? std::min(s.height() - 200, m ? 380 : 300) : 180;
   _scroll->setFixedSize(std::max(0, card_w - 44), std::max(0, list_h));
-  while (QLayoutItem* item = _grid->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  clear_layout(_grid);
   for (int c = 0; c < 2; ++c) _grid->setColumnStretch(c, 1);
   if (_active_tab == "TALENTS") _build_talents();
   else _build_protocols();
