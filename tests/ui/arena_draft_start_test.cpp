@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/battle/battle_hud.h"
 #include "sim/arena/arena_draft_sim.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "shell_test_util.h"
@@ -45,9 +46,9 @@ TEST_F(ArenaDraftStart, OfflineConfirmTakesTheDraftedArmiesAndReplays) {
   const ojson& sk = m["sk"];
   EXPECT_EQ(read_str(sk, "ai_tier"), "MASTER");
   EXPECT_EQ(a.sim->ai_tier, "MASTER");
-  EXPECT_EQ(a._battle_ai_tier, "MASTER");
+  EXPECT_EQ(a.hud->_battle_ai_tier, "MASTER");
   EXPECT_EQ(a.sim->arena_sudden_death_round, 8);
-  EXPECT_EQ(read_str(a._battle_draft_meta, "packs"), read_str(sk, "draft_packs"));
+  EXPECT_EQ(read_str(a.hud->_battle_draft_meta, "packs"), read_str(sk, "draft_packs"));
   const int64_t seed = read_int(m, "seed", -1);
   for (const Cell& c : HexCombatSim::generate_field_obstacles(seed)) EXPECT_TRUE(a.sim->obstacle_cells().has(c));
   EXPECT_EQ(side_army(*a.sim, 0), army_from_json(sk["drafted_army_a"]));
@@ -80,7 +81,7 @@ TEST_F(ArenaDraftStart, EmptyExtrasGiveBothSidesBalancedArmies) {
   EXPECT_EQ(side_army(*a.sim, 1),
             ArenaDraftSim::build_balanced_arena_army(a.loader, "OPEN_DIFFUSION", m["hb"], seed + 1));
   EXPECT_EQ(a.sim->ai_tier, "STANDARD");
-  EXPECT_EQ(a._battle_ai_tier, "STANDARD");
+  EXPECT_EQ(a.hud->_battle_ai_tier, "STANDARD");
 }
 
 TEST_F(ArenaDraftStart, AConfirmationInARoomStartsNothing) {

@@ -6,6 +6,7 @@
 #include "platform/fake_clock.h"
 #include "platform/fake_platform_info.h"
 #include "screens_harness.h"
+#include "ui/battle/battle_hud.h"
 #include "ui/shell/main_app.h"
 #include "ui/arena/arena_session.h"
 #include "ui/shell/encounter_road.h"
@@ -30,8 +31,8 @@ TEST(BattleViewArena, OfflineStartRetryAndArt) {
   EXPECT_EQ(app->current_mode(), "BATTLE");
   EXPECT_EQ(view->_bg_file, "frontier_floor.jpg");
   EXPECT_EQ(app->sim->arena_sudden_death_round, 8);
-  EXPECT_EQ(app->_battle_mode_tag, "ARENA_OFFLINE");
-  EXPECT_EQ(app->_battle_ai_tier, "STANDARD");
+  EXPECT_EQ(app->hud->_battle_mode_tag, "ARENA_OFFLINE");
+  EXPECT_EQ(app->hud->_battle_ai_tier, "STANDARD");
   const int64_t seed = read_int(app->arena->last_match_params, "seed", -1);
   EXPECT_GE(seed, 0);
   EXPECT_LE(seed, 0x7FFFFFFF);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "ui/battle/battle_hud.h"
 #include "platform/fake_clock.h"
 #include "platform/saves/save_service.h"
 #include "shell_test_util.h"
@@ -111,7 +112,7 @@ TEST_F(EncounterRoad, HeadlessGuardBattleToTheWorld) {
   EXPECT_TRUE(slot_file(SaveService::PREBATTLE_SLOT_ID));
   EXPECT_EQ(a.road->prebattle_saves_written, 1);
   const bool sanctum = world().map_objects.find(key)->type == "SANCTUM";
-  EXPECT_EQ(a._battle_mode_tag, sanctum ? "WORLD_SANCTUM" : "WORLD_FIELD");
+  EXPECT_EQ(a.hud->_battle_mode_tag, sanctum ? "WORLD_SANCTUM" : "WORLD_FIELD");
   QFile::remove(QString::fromStdString(SaveService::slot_paths("auto_0").path));
   play_out();
   a._campaign_battle_end(a.sim->winner_side);
@@ -180,7 +181,7 @@ TEST_F(EncounterRoad, OfferAcceptWatchAndEsc) {
   EXPECT_EQ(a.current_mode(), "BATTLE");
   EXPECT_TRUE(static_cast<bool>(a.road->_watch_manual_start));
   EXPECT_TRUE(a.battle_view->auto_play);
-  EXPECT_TRUE(a._battle_used_auto);
+  EXPECT_TRUE(a.hud->_battle_used_auto);
   play_out();
   a._campaign_battle_end(a.sim->winner_side);
   EXPECT_EQ(a.road->watch_done_prompts, 1);
@@ -211,12 +212,12 @@ TEST_F(EncounterRoad, AcceptingSettlesWithoutTheBattleMode) {
   EXPECT_NE(a.current_mode(), "BATTLE");
   EXPECT_EQ(a.road->campaign_results_shown, 1);
   EXPECT_EQ(a.road->prebattle_saves_written, 1);
-  EXPECT_TRUE(a._battle_used_auto);
-  EXPECT_EQ(a._battle_mode_tag, world().map_objects.find(key) && world().map_objects.find(key)->type == "SANCTUM"
+  EXPECT_TRUE(a.hud->_battle_used_auto);
+  EXPECT_EQ(a.hud->_battle_mode_tag, world().map_objects.find(key) && world().map_objects.find(key)->type == "SANCTUM"
                                     ? "WORLD_SANCTUM"
                                     : "WORLD_FIELD");
-  EXPECT_TRUE(a._battle_ai_tier.empty());
-  EXPECT_EQ(a._battle_started_unix, clock.unix_seconds());
+  EXPECT_TRUE(a.hud->_battle_ai_tier.empty());
+  EXPECT_EQ(a.hud->_battle_started_unix, clock.unix_seconds());
 }
 
 TEST_F(EncounterRoad, APredictedDefeatAcceptedKillsTheHeroAndEscFightsByHand) {
@@ -266,9 +267,9 @@ TEST_F(EncounterRoad, TownAssaultHasNoCancelAndNoRetreat) {
   EXPECT_EQ(a.sim, first);
   EXPECT_EQ(a.battle_view->player_side, 1);
   EXPECT_TRUE(a.sim->siege_mode);
-  EXPECT_EQ(a._battle_mode_tag, "WORLD_SIEGE");
+  EXPECT_EQ(a.hud->_battle_mode_tag, "WORLD_SIEGE");
   a._confirm_campaign_retreat();
-  EXPECT_EQ(a.battle_status_text, t("UI_AI_ASSAULT_NO_RETREAT"));
+  EXPECT_EQ(a.hud->battle_status_text, t("UI_AI_ASSAULT_NO_RETREAT"));
   EXPECT_EQ(dialog(), nullptr);
 }
 
@@ -290,7 +291,7 @@ TEST_F(EncounterRoad, SanctumChallengeAndSeeds) {
   world().players[2]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
   a._on_sanctum_defense_challenge(2);
   ASSERT_EQ(a.current_mode(), "BATTLE");
-  EXPECT_EQ(a._battle_mode_tag, "WORLD_SANCTUM");
+  EXPECT_EQ(a.hud->_battle_mode_tag, "WORLD_SANCTUM");
   EXPECT_EQ(a.road->pending_sanctum_attacker_pid, 2);
   // The barrier stands on the player's half.
   int near = 0, far = 0;
@@ -328,7 +329,7 @@ TEST_F(EncounterRoad, WithdrawalQuotesAndPays) {
   EXPECT_FALSE(a.sim->finished);
   EXPECT_EQ(a.road->campaign_results_shown, 0);
   frames(2);
-  EXPECT_EQ(a.battle_status_text, a._withdrawal_funds_hint(world().quote_campaign_withdrawal(0, surv, false)));
+  EXPECT_EQ(a.hud->battle_status_text, a._withdrawal_funds_hint(world().quote_campaign_withdrawal(0, surv, false)));
   // With the money back: a flight pays its fee and lists the whole army as lost.
   world().players[0]["cap"] = flee.fee + 10;
   a._confirm_campaign_retreat();
@@ -560,12 +561,12 @@ TEST_F(EncounterRoad, TheNoRetreatNoticeOutlivesAHudRefreshUntilTheBattleMoves) 
   a._confirm_campaign_retreat();
   a._refresh_battle_hud();
   frames(2);
-  ASSERT_NE(a.hud_status_label, nullptr);
-  EXPECT_EQ(a.hud_status_label->text(), t("UI_AI_ASSAULT_NO_RETREAT"));
+  ASSERT_NE(a.hud->hud_status_label, nullptr);
+  EXPECT_EQ(a.hud->hud_status_label->text(), t("UI_AI_ASSAULT_NO_RETREAT"));
   BattleAI::take_turn(*a.sim);
   a._refresh_battle_hud();
-  EXPECT_NE(a.hud_status_label->text(), t("UI_AI_ASSAULT_NO_RETREAT"));
-  EXPECT_TRUE(a.battle_status_text.isEmpty());
+  EXPECT_NE(a.hud->hud_status_label->text(), t("UI_AI_ASSAULT_NO_RETREAT"));
+  EXPECT_TRUE(a.hud->battle_status_text.isEmpty());
 }
 
 TEST_F(EncounterRoad, ClicksAtBoardCellsMoveTwiceAndAttack) {

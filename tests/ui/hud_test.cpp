@@ -7,8 +7,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QPointingDevice>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QtTest/QTest>
 
+#include "ui/battle/battle_hud.h"
+#include "platform/audio/audio_backend.h"
+#include "platform/audio/audio_mgr.h"
+#include "ui/battle/unit_details.h"
+#include "ui/hero/skill_book_modal.h"
+#include "ui/kit/picture_box.h"
 #include "platform/clock.h"
 #include "platform/fake_clock.h"
 #include "platform/text_format.h"
@@ -73,7 +82,7 @@ class Hud : public ShellFixture {
   }
   std::vector<QWidget*> strip(MainApp& a) {
     std::vector<QWidget*> out;
-    QLayout* row = a.battle_queue_entries->layout();
+    QLayout* row = a.hud->battle_queue_entries->layout();
     for (int i = 0; i < row->count(); ++i)
       if (QWidget* w = row->itemAt(i)->widget(); w && !w->isHidden()) out.push_back(w);
     return out;
@@ -106,31 +115,31 @@ TEST_F(Hud, LayoutClassesByWidth) {
     a.battle_view->targeting_mode = "NONE";
     a._refresh_battle_hud();
     EXPECT_EQ(static_cast<int>(strip(a).size()), r.entries);
-    EXPECT_EQ(a.btn_hero_atk_card->minimumWidth(), r.card);
-    EXPECT_EQ(a.btn_hero_def_card->minimumWidth(), r.card);
-    EXPECT_EQ(a.battle_queue_scroll->minimumWidth(), r.strip_w);
-    EXPECT_EQ(a.fav_proto_bar->isHidden(), r.narrow);
-    EXPECT_GT(a.fav_proto_bar->layout()->count(), 0);  // filled on desktops, shown only when wide
-    EXPECT_EQ(a.btn_retry->isHidden(), r.narrow);
+    EXPECT_EQ(a.hud->btn_hero_atk_card->minimumWidth(), r.card);
+    EXPECT_EQ(a.hud->btn_hero_def_card->minimumWidth(), r.card);
+    EXPECT_EQ(a.hud->battle_queue_scroll->minimumWidth(), r.strip_w);
+    EXPECT_EQ(a.hud->fav_proto_bar->isHidden(), r.narrow);
+    EXPECT_GT(a.hud->fav_proto_bar->layout()->count(), 0);  // filled on desktops, shown only when wide
+    EXPECT_EQ(a.hud->btn_retry->isHidden(), r.narrow);
     // Hero numbers on the cards only when wide.
     const QString stats = tf("UI_BTL_HSTAT_FMT", {a.sim->heroes[0].atk, a.sim->heroes[0].def, a.sim->heroes[0].sp});
-    const QString name_line = a.btn_hero_atk_card->full_name();
+    const QString name_line = a.hud->btn_hero_atk_card->full_name();
     EXPECT_EQ(name_line.contains(stats.left(3)), !r.narrow) << name_line.toStdString();
-    EXPECT_EQ(a.btn_auto->isHidden(), false);
+    EXPECT_EQ(a.hud->btn_auto->isHidden(), false);
     // Targeting hides the book, wait, skip and ultimate only when narrow.
     a.battle_view->targeting_mode = "PROTOCOL";
     a._refresh_battle_hud();
-    for (QWidget* b : {static_cast<QWidget*>(a.btn_proto_drawer), static_cast<QWidget*>(a.btn_wait),
-                       static_cast<QWidget*>(a.btn_skip), static_cast<QWidget*>(a.btn_ult)})
+    for (QWidget* b : {static_cast<QWidget*>(a.hud->btn_proto_drawer), static_cast<QWidget*>(a.hud->btn_wait),
+                       static_cast<QWidget*>(a.hud->btn_skip), static_cast<QWidget*>(a.hud->btn_ult)})
       EXPECT_EQ(b->isHidden(), r.narrow) << b->objectName().toStdString();
-    EXPECT_FALSE(a.btn_cancel->isHidden());
-    EXPECT_TRUE(a.btn_auto->isHidden());
+    EXPECT_FALSE(a.hud->btn_cancel->isHidden());
+    EXPECT_TRUE(a.hud->btn_auto->isHidden());
   }
   a.battle_view->targeting_mode = "NONE";
   for (const auto& [w, shown] : std::vector<std::pair<int, bool>>{{759, false}, {760, true}}) {
     a.resize(w, 600);
     a._refresh_battle_hud();
-    EXPECT_EQ(!a.btn_auto->isHidden(), shown) << w;
+    EXPECT_EQ(!a.hud->btn_auto->isHidden(), shown) << w;
   }
 }
 
@@ -141,9 +150,9 @@ TEST_F(Hud, StripShowsNineOrTheNextRoundAfterADivider) {
   ASSERT_EQ(s.size(), 9u);
   for (QWidget* w : s) EXPECT_FALSE(is_divider(w));
   // Entries are reused, not rebuilt.
-  const size_t pool = a._queue_pool.size();
+  const size_t pool = a.hud->_queue_pool.size();
   for (int i = 0; i < 20; ++i) a._refresh_battle_hud();
-  EXPECT_EQ(a._queue_pool.size(), pool);
+  EXPECT_EQ(a.hud->_queue_pool.size(), pool);
   // Nine turns later five are left in the round: those, the next round's divider and three more.
   for (int i = 0; i < 9; ++i) ASSERT_TRUE(a.sim->act_skip());
   a._refresh_battle_hud();
@@ -162,27 +171,27 @@ TEST_F(Hud, OnlineOpponentActingLocksTheBarAndShowsTheTimer) {
   a.battle_view->online_input_locked = true;
   a.arena->_online_turn_deadline_ms = 1;  // long past
   a._refresh_battle_hud();
-  for (QPushButton* b : {a.btn_wait, a.btn_skip, a.btn_proto_drawer, a.btn_ult})
+  for (QPushButton* b : {a.hud->btn_wait, a.hud->btn_skip, a.hud->btn_proto_drawer, a.hud->btn_ult})
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-  EXPECT_TRUE(a.btn_auto->isHidden());
-  EXPECT_TRUE(a.btn_retry->isHidden());
-  const QString status = a.hud_status_label->text();
+  EXPECT_TRUE(a.hud->btn_auto->isHidden());
+  EXPECT_TRUE(a.hud->btn_retry->isHidden());
+  const QString status = a.hud->hud_status_label->text();
   EXPECT_TRUE(status.endsWith(QString::fromUtf8("  \xC2\xB7  ") + tf("UI_ONLINE_TURN_TIMER_FMT", {0})))
       << status.toStdString();
   if (a.sim->get_active_stack()->side != 0) {
-    EXPECT_EQ(a.hud_status_label->text_color(), QColor("#FECACA"));
+    EXPECT_EQ(a.hud->hud_status_label->text_color(), QColor("#FECACA"));
   }
   a.battle_view->online_input_locked = false;
   a.sim->tactics_phase = true;
   a.sim->tactics_side = 1;
   a._refresh_battle_hud();
-  EXPECT_FALSE(a.btn_tactics_done->isHidden());
-  EXPECT_EQ(a.btn_tactics_done->isEnabled(), a.sim->arena_next_side() == 0);
+  EXPECT_FALSE(a.hud->btn_tactics_done->isHidden());
+  EXPECT_EQ(a.hud->btn_tactics_done->isEnabled(), a.sim->arena_next_side() == 0);
   a.sim->tactics_phase = false;
   // The menu of an online battle: no auto combat, retry or draft exit.
   a._populate_battle_menu();
   QList<int> ids;
-  for (QAction* act : a.battle_menu_popup->actions())
+  for (QAction* act : a.hud->battle_menu_popup->actions())
     if (!act->isSeparator()) ids << act->data().toInt();
   EXPECT_EQ(ids, (QList<int>{0, 4, 2}));
 }
@@ -193,13 +202,13 @@ TEST_F(Hud, ForceCardAndPinnedFavourites) {
   foe.force_name_key = ojson("UI_NEUTRAL_GUARD");
   foe.faction_id = "NO_SUCH_FACTION";
   a._refresh_battle_hud();
-  EXPECT_FALSE(a.btn_hero_def_card->isEnabled());
-  EXPECT_EQ(a.btn_hero_def_card->full_meta(), t("UI_NEUTRAL_GUARD"));
+  EXPECT_FALSE(a.hud->btn_hero_def_card->isEnabled());
+  EXPECT_EQ(a.hud->btn_hero_def_card->full_meta(), t("UI_NEUTRAL_GUARD"));
   a._open_battle_hero_intel(1);
   EXPECT_TRUE(a.hero_modal->isHidden());
   foe.faction_id = "OPEN_DIFFUSION";
   a._refresh_battle_hud();
-  EXPECT_EQ(a.btn_hero_def_card->full_meta(), t("FAC_OPEN_DIFFUSION"));
+  EXPECT_EQ(a.hud->btn_hero_def_card->full_meta(), t("FAC_OPEN_DIFFUSION"));
 
   // Pins: the known favourites, else the hero's first two protocols.
   const ojson& protos = a.sim->heroes[0].protocols;
@@ -207,7 +216,7 @@ TEST_F(Hud, ForceCardAndPinnedFavourites) {
   const QString third = QString::fromStdString(protos[2].get<std::string>());
   auto pins = [&] {
     QStringList ids;
-    QLayout* row = a.fav_proto_bar->layout();
+    QLayout* row = a.hud->fav_proto_bar->layout();
     for (int i = 0; i < row->count(); ++i)
       if (QWidget* b = row->itemAt(i)->widget()) ids << b->property("protocol_id").toString();
     return ids;
@@ -292,9 +301,9 @@ TEST_F(Hud, TelemetryKeysInOrderDrawsAndDuration) {
   }
   EXPECT_EQ(read_str(a._battle_telemetry(0, true, ""), "reason"), "NORMAL");
   EXPECT_EQ(read_str(a._battle_telemetry(0, true, "TIMEOUT"), "reason"), "TIMEOUT");
-  a._battle_started_unix = 0;
+  a.hud->_battle_started_unix = 0;
   EXPECT_EQ(read_int(a._battle_telemetry(0, true, ""), "duration_sec", -1), 0);
-  a._battle_started_unix = Clock::current().unix_seconds() - 200000;
+  a.hud->_battle_started_unix = Clock::current().unix_seconds() - 200000;
   EXPECT_EQ(read_int(a._battle_telemetry(0, true, ""), "duration_sec", -1), 86400);
   a._on_battle_finished(2);
   int finishes = 0;
@@ -306,13 +315,13 @@ TEST_F(Hud, OverlayDrawTimeoutSidesAndStreak) {
   {
     MainApp& a = battle_app();
     a._on_battle_finished(2);
-    EXPECT_FALSE(a.result_modal->isHidden());
-    EXPECT_EQ(a.result_title_lbl->text(), t("UI_RES_DRAW"));
-    EXPECT_EQ(a.result_emblem_id, "draw");
-    EXPECT_EQ(a.result_accent, QColor("#38BDF8"));
-    for (QLabel* l : a.result_matchup_row->findChildren<QLabel*>())
+    EXPECT_FALSE(a.hud->result_modal->isHidden());
+    EXPECT_EQ(a.hud->result_title_lbl->text(), t("UI_RES_DRAW"));
+    EXPECT_EQ(a.hud->result_emblem_id, "draw");
+    EXPECT_EQ(a.hud->result_accent, QColor("#38BDF8"));
+    for (QLabel* l : a.hud->result_matchup_row->findChildren<QLabel*>())
       EXPECT_FALSE(l->text().startsWith(QString::fromUtf8("\xE2\x98\x85"))) << l->text().toStdString();
-    EXPECT_TRUE(a.bot_bar_ref->isHidden());
+    EXPECT_TRUE(a.hud->bot_bar_ref->isHidden());
   }
   {
     MainApp& a = battle_app();
@@ -320,12 +329,12 @@ TEST_F(Hud, OverlayDrawTimeoutSidesAndStreak) {
     a.battle_view->player_side = 1;
     a.arena->_online_finish_reason = "TIMEOUT";
     a._on_battle_finished(-1);
-    EXPECT_EQ(a.result_title_lbl->text(), t("UI_RES_DRAW"));
-    EXPECT_TRUE(a.result_body_lbl->text().contains(t("UI_ONLINE_TIMEOUT_LOSS")));
-    EXPECT_EQ(a.result_primary_btn->text(), t("UI_ONLINE_RETURN_LOBBY"));
-    EXPECT_TRUE(a.result_secondary_btn->isHidden());
+    EXPECT_EQ(a.hud->result_title_lbl->text(), t("UI_RES_DRAW"));
+    EXPECT_TRUE(a.hud->result_body_lbl->text().contains(t("UI_ONLINE_TIMEOUT_LOSS")));
+    EXPECT_EQ(a.hud->result_primary_btn->text(), t("UI_ONLINE_RETURN_LOBBY"));
+    EXPECT_TRUE(a.hud->result_secondary_btn->isHidden());
     // Side 1 is the player's: the right-hand card is headed as the allies'.
-    const QList<BoxPanel*> grid_left = a.result_visual_box->findChildren<BoxPanel*>();
+    const QList<BoxPanel*> grid_left = a.hud->result_visual_box->findChildren<BoxPanel*>();
     ASSERT_GE(grid_left.size(), 2);
     QLabel* left_head = grid_left[0]->findChild<QLabel*>();
     QLabel* right_head = grid_left[1]->findChild<QLabel*>();
@@ -336,14 +345,14 @@ TEST_F(Hud, OverlayDrawTimeoutSidesAndStreak) {
     // The draw above was the first arena battle of this player.
     MainApp& a = battle_app();
     a._on_battle_finished(0);
-    EXPECT_TRUE(a.result_body_lbl->text().contains(tf("UI_ARENA_RECORD_NOSTREAK_FMT", {1, 2})));
+    EXPECT_TRUE(a.hud->result_body_lbl->text().contains(tf("UI_ARENA_RECORD_NOSTREAK_FMT", {1, 2})));
     a._close_result_overlay();
     a._retry_manual_battle();
     a._on_battle_finished(0);
-    EXPECT_TRUE(a.result_body_lbl->text().contains(tf("UI_ARENA_RECORD_FMT", {2, 3, 2})))
-        << a.result_body_lbl->text().toStdString();
-    EXPECT_FALSE(a.result_secondary_btn->isHidden());
-    EXPECT_EQ(a.result_primary_btn->text(), t("UI_BACK_TO_DRAFT"));
+    EXPECT_TRUE(a.hud->result_body_lbl->text().contains(tf("UI_ARENA_RECORD_FMT", {2, 3, 2})))
+        << a.hud->result_body_lbl->text().toStdString();
+    EXPECT_FALSE(a.hud->result_secondary_btn->isHidden());
+    EXPECT_EQ(a.hud->result_primary_btn->text(), t("UI_BACK_TO_DRAFT"));
   }
 }
 
@@ -356,10 +365,10 @@ TEST_F(Hud, SecondaryButtonReplaysTheSameSeed) {
   const std::string first = play();
   const auto old = a.sim;
   a._on_battle_finished(1);
-  a.result_secondary_btn->click();
+  a.hud->result_secondary_btn->click();
   EXPECT_NE(a.sim, old);
-  EXPECT_TRUE(a.result_modal->isHidden());
-  EXPECT_FALSE(a.bot_bar_ref->isHidden());
+  EXPECT_TRUE(a.hud->result_modal->isHidden());
+  EXPECT_FALSE(a.hud->bot_bar_ref->isHidden());
   EXPECT_EQ(play(), first);
 }
 
@@ -404,17 +413,17 @@ TEST_F(Hud, KeysThroughTheWindow) {
   // On the overlay the hotkeys do nothing and Space presses the focused button.
   a._on_battle_finished(1);
   frames(2);
-  a.result_primary_btn->setFocus();
+  a.hud->result_primary_btn->setFocus();
   const auto held = a.sim;
   QTest::keyClick(win, Qt::Key_W);
   EXPECT_EQ(a.sim, held);
-  EXPECT_FALSE(a.result_modal->isHidden());
+  EXPECT_FALSE(a.hud->result_modal->isHidden());
   QTest::keyClick(win, Qt::Key_Tab);  // to the secondary (wrapping) ...
-  EXPECT_TRUE(a.result_secondary_btn->hasFocus());
+  EXPECT_TRUE(a.hud->result_secondary_btn->hasFocus());
   QTest::keyClick(win, Qt::Key_Right);  // ... and back on to the primary
-  EXPECT_TRUE(a.result_primary_btn->hasFocus());
+  EXPECT_TRUE(a.hud->result_primary_btn->hasFocus());
   QTest::keyClick(win, Qt::Key_Space);
-  EXPECT_TRUE(a.result_modal->isHidden());
+  EXPECT_TRUE(a.hud->result_modal->isHidden());
   EXPECT_EQ(a.current_mode(), "DRAFT");
   // Esc in a lobby text field stays; elsewhere in the lobby it goes home.
   a._show_mode("LOBBY");
@@ -453,15 +462,15 @@ TEST_F(Hud, HomeToArenaBattleAndBackByClicksAndKeys) {
     frames(30);
   }
   a._refresh_battle_hud();
-  ASSERT_FALSE(a.btn_auto->isHidden());
-  click(a.btn_auto);
+  ASSERT_FALSE(a.hud->btn_auto->isHidden());
+  click(a.hud->btn_auto);
   a._refresh_battle_hud();
-  ASSERT_FALSE(a.btn_auto_skip->isHidden());
-  click(a.btn_auto_skip);
-  for (int i = 0; i < 240 && a.result_modal->isHidden(); ++i) frames(1);
+  ASSERT_FALSE(a.hud->btn_auto_skip->isHidden());
+  click(a.hud->btn_auto_skip);
+  for (int i = 0; i < 240 && a.hud->result_modal->isHidden(); ++i) frames(1);
   ASSERT_TRUE(a.sim->finished);
-  ASSERT_FALSE(a.result_modal->isHidden());
-  const QString title = a.result_title_lbl->text();
+  ASSERT_FALSE(a.hud->result_modal->isHidden());
+  const QString title = a.hud->result_title_lbl->text();
   EXPECT_TRUE(title == t("UI_RES_VICTORY") || title == t("UI_RES_DEFEAT") || title == t("UI_RES_DRAW"));
   frames(3);
   QTest::keyClick(win, Qt::Key_Escape);
@@ -474,17 +483,17 @@ TEST_F(Hud, BattleMenuAndAutoSpeed) {
   MainApp& a = battle_app();
   a._populate_battle_menu();
   QList<int> ids;
-  for (QAction* act : a.battle_menu_popup->actions())
+  for (QAction* act : a.hud->battle_menu_popup->actions())
     if (!act->isSeparator()) ids << act->data().toInt();
   EXPECT_EQ(ids, (QList<int>{0, 1, 3, 5}));
   for (const auto& [from, to] : std::vector<std::pair<double, double>>{{1.0, 2.0}, {2.0, 4.0}, {4.0, 1.0}, {1.5, 4.0}, {0.5, 2.0}}) {
     a.battle_view->auto_speed = from;
-    a.btn_auto_speed->click();
+    a.hud->btn_auto_speed->click();
     EXPECT_EQ(a.battle_view->auto_speed, to) << from;
   }
   a.sim->finished = true;
   a._populate_battle_menu();
-  EXPECT_EQ(a.battle_menu_popup->actions().size(), 1);
+  EXPECT_EQ(a.hud->battle_menu_popup->actions().size(), 1);
 }
 
 }  // namespace qdr::test
@@ -503,8 +512,165 @@ TEST_F(Hud, ResultOverlayPicture) {
     EXPECT_EQ(img.size(), QSize(w, h));
     EXPECT_TRUE(ui_test::save_checked_png(img, QString(QDR_SHOT_DIR) + "/" + name + ".png"));
     // The card stays inside the window.
-    EXPECT_TRUE(a.rect().contains(a.result_card->geometry()));
+    EXPECT_TRUE(a.rect().contains(a.hud->result_card->geometry()));
   }
+}
+
+// The gold badge on the inspector's picture opens the card of the inspected stack, by mouse and by touch.
+TEST_F(Hud, InspectorBadgeOpensTheCardByClickAndTouch) {
+  MainApp& a = battle_app();
+  show_window(a);
+  QWindow* win = a.windowHandle();
+  int idx = -1;
+  for (size_t i = 0; i < a.sim->stacks.size(); ++i)
+    if (a.sim->stacks[i].side == 1 && a.sim->stacks[i].alive) idx = static_cast<int>(i);
+  ASSERT_GE(idx, 0);
+  a.battle_view->inspect_stack_by_index(idx);
+  frames(2);
+  ASSERT_FALSE(a.hud->battle_inspector_panel->isHidden());
+  const std::string uid = a.sim->stacks[static_cast<size_t>(idx)].unit_id;
+  QWidget* badge = a.hud->inspector_hotspot;
+  const QPoint at = badge->mapTo(&a, badge->rect().center());
+  auto open_unit = [&]() -> std::string {
+    UnitDetails* card = UnitDetails::find_open(&a);
+    if (!card || card->ids().empty()) return {};
+    return card->ids()[static_cast<size_t>(card->index())];
+  };
+  QTest::mouseClick(win, Qt::LeftButton, Qt::NoModifier, at);
+  frames(2);
+  EXPECT_EQ(open_unit(), uid);
+  delete UnitDetails::find_open(&a);
+  frames(2);
+  ASSERT_EQ(UnitDetails::find_open(&a), nullptr);
+  static QPointingDevice* touch = QTest::createTouchDevice();
+  QTest::touchEvent(win, touch).press(0, at, win);
+  QTest::touchEvent(win, touch).release(0, at, win);
+  frames(2);
+  EXPECT_EQ(open_unit(), uid);
+  delete UnitDetails::find_open(&a);
+}
+
+// The inspector line shows its stack's numbers after every action and closes when the stack dies.
+TEST_F(Hud, InspectorFollowsItsStackAndClearsWhenItDies) {
+  MainApp& a = battle_app();
+  int idx = -1;
+  for (size_t i = 0; i < a.sim->stacks.size(); ++i)
+    if (a.sim->stacks[i].side == 1 && a.sim->stacks[i].alive && a.sim->stacks[i].count > 3) idx = static_cast<int>(i);
+  ASSERT_GE(idx, 0);
+  a.battle_view->inspect_stack_by_index(idx);
+  BattleStack& s = a.sim->stacks[static_cast<size_t>(idx)];
+  const QString shown = a.hud->inspector_label->text();
+  EXPECT_TRUE(shown.contains(QString::fromUtf8("\xC3\x97%1 ").arg(s.count))) << shown.toStdString();
+  // A hit takes three of the stack; the next action refreshes the HUD.
+  s.count -= 3;
+  s.top_hp = std::max<int64_t>(1, s.top_hp / 2);
+  a.sim->act_skip();
+  a._refresh_battle_hud();
+  const QString after = a.hud->inspector_label->text();
+  EXPECT_TRUE(after.contains(QString::fromUtf8("\xC3\x97%1 ").arg(s.count))) << after.toStdString();
+  EXPECT_TRUE(after.contains(QStringLiteral("%1/%2").arg(s.top_hp).arg(s.max_hp))) << after.toStdString();
+  EXPECT_FALSE(a.hud->battle_inspector_panel->isHidden());
+  // Dead: the line closes and the card has nothing to open.
+  s.count = 0;
+  s.alive = false;
+  a._refresh_battle_hud();
+  EXPECT_TRUE(a.hud->battle_inspector_panel->isHidden());
+  EXPECT_TRUE(a.hud->inspected_unit_id.isEmpty());
+  EXPECT_EQ(a.hud->inspected_stack_idx, -1);
+}
+
+// Defending a town the player is side 1: the battle's score mix reads that side.
+TEST_F(Hud, ScoreMixReadsThePlayersSide) {
+  AudioMgr audio(std::make_unique<RecordingAudioBackend>());
+  audio.start();
+  MainApp& a = battle_app();
+  // Side 0 loses most of its army, so the two sides' mixes differ.
+  bool first = true;
+  for (BattleStack& s : a.sim->stacks)
+    if (s.side == 0 && !std::exchange(first, false)) {
+      s.count = 0;
+      s.alive = false;
+    }
+  const MixLevels side0 = ScoreMix::combat(a.sim.get(), 0), side1 = ScoreMix::combat(a.sim.get(), 1);
+  ASSERT_NE(side0, side1);
+  for (const auto& [side, want] : {std::pair{0, side0}, std::pair{1, side1}}) {
+    a.battle_view->player_side = side;
+    a._update_score();
+    const MixLevels got = audio.deck_mix(audio.active_deck()).target;
+    EXPECT_NEAR(got[0], std::clamp(want[0], 0.0, 1.0), 1e-9) << side;
+    EXPECT_NEAR(got[1], std::clamp(want[1], 0.0, 1.0), 1e-9) << side;
+  }
+}
+
+// One toggle of a favourite in the battle's skill book pins it once (a second handler would unpin it).
+TEST_F(Hud, OneFavouriteTogglePinsOnce) {
+  MainApp& a = battle_app();
+  const std::string pid = a.sim->heroes[0].protocols[0].get<std::string>();
+  a.favorite_protocols.clear();
+  emit a.skill_modal->favorite_protocol_toggled(QString::fromStdString(pid));
+  EXPECT_EQ(a.favorite_protocols, std::vector<std::string>{pid});
+  emit a.skill_modal->favorite_protocol_toggled(QString::fromStdString(pid));
+  EXPECT_TRUE(a.favorite_protocols.empty());
+}
+
+// A mode switch that hides the result overlay lets go of its town picture.
+TEST_F(Hud, ModeSwitchReleasesTheResultTownPicture) {
+  MainApp& a = battle_app();
+  a._on_battle_finished(0);
+  QImage town(64, 36, QImage::Format_ARGB32_Premultiplied);
+  town.fill(Qt::darkCyan);
+  a.hud->result_town_art->set_image(town);
+  a.hud->result_town_art->show();
+  a._show_mode("DRAFT");
+  EXPECT_TRUE(a.hud->result_modal->isHidden());
+  EXPECT_FALSE(a.hud->result_town_art->has_image());
+}
+
+// The turn strip drags sideways through the window.
+TEST_F(Hud, TurnStripDragsSideways) {
+  MainApp& a = battle_app(900, 600);
+  big_battle(a);
+  show_window(a);
+  // A strip narrower than its entries, so there is something to drag.
+  a.hud->battle_queue_scroll->setFixedWidth(160);
+  frames(2);
+  QScrollBar* bar = a.hud->battle_queue_scroll->horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(0);
+  QWindow* win = a.windowHandle();
+  QWidget* vp = a.hud->battle_queue_scroll->viewport();
+  const QPoint from = vp->mapTo(&a, QPoint(vp->width() * 3 / 4, vp->height() / 2));
+  QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, from);
+  for (int dx = 10; dx <= 120; dx += 10) QTest::mouseMove(win, from - QPoint(dx, 0));
+  QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, from - QPoint(120, 0));
+  frames(2);
+  EXPECT_GT(bar->value(), 0);
+}
+
+// A status line too long for the bar is cut, and its tooltip shows it whole.
+TEST_F(Hud, CutStatusLineShowsItsWholeTextAsTooltip) {
+  MainApp& a = battle_app(1280, 720);
+  show_window(a);
+  BoxLabel* status = a.hud->hud_status_label;
+  auto tip_at = [&] {
+    QToolTip::hideText();
+    const QPoint local = status->rect().center();
+    QHelpEvent help(QEvent::ToolTip, local, status->mapToGlobal(local));
+    QApplication::sendEvent(status, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  // A text that fits has no tooltip ...
+  a._show_battle_status("Wait");
+  frames(2);
+  EXPECT_FALSE(status->elided());
+  EXPECT_TRUE(tip_at().isEmpty());
+  // ... a cut one shows itself whole.
+  const QString long_text = QString("Your turn: click a cell to move, an enemy to attack, ").repeated(4);
+  a._show_battle_status(long_text);
+  frames(2);
+  ASSERT_TRUE(status->elided());
+  EXPECT_EQ(tip_at(), long_text);
+  QToolTip::hideText();
 }
 
 }  // namespace qdr::test

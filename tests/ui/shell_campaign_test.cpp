@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "ui/battle/battle_hud.h"
 #include "platform/faulty_file_ops.h"
 #include "platform/saves/save_service.h"
 #include "shell_test_util.h"
@@ -224,7 +225,7 @@ TEST_F(ShellCampaign, ALanguageChoiceReTextsEveryScreen) {
   EXPECT_TRUE(a.world_view->isHidden());
   EXPECT_EQ(a.world_view->get_action_button("BtnEndDay")->text(), t("UI_END_DAY"));
   EXPECT_EQ(a.map_menu->text(), QString::fromUtf8("\xE2\x89\xA1 ") + t("UI_GAME_MENU"));
-  EXPECT_EQ(a.btn_tactics_done->text(), t("UI_TACTICS_DONE"));
+  EXPECT_EQ(a.hud->btn_tactics_done->text(), t("UI_TACTICS_DONE"));
   EXPECT_EQ(a.draft_view->findChild<QPushButton*>("BtnDraftBack")->text(), QString::fromUtf8("\xE2\x80\xB9 ") + t("MODE_HOME"));
   EXPECT_EQ(a.lobby_view->findChild<QPushButton*>("BtnLobbyBack")->text(), t("UI_BACK"));
   locale->set_locale("en", false);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "ui/battle/battle_hud.h"
 #include "platform/faulty_file_ops.h"
 #include "platform/file_ops.h"
 #include "platform/saves/save_service.h"
@@ -172,7 +173,7 @@ TEST_F(ShellHome, ModalRegistry) {
   deep->setObjectName("CyberConfirmOverlay");
   deep->show();
   EXPECT_FALSE(a._has_any_modal_open());
-  for (QWidget* w : {static_cast<QWidget*>(a.skill_modal), static_cast<QWidget*>(a.level_up_modal), a.result_modal}) {
+  for (QWidget* w : {static_cast<QWidget*>(a.skill_modal), static_cast<QWidget*>(a.level_up_modal), a.hud->result_modal}) {
     w->show();
     EXPECT_TRUE(a._has_any_modal_open());
     w->hide();

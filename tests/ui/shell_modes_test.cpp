@@ -3,6 +3,7 @@
 #include <QLayout>
 #include <QPushButton>
 
+#include "ui/battle/battle_hud.h"
 #include "platform/audio/audio_backend.h"
 #include "platform/audio/audio_mgr.h"
 #include "platform/file_ops.h"
@@ -50,8 +51,8 @@ TEST_F(ShellModes, EachModeShowsOneViewWithItsMusic) {
   };
   const Row rows[] = {{"DRAFT", a.draft_view, "bgm_home"}, {"WORLD", a.world_view, "bgm_world"},
                       {"TOWN", a.town_view, "bgm_town_frontier"}, {"LOBBY", a.lobby_view, "bgm_home"},
-                      {"BATTLE", a.battle_container, ""}, {"HOME", a.home->home_view, "bgm_home"}};
-  QWidget* views[] = {a.home->home_view, a.draft_view, a.battle_container, a.world_view, a.town_view, a.lobby_view};
+                      {"BATTLE", a.hud->battle_container, ""}, {"HOME", a.home->home_view, "bgm_home"}};
+  QWidget* views[] = {a.home->home_view, a.draft_view, a.hud->battle_container, a.world_view, a.town_view, a.lobby_view};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.mode);
     // A track no mode plays, so a mode that keeps the music is told apart from one that plays its own.
@@ -132,8 +133,8 @@ TEST_F(ShellModes, DesktopMarginsAndFullBleed) {
   // A desktop battle is not full bleed and its bars have no insets.
   a._show_mode("BATTLE");
   EXPECT_EQ(margins_of(a.root_margin), QMargins(6, 4, 6, 4));
-  EXPECT_EQ(margins_of(a._battle_top_margin), QMargins(0, 0, 0, 0));
-  EXPECT_EQ(margins_of(a._battle_bot_margin), QMargins(0, 0, 0, 0));
+  EXPECT_EQ(margins_of(a.hud->_battle_top_margin), QMargins(0, 0, 0, 0));
+  EXPECT_EQ(margins_of(a.hud->_battle_bot_margin), QMargins(0, 0, 0, 0));
 }
 
 TEST_F(ShellModes, PhoneBattleKeepsTheBarsOffTheEdges) {
@@ -142,11 +143,11 @@ TEST_F(ShellModes, PhoneBattleKeepsTheBarsOffTheEdges) {
   a._show_mode("BATTLE");
   const SafeMargins m = ThermalGuard::get_safe_margins();
   EXPECT_EQ(margins_of(a.root_margin), QMargins(0, 0, 0, 0));
-  EXPECT_EQ(margins_of(a._battle_top_margin), QMargins(std::max(8, m.left), std::max(4, m.top), std::max(8, m.right), 0));
-  EXPECT_EQ(margins_of(a._battle_bot_margin),
+  EXPECT_EQ(margins_of(a.hud->_battle_top_margin), QMargins(std::max(8, m.left), std::max(4, m.top), std::max(8, m.right), 0));
+  EXPECT_EQ(margins_of(a.hud->_battle_bot_margin),
             QMargins(std::max(8, m.left), 2, std::max(8, m.right), std::max(6, m.bottom)));
-  EXPECT_GE(margins_of(a._battle_top_margin).left(), 8);
-  EXPECT_GE(margins_of(a._battle_bot_margin).bottom(), 6);
+  EXPECT_GE(margins_of(a.hud->_battle_top_margin).left(), 8);
+  EXPECT_GE(margins_of(a.hud->_battle_bot_margin).bottom(), 6);
 }
 
 TEST_F(ShellModes, LeavingTheLobbyCancelsAWaitingQueue) {

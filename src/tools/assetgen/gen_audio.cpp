@@ -493,6 +493,30 @@ std::vector<Effect> effects() {
        }},
       {"sfx_relic_drop", 1.2,
        [](StereoBuffer& b, Rng&) { arpeggio(b, 0, {96, 91, 88, 84, 79, 76}, 0.07, 0.18, 0.3, 2.4); }},
+      // World map cues: a chest lid, a pickup chime, a scanner sweep, a capture fanfare, a charge hum.
+      {"sfx_world_chest", 0.6,
+       [](StereoBuffer& b, Rng& r) {
+         noise(b, r, 0, 0.12, 0.3, 0.25, 0.05);
+         metal(b, 0.08, 410, 0.25, 0.06);
+         arpeggio(b, 0.2, {79, 84, 88}, 0.07, 0.16, 0.18, 1.2);
+       }},
+      {"sfx_world_pickup", 0.4,
+       [](StereoBuffer& b, Rng&) { arpeggio(b, 0, {84, 91}, 0.06, 0.14, 0.22, 1.6); }},
+      {"sfx_world_scan", 0.7,
+       [](StereoBuffer& b, Rng& r) {
+         tone(b, 0, 0.6, spec(300, 1500, 0.14, 0.3, Wave::TRIANGLE));
+         noise(b, r, 0, 0.5, 0.08, 0.6, 0.1, 0.2);
+       }},
+      {"sfx_world_capture", 0.8,
+       [](StereoBuffer& b, Rng& r) {
+         snare(b, r, 0, 0.2);
+         arpeggio(b, 0.08, {67, 71, 74, 79}, 0.09, 0.2, 0.22, 0.8);
+       }},
+      {"sfx_world_charge", 0.5,
+       [](StereoBuffer& b, Rng&) {
+         tone(b, 0, 0.45, spec(140, 420, 0.22, 0.1, Wave::SAW));
+         tone(b, 0.05, 0.35, spec(700, 1100, 0.06, 0.1, Wave::SINE));
+       }},
       {"sfx_battle_lift", 0.35,
        [](StereoBuffer& b, Rng& r) {
          tone(b, 0, 0.3, spec(180, 520, 0.25, 0.0, Wave::SQUARE));

@@ -12,6 +12,7 @@
 #include "tools/ui_bench/bench_root_app.h"
 #include "tools/ui_bench/ui_bench.h"
 #include "ui/kit/frame_driver.h"
+#include "ui/battle/battle_hud.h"
 #include "ui/shell/main_app.h"
 
 namespace qdr::uibench {
@@ -87,7 +88,7 @@ int bench_hud(const std::vector<std::string>& args) {
     app->render(&p);
     p.end();
     result_ms.push_back(ms_since(t));
-    app->result_modal->hide();
+    app->hud->result_modal->hide();
   }
   print_scenario("result", result_ms);
   app.reset();

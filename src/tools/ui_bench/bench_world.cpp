@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include "data/data_loader.h"
@@ -21,10 +22,16 @@
 #include "ui/world/world_map_canvas.h"
 
 namespace qdr::uibench {
+
+void world_route_scenarios(WorldMapCanvas& canvas, WorldTurnSim& sim, int frames, QImage& target,
+                           const std::string& theme, const std::string& zoom,
+                           const std::function<bool(const char*)>& want);
+
 namespace {
 
 constexpr const char* USAGE =
-    "[--size P] [--seed S] [--theme T] [--zoom Z] [--width W --height H] [--frames N] [--png FILE]";
+    "[--size P] [--seed S] [--theme T] [--zoom Z] [--width W --height H] [--frames N] [--png FILE] "
+    "[--scenario full|pan|tick|reveal|bind|route|collapse|route_card|water_crossing|minimap|tap]";
 
 std::string zoom_text(double z) {
   char buf[32];
@@ -70,12 +77,18 @@ int world_frame(const std::vector<std::string>& args) {
   const int h = int_arg(args, "--height", 1080);
   const int frames = int_arg(args, "--frames", 60);
   const std::string png = str_arg(args, "--png", "");
+  const std::string only = str_arg(args, "--scenario", "");
+  const std::function<bool(const char*)> want = [&only](const char* name) { return only.empty() || only == name; };
   if (!theme_arg.empty() && theme_arg != "silicon_v4" && theme_arg != "star_v3")
     bad("--theme must be silicon_v4 or star_v3");
   if (zoom_arg != -1.0 && (zoom_arg < WorldMapCanvas::MIN_ZOOM || zoom_arg > WorldMapCanvas::MOBILE_MAX_ZOOM))
     bad("--zoom must lie in 0.65..3.5");
   if (w < 320 || w > 7680 || h < 240 || h > 4320) bad("--width and --height must give 320x240 .. 7680x4320");
   if (frames < 1) bad("--frames must be at least 1");
+  static const char* const SCENARIOS[] = {"full", "pan", "tick", "reveal", "bind", "route", "collapse",
+                                          "route_card", "water_crossing", "minimap", "tap"};
+  if (!only.empty() && std::none_of(std::begin(SCENARIOS), std::end(SCENARIOS), [&](const char* n) { return only == n; }))
+    bad("--scenario is not one of the world-frame scenarios");
 
   BenchEnv env;
   FrameDriver driver(FrameDriver::Mode::Manual);
@@ -107,6 +120,7 @@ int world_frame(const std::vector<std::string>& args) {
     canvas.bind_world(data, sim);
     Frame fr{&canvas, &target};
     for (double z : zooms) {
+      if (!want("full")) break;
       frame_at(canvas, z);
       fr.render();
       std::vector<double> ms;
@@ -121,7 +135,7 @@ int world_frame(const std::vector<std::string>& args) {
       last_full = target.copy();
     }
     const double z0 = zooms.size() == 1 ? zooms[0] : 1.0;
-    {
+    if (want("pan")) {
       frame_at(canvas, z0);
       fr.render();
       std::vector<double> ms;
@@ -136,7 +150,7 @@ int world_frame(const std::vector<std::string>& args) {
       }
       print_scenario("pan", {{"theme", theme}, {"zoom", zoom_text(z0)}}, ms);
     }
-    {
+    if (want("tick")) {
       frame_at(canvas, z0);
       fr.render();
       std::vector<double> ms;
@@ -147,7 +161,7 @@ int world_frame(const std::vector<std::string>& args) {
       }
       print_scenario("tick", {{"theme", theme}, {"zoom", zoom_text(z0)}}, ms);
     }
-    {
+    if (want("reveal")) {
       sim.fog_revealed = start_fog;
       canvas.bind_world(data, sim);
       frame_at(canvas, z0);
@@ -182,7 +196,7 @@ int world_frame(const std::vector<std::string>& args) {
       print_scenario("reveal", {{"theme", theme}, {"zoom", zoom_text(z0)}}, ms);
       reveal_all(sim);
     }
-    {
+    if (want("bind")) {
       std::vector<double> ms;
       for (int i = 0; i < std::min(frames, 7); ++i) {
         QElapsedTimer t;
@@ -192,6 +206,8 @@ int world_frame(const std::vector<std::string>& args) {
       }
       print_scenario("bind", {{"theme", theme}, {"zoom", zoom_text(z0)}}, ms);
     }
+    frame_at(canvas, z0);
+    world_route_scenarios(canvas, sim, frames, target, theme, zoom_text(z0), want);
   }
   if (!png.empty() && !last_full.save(QString::fromStdString(png), "PNG")) {
     std::fprintf(stderr, "world-frame: cannot write %s\n", png.c_str());

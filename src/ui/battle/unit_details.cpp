@@ -290,6 +290,8 @@ UnitDetails* UnitDetails::show_art(QWidget* host, const Picture& texture) {
 
 QPushButton* UnitDetails::hotspot(QWidget* parent, std::function<void()> callback, int width) {
   if (!parent) return nullptr;
+  // A parent that lets clicks through (a PictureBox) would blind its hotspot too.
+  parent->setAttribute(Qt::WA_TransparentForMouseEvents, false);
   auto* b = new HotspotButton(parent, width);
   connect(b, &QPushButton::clicked, b, [callback = std::move(callback)] {
     if (callback) callback();

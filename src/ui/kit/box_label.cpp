@@ -1,6 +1,8 @@
 #include "ui/kit/box_label.h"
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace qdr {
 
@@ -38,6 +40,22 @@ QSize BoxLabel::sizeHint() const {
 QSize BoxLabel::minimumSizeHint() const {
   if (_elide) return QSize(_box.margin_left + _box.margin_right + 20, sizeHint().height());
   return sizeHint();
+}
+
+bool BoxLabel::elided() const {
+  if (!_elide) return false;
+  const QRect r = rect().marginsRemoved(_box.content_margins());
+  return QFontMetrics(font()).horizontalAdvance(text()) > r.width();
+}
+
+bool BoxLabel::event(QEvent* e) {
+  // A cut text is read whole from its tooltip (a tooltip of its own wins).
+  if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+    if (elided()) QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+    else QToolTip::hideText();
+    return true;
+  }
+  return QLabel::event(e);
 }
 
 void BoxLabel::paintEvent(QPaintEvent*) {

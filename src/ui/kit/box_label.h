@@ -17,11 +17,14 @@ class BoxLabel : public QLabel {
   void set_elide(bool on);
   void set_text_color(const QColor& c);
   QColor text_color() const { return _color; }
+  // True when the text is cut to fit; its tooltip then shows the whole text.
+  bool elided() const;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+  bool event(QEvent* e) override;
 
  private:
   StyleBox _box;

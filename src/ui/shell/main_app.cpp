@@ -4,6 +4,8 @@
 #include "ui/arena/arena_session.h"
 #include "ui/shell/home_screen.h"
 #include "ui/shell/encounter_road.h"
+#include "ui/battle/battle_hud.h"
+#include "ui/battle/hex_battle_view.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 
@@ -71,6 +73,11 @@ QCoro::Task<void> sync_meta_task(QPointer<MainApp> self) {
 
 }  // namespace
 
+void MainApp::_report_event(const std::string& name, const ojson& params) {
+  if (event_spy) event_spy(name, params);
+  if (QuendrelApi* api = api_node()) api->report_event(name, params);
+}
+
 MainApp::MainApp(QWidget* parent) : QWidget(parent), campaign(std::make_unique<CampaignSession>()) {
   screen_context.reset(new ScreenContext{
       loader, _frames, *campaign, sim,
@@ -78,6 +85,7 @@ MainApp::MainApp(QWidget* parent) : QWidget(parent), campaign(std::make_unique<C
       [this](ShellMode mode) { _show_mode(mode); }});
   arena = std::make_unique<ArenaSession>(*screen_context);
   road = std::make_unique<EncounterRoad>(*screen_context);
+  hud = std::make_unique<BattleHud>(*screen_context, this);
   setObjectName("MainApp");
   setWindowTitle("Quendrel");
   resize(1280, 720);
@@ -138,7 +146,7 @@ void MainApp::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   _layout_overlays();
   _sync_home_logo_layout();
-  if (battle_container && !battle_container->isHidden()) _refresh_battle_hud();
+  if (hud->battle_container && !hud->battle_container->isHidden()) _refresh_battle_hud();
 }
 
 // ---------------------------------------------------------------- sign-in and meta merge
@@ -248,7 +256,7 @@ void MainApp::_process(double dt) {
     _score_timer = 0.4;
     _update_score();
   }
-  if (!arena->_online_battle_room.isEmpty() && battle_container && !battle_container->isHidden() && sim && !sim->finished &&
+  if (!arena->_online_battle_room.isEmpty() && hud->battle_container && !hud->battle_container->isHidden() && sim && !sim->finished &&
       !arena->_online_battle_failed && arena->_online_turn_deadline_ms > 0) {
     QuendrelApi* api = api_node();
     const int64_t now = api ? api->get_server_now_ms() : QDateTime::currentMSecsSinceEpoch();
@@ -266,8 +274,8 @@ void MainApp::_update_score() {
   if (world_view && !world_view->isHidden()) {
     if (world_view->world_sim.campaign_result.rfind("VICTORY", 0) == 0) ui::play_bgm(this, "bgm_home", 1.6);
     else ui::set_world_score_mix(this, world_view->world_sim);
-  } else if (battle_container && !battle_container->isHidden() && sim) {
-    ui::set_battle_score_mix(this, *sim, 0);
+  } else if (hud->battle_container && !hud->battle_container->isHidden() && sim) {
+    ui::set_battle_score_mix(this, *sim, battle_view ? std::clamp(battle_view->player_side, 0, 1) : 0);
   }
 }
 

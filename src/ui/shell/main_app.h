@@ -41,6 +41,7 @@ namespace qdr {
 
 class ArenaDraftView;
 class ArenaSession;
+class BattleHud;
 class EncounterRoad;
 class HomeScreen;
 struct ScreenContext;
@@ -153,7 +154,6 @@ class MainApp : public QWidget {
   // Battles raised by the resume order; the encounter road fills them.
   void _on_ai_assault_requested();
   void _on_sanctum_defense_challenge(int attacker_pid);
-  void _refresh_battle_hud();
 
   // Debug screenshot mode (main_app_screenshot.cpp).
   QCoro::Task<> _apply_screenshot_mode_if_requested();
@@ -185,13 +185,6 @@ class MainApp : public QWidget {
   QString _withdrawal_funds_hint(const WithdrawalQuote& quote) const;
   void _confirm_campaign_retreat();
   void _settle_campaign_withdrawal(std::weak_ptr<HexCombatSim> battle, bool surrender, const WithdrawalQuote& quote);
-  // The battle HUD's status line (the HUD draws it; this keeps the last text for it and for tests).
-  void _show_battle_status(const QString& text);
-
-  QString battle_status_text;
-  // The battle state the status was shown in: the HUD keeps showing it until that state moves on.
-  QString _battle_status_mark;
-  QString _battle_state_mark() const;
 
   // ---- fields ----
   DataLoader loader;
@@ -207,9 +200,11 @@ class MainApp : public QWidget {
   // The encounter road: what the battle on the board was started for, and its settlement into the
   // campaign (is_world_battle, the pending_* fields and the last settlement live there).
   std::unique_ptr<EncounterRoad> road;
+  // The battle mode's controller: the battle column, its refresh, the result overlay and the battle keys.
+  std::unique_ptr<BattleHud> hud;
   std::shared_ptr<HexCombatSim> sim;
   ArenaDraftView* draft_view = nullptr;
-  QWidget* battle_container = nullptr;
+  // The HUD's board (hud->battle_view), for the shell's wiring.
   HexBattleView* battle_view = nullptr;
   WorldMapView* world_view = nullptr;
   TownView* town_view = nullptr;
@@ -220,15 +215,8 @@ class MainApp : public QWidget {
   LawTreeModal* law_tree_modal = nullptr;
   TutorialOverlay* tutorial_overlay = nullptr;
   QPointer<SettingsModal> settings_dialog;
-  QWidget* result_modal = nullptr;
 
   std::vector<std::string> favorite_protocols;
-  int64_t _battle_started_unix = 0;
-  bool _battle_used_auto = false;
-  std::string _battle_mode_tag;
-  std::string _battle_ai_tier;
-  ojson _battle_draft_meta = ojson::object();
-  QString inspected_unit_id;
   QString selected_home_diff = "NORMAL";
   QPointer<QWidget> _startup_overlay;
   QPointer<QVariantAnimation> _startup_tween;
@@ -245,11 +233,6 @@ class MainApp : public QWidget {
   QMenu* language_menu = nullptr;
   QPushButton* map_menu = nullptr;
   QMenu* map_menu_popup = nullptr;
-  QPushButton* btn_tactics_done = nullptr;
-  QWidget* bot_bar_ref = nullptr;
-  QWidget* battle_inspector_panel = nullptr;
-  QWidget* _battle_top_margin = nullptr;
-  QWidget* _battle_bot_margin = nullptr;
 
   // Counts for tests and the bench: connections made and calls seen.
   int meta_merges_applied = 0;
@@ -258,114 +241,26 @@ class MainApp : public QWidget {
   QString home_bg_path;
   QColor home_bg_tint;
 
-  // ---- Battle HUD, settlement and keys (main_app_battle_*.cpp, main_app_result.cpp, main_app_keys.cpp) ----
-  void _wire_battle();
-  void _apply_battle_locale_texts();
-  void _populate_battle_menu();
-  void _on_battle_menu(int id);
-  void _rebuild_protocol_bar();
-  void _on_use_ult();
-  void _show_obstacle_preview(QPoint cell, const QVariantMap& obstacle);
-  void _on_stack_inspected(int stack_idx);
-  void _start_auto_combat();
-  void _run_quick_auto_combat();
-  void _open_battle_hero_intel(int side);
-  QString _battle_side_name(const BattleHeroState& hero) const;
-  QImage _battle_side_portrait(const BattleHeroState& hero) const;
-  int _card_side(int visual_side) const;
-  void _style_commander_card(CommanderCard* card, bool is_ally, bool is_active);
-  void _style_turn_status(const QColor& text, const QColor& side);
-  void _on_queue_entry_mouse_entered(int stack_idx);
-  void _on_queue_entry_mouse_exited();
-  void _on_queue_entry_pressed(int stack_idx);
-  // The parameters of "battle_finish", in their order; empty without a battle of two heroes.
-  ojson _battle_telemetry(int winner_side, bool won, const QString& reason) const;
-  void _emit_battle_telemetry(int winner_side, bool won, const QString& reason);
+  // ---- Battle HUD (ui/battle/battle_hud.*): the names its Parts give the root screen, forwarded ----
+  void _refresh_battle_hud();
   void _on_battle_finished(int winner_side, bool surrender = false, int surrender_to = -1);
-  struct ResultBadge {
-    QString text;
-    QColor accent, bg, fg;
-  };
-  ResultBadge _format_battle_result_mode_badge() const;
-  void _populate_result_matchup(int winner_side);
-  void _populate_result_visuals(const ojson& summary);
-  void _add_result_chip(QBoxLayout* row, const QString& text, const QString& icon_path, const QColor& tint,
-                        const QString& hint);
-  void _show_result_emblem(const QString& emblem_id);
-  void _fit_result_modal();
+  ojson _battle_telemetry(int winner_side, bool won, const QString& reason) const;
   void _close_result_overlay();
-  void _retry_from_result();
-  void _prompt_retry_manual_battle();
-  void _confirm_battle_retreat();
-  void _confirm_exit_battle_to_draft();
+  void _open_battle_hero_intel(int side);
+  void _populate_battle_menu();
+  void _rebuild_protocol_bar();
+  void _show_obstacle_preview(QPoint cell, const QVariantMap& obstacle);
+  QString _battle_side_name(const BattleHeroState& hero) const;
+  // The battle HUD's status line (the HUD draws it and keeps the last text).
+  void _show_battle_status(const QString& text);
+  // ---- end of the battle HUD's forwarders ----
+
   // The root input callback on the window's InputRouter: true consumes the event.
   bool _on_root_input(QEvent* event);
   bool _on_lobby_key(QKeyEvent* event);
-  bool _on_battle_key(QKeyEvent* event);
   // Events go here too when set (tests); the backend client gets them as well.
   std::function<void(const std::string& name, const ojson& params)> event_spy;
   void _report_event(const std::string& name, const ojson& params);
-  bool _battle_column_visible() const;
-  bool _hud_narrow() const;
-
-  QPushButton* btn_battle_menu = nullptr;
-  QMenu* battle_menu_popup = nullptr;
-  CommanderCard* btn_hero_atk_card = nullptr;
-  CommanderCard* btn_hero_def_card = nullptr;
-  HeroPortrait* hero_atk_portrait = nullptr;
-  HeroPortrait* hero_def_portrait = nullptr;
-  QLabel* hero_atk_name_lbl = nullptr;
-  QLabel* hero_atk_meta_lbl = nullptr;
-  QLabel* hero_def_name_lbl = nullptr;
-  QLabel* hero_def_meta_lbl = nullptr;
-  BoxLabel* battle_round_lbl = nullptr;
-  QScrollArea* battle_queue_scroll = nullptr;
-  QWidget* battle_queue_entries = nullptr;
-  std::vector<QueueEntry*> _queue_pool;
-  std::vector<BoxLabel*> _queue_dividers;
-  PictureBox* inspector_unit = nullptr;
-  QPushButton* inspector_hotspot = nullptr;
-  QLabel* inspector_label = nullptr;
-  QPushButton* btn_insp_close = nullptr;
-  QWidget* protocol_bar = nullptr;
-  QPushButton* btn_proto_drawer = nullptr;
-  QWidget* fav_proto_bar = nullptr;
-  QPushButton* btn_ult = nullptr;
-  QPushButton* btn_wait = nullptr;
-  QPushButton* btn_skip = nullptr;
-  QPushButton* btn_siege_drone = nullptr;
-  QPushButton* btn_exec_target = nullptr;
-  QPushButton* btn_cancel = nullptr;
-  QPushButton* btn_auto = nullptr;
-  QPushButton* btn_auto_speed = nullptr;
-  QPushButton* btn_auto_stop = nullptr;
-  QPushButton* btn_auto_skip = nullptr;
-  QPushButton* btn_retry = nullptr;
-  BoxLabel* hud_status_label = nullptr;
-  BoxPanel* result_card = nullptr;
-  QWidget* result_stripe = nullptr;
-  PictureBox* result_emblem = nullptr;
-  QLabel* result_title_lbl = nullptr;
-  BoxPanel* result_mode_pill = nullptr;
-  QLabel* result_mode_lbl = nullptr;
-  QLabel* result_body_lbl = nullptr;
-  QWidget* result_matchup_row = nullptr;
-  QScrollArea* result_scroll = nullptr;
-  QWidget* result_visual_box = nullptr;
-  PictureBox* result_town_art = nullptr;
-  QPushButton* result_primary_btn = nullptr;
-  QPushButton* result_secondary_btn = nullptr;
-  // Emblem id and accent of the last result shown ("win", "loss", "draw").
-  QString result_emblem_id;
-  QColor result_accent;
-  // The battle the open obstacle dialog was made for, and the log length then.
-  std::weak_ptr<HexCombatSim> _obstacle_sim;
-  size_t _obstacle_log_len = 0;
-  // The status line without its online timer, and its look (0 player, 1 deployment, 2 opponent).
-  QString _hud_status_base;
-  int _hud_status_look = 0;
-  // What the pinned favourites show now; the row is rebuilt only when it changes.
-  QString _pins_key;
 
  signals:
   // The first frame after start-up has been drawn.
@@ -379,8 +274,6 @@ class MainApp : public QWidget {
 
  private:
   void _build_home_top_bar(QVBoxLayout* column);
-  void _build_battle_column();
-  void _build_result_overlay();
   void _build_map_menu();
   void _wire();
   void _set_home_background(const QString& path, const QColor& tint, bool scrim);
@@ -391,8 +284,6 @@ class MainApp : public QWidget {
   void _start_battle_from_params();
   void _schedule_screenshot_mode();
   void _build_mode_table();
-  // Leaving the battle mode closes the online battle room (kept saved while unfinished).
-  void _leave_online_battle_room();
 
   FrameDriver* _frames = nullptr;
   // One controller per mode, in the order of SHELL_MODES; the hooks own the ones without a room.

@@ -10,6 +10,7 @@
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/arena_session.h"
 #include "ui/shell/encounter_road.h"
+#include "ui/battle/battle_hud.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/kit/music.h"
@@ -79,11 +80,11 @@ std::vector<std::string> MainApp::toggle_favorite_protocol(const std::string& pi
 void MainApp::_start_battle_from_params() {
   ArenaSession::MatchBattle match = arena->build_battle();
   const std::string& fa = match.faction_a;
-  _battle_mode_tag = arena->online_battle() ? "ARENA_ONLINE" : "ARENA_OFFLINE";
-  _battle_ai_tier = match.ai_tier;
-  _battle_draft_meta = match.draft_meta;
-  _battle_started_unix = Clock::current().unix_seconds();
-  _battle_used_auto = false;
+  hud->_battle_mode_tag = arena->online_battle() ? "ARENA_ONLINE" : "ARENA_OFFLINE";
+  hud->_battle_ai_tier = match.ai_tier;
+  hud->_battle_draft_meta = match.draft_meta;
+  hud->_battle_started_unix = Clock::current().unix_seconds();
+  hud->_battle_used_auto = false;
   sim = match.battle;
 
   if (!battle_view) {
@@ -97,7 +98,7 @@ void MainApp::_start_battle_from_params() {
   if (!battle_view->online_action) battle_view->player_side = 0;
   battle_view->bind_sim(sim);
   if (_built) {
-    if (battle_inspector_panel) battle_inspector_panel->hide();
+    if (hud->battle_inspector_panel) hud->battle_inspector_panel->hide();
     _rebuild_protocol_bar();
     _show_mode(ShellMode::BATTLE);
     _refresh_battle_hud();
@@ -115,7 +116,7 @@ void MainApp::_start_campaign_battle(std::shared_ptr<HexCombatSim> battle, const
   battle_view->set_battlefield_art(art[0], art[1]);
   ui::play_bgm(this, bgm);
   battle_view->bind_sim(sim);
-  if (battle_inspector_panel) battle_inspector_panel->hide();
+  if (hud->battle_inspector_panel) hud->battle_inspector_panel->hide();
   _rebuild_protocol_bar();
   _show_mode(ShellMode::BATTLE);
   _refresh_battle_hud();

@@ -28,6 +28,8 @@
 #include "ui/shell/home_screen.h"
 #include "platform/clock.h"
 #include "ui/shell/encounter_road.h"
+#include "ui/battle/battle_hud.h"
+#include "ui/kit/input_router.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/kit/frame_driver.h"
@@ -71,8 +73,9 @@ void MainApp::_build_ui() {
   draft_view->init_draft(loader);
   column->addWidget(draft_view, 1);
 
-  _build_battle_column();
-  column->addWidget(battle_container, 1);
+  hud->_build_battle_column(root_margin);
+  battle_view = hud->battle_view;
+  column->addWidget(hud->battle_container, 1);
 
   world_view = new WorldMapView(*campaign, root_margin);
   world_view->init_world(loader);
@@ -86,7 +89,7 @@ void MainApp::_build_ui() {
   lobby_view = new LobbySettingsView(root_margin);
   lobby_view->init_lobby();
   column->addWidget(lobby_view, 1);
-  for (QWidget* v : {static_cast<QWidget*>(draft_view), battle_container, static_cast<QWidget*>(world_view),
+  for (QWidget* v : {static_cast<QWidget*>(draft_view), hud->battle_container, static_cast<QWidget*>(world_view),
                      static_cast<QWidget*>(lobby_view)})
     v->hide();
   _build_mode_table();
@@ -100,7 +103,7 @@ void MainApp::_build_ui() {
     map_menu->show();
   }
 
-  _build_result_overlay();
+  hud->_build_result_overlay();
   tutorial_overlay = new TutorialOverlay(this);
   skill_modal = new SkillBookModal(this);
   level_up_modal = new LevelUpModal(this);
@@ -119,7 +122,7 @@ void MainApp::_build_ui() {
 
 void MainApp::_layout_overlays() {
   const QRect r = rect();
-  for (QWidget* w : {home_bg_tex, home_scrim_tex, root_margin, result_modal, static_cast<QWidget*>(tutorial_overlay)})
+  for (QWidget* w : {home_bg_tex, home_scrim_tex, root_margin, hud->result_modal, static_cast<QWidget*>(tutorial_overlay)})
     if (w) w->setGeometry(r);
   if (_startup_overlay) _startup_overlay->setGeometry(r);
   for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -265,7 +268,7 @@ void MainApp::_wire() {
 
   // Hero dialogs.
   connect(skill_modal, &SkillBookModal::strategic_skill_selected, this, &MainApp::_on_strategic_skill_selected);
-  // Its battle signals are wired with the battle HUD (_wire_battle).
+  // The combat choice and the favourite toggle are the battle HUD's (connected once, there).
   connect(lobby_view, &LobbySettingsView::arena_room_matched, this, &MainApp::_open_online_draft);
   connect(level_up_modal, &LevelUpModal::choice_selected, this, &MainApp::_on_level_up_choice);
   connect(law_tree_modal, &LawTreeModal::law_enacted, world_view, &WorldMapView::refresh_ui);
@@ -275,14 +278,8 @@ void MainApp::_wire() {
   links.battle_view = battle_view;
   links.start_battle = [this](std::shared_ptr<HexCombatSim> battle, const QString& art_faction, bool sanctum_art,
                               const QString& bgm) { _start_campaign_battle(std::move(battle), art_faction, sanctum_art, bgm); };
-  links.begin_record = [this](const std::string& mode_tag) {
-    _battle_mode_tag = mode_tag;
-    _battle_ai_tier.clear();
-    _battle_draft_meta = ojson::object();
-    _battle_started_unix = Clock::current().unix_seconds();
-    _battle_used_auto = false;
-  };
-  links.mark_auto = [this] { _battle_used_auto = true; };
+  links.begin_record = [this](const std::string& mode_tag) { hud->begin_record(mode_tag); };
+  links.mark_auto = [this] { hud->_battle_used_auto = true; };
   links.finish_battle = [this](int winner, bool surrender, int to) { _on_battle_finished(winner, surrender, to); };
   links.side_name = [this](const BattleHeroState& hero) { return _battle_side_name(hero); };
   links.refresh_hud = [this] { _refresh_battle_hud(); };
@@ -291,7 +288,45 @@ void MainApp::_wire() {
   road->bind(std::move(links));
   road->_wire_encounters();
 
-  _wire_battle();
+  BattleHud::Links hl;
+  hl.arena = arena.get();
+  hl.world_view = world_view;
+  hl.lobby_view = lobby_view;
+  hl.tutorial_overlay = tutorial_overlay;
+  hl.skill_modal = skill_modal;
+  hl.hero_modal = hero_modal;
+  hl.favorite_protocols = &favorite_protocols;
+  hl.toggle_favorite_protocol = [this](const std::string& pid) { return toggle_favorite_protocol(pid); };
+  hl.open_game_settings = [this](const QString& page) { _open_game_settings(page); };
+  hl.retry_manual_battle = [this] { _retry_manual_battle(); };
+  hl.resume_world = [this] { _resume_loaded_world_state(); };
+  hl.tutorial_targets = [this](int step) { return _tutorial_targets(step, "BATTLE"); };
+  hl.any_modal_open = [this] { return _has_any_modal_open(); };
+  hl.world_battle = [this] { return road->is_world_battle; };
+  hl.watch_done = [this](int winner) { return road->_quick_combat_watch_done(winner); };
+  hl.claim_settlement = [this] {
+    if (road->_settled_battle.lock() == sim) return false;
+    road->_settled_battle = sim;
+    return true;
+  };
+  hl.settle_campaign = [this](int winner, bool won, bool surrender, int to, QStringList& body, QString& primary) {
+    const ojson summary = road->_settle_campaign_battle(winner, won, surrender, to, body, primary);
+    road->last_campaign_summary = summary;
+    road->last_campaign_body = body;
+    road->last_campaign_primary = primary;
+    ++road->campaign_results_shown;
+    return summary;
+  };
+  hl.campaign_titled = [this](const QString& title) { road->last_campaign_title = title; };
+  hl.take_chest_key = [this] { return std::exchange(road->_pending_post_battle_chest_key, QString()); };
+  hl.drop_watch_start = [this] { road->_watch_manual_start = nullptr; };
+  hl.withdrawal_funds_hint = [this](const WithdrawalQuote& q) { return road->_withdrawal_funds_hint(q); };
+  hl.confirm_campaign_retreat = [this] { road->_confirm_campaign_retreat(); };
+  hud->bind(std::move(hl));
+  hud->_wire_battle();
+  // Keys reach the root before any control does.
+  if (InputRouter* router = InputRouter::of(this))
+    router->add_handler(this, InputRouter::Layer::Root, [this](QEvent* e) { return _on_root_input(e); });
 }
 
 void MainApp::_choose_language(int id) {
@@ -354,15 +389,15 @@ void MainApp::_on_map_command(int id) {
 void MainApp::_apply_safe_area(bool full_bleed) {
   if (!root_margin) return;
   const SafeMargins m = ThermalGuard::get_safe_margins();
-  const bool bars = full_bleed && battle_container && !battle_container->isHidden() && _is_mobile();
-  if (_battle_top_margin && _battle_bot_margin) {
+  const bool bars = full_bleed && hud->battle_container && !hud->battle_container->isHidden() && _is_mobile();
+  if (hud->_battle_top_margin && hud->_battle_bot_margin) {
     if (bars) {
-      _battle_top_margin->layout()->setContentsMargins(std::max(8, m.left), std::max(4, m.top), std::max(8, m.right), 0);
-      _battle_bot_margin->layout()->setContentsMargins(std::max(8, m.left), 2, std::max(8, m.right),
+      hud->_battle_top_margin->layout()->setContentsMargins(std::max(8, m.left), std::max(4, m.top), std::max(8, m.right), 0);
+      hud->_battle_bot_margin->layout()->setContentsMargins(std::max(8, m.left), 2, std::max(8, m.right),
                                                        std::max(6, m.bottom));
     } else {
-      _battle_top_margin->layout()->setContentsMargins(0, 0, 0, 0);
-      _battle_bot_margin->layout()->setContentsMargins(0, 0, 0, 0);
+      hud->_battle_top_margin->layout()->setContentsMargins(0, 0, 0, 0);
+      hud->_battle_bot_margin->layout()->setContentsMargins(0, 0, 0, 0);
     }
   }
   if (full_bleed)

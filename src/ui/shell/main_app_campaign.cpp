@@ -18,6 +18,7 @@
 #include "ui/menus/tutorial_overlay.h"
 #include "ui/shell/home_account_button.h"
 #include "ui/shell/encounter_road.h"
+#include "ui/battle/battle_hud.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/kit/frame_driver.h"
@@ -161,8 +162,8 @@ QList<QRect> MainApp::_tutorial_targets(int step, const QString& mode) const {
   }
   if (step == 0) {
     if (!sim || !battle_view) return out;
-    if (btn_tactics_done && !btn_tactics_done->isHidden()) {
-      out.push_back(global_rect(btn_tactics_done));
+    if (hud->btn_tactics_done && !hud->btn_tactics_done->isHidden()) {
+      out.push_back(global_rect(hud->btn_tactics_done));
       return out;
     }
     const BattleStack* act = sim->get_active_stack();
@@ -223,7 +224,7 @@ void MainApp::_open_game_settings(const QString& initial_page) {
       },
       [self] {
         if (!self) return;
-        const bool battle = self->battle_container && !self->battle_container->isHidden();
+        const bool battle = self->hud->battle_container && !self->hud->battle_container->isHidden();
         const bool world = self->world_view && !self->world_view->isHidden();
         if (!battle && !world) return;
         const QString mode = battle ? "BATTLE" : "WORLD";

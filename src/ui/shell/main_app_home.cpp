@@ -26,6 +26,7 @@
 #include "ui/shell/home_backdrop.h"
 #include "platform/curated_map_service.h"
 #include "ui/shell/home_screen.h"
+#include "ui/battle/battle_hud.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/kit/confirm_overlay.h"
@@ -101,7 +102,7 @@ void MainApp::_sync_curated_maps_bg() {
 
 bool MainApp::_has_any_modal_open() const {
   auto shown = [](const QWidget* w) { return w && !w->isHidden(); };
-  if (shown(result_modal) || shown(skill_modal) || shown(level_up_modal) || shown(hero_modal) ||
+  if (shown(hud->result_modal) || shown(skill_modal) || shown(level_up_modal) || shown(hero_modal) ||
       shown(law_tree_modal))
     return true;
   static const char* const NAMES[] = {"CyberConfirmOverlay", "UnifiedSettingsModal", "CyberSaveSlotsOverlay",

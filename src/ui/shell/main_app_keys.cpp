@@ -1,5 +1,5 @@
 // Root screen: the input callback that sees every event before the controls do — the start-up
-// cover, the result overlay's keys, Esc on the draft and lobby, and the battle hotkeys.
+// cover, then the shown mode's keys (the result overlay's and the battle's are the battle HUD's).
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -11,6 +11,7 @@
 #include "ui/arena/lobby_settings_view.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/hero/skill_book_modal.h"
+#include "ui/battle/battle_hud.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/kit/mode_controller.h"
@@ -30,7 +31,6 @@ bool node_open(const QWidget* root_screen, const char* name) {
   return false;
 }
 
-bool usable(const QPushButton* b) { return b && !b->isHidden() && b->isEnabled(); }
 
 }  // namespace
 
@@ -45,35 +45,9 @@ bool MainApp::_on_root_input(QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   auto* key_event = static_cast<QKeyEvent*>(event);
   if (key_event->isAutoRepeat() || !_built) return false;
-  const int key = key_event->key();
 
   // The result overlay owns the keyboard while it shows.
-  if (result_modal && !result_modal->isHidden()) {
-    if (key == Qt::Key_Escape) {
-      _close_result_overlay();
-      return true;
-    }
-    QList<QPushButton*> buttons;
-    for (QPushButton* b : {result_secondary_btn, result_primary_btn})
-      if (b && !b->isHidden()) buttons << b;
-    QPushButton* focused = nullptr;
-    for (QPushButton* b : buttons)
-      if (b->hasFocus()) focused = b;
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Left || key == Qt::Key_Right) {
-      if (buttons.isEmpty()) return true;
-      const bool back = key == Qt::Key_Left || key == Qt::Key_Backtab;
-      int at = focused ? static_cast<int>(buttons.indexOf(focused)) : -1;
-      if (at < 0) at = 0;
-      else at = (at + (back ? -1 : 1) + static_cast<int>(buttons.size())) % static_cast<int>(buttons.size());
-      buttons[at]->setFocus(Qt::TabFocusReason);
-      return true;
-    }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-      if (focused) focused->click();
-      return true;
-    }
-    return true;
-  }
+  if (hud->result_modal && !hud->result_modal->isHidden()) return hud->_on_result_key(key_event);
 
   // The settings dialog handles its own keys; nothing here acts behind it.
   const bool dialog_above =
@@ -90,41 +64,6 @@ bool MainApp::_on_lobby_key(QKeyEvent* event) {
   CyberTheme::play_sfx(this, "ui_click");
   _show_mode(ShellMode::HOME);
   return true;
-}
-
-bool MainApp::_on_battle_key(QKeyEvent* event) {
-  const int key = event->key();
-  if (!_battle_column_visible() || !sim || sim->finished) return false;
-  if (skill_modal && !skill_modal->isHidden()) return false;
-  if (key == Qt::Key_Escape) {
-    if (battle_view->targeting_mode == "NONE") return false;
-    btn_cancel->click();
-    CyberTheme::play_sfx(this, "ui_click");
-    return true;
-  }
-  if (sim->tactics_phase) return false;
-  switch (key) {
-    case Qt::Key_W:
-      if (!usable(btn_wait)) return false;
-      btn_wait->click();
-      return true;
-    case Qt::Key_Space:
-    case Qt::Key_D:
-      if (!usable(btn_skip)) return false;
-      btn_skip->click();
-      return true;
-    case Qt::Key_Q:
-      if (!usable(btn_ult)) return false;
-      _on_use_ult();
-      return true;
-    case Qt::Key_K:
-    case Qt::Key_B:
-      if (!usable(btn_proto_drawer)) return false;
-      btn_proto_drawer->click();
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace qdr

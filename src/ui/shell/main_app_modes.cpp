@@ -16,6 +16,7 @@
 #include "ui/shell/home_backdrop.h"
 #include "ui/arena/arena_session.h"
 #include "ui/shell/home_screen.h"
+#include "ui/battle/battle_hud.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/kit/music.h"
@@ -36,7 +37,7 @@ QString MainApp::current_mode() const { return shell_mode_name(mode()); }
 ShellMode MainApp::mode() const {
   if (home && shown(home->home_view)) return ShellMode::HOME;
   if (shown(draft_view)) return ShellMode::DRAFT;
-  if (shown(battle_container)) return ShellMode::BATTLE;
+  if (shown(hud->battle_container)) return ShellMode::BATTLE;
   if (shown(world_view)) return ShellMode::WORLD;
   if (shown(town_view)) return ShellMode::TOWN;
   if (shown(lobby_view)) return ShellMode::LOBBY;
@@ -69,11 +70,11 @@ void MainApp::_show_mode(ShellMode mode) {
   for (size_t i = SHELL_MODES.size(); i-- > 0;)
     if (SHELL_MODES[i] != mode && _controllers[i]) _controllers[i]->leave(mode);
   // Overlays belong to the mode they were opened in.
-  result_modal->hide();
+  hud->result_modal->hide();
   for (QWidget* w : {static_cast<QWidget*>(skill_modal), static_cast<QWidget*>(level_up_modal),
                      static_cast<QWidget*>(hero_modal), static_cast<QWidget*>(law_tree_modal)})
     if (w) w->hide();
-  if (bot_bar_ref) bot_bar_ref->show();
+  if (hud->bot_bar_ref) hud->bot_bar_ref->show();
   tutorial_overlay->dismiss();
   nav_bar->setVisible(mode == ShellMode::HOME);
   map_menu->setVisible(mode == ShellMode::WORLD);
@@ -91,7 +92,7 @@ void MainApp::_show_mode(ShellMode mode) {
   }
   home->home_view->setVisible(mode == ShellMode::HOME);
   draft_view->setVisible(mode == ShellMode::DRAFT);
-  battle_container->setVisible(mode == ShellMode::BATTLE);
+  hud->battle_container->setVisible(mode == ShellMode::BATTLE);
   world_view->setVisible(mode == ShellMode::WORLD);
   btn_home_account->refresh();
   draft_view->_refresh_town_preview();
@@ -101,7 +102,7 @@ void MainApp::_show_mode(ShellMode mode) {
   if (mode != ShellMode::TOWN && shown(town_view)) town_view->close_town();
   town_view->setVisible(mode == ShellMode::TOWN);
   lobby_view->setVisible(mode == ShellMode::LOBBY);
-  if (mode != ShellMode::BATTLE && battle_inspector_panel) battle_inspector_panel->hide();
+  if (mode != ShellMode::BATTLE && hud->battle_inspector_panel) hud->battle_inspector_panel->hide();
   if (ShellController* next = controller(mode)) next->enter(previous);
 }
 
@@ -140,17 +141,7 @@ void MainApp::_build_mode_table() {
   town->on_enter = [this](ShellMode) { town_view->open_town(); };
   town->on_retext = [this] { town_view->refresh_town(); };
 
-  ShellModeHooks* hud_mode = hooks(ShellMode::BATTLE);
-  hud_mode->on_leave = [this](ShellMode) { _leave_online_battle_room(); };
-  hud_mode->on_enter = [this](ShellMode) {
-    btn_tactics_done->setText(ui::tr_key("UI_TACTICS_DONE"));
-    btn_tactics_done->setVisible(sim && sim->tactics_phase);
-    tutorial_overlay->maybe_show(
-        "BATTLE", [this](int step) { return _tutorial_targets(step, "BATTLE"); },
-        [this] { return _has_any_modal_open(); });
-  };
-  hud_mode->on_retext = [this] { _apply_battle_locale_texts(); };
-  hud_mode->on_key = [this](QKeyEvent* e) { return _on_battle_key(e); };
+  slot(ShellMode::BATTLE) = hud.get();
 
   ShellModeHooks* lobby = hooks(ShellMode::LOBBY);
   lobby->on_leave = [this](ShellMode) { lobby_view->cancel_active_queue_if_needed(); };
@@ -164,16 +155,6 @@ void MainApp::_build_mode_table() {
     lobby_view->refresh_account_info();
   };
   lobby->on_key = [this](QKeyEvent* e) { return _on_lobby_key(e); };
-}
-
-void MainApp::_leave_online_battle_room() {
-  const bool committing = battle_view && battle_view->online_input_locked;
-  if (!arena->close_battle_room(sim && sim->finished && !committing)) return;
-  if (battle_view) {
-    battle_view->player_side = 0;
-    battle_view->online_action = nullptr;
-    battle_view->online_input_locked = false;
-  }
 }
 
 }  // namespace qdr

@@ -1,5 +1,4 @@
-// The battle HUD's status line as the encounter road and the battle menu set it, and the withdrawal's
-// names on the root screen.
+// The battle HUD's and the withdrawal's names on the root screen, forwarded.
 
 #include "sim/army_stack.h"
 #include "sim/battle/hex_combat_sim.h"
@@ -11,26 +10,31 @@
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/box_label.h"
 #include "ui/shell/encounter_road.h"
+#include "ui/battle/battle_hud.h"
 #include "ui/shell/main_app.h"
 #include "ui/kit/ui_text.h"
 #include "ui/world/world_map_view.h"
 
 namespace qdr {
 
-QString MainApp::_battle_state_mark() const {
-  if (!sim) return QString();
-  return QStringLiteral("%1/%2/%3/%4")
-      .arg(reinterpret_cast<quintptr>(sim.get()))
-      .arg(sim->round_num)
-      .arg(sim->active_stack_idx)
-      .arg(static_cast<qulonglong>(sim->last_combat_events.size()));
+// ---- Forwarders: the battle HUD's names on the root screen ----
+void MainApp::_refresh_battle_hud() { hud->_refresh_battle_hud(); }
+void MainApp::_on_battle_finished(int winner_side, bool surrender, int surrender_to) {
+  hud->_on_battle_finished(winner_side, surrender, surrender_to);
 }
-
-void MainApp::_show_battle_status(const QString& text) {
-  battle_status_text = text;
-  _battle_status_mark = _battle_state_mark();
-  if (hud_status_label) hud_status_label->setText(text);
+ojson MainApp::_battle_telemetry(int winner_side, bool won, const QString& reason) const {
+  return hud->_battle_telemetry(winner_side, won, reason);
 }
+void MainApp::_close_result_overlay() { hud->_close_result_overlay(); }
+void MainApp::_open_battle_hero_intel(int side) { hud->_open_battle_hero_intel(side); }
+void MainApp::_populate_battle_menu() { hud->_populate_battle_menu(); }
+void MainApp::_rebuild_protocol_bar() { hud->_rebuild_protocol_bar(); }
+void MainApp::_show_obstacle_preview(QPoint cell, const QVariantMap& obstacle) {
+  hud->_show_obstacle_preview(cell, obstacle);
+}
+QString MainApp::_battle_side_name(const BattleHeroState& hero) const { return hud->_battle_side_name(hero); }
+void MainApp::_show_battle_status(const QString& text) { hud->_show_battle_status(text); }
+// ---- end of forwarders ----
 
 // ---- Forwarders: the withdrawal's names on the root screen ----
 QString MainApp::_withdrawal_funds_hint(const WithdrawalQuote& quote) const {

@@ -17,6 +17,7 @@
 #include "ui/kit/asset_store.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/sprite_cache.h"
+#include "ui/kit/ui_text.h"
 
 namespace qdr {
 
@@ -63,6 +64,7 @@ void WorldMapCanvas::bind_world(const DataLoader& p_loader, WorldTurnSim& p_sim)
   _long_press_armed = false;
   _hero_tap_until = 0;
   _fling_velocity = QPointF();
+  _reset_route_input();
   _needs_opening_frame = true;
   layers.on_bind();
   bakes.invalidate(BakeCache::ON_BIND);
@@ -82,6 +84,7 @@ void WorldMapCanvas::clear_route_preview() {
   _preview_link_kind.clear();
   _preview_post_path.clear();
   _travel_preview.reset();
+  inspected_enemy_pid = -1;
   _redraw();
 }
 
@@ -114,16 +117,6 @@ QPointF WorldMapCanvas::_cell_center(Cell c) const {
   return cam_offset + QPointF((c.c + 0.5) * eff, (c.r + 0.5) * eff);
 }
 
-QList<QRect> WorldMapCanvas::tutorial_targets(int step) const {
-  QList<QRect> out;
-  if (!world_sim || !_has_players() || step != 0) return out;
-  const Cell hero = world_sim->get_hero_cell(0);
-  const double eff = _eff();
-  const QRect r = QRectF(cam_offset + QPointF(hero.c * eff, hero.r * eff), QSizeF(eff, eff)).toAlignedRect();
-  if (rect().intersects(r)) out.push_back(QRect(mapToGlobal(r.topLeft()), r.size()));
-  return out;
-}
-
 // ---- notifications ----
 
 void WorldMapCanvas::resizeEvent(QResizeEvent*) {
@@ -136,6 +129,7 @@ void WorldMapCanvas::resizeEvent(QResizeEvent*) {
 }
 
 void WorldMapCanvas::showEvent(QShowEvent*) {
+  _install_input();
   if (world_sim && _needs_opening_frame) {
     FrameDriver::defer(this, [this] {
       if (_needs_opening_frame && isVisible() && width() >= 120 && height() >= 120) _frame_opening();
@@ -153,6 +147,21 @@ void WorldMapCanvas::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_W: case Qt::Key_A: case Qt::Key_S: case Qt::Key_D:
     case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right:
       e->accept();
+      return;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!e->isAutoRepeat()) confirm_route_preview();
+      e->accept();
+      return;
+    case Qt::Key_Escape:
+      if (_route_preview_exists() || _travel_preview) {
+        clear_route_preview();
+        _status(ui::tr_key("UI_WORLD_HINT"));
+        e->accept();
+        return;
+      }
+      QWidget::keyPressEvent(e);
       return;
     default:
       QWidget::keyPressEvent(e);
@@ -204,6 +213,7 @@ void WorldMapCanvas::_on_frame(double dt) {
     _silence_soundscape();
     return;
   }
+  _advance_hero_walk(dt);
   // 3. The soundscape plays while the map is shown (its own Part advances it).
   if (PlatformInfo::current().has_display() && AudioMgr::instance()) _soundscape_playing = true;
   // 4. Atmosphere.

@@ -31,7 +31,9 @@
 #include <string>
 #include <vector>
 
+#include "sim/campaign/campaign_records.h"
 #include "sim/cell.h"
+#include "sim/world/world_grid.h"
 #include "sim/world/map_object.h"
 #include "ui/kit/effect.h"
 #include "ui/kit/bake_cache.h"
@@ -113,6 +115,13 @@ class WorldMapCanvas : public QWidget {
   QList<QRect> tutorial_targets(int step) const;
   bool is_hero_walking() const { return _walking; }
   void clear_route_preview();
+  void confirm_route_preview();
+  // Taps, routes and the hero walk (world_map_canvas_routes.cpp).
+  void select_tile_direct(Cell cell);
+  void select_travel_destination();
+  bool has_queued_route();
+  void continue_queued_route();
+  QString get_route_action() const;
 
   // The theme chosen by the game's user arguments: the last "--theme=..." wins, none keeps `current`.
   static QString theme_from_args(const QStringList& args, const QString& current);
@@ -158,9 +167,8 @@ class WorldMapCanvas : public QWidget {
   std::optional<QPointF> _route_flash;
   double _route_fx_time = 0.0;
   int _route_fx_tick = -1;
-  // Walk of the human hero (driven by the walk Part); the point in tiles.
+  // Walk of the human hero; `_walking` while the animation runs (world_map_canvas_routes.cpp).
   bool _walking = false;
-  QPointF _walk_tile_pos;
 
   // ---- theme and geometry ----
   bool _is_silicon_theme() const { return overworld_theme != "star_v3"; }
@@ -302,11 +310,11 @@ class WorldMapCanvas : public QWidget {
   void _paint_route_fx(QPainter& p) const;
   QPointF road_visual_point(Cell cell) const;
   // Steps drawn by their own Parts; here only where they sit in the frame.
-  void _draw_obstacle_edges(QPainter&) {}
-  void _draw_travel_route(QPainter&) {}
-  void _draw_threat_display(QPainter&) {}
-  void _draw_hover_and_target(QPainter&) {}
-  void _draw_minimap(QPainter&) {}
+  void _draw_obstacle_edges(QPainter& p);
+  void _draw_travel_route(QPainter& p);
+  void _draw_threat_display(QPainter& p);
+  void _draw_hover_and_target(QPainter& p);
+  void _draw_minimap(QPainter& p) { _draw_overview(p); }
   void _draw_sanctum_preview_banner(QPainter&) {}
   void _draw_tide_marker(QPainter&, QPointF) {}
   void _layout_town_actions() {}
@@ -368,6 +376,95 @@ class WorldMapCanvas : public QWidget {
   // Renders every stale layer into the cache (what a paint does before compositing).
   void _render_layers();
   void _composite(QPainter& p);
+
+  // ---- route analysis, taps and the hero walk (world_map_canvas_routes.cpp, _route_card.cpp) ----
+ public:
+  // What the analysis of a previewed route tells: the status line, the confirm label, the card.
+  struct RouteCard {
+    QString summary;
+    QString action;
+    std::optional<QString> title;
+    std::optional<QString> cost_label;
+    std::optional<int> threat;
+  };
+  std::optional<RouteCard> route_card(const QString& message) const;
+  RouteCard _analyze_route_preview(const std::vector<Cell>& path, Cell goal) const;
+  RouteCard _guard_intercept_preview(const MapObject& guard, Cell goal, Cell display, double remaining,
+                                     bool affordable) const;
+  int64_t _object_guard_count(const MapObject& obj) const;
+  int _guard_threat(const MapObject& obj) const;
+  QString _threat_tag(const MapObject& obj) const;
+  static QString _stat_label(const std::string& stat);
+  static QString _gate_guard_label(const MapObject& guard);
+  double _total_preview_cost(const std::vector<Cell>& path) const;
+  QString _format_route_cost(const std::vector<Cell>& path) const;
+  QString _format_eta_tag(const std::vector<Cell>& path) const;
+  std::string _route_guard_key(Cell from, Cell step, const ZocMap& zoc) const;
+  Cell _find_nearest_water_crossing(Cell near) const;
+  QString _format_army_localized(const ojson& army) const;
+  QString _travel_block_message(const std::string& kind, const std::string& reason) const;
+  bool _route_preview_exists() const { return pending_goal && (!preview_path.empty() || _preview_via_link); }
+
+  void _tap_map(QPointF pos, bool touch = false, bool double_click = false);
+  void _tap_hero(bool again);
+  bool _is_hero_tap(QPointF pos, Cell tapped) const;
+  bool _rival_hero_on(Cell cell) const;
+  void _handle_tile_tap(Cell cell, bool touch = false, bool double_click = false);
+  void _first_tap_preview(Cell cell);
+  void _direct_crossing(Cell cell, const std::string& kind);
+  void _set_route_plan(Cell goal, const RoutePlan& plan);
+  void _status(const QString& text) { emit tile_previewed(text); }
+  void _sfx(const char* kind) const;
+
+  void _execute_pending_route();
+  void _finalize_after_move(Cell from, const std::vector<Cell>& walked, const MoveResult& result, Cell goal);
+  void _finish_hero_move(const MoveResult& result);
+  void _start_hero_walk(Cell from, const std::vector<Cell>& cells, std::function<void()> done);
+  void _end_hero_walk();
+  void _skip_hero_walk();
+  void _advance_hero_walk(double dt);
+  QPointF _walk_tile_pos() const;
+  std::vector<QPointF> _walk_points;
+  double _walk_progress = -1.0;
+  double _walk_elapsed = 0.0;
+  std::function<void()> _walk_done;
+
+  // ---- overlays (world_map_canvas_overlays.cpp) ----
+  void _draw_hover_cell(QPainter& p, double eff);
+  void _draw_enemy_threat_zone(QPainter& p, int64_t pid, double eff);
+  void _draw_route_intercept(QPainter& p, QPointF centre, double eff);
+  void _draw_qol_highlight_and_threat(QPainter& p, double eff);
+  void _draw_target_label(QPainter& p, double eff);
+
+  // ---- minimap (world_map_canvas_minimap.cpp) ----
+  static constexpr std::array<const char*, 6> SILICON_MINIMAP_COLORS{"#B8DCFA", "#2E6F52", "#8F7347",
+                                                                     "#A65B3F", "#8D7FA8", "#271D38"};
+  void _ensure_minimap_texture();
+  void _draw_overview(QPainter& p);
+  int64_t _revealed_count() const;
+  QImage _minimap_tex;
+  int64_t _minimap_fog_count = -1;
+  QString _minimap_theme;
+
+  // ---- pointer input and gestures (world_map_canvas_input.cpp) ----
+  bool _on_input(QEvent* e);
+  void _install_input();
+  void _reset_route_input();
+  void _zoom_at(QPointF from, QPointF to, double factor);
+  double _pan_threshold() const { return _mobile_zoom ? 24.0 : 8.0; }
+  std::map<int, QPointF> _touches;
+  QPointF _touch_start;
+  bool _touch_moved = false;
+  int64_t _last_drag_time_ms = 0;
+  bool _minimap_dragging = false;
+  bool _dragging = false;
+  bool _drag_moved = false;
+  bool _double_click = false;
+  QPointF _drag_start_pos;
+  QPointF _drag_start_cam;
+  Cell _hover_cell{-1, -1};
+  int _input_handler = 0;
+
 
  signals:
   void inspect_hero_requested();

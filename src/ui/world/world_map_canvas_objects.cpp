@@ -106,7 +106,7 @@ void WorldMapCanvas::_draw_owner_emblem(QPainter& p, QPointF c, double radius, c
 // ---- heroes ----
 
 QPointF WorldMapCanvas::_hero_center_tiles(int64_t pid) const {
-  if (pid == 0 && _walking) return _walk_tile_pos;
+  if (pid == 0 && _walking) return _walk_tile_pos();
   const Cell cell = world_sim->get_hero_cell(pid);
   QPointF c(cell.c + 0.5, cell.r + 0.5);
   if (world_sim->map_objects.contains(cell)) c += _dock_offset();

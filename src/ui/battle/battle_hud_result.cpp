@@ -1,7 +1,8 @@
-// Root screen: a finished battle — the "battle_finish" event, the arena settlements, and the
+// The battle HUD: a finished battle — the "battle_finish" event, the arena settlements, and the
 // result overlay with its matchup, casualties and rewards.
 
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +24,8 @@
 #include "ui/arena/lobby_settings_view.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/art_texture.h"
+#include "ui/kit/screen_context.h"
+#include "data/data_loader.h"
 #include "ui/kit/asset_store.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
@@ -30,8 +33,7 @@
 #include "ui/battle/battle_hud_widgets.h"
 #include "ui/arena/arena_session.h"
 #include "ui/kit/box_label.h"
-#include "ui/shell/encounter_road.h"
-#include "ui/shell/main_app.h"
+#include "ui/battle/battle_hud.h"
 #include "ui/kit/ui_text.h"
 #include "ui/town/town_view.h"
 #include "ui/world/world_map_view.h"
@@ -76,35 +78,30 @@ QLabel* plain_label(const QString& text, int px, const QColor& color, QWidget* p
 
 }  // namespace
 
-void MainApp::_report_event(const std::string& name, const ojson& params) {
-  if (event_spy) event_spy(name, params);
-  if (QuendrelApi* api = api_node()) api->report_event(name, params);
-}
-
 // ---------------------------------------------------------------- telemetry
 
-ojson MainApp::_battle_telemetry(int winner_side, bool won, const QString& reason) const {
-  if (!sim || sim->heroes.size() < 2) return ojson();
+ojson BattleHud::_battle_telemetry(int winner_side, bool won, const QString& reason) const {
+  if (!sim || _ctx.battle->heroes.size() < 2) return ojson();
   const int p0 = std::clamp(battle_view ? battle_view->player_side : 0, 0, 1);
   const int p1 = 1 - p0;
-  const bool campaign = road->is_world_battle && world_view;
-  const WorldTurnSim* world = campaign ? &world_view->world_sim : nullptr;
+  const bool campaign = _links.world_battle() && _links.world_view;
+  const WorldTurnSim* world = campaign ? &_links.world_view->world_sim : nullptr;
   std::string mode = _battle_mode_tag;
-  if (mode.empty()) mode = road->is_world_battle ? "WORLD_FIELD" : !arena->_online_battle_room.isEmpty() ? "ARENA_ONLINE" : "ARENA_OFFLINE";
-  const bool retreated = sim->retreated_side == p0;
+  if (mode.empty()) mode = _links.world_battle() ? "WORLD_FIELD" : !_links.arena->_online_battle_room.isEmpty() ? "ARENA_ONLINE" : "ARENA_OFFLINE";
+  const bool retreated = _ctx.battle->retreated_side == p0;
   std::string why = reason.toStdString();
   if (why.empty()) why = retreated ? "RETREAT" : (winner_side != 0 && winner_side != 1) ? "DRAW" : "NORMAL";
   int64_t duration = 0;
   if (_battle_started_unix > 0)
     duration = std::clamp<int64_t>(Clock::current().unix_seconds() - _battle_started_unix, 0, 86400);
-  const auto& h = sim->heroes;
+  const auto& h = _ctx.battle->heroes;
   ojson t = ojson::object();
   t["mode"] = mode;
   t["ai_tier"] = _battle_ai_tier;
   t["difficulty"] = world ? world->difficulty : std::string();
   t["map_id"] = world ? (!world->curated_map_id.empty() ? world->curated_map_id : world->map_template) : std::string();
   t["day"] = world ? world->game_day : int64_t{0};
-  t["seed"] = sim->match_seed;
+  t["seed"] = _ctx.battle->match_seed;
   t["fa"] = h[static_cast<size_t>(p0)].faction_id;
   t["fb"] = h[static_cast<size_t>(p1)].faction_id;
   t["ha"] = h[static_cast<size_t>(p0)].id;
@@ -113,17 +110,17 @@ ojson MainApp::_battle_telemetry(int winner_side, bool won, const QString& reaso
   t["retreated"] = retreated ? 1 : 0;
   t["used_auto"] = _battle_used_auto ? 1 : 0;
   t["reason"] = why;
-  t["rounds"] = sim->round_num;
+  t["rounds"] = _ctx.battle->round_num;
   t["duration_sec"] = duration;
-  t["casts_p0"] = sim->telemetry_casts[static_cast<size_t>(p0)];
-  t["casts_p1"] = sim->telemetry_casts[static_cast<size_t>(p1)];
-  t["ults_p0"] = sim->telemetry_ults[static_cast<size_t>(p0)];
-  t["ults_p1"] = sim->telemetry_ults[static_cast<size_t>(p1)];
-  t["waits_p0"] = sim->telemetry_waits[static_cast<size_t>(p0)];
-  t["p0_survive_pct"] = sim->get_surviving_power_pct(p0);
-  t["p1_survive_pct"] = sim->get_surviving_power_pct(p1);
-  t["p0_power"] = static_cast<int64_t>(std::llround(sim->initial_power[static_cast<size_t>(p0)]));
-  t["p1_power"] = static_cast<int64_t>(std::llround(sim->initial_power[static_cast<size_t>(p1)]));
+  t["casts_p0"] = _ctx.battle->telemetry_casts[static_cast<size_t>(p0)];
+  t["casts_p1"] = _ctx.battle->telemetry_casts[static_cast<size_t>(p1)];
+  t["ults_p0"] = _ctx.battle->telemetry_ults[static_cast<size_t>(p0)];
+  t["ults_p1"] = _ctx.battle->telemetry_ults[static_cast<size_t>(p1)];
+  t["waits_p0"] = _ctx.battle->telemetry_waits[static_cast<size_t>(p0)];
+  t["p0_survive_pct"] = _ctx.battle->get_surviving_power_pct(p0);
+  t["p1_survive_pct"] = _ctx.battle->get_surviving_power_pct(p1);
+  t["p0_power"] = static_cast<int64_t>(std::llround(_ctx.battle->initial_power[static_cast<size_t>(p0)]));
+  t["p1_power"] = static_cast<int64_t>(std::llround(_ctx.battle->initial_power[static_cast<size_t>(p1)]));
   t["draft_skill"] = read_str(_battle_draft_meta, "skill");
   t["draft_relic"] = read_str(_battle_draft_meta, "relic");
   t["draft_packs"] = read_str(_battle_draft_meta, "packs");
@@ -131,22 +128,21 @@ ojson MainApp::_battle_telemetry(int winner_side, bool won, const QString& reaso
   return t;
 }
 
-void MainApp::_emit_battle_telemetry(int winner_side, bool won, const QString& reason) {
+void BattleHud::_emit_battle_telemetry(int winner_side, bool won, const QString& reason) {
   const ojson t = _battle_telemetry(winner_side, won, reason);
   if (t.is_null()) return;
-  _report_event("battle_finish", t);
+  _ctx.report_event("battle_finish", t);
 }
 
 // ---------------------------------------------------------------- settlement
 
-void MainApp::_on_battle_finished(int winner_side, bool surrender, int surrender_to) {
+void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrender_to) {
   // A watched quick-combat copy ends in its own prompt.
-  if (road->_quick_combat_watch_done(winner_side)) return;
-  if (!sim) return;
+  if (_links.watch_done(winner_side)) return;
+  if (!_ctx.battle) return;
   // A campaign battle is settled once, however many roads report its end.
-  if (road->is_world_battle) {
-    if (road->_settled_battle.lock() == sim) return;
-    road->_settled_battle = sim;
+  if (_links.world_battle()) {
+    if (!_links.claim_settlement()) return;
   }
   const int ps = std::clamp(battle_view->player_side, 0, 1);
   // Neither card stays marked active once the battle is over.
@@ -154,24 +150,15 @@ void MainApp::_on_battle_finished(int winner_side, bool surrender, int surrender
   _style_commander_card(btn_hero_def_card, _card_side(1) == ps, false);
   const bool won = winner_side == ps;
   const bool draw = winner_side != 0 && winner_side != 1;
-  const bool online = !arena->_online_battle_room.isEmpty();
-  _emit_battle_telemetry(winner_side, won, online ? arena->_online_finish_reason : QString());
-  CyberTheme::play_sfx(this, won ? "win" : "loss");
+  const bool online = !_links.arena->_online_battle_room.isEmpty();
+  _emit_battle_telemetry(winner_side, won, online ? _links.arena->_online_finish_reason : QString());
+  CyberTheme::play_sfx(_host, won ? "win" : "loss");
   QStringList body;
-  body << tr_fmt("UI_RESULT_ROUNDS", {sim->round_num});
+  body << tr_fmt("UI_RESULT_ROUNDS", {_ctx.battle->round_num});
   ojson summary = ojson::object();
 
-  if (road->is_world_battle && world_view) {
-    QString primary;
-    summary = road->_settle_campaign_battle(winner_side, won, surrender, surrender_to, body, primary);
-    road->last_campaign_summary = summary;
-    road->last_campaign_body = body;
-    road->last_campaign_primary = primary;
-    ++road->campaign_results_shown;
-    result_primary_btn->setText(primary);
-    result_secondary_btn->hide();
-  } else if (online) {
-    const int64_t xp = won ? 150 : 50;
+  // Arena battles give account experience, synced when signed in.
+  auto award_xp = [&summary, won](int64_t xp) {
     const ojson meta = SaveService::add_meta_xp(xp, won ? "ACH_FIRST_WIN" : "");
     summary["xp_gained"] = xp;
     QuendrelApi* api = api_node();
@@ -179,33 +166,35 @@ void MainApp::_on_battle_finished(int winner_side, bool surrender, int surrender
       auto task = api->sync_meta_progress(meta);
       (void)task;
     }
-    _report_event("arena_online_finish", ojson{{"room", arena->_online_battle_room.toStdString()},
+  };
+
+  if (_links.world_battle() && _links.world_view) {
+    QString primary;
+    summary = _links.settle_campaign(winner_side, won, surrender, surrender_to, body, primary);
+    result_primary_btn->setText(primary);
+    result_secondary_btn->hide();
+  } else if (online) {
+    award_xp(won ? 150 : 50);
+    _ctx.report_event("arena_online_finish", ojson{{"room", _links.arena->_online_battle_room.toStdString()},
                                                {"winner", winner_side},
-                                               {"rounds", sim->round_num},
-                                               {"reason", arena->_online_finish_reason.toStdString()}});
-    if (arena->_online_finish_reason == "TIMEOUT") body << tr_key(won ? "UI_ONLINE_TIMEOUT_WIN" : "UI_ONLINE_TIMEOUT_LOSS");
-    if (lobby_view) {
-      lobby_view->forget_arena_room();
-      lobby_view->invalidate_leaderboard();
+                                               {"rounds", _ctx.battle->round_num},
+                                               {"reason", _links.arena->_online_finish_reason.toStdString()}});
+    if (_links.arena->_online_finish_reason == "TIMEOUT") body << tr_key(won ? "UI_ONLINE_TIMEOUT_WIN" : "UI_ONLINE_TIMEOUT_LOSS");
+    if (_links.lobby_view) {
+      _links.lobby_view->forget_arena_room();
+      _links.lobby_view->invalidate_leaderboard();
     }
     result_primary_btn->setText(tr_key("UI_ONLINE_RETURN_LOBBY"));
     result_secondary_btn->hide();
   } else {
-    const int64_t xp = won ? 100 : 30;
-    const ojson meta = SaveService::add_meta_xp(xp, won ? "ACH_FIRST_WIN" : "");
-    summary["xp_gained"] = xp;
-    QuendrelApi* api = api_node();
-    if (api && api->user_id > 0) {
-      auto task = api->sync_meta_progress(meta);
-      (void)task;
-    }
+    award_xp(won ? 100 : 30);
     const std::string tier = _battle_ai_tier.empty() ? std::string("STANDARD") : _battle_ai_tier;
     const ojson rec =
-        SaveService::record_arena_offline_result(won, sim->heroes.size() > static_cast<size_t>(ps) ? sim->heroes[static_cast<size_t>(ps)].faction_id : std::string(), tier);
+        SaveService::record_arena_offline_result(won, _ctx.battle->heroes.size() > static_cast<size_t>(ps) ? _ctx.battle->heroes[static_cast<size_t>(ps)].faction_id : std::string(), tier);
     const int64_t wins = read_int(rec, "wins", 0), played = read_int(rec, "played", 0), streak = read_int(rec, "streak", 0);
     body << (streak >= 2 ? tr_fmt("UI_ARENA_RECORD_FMT", {wins, played, streak})
                          : tr_fmt("UI_ARENA_RECORD_NOSTREAK_FMT", {wins, played}));
-    _report_event("arena_finish", ojson{{"winner", winner_side}, {"rounds", sim->round_num}});
+    _ctx.report_event("arena_finish", ojson{{"winner", winner_side}, {"rounds", _ctx.battle->round_num}});
     result_primary_btn->setText(tr_key("UI_BACK_TO_DRAFT"));
     result_secondary_btn->setText(tr_key("UI_RETRY_BATTLE_BTN"));
     result_secondary_btn->show();
@@ -236,33 +225,33 @@ void MainApp::_on_battle_finished(int winner_side, bool surrender, int surrender
   result_body_lbl->setText(body.join(u8("  \xC2\xB7  ")));
   _populate_result_matchup(winner_side);
   _populate_result_visuals(summary);
-  if (tutorial_overlay) tutorial_overlay->dismiss();
+  if (_links.tutorial_overlay) _links.tutorial_overlay->dismiss();
   // The faint town behind a campaign siege.
   QImage town;
-  if (road->is_world_battle && sim->siege_mode && sim->heroes.size() > 1) {
-    const QString path = TownView::backdrop_path(QString::fromStdString(sim->heroes[1].faction_id));
+  if (_links.world_battle() && _ctx.battle->siege_mode && _ctx.battle->heroes.size() > 1) {
+    const QString path = TownView::backdrop_path(QString::fromStdString(_ctx.battle->heroes[1].faction_id));
     if (!path.isEmpty()) town = ArtTexture::load_image(path);
   }
   result_town_art->set_image(town);
   result_town_art->setVisible(!town.isNull());
   bot_bar_ref->hide();
   battle_inspector_panel->hide();
-  result_modal->setGeometry(rect());
+  result_modal->setGeometry(_host->rect());
   result_modal->show();
   result_modal->raise();
   result_town_art->setGeometry(result_card->rect());
-  QPointer<MainApp> self(this);
+  QPointer<BattleHud> self(this);
   FrameDriver::defer(this, [self] {
     if (self) self->_fit_result_modal();
   });
   if (!_is_mobile()) result_primary_btn->setFocus(Qt::OtherFocusReason);
-  hud_status_label->setText(QStringLiteral("%1 (R%2)  ").arg(result_title_lbl->text()).arg(sim->round_num));
-  if (road->is_world_battle) road->last_campaign_title = result_title_lbl->text();
+  hud_status_label->setText(QStringLiteral("%1 (R%2)  ").arg(result_title_lbl->text()).arg(_ctx.battle->round_num));
+  if (_links.world_battle()) _links.campaign_titled(result_title_lbl->text());
 }
 
-MainApp::ResultBadge MainApp::_format_battle_result_mode_badge() const {
+BattleHud::ResultBadge BattleHud::_format_battle_result_mode_badge() const {
   ResultBadge b;
-  if (road->is_world_battle) {
+  if (_links.world_battle()) {
     QString text;
     if (_battle_mode_tag == "WORLD_SANCTUM") {
       text = u8("\xE2\x9C\xA6 ") + tr_key("UI_RES_MODE_WORLD_SANCTUM");
@@ -275,15 +264,15 @@ MainApp::ResultBadge MainApp::_format_battle_result_mode_badge() const {
       b.bg = CyberTheme::rgba(0.05, 0.13, 0.24, 0.92);
       b.fg = QColor("#E0F2FE");
     }
-    if (world_view && !world_view->world_sim.difficulty.empty()) {
-      const QString key = QString::fromStdString("DIFF_" + world_view->world_sim.difficulty);
+    if (_links.world_view && !_links.world_view->world_sim.difficulty.empty()) {
+      const QString key = QString::fromStdString("DIFF_" + _links.world_view->world_sim.difficulty);
       const QString name = tr_key(key);
       if (name != key) text += u8(" \xC2\xB7 ") + name;
     }
     b.text = text;
     return b;
   }
-  if (!arena->_online_battle_room.isEmpty()) {
+  if (!_links.arena->_online_battle_room.isEmpty()) {
     b.text = u8("\xE2\x9C\xA6 ") + tr_key("UI_RES_MODE_ARENA_ONLINE");
     b.accent = QColor("#F59E0B");
     b.bg = CyberTheme::rgba(0.24, 0.15, 0.04, 0.94);
@@ -308,14 +297,14 @@ MainApp::ResultBadge MainApp::_format_battle_result_mode_badge() const {
   return b;
 }
 
-void MainApp::_populate_result_matchup(int winner_side) {
-  if (!sim || sim->heroes.size() < 2) return;
+void BattleHud::_populate_result_matchup(int winner_side) {
+  if (!sim || _ctx.battle->heroes.size() < 2) return;
   const bool mobile = _is_mobile();
   auto* row = static_cast<QHBoxLayout*>(result_matchup_row->layout());
   clear_layout(row);
   const int ps = std::clamp(battle_view->player_side, 0, 1);
   for (int side = 0; side < 2; ++side) {
-    const BattleHeroState& hero = sim->heroes[static_cast<size_t>(side)];
+    const BattleHeroState& hero = _ctx.battle->heroes[static_cast<size_t>(side)];
     auto* pic = new PictureBox(result_matchup_row);
     pic->setFixedSize(40, 40);
     pic->set_image(_battle_side_portrait(hero));
@@ -325,7 +314,7 @@ void MainApp::_populate_result_matchup(int winner_side) {
     const QString name = _battle_side_name(hero);
     auto* name_lbl = plain_label((winner ? u8("\xE2\x98\x85 ") : QString()) + name, mobile ? 17 : 15,
                                  QColor(winner ? "#FDE047" : "#CBD5E1"), result_matchup_row, true);
-    const QString fac = loader.factions.has(hero.faction_id) ? tr_key(QString::fromStdString("FAC_" + hero.faction_id))
+    const QString fac = _ctx.data.factions.has(hero.faction_id) ? tr_key(QString::fromStdString("FAC_" + hero.faction_id))
                                                              : tr_key("UI_NEUTRAL_GUARD");
     const QString tag = tr_key(side == ps ? "UI_SIDE_ALLY" : "UI_SIDE_ENEMY");
     auto* meta_lbl = plain_label(name == fac ? tag : tag + u8(" \xC2\xB7 ") + fac, mobile ? 14 : 12,
@@ -348,7 +337,7 @@ void MainApp::_populate_result_matchup(int winner_side) {
   }
 }
 
-void MainApp::_add_result_chip(QBoxLayout* row, const QString& text, const QString& icon_path, const QColor& tint,
+void BattleHud::_add_result_chip(QBoxLayout* row, const QString& text, const QString& icon_path, const QColor& tint,
                                const QString& hint) {
   auto* chip = new QWidget;
   auto* lay = new QHBoxLayout(chip);
@@ -370,10 +359,10 @@ void MainApp::_add_result_chip(QBoxLayout* row, const QString& text, const QStri
   row->addWidget(chip);
 }
 
-void MainApp::_populate_result_visuals(const ojson& summary) {
+void BattleHud::_populate_result_visuals(const ojson& summary) {
   auto* box = static_cast<QVBoxLayout*>(result_visual_box->layout());
   clear_layout(box);
-  if (!sim) return;
+  if (!_ctx.battle) return;
   const int ps = std::clamp(battle_view->player_side, 0, 1);
   auto* grid = new QGridLayout;
   grid->setSpacing(8);
@@ -390,13 +379,13 @@ void MainApp::_populate_result_visuals(const ojson& summary) {
                                QColor(mine ? "#7DD3FC" : "#FCA5A5"), card, true),
                    0, Qt::AlignHCenter);
     bool any = false;
-    const bool fled = road->is_world_battle && !surrendered && sim->retreated_side == side;
-    for (const auto& [uid, loss] : sim->get_unit_loss_summary(side)) {
+    const bool fled = _links.world_battle() && !surrendered && _ctx.battle->retreated_side == side;
+    for (const auto& [uid, loss] : _ctx.battle->get_unit_loss_summary(side)) {
       const int64_t survived = fled ? 0 : loss.survived;
       const int64_t lost = std::max<int64_t>(0, loss.initial - survived);
       if (lost <= 0) continue;
       any = true;
-      const ojson* rec = loader.units.find(uid);
+      const ojson* rec = _ctx.data.units.find(uid);
       const QString name = ui::tr_entity(QString::fromStdString(uid),
                                          rec ? QString::fromStdString(read_str(*rec, "name_zh", uid)) : QString::fromStdString(uid));
       _add_result_chip(col, u8("\xE2\x88\x92%1").arg(lost),
@@ -435,7 +424,7 @@ void MainApp::_populate_result_visuals(const ojson& summary) {
     ++added;
   }
   if (const int64_t d = read_int(summary, "distilled", 0); d > 0) {
-    const ojson* rec = loader.units.find("OP_T1_BASE");
+    const ojson* rec = _ctx.data.units.find("OP_T1_BASE");
     const QString name = ui::tr_entity("OP_T1_BASE", rec ? QString::fromStdString(read_str(*rec, "name_zh")) : QString());
     _add_result_chip(chips, u8("+%1 \xC3\x97 %2").arg(d).arg(name), "assets/units/OP_T1_BASE.png", QColor("#6EE7B7"),
                      QString());
@@ -445,7 +434,7 @@ void MainApp::_populate_result_visuals(const ojson& summary) {
     for (const ojson& r : *relics) {
       if (!r.is_string()) continue;
       const std::string id = r.get<std::string>();
-      const ojson* rec = loader.relics.find(id);
+      const ojson* rec = _ctx.data.relics.find(id);
       const QString name = ui::tr_entity(QString::fromStdString(id),
                                          rec ? QString::fromStdString(read_str(*rec, "name_zh", id)) : QString::fromStdString(id));
       _add_result_chip(chips, name, AssetStore::id_path("assets/relics/%1.png", QString::fromStdString(id)),
@@ -459,7 +448,7 @@ void MainApp::_populate_result_visuals(const ojson& summary) {
   box->addStretch(1);
 }
 
-void MainApp::_show_result_emblem(const QString& emblem_id) {
+void BattleHud::_show_result_emblem(const QString& emblem_id) {
   result_emblem_id = emblem_id;
   const QString path = AssetStore::id_path("assets/ui/results/%1.png", emblem_id);
   const QImage img = path.isEmpty() ? QImage() : ArtTexture::load_image(path);
@@ -467,15 +456,15 @@ void MainApp::_show_result_emblem(const QString& emblem_id) {
   result_emblem->setVisible(!img.isNull());
 }
 
-void MainApp::_fit_result_modal() {
+void BattleHud::_fit_result_modal() {
   if (!result_modal || result_modal->isHidden()) return;
-  QPointer<MainApp> self(this);
+  QPointer<BattleHud> self(this);
   // A frame later, when the filled content has its size.
   FrameDriver::defer(this, [self] {
     if (!self || !self->result_modal || self->result_modal->isHidden()) return;
     self->result_visual_box->adjustSize();
     const int content = self->result_visual_box->sizeHint().height();
-    const int cap = static_cast<int>(0.34 * self->height());
+    const int cap = static_cast<int>(0.34 * self->_host->height());
     self->result_scroll->setMinimumHeight(std::clamp(content + 6, 76, std::max(76, cap)));
     self->result_scroll->verticalScrollBar()->setValue(0);
     self->result_card->adjustSize();
@@ -483,34 +472,69 @@ void MainApp::_fit_result_modal() {
   });
 }
 
-void MainApp::_close_result_overlay() {
-  CyberTheme::play_sfx(this, "ui_click");
+void BattleHud::_close_result_overlay() {
+  CyberTheme::play_sfx(_host, "ui_click");
   result_modal->hide();
   bot_bar_ref->show();
   // The room test comes before the switch, which clears the room.
-  const bool online = !arena->_online_battle_room.isEmpty();
-  const bool campaign = road->is_world_battle;
-  _show_mode(online ? "LOBBY" : campaign ? "WORLD" : "DRAFT");
+  const bool online = !_links.arena->_online_battle_room.isEmpty();
+  const bool campaign = _links.world_battle();
+  _show_mode(online ? ShellMode::LOBBY : campaign ? ShellMode::WORLD : ShellMode::DRAFT);
   if (!online && campaign) {
-    _resume_loaded_world_state();
-    if (!road->_pending_post_battle_chest_key.isEmpty()) {
-      const QString key = road->_pending_post_battle_chest_key;
-      road->_pending_post_battle_chest_key.clear();
-      QPointer<MainApp> self(this);
+    _links.resume_world();
+    if (const QString key = _links.take_chest_key(); !key.isEmpty()) {
+      QPointer<BattleHud> self(this);
       FrameDriver::defer(this, [self, key] {
-        if (!self || !self->world_view) return;
-        WorldMapView* view = self->world_view;
+        if (!self || !self->_links.world_view) return;
+        WorldMapView* view = self->_links.world_view;
         if (view->world_sim.map_objects.contains(key.toStdString())) view->_show_chest_dialog(key);
       });
     }
   }
 }
 
-void MainApp::_retry_from_result() {
-  CyberTheme::play_sfx(this, "ui_click");
+bool BattleHud::_on_result_key(QKeyEvent* event) {
+  const int key = event->key();
+  if (key == Qt::Key_Escape) {
+    _close_result_overlay();
+    return true;
+  }
+  QList<QPushButton*> buttons;
+  for (QPushButton* b : {result_secondary_btn, result_primary_btn})
+    if (b && !b->isHidden()) buttons << b;
+  QPushButton* focused = nullptr;
+  for (QPushButton* b : buttons)
+    if (b->hasFocus()) focused = b;
+  if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Left || key == Qt::Key_Right) {
+    if (buttons.isEmpty()) return true;
+    const bool back = key == Qt::Key_Left || key == Qt::Key_Backtab;
+    int at = focused ? static_cast<int>(buttons.indexOf(focused)) : -1;
+    if (at < 0) at = 0;
+    else at = (at + (back ? -1 : 1) + static_cast<int>(buttons.size())) % static_cast<int>(buttons.size());
+    buttons[at]->setFocus(Qt::TabFocusReason);
+    return true;
+  }
+  if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+    if (focused) focused->click();
+    return true;
+  }
+  return true;
+}
+
+void BattleHud::_release_result_overlay() {
+  if (!result_modal) return;
+  result_modal->hide();
+  if (result_town_art) {
+    result_town_art->set_image(QImage());
+    result_town_art->hide();
+  }
+}
+
+void BattleHud::_retry_from_result() {
+  CyberTheme::play_sfx(_host, "ui_click");
   result_modal->hide();
   bot_bar_ref->show();
-  _retry_manual_battle();
+  _links.retry_manual_battle();
 }
 
 }  // namespace qdr

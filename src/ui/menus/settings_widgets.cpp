@@ -1,0 +1,155 @@
+#include "ui/menus/settings_widgets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+
+#include "ui/kit/cyber_theme.h"
+
+namespace qdr::settings_ui {
+
+BoxPanel::BoxPanel(const StyleBox& box, QWidget* parent) : QFrame(parent), _box(box) {}
+
+void BoxPanel::set_box(const StyleBox& box) {
+  _box = box;
+  update();
+}
+
+void BoxPanel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  _box.paint(p, rect());
+}
+
+void BoxPanel::mousePressEvent(QMouseEvent* e) { e->accept(); }
+void BoxPanel::mouseReleaseEvent(QMouseEvent* e) { e->accept(); }
+
+ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+QSize ElidedLabel::minimumSizeHint() const { return {0, fontMetrics().height() + 2}; }
+QSize ElidedLabel::sizeHint() const { return {fontMetrics().horizontalAdvance(text()) + 2, fontMetrics().height() + 2}; }
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setPen(palette().color(QPalette::WindowText));
+  p.setFont(font());
+  const QRect r = contentsRect();
+  p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+}
+
+ElidedButton::ElidedButton(QWidget* parent) : QPushButton(parent) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize ElidedButton::minimumSizeHint() const { return {40, QPushButton::minimumSizeHint().height()}; }
+
+void ElidedButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QStyleOptionButton opt;
+  initStyleOption(&opt);
+  const QString text = opt.text;
+  opt.text.clear();
+  style()->drawControl(QStyle::CE_PushButton, &opt, &p, this);
+  const ButtonSkin* skin = CyberTheme::button_skin(this);
+  QColor color = skin ? skin->font_color : palette().color(QPalette::ButtonText);
+  if (skin && !isEnabled()) color = skin->font_disabled_color;
+  const QRect r = rect().adjusted(12, 0, -10, 0);
+  p.setPen(color);
+  p.setFont(skin && skin->font_px > 0 ? CyberTheme::ui_font(skin->font_px) : font());
+  // Each line on its own, cut with an ellipsis.
+  QStringList lines = text.split('\n');
+  for (QString& line : lines) line = p.fontMetrics().elidedText(line, Qt::ElideRight, r.width());
+  p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, lines.join('\n'));
+}
+
+SwitchButton::SwitchButton(QWidget* parent) : QPushButton(parent) {
+  setCheckable(true);
+  setFocusPolicy(Qt::NoFocus);
+  setCursor(Qt::PointingHandCursor);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize SwitchButton::sizeHint() const {
+  return {fontMetrics().horizontalAdvance(text()) + 80, std::max(minimumHeight(), fontMetrics().height() + 14)};
+}
+
+void SwitchButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const bool on = isChecked();
+  const QRect r = rect();
+  const StyleBox bg = CyberTheme::glass_box(underMouse() ? QColor("#16233A") : QColor("#101A2B"),
+                                            on ? QColor("#2F6F8F") : QColor("#22314A"), 8, 1, 0, 0, 0);
+  bg.paint(p, r);
+  const int tw = 40, th = 20;
+  const QRectF track(r.right() - tw - 10, r.center().y() - th / 2.0 + 0.5, tw, th);
+  p.setPen(Qt::NoPen);
+  p.setBrush(on ? QColor("#0EA5E9") : QColor("#334155"));
+  p.drawRoundedRect(track, th / 2.0, th / 2.0);
+  const double knob = th - 6;
+  const double kx = on ? track.right() - 3 - knob : track.left() + 3;
+  p.setBrush(on ? QColor("#F0F9FF") : QColor("#94A3B8"));
+  p.drawEllipse(QRectF(kx, track.top() + 3, knob, knob));
+  p.setPen(isEnabled() ? QColor("#E2E8F0") : QColor("#64748B"));
+  p.setFont(font());
+  const QRect text_r(r.left() + 12, r.top(), int(track.left()) - r.left() - 20, r.height());
+  p.drawText(text_r, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideRight, text_r.width()));
+}
+
+StepSlider::StepSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+  setFocusPolicy(Qt::NoFocus);
+  setPageStep(1);
+  setSingleStep(1);
+}
+
+void StepSlider::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const QRectF r = QRectF(rect()).adjusted(9, 0, -9, 0);
+  const double cy = r.center().y();
+  const double span = std::max(1, maximum() - minimum());
+  const double f = (value() - minimum()) / span;
+  const double hx = r.left() + f * r.width();
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor("#1E293B"));
+  p.drawRoundedRect(QRectF(r.left(), cy - 3, r.width(), 6), 3, 3);
+  p.setBrush(QColor("#38BDF8"));
+  p.drawRoundedRect(QRectF(r.left(), cy - 3, hx - r.left(), 6), 3, 3);
+  p.setBrush(QColor("#F0F9FF"));
+  p.setPen(QPen(QColor("#0EA5E9"), 2));
+  p.drawEllipse(QPointF(hx, cy), 8, 8);
+}
+
+// Presses and drags put the handle under the pointer, snapped to the nearest step.
+void StepSlider::_set_from(double x) {
+  const double left = 9.0, w = std::max(1.0, width() - 18.0);
+  const double f = std::clamp((x - left) / w, 0.0, 1.0);
+  setValue(minimum() + int(std::lround(f * (maximum() - minimum()))));
+}
+
+void StepSlider::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return QSlider::mousePressEvent(e);
+  setSliderDown(true);
+  _set_from(e->position().x());
+  e->accept();
+}
+
+void StepSlider::mouseMoveEvent(QMouseEvent* e) {
+  if (isSliderDown()) _set_from(e->position().x());
+  e->accept();
+}
+
+void StepSlider::mouseReleaseEvent(QMouseEvent* e) {
+  if (isSliderDown()) {
+    _set_from(e->position().x());
+    setSliderDown(false);
+  }
+  e->accept();
+}
+
+}  // namespace qdr::settings_ui

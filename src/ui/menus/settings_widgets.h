@@ -1,0 +1,76 @@
+#pragma once
+// Small painted controls of the settings dialog and the feedback pane: a style-box panel, a
+// switch, a stepped slider, and a label and a button whose one line of text is cut with an
+// ellipsis (the kit's button centres its text; rows and tabs read from the left).
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+#include "ui/kit/style_box.h"
+
+namespace qdr::settings_ui {
+
+// A panel that paints one style box behind its children and keeps the presses it gets.
+class BoxPanel : public QFrame {
+ public:
+  explicit BoxPanel(const StyleBox& box, QWidget* parent = nullptr);
+  void set_box(const StyleBox& box);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  StyleBox _box;
+};
+
+// One line of plain text, cut with an ellipsis at the label's width.
+class ElidedLabel : public QLabel {
+ public:
+  explicit ElidedLabel(QWidget* parent = nullptr);
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+};
+
+// A kit-skinned button whose text sits on the left, cut with an ellipsis.
+class ElidedButton : public QPushButton {
+ public:
+  explicit ElidedButton(QWidget* parent = nullptr);
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+};
+
+// A checkable button drawn as a caption with an on/off track on its right.
+class SwitchButton : public QPushButton {
+ public:
+  explicit SwitchButton(QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+};
+
+// A horizontal slider drawn as a groove, a filled part and a round handle.
+class StepSlider : public QSlider {
+ public:
+  explicit StepSlider(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  void _set_from(double x);
+};
+
+}  // namespace qdr::settings_ui
