@@ -25,7 +25,7 @@ TEST(QdrTool, HelpListsEverySubcommand) {
   const std::string help = run(std::string(QDR_BINARY) + " help").out;
   for (const char* name :
        {"api call", "arena draft", "arena battle", "battle sim", "battle fuzz", "battle bench", "battle balance", "battle replay", "campaign new",
-        "campaign normalize", "campaign auto", "campaign bench", "campaign days", "campaign hidden", "campaign route",
+        "campaign normalize", "campaign seed", "campaign auto", "campaign bench", "campaign days", "campaign hidden", "campaign route",
         "campaign walk", "data check", "map gen", "map sweep", "map bench", "save encode", "save decode", "save slots",
         "save write"})
     EXPECT_NE(help.find(std::string("\n  ") + name + " "), std::string::npos) << name;
@@ -55,6 +55,26 @@ TEST(QdrTool, GroupWordListsItsCommands) {
   auto bad = run(std::string(QDR_BINARY) + " save nope 2>&1");
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.out.rfind("qdr: unknown command 'save nope' (see qdr help)\n  save decode FILE", 0), 0u) << bad.out;
+}
+
+TEST(CampaignMenusQdr, CampaignSeedByTheDialogsRule) {
+  struct Row {
+    const char* arg;
+    const char* out;
+  };
+  const Row rows[] = {{"' 42 '", "seed=42 from=number\n"},
+                      {"-42", "seed=42 from=number\n"},
+                      {"4294967297", "seed=1 from=number\n"},
+                      {"dragon", "seed=2014328350 from=hash\n"}};
+  for (const Row& r : rows) {
+    auto res = run(std::string(QDR_BINARY) + " campaign seed " + r.arg);
+    EXPECT_EQ(res.status, 0) << r.arg;
+    EXPECT_EQ(res.out, r.out) << r.arg;
+  }
+  auto blank = run(std::string(QDR_BINARY) + " campaign seed ''");
+  EXPECT_EQ(blank.status, 0);
+  EXPECT_NE(blank.out.find(" from=random\n"), std::string::npos) << blank.out;
+  EXPECT_EQ(run(std::string(QDR_BINARY) + " campaign seed a b 2>/dev/null").status, 2);
 }
 
 TEST(QdrTool, DataCheckOnFixtureAndMissingDir) {

@@ -17,6 +17,7 @@
 #include "ui/menus/tutorial_overlay.h"
 #include "screens_harness.h"
 #include "shell_test_util.h"
+#include "ui/battle/battle_hud.h"
 #include "ui_oracles.h"
 #include "ui_test_env.h"
 
@@ -250,7 +251,7 @@ TEST_F(SettingsFeedbackTutorialShell, BattleCardInTwoLanguagesSkipsInOneClickAnd
   QWidget* under = QApplication::widgetAt(a.mapToGlobal(beside));
   ASSERT_TRUE(under);
   EXPECT_FALSE(under == t || t->isAncestorOf(under) || t->card()->isAncestorOf(under) || under == t->card());
-  EXPECT_TRUE(a.battle_container->isAncestorOf(under) || under == a.battle_container) << under->objectName().toStdString();
+  EXPECT_TRUE(a.hud->battle_container->isAncestorOf(under) || under == a.hud->battle_container) << under->objectName().toStdString();
 
   // Japanese texts after a restart of the tutorial.
   locale->set_locale("ja", false);

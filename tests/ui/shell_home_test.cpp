@@ -116,8 +116,10 @@ TEST_F(ShellHome, AHardLaunchPresetsTheNextDialog) {
   EXPECT_EQ(dlg->choices().difficulty, "NORMAL");
   EXPECT_EQ(dlg->choices().loader, &a.loader);
   EXPECT_TRUE(a._has_any_modal_open());
-  dlg->findChild<QWidget*>("Diff_HARD")->setProperty("checked", true);
-  dlg->launch();
+  auto* hard = dlg->findChild<QPushButton*>("Diff_HARD");
+  ASSERT_NE(hard, nullptr);
+  hard->click();
+  dlg->findChild<QPushButton*>("BtnLaunchCampaign")->click();
   EXPECT_EQ(a.current_mode(), "WORLD");
   EXPECT_EQ(a.selected_home_diff, "HARD");
   EXPECT_EQ(a.world_view->world_sim.difficulty, "HARD");

@@ -1,11 +1,13 @@
 // qdr campaign ...: set up campaigns and carry older campaign JSON forward, headless.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "data/data_loader.h"
 #include "data/error_log.h"
+#include "sim/campaign/campaign_seed.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "sim/world/world_grid.h"
 #include "tools/qdr/qdr_choice.h"
@@ -155,5 +157,24 @@ int cmd_campaign_normalize(const std::vector<std::string>& argv) {
 
 QDR_COMMAND("campaign normalize", "campaign normalize FILE   load an older campaign JSON, normalise it, print it",
             cmd_campaign_normalize);
+
+// The seed the set-up dialog's custom tab makes of a typed text. Blank text draws a random one,
+// from the clock as the dialog does.
+int cmd_campaign_seed(const std::vector<std::string>& argv) {
+  qdr::cli::Args args(argv);
+  if (!args.ok() || args.positionals().size() > 1) {
+    std::fprintf(stderr, "usage: qdr campaign seed TEXT [--data DIR]\n");
+    return qdr::cli::EXIT_USAGE;
+  }
+  const std::string text = args.positionals().empty() ? std::string() : args.positionals()[0];
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const uint64_t random = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  const qdr::CampaignSeed s = qdr::campaign_seed_from_text(text, random);
+  std::printf("seed=%lld from=%s\n", static_cast<long long>(s.seed), qdr::campaign_seed_source_name(s.from));
+  return qdr::cli::EXIT_OK;
+}
+
+QDR_COMMAND("campaign seed", "campaign seed TEXT   the campaign seed the set-up dialog makes of a typed text",
+            cmd_campaign_seed);
 
 }  // namespace

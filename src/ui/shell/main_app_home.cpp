@@ -52,9 +52,7 @@ void MainApp::_open_campaign_setup_modal() {
   choices.faction = "FRONTIER_SCALE";
   choices.mode = "BLACK_BOX";
   choices.difficulty = selected_home_diff;
-  CampaignSetupModal::open_modal(
-      this, choices, [this](const CampaignLaunchConfig& c) { _on_campaign_setup_launch(c); },
-      [this](const QString& page) { _open_game_settings(page); });
+  CampaignSetupModal::open_modal(this, choices, [this](const CampaignLaunchConfig& c) { _on_campaign_setup_launch(c); });
   _layout_overlays();
 }
 
