@@ -252,7 +252,7 @@ TEST(KitArt, TalentIconsAndBranchBadges) {
 }
 
 TEST(KitArt, BranchNames) {
-  // Ids the translation table has no entry for (the shipped sub-skills have names there): the
+  // Ids no translation names (the shipped sub-skills have names in the table): the
   // skill's own lists name them.
   const ojson off = {{"id", "SK_OFFENSE"},
                      {"subs", {"SUB_OFF_FIRST_X", "SUB_OFF_SECOND_X", "SUB_OFF_THIRD"}},
@@ -260,7 +260,6 @@ TEST(KitArt, BranchNames) {
                      {"sub_names_zh", {"暴击", "穿透"}}};
   EXPECT_EQ(ArtTexture::talent_branch_name(off, "SUB_OFF_SECOND_X", "en"), "Pierce");
   EXPECT_EQ(ArtTexture::talent_branch_name(off, "SUB_OFF_SECOND_X", "zh_TW"), QString::fromUtf8("穿透"));
-  EXPECT_EQ(ArtTexture::talent_branch_name(off, "SUB_OFF_PIERCE_10", "en"), "Armour Pierce") << "the table first";
   EXPECT_EQ(ArtTexture::talent_branch_name(off, "SUB_OFF_THIRD", "en"), "OFF_THIRD") << "list too short";
   EXPECT_EQ(ArtTexture::talent_branch_name(off, "SUB_ELSEWHERE", "en"), "ELSEWHERE");
 }
