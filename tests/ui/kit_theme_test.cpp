@@ -252,11 +252,14 @@ TEST(KitArt, TalentIconsAndBranchBadges) {
 }
 
 TEST(KitArt, BranchNames) {
-  ArtFixture f;
-  const ojson& off = *f.data.skills.find("SK_OFFENSE");
-  // The test LocaleMgr has no entry for these ids: the skill's own lists name them.
-  EXPECT_EQ(ArtTexture::talent_branch_name(off, "SUB_OFF_PIERCE_10", "en"), "Pierce");
-  EXPECT_EQ(ArtTexture::talent_branch_name(off, "SUB_OFF_PIERCE_10", "zh_TW"), QString::fromUtf8("穿透"));
+  // Ids no translation names (the shipped sub-skills have names in the table): the
+  // skill's own lists name them.
+  const ojson off = {{"id", "SK_OFFENSE"},
+                     {"subs", {"SUB_OFF_FIRST_X", "SUB_OFF_SECOND_X", "SUB_OFF_THIRD"}},
+                     {"sub_names_en", {"Critical edge", "Pierce"}},
+                     {"sub_names_zh", {"暴击", "穿透"}}};
+  EXPECT_EQ(ArtTexture::talent_branch_name(off, "SUB_OFF_SECOND_X", "en"), "Pierce");
+  EXPECT_EQ(ArtTexture::talent_branch_name(off, "SUB_OFF_SECOND_X", "zh_TW"), QString::fromUtf8("穿透"));
   EXPECT_EQ(ArtTexture::talent_branch_name(off, "SUB_OFF_THIRD", "en"), "OFF_THIRD") << "list too short";
   EXPECT_EQ(ArtTexture::talent_branch_name(off, "SUB_ELSEWHERE", "en"), "ELSEWHERE");
 }

@@ -72,6 +72,10 @@ class PlayerView {
   const ojson& town_garrison() const { return arr("town_garrison"); }
   const ojson& relics() const { return arr("relics"); }
   const ojson& enacted_laws() const { return arr("enacted_laws"); }
+  // Points gained by levels (atk, def, sp, knw), skill id -> level, sub-skill ids.
+  const ojson& hero_bonus_stats() const { return obj("hero_bonus_stats"); }
+  const ojson& hero_skills() const { return obj("hero_skills"); }
+  const ojson& hero_sub_skills() const { return arr("hero_sub_skills"); }
 
   int64_t hero_level() const { return num("hero_level", 1); }
   int64_t hero_xp() const { return num("hero_xp", 0); }
@@ -98,6 +102,11 @@ class PlayerView {
     static const ojson empty = ojson::array();
     const ojson* a = _rec ? read_arr(*_rec, key) : nullptr;
     return a ? *a : empty;
+  }
+  const ojson& obj(const char* key) const {
+    static const ojson empty = ojson::object();
+    const ojson* o = _rec ? read_obj(*_rec, key) : nullptr;
+    return o ? *o : empty;
   }
 
   const ojson* _rec;

@@ -58,9 +58,17 @@ ModalFrame::ModalFrame(const QString& node_name, const QString& card_name, const
   hide();
 }
 
+ModalFrame::ModalFrame(const QString& node_name, Bare, QWidget* parent) : ConfirmOverlayEsc(parent) {
+  setObjectName(node_name);
+  cancel_cb = [this] { close_modal(); };
+  if (parent) parent->installEventFilter(this);
+  hide();
+}
+
 void ModalFrame::close_modal() { hide(); }
 
 void ModalFrame::open_card(const QString& title) {
+  if (!_card) return;
   _title->setText(title);
   _close->setText(ui::tr_key("UI_CLOSE"));
   // The rows' buttons first, the close button last.
@@ -74,6 +82,7 @@ void ModalFrame::open_card(const QString& title) {
 }
 
 void ModalFrame::clear_rows() {
+  if (!_rows) return;
   while (QLayoutItem* item = _rows->takeAt(0)) {
     if (QWidget* w = item->widget()) {
       w->hide();  // out of the focus ring until it goes
@@ -83,7 +92,9 @@ void ModalFrame::clear_rows() {
   }
 }
 
-void ModalFrame::add_row(QWidget* w) { _rows->addWidget(w); }
+void ModalFrame::add_row(QWidget* w) {
+  if (_rows) _rows->addWidget(w);
+}
 
 bool ModalFrame::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());

@@ -41,6 +41,11 @@ class ModalFrame : public ConfirmOverlayEsc {
   void close_modal();
 
  protected:
+  // A frame with no card of its own, for dialogs that lay out and paint their card themselves
+  // (the hero dialogs): the layer, its keyboard and its size only.
+  struct Bare {};
+  ModalFrame(const QString& node_name, Bare, QWidget* parent);
+
   // Removes the card's content rows (kept: title and close button).
   void clear_rows();
   void add_row(QWidget* w);

@@ -69,6 +69,7 @@ TEST(CampaignSurface, ViewsAnswerOneDefaultAKey) {
                               {"town_ids", {3, "x", 5}},
                               {"hero_sub_skills", {"SUB_A"}},
                               {"hero_skills", {{"SK_B", 2}}},
+                              {"hero_bonus_stats", "not a record"},
                               {"hero_level", 6}});
   sim.hubs.push_back(ojson{{"owner_id", 1}, {"pos", {4, 7}}, {"faction_id", "OPEN_DIFFUSION"}});
   sim.hubs.push_back(ojson{{"pos", "nowhere"}});
@@ -84,6 +85,9 @@ TEST(CampaignSurface, ViewsAnswerOneDefaultAKey) {
     EXPECT_EQ(p.hero_id(), "H_DEFAULT");
     EXPECT_TRUE(p.hero_army().is_array() && p.hero_army().empty());
     EXPECT_TRUE(p.town_ids().empty());
+    EXPECT_TRUE(p.hero_skills().is_object() && p.hero_skills().empty());
+    EXPECT_TRUE(p.hero_sub_skills().is_array() && p.hero_sub_skills().empty());
+    EXPECT_TRUE(p.hero_bonus_stats().is_object() && p.hero_bonus_stats().empty());
   }
   const PlayerView p = sim.player_view(1);
   EXPECT_TRUE(p.hero_alive());
@@ -94,6 +98,9 @@ TEST(CampaignSurface, ViewsAnswerOneDefaultAKey) {
   EXPECT_TRUE(p.has_sub("SUB_A"));
   EXPECT_EQ(p.skill_level("SK_B"), 2);
   EXPECT_EQ(p.hero_level(), 6);
+  EXPECT_EQ(p.hero_skills().size(), 1u);
+  EXPECT_EQ(p.hero_sub_skills().size(), 1u);
+  EXPECT_TRUE(p.hero_bonus_stats().is_object() && p.hero_bonus_stats().empty()) << "a wrong type reads as missing";
 
   EXPECT_EQ(sim.hub_view(0).owner_id(), 1);
   EXPECT_EQ(sim.hub_view(0).pos(), (Cell{4, 7}));
