@@ -261,6 +261,7 @@ void TownView::_attach_card_bbcode(QPushButton* card, const QString& rich, int f
   auto* label = new QLabel(card);
   label->setObjectName("TownCardText");
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // Our own cost markup, built from escaped fragments with #RRGGBB colours only.
   label->setTextFormat(Qt::RichText);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
