@@ -1,0 +1,149 @@
+// Canvas::render_mesh onto a painter: a small scan converter for textured, coloured triangles.
+// QPainter has no textured triangles; clipping a transformed picture per triangle costs tens of
+// microseconds each, far too slow for the thousands of quads of a road ribbon.
+
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/kit/canvas.h"
+
+namespace qdr {
+
+namespace {
+
+struct Texels {
+  const uchar* bits = nullptr;
+  qsizetype bpl = 0;
+  int w = 0;
+  int h = 0;
+  // Premultiplied ARGB of (x, y) in texel units, bilinear, clamped to the edge.
+  void sample(float x, float y, float out[4]) const {
+    x -= 0.5f;
+    y -= 0.5f;
+    const float fx0 = std::floor(x), fy0 = std::floor(y);
+    const float fx = x - fx0, fy = y - fy0;
+    const int x0 = std::clamp(static_cast<int>(fx0), 0, w - 1), x1 = std::clamp(static_cast<int>(fx0) + 1, 0, w - 1);
+    const int y0 = std::clamp(static_cast<int>(fy0), 0, h - 1), y1 = std::clamp(static_cast<int>(fy0) + 1, 0, h - 1);
+    const QRgb* r0 = reinterpret_cast<const QRgb*>(bits + y0 * bpl);
+    const QRgb* r1 = reinterpret_cast<const QRgb*>(bits + y1 * bpl);
+    const QRgb c[4] = {r0[x0], r0[x1], r1[x0], r1[x1]};
+    const float wt[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+    out[0] = out[1] = out[2] = out[3] = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+      out[0] += qAlpha(c[i]) * wt[i];
+      out[1] += qRed(c[i]) * wt[i];
+      out[2] += qGreen(c[i]) * wt[i];
+      out[3] += qBlue(c[i]) * wt[i];
+    }
+  }
+};
+
+inline double edge_fn(QPointF a, QPointF b, QPointF p) {
+  return (b.x() - a.x()) * (p.y() - a.y()) - (b.y() - a.y()) * (p.x() - a.x());
+}
+
+// Pixels exactly on an edge belong to the triangle on its top or left side only.
+inline bool owns_edge(QPointF a, QPointF b) { return (a.y() == b.y() && b.x() < a.x()) || b.y() > a.y(); }
+
+}  // namespace
+
+void Canvas::render_mesh(QPainter& p, const QImage& texture, const Mesh& mesh) {
+  if (texture.isNull() || mesh.vertices.empty() || mesh.indices.size() < 3) return;
+  QPaintDevice* dev = p.device();
+  QImage* dst = dev && dev->devType() == QInternal::Image ? static_cast<QImage*>(dev) : nullptr;
+  const bool plain = dst && (dst->format() == QImage::Format_RGB32 || dst->format() == QImage::Format_ARGB32_Premultiplied) &&
+                     dst->isDetached() && p.transform().type() <= QTransform::TxTranslate && p.opacity() >= 1.0 &&
+                     p.compositionMode() == QPainter::CompositionMode_SourceOver;
+  if (!plain) {
+    const BakedMesh baked = render_mesh(texture, mesh);
+    if (!baked.image.isNull()) p.drawImage(baked.origin, baked.image);
+    return;
+  }
+  const QImage tex = texture.format() == QImage::Format_ARGB32_Premultiplied
+                         ? texture
+                         : texture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  Texels tx{tex.constBits(), tex.bytesPerLine(), tex.width(), tex.height()};
+  const QPointF shift(p.transform().dx(), p.transform().dy());
+  QRect bounds = dst->rect();
+  if (p.hasClipping()) bounds &= p.clipBoundingRect().translated(shift).toAlignedRect();
+  if (bounds.isEmpty()) return;
+  const bool opaque_dst = dst->format() == QImage::Format_RGB32;
+  uchar* bits = dst->bits();
+  const qsizetype bpl = dst->bytesPerLine();
+  const int nv = static_cast<int>(mesh.vertices.size());
+  for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    int id[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
+    if (id[0] < 0 || id[1] < 0 || id[2] < 0 || id[0] >= nv || id[1] >= nv || id[2] >= nv) continue;
+    const MeshVertex* v[3] = {&mesh.vertices[static_cast<size_t>(id[0])], &mesh.vertices[static_cast<size_t>(id[1])],
+                              &mesh.vertices[static_cast<size_t>(id[2])]};
+    QPointF q[3] = {v[0]->pos + shift, v[1]->pos + shift, v[2]->pos + shift};
+    bool finite = true;
+    for (const QPointF& a : q) finite = finite && std::isfinite(a.x()) && std::isfinite(a.y());
+    if (!finite) continue;
+    double area = edge_fn(q[0], q[1], q[2]);
+    if (std::abs(area) < 1e-9) continue;
+    if (area < 0) {
+      std::swap(q[1], q[2]);
+      std::swap(v[1], v[2]);
+      area = -area;
+    }
+    const double minx = std::min({q[0].x(), q[1].x(), q[2].x()}), maxx = std::max({q[0].x(), q[1].x(), q[2].x()});
+    const double miny = std::min({q[0].y(), q[1].y(), q[2].y()}), maxy = std::max({q[0].y(), q[1].y(), q[2].y()});
+    if (maxx < bounds.left() || minx > bounds.right() + 1 || maxy < bounds.top() || miny > bounds.bottom() + 1) continue;
+    const int x0 = std::max(bounds.left(), static_cast<int>(std::floor(minx)));
+    const int x1 = std::min(bounds.right(), static_cast<int>(std::ceil(maxx)));
+    const int y0 = std::max(bounds.top(), static_cast<int>(std::floor(miny)));
+    const int y1 = std::min(bounds.bottom(), static_cast<int>(std::ceil(maxy)));
+    // Edge i lies opposite vertex i.
+    const QPointF ea[3] = {q[1], q[2], q[0]}, eb[3] = {q[2], q[0], q[1]};
+    bool own[3];
+    double dx[3];
+    for (int i = 0; i < 3; ++i) {
+      own[i] = owns_edge(ea[i], eb[i]);
+      dx[i] = -(eb[i].y() - ea[i].y());  // change of the edge function one pixel right
+    }
+    const float inv = static_cast<float>(1.0 / area);
+    float uv[3][2], col[3][4];
+    for (int i = 0; i < 3; ++i) {
+      uv[i][0] = static_cast<float>(v[i]->uv.x());
+      uv[i][1] = static_cast<float>(v[i]->uv.y());
+      const QColor& c = v[i]->color;
+      // Colour factors, alpha premultiplied into the colour channels' scale.
+      col[i][0] = c.alpha() / 255.0f;
+      col[i][1] = c.red() / 255.0f;
+      col[i][2] = c.green() / 255.0f;
+      col[i][3] = c.blue() / 255.0f;
+    }
+    for (int py = y0; py <= y1; ++py) {
+      const QPointF start(x0 + 0.5, py + 0.5);
+      double w[3] = {edge_fn(ea[0], eb[0], start), edge_fn(ea[1], eb[1], start), edge_fn(ea[2], eb[2], start)};
+      QRgb* row = reinterpret_cast<QRgb*>(bits + py * bpl);
+      for (int px = x0; px <= x1; ++px, w[0] += dx[0], w[1] += dx[1], w[2] += dx[2]) {
+        bool in = true;
+        for (int i = 0; i < 3 && in; ++i) in = w[i] > 0 || (w[i] == 0 && own[i]);
+        if (!in) continue;
+        const float b0 = static_cast<float>(w[0]) * inv, b1 = static_cast<float>(w[1]) * inv, b2 = 1.0f - b0 - b1;
+        float s[4];
+        tx.sample(b0 * uv[0][0] + b1 * uv[1][0] + b2 * uv[2][0], b0 * uv[0][1] + b1 * uv[1][1] + b2 * uv[2][1], s);
+        const float a = b0 * col[0][0] + b1 * col[1][0] + b2 * col[2][0];
+        const float sa = s[0] * a;
+        if (sa <= 0.5f) continue;
+        const float sr = s[1] * a * (b0 * col[0][1] + b1 * col[1][1] + b2 * col[2][1]);
+        const float sg = s[2] * a * (b0 * col[0][2] + b1 * col[1][2] + b2 * col[2][2]);
+        const float sb = s[3] * a * (b0 * col[0][3] + b1 * col[1][3] + b2 * col[2][3]);
+        const float k = 1.0f - sa / 255.0f;
+        const QRgb d = row[px];
+        const int oa = opaque_dst ? 255 : std::clamp(static_cast<int>(sa + qAlpha(d) * k + 0.5f), 0, 255);
+        const int orr = std::clamp(static_cast<int>(sr + qRed(d) * k + 0.5f), 0, oa);
+        const int og = std::clamp(static_cast<int>(sg + qGreen(d) * k + 0.5f), 0, oa);
+        const int ob = std::clamp(static_cast<int>(sb + qBlue(d) * k + 0.5f), 0, oa);
+        row[px] = qRgba(orr, og, ob, oa);
+      }
+    }
+  }
+}
+
+}  // namespace qdr
