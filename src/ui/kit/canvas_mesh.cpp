@@ -121,7 +121,17 @@ void Canvas::render_mesh(QPainter& p, const QImage& texture, const Mesh& mesh) {
       const QPointF start(x0 + 0.5, py + 0.5);
       double w[3] = {edge_fn(ea[0], eb[0], start), edge_fn(ea[1], eb[1], start), edge_fn(ea[2], eb[2], start)};
       QRgb* row = reinterpret_cast<QRgb*>(bits + py * bpl);
-      for (int px = x0; px <= x1; ++px, w[0] += dx[0], w[1] += dx[1], w[2] += dx[2]) {
+      // The row's span from the three edges, one pixel wider for rounding; each pixel is still tested.
+      double lo = x0, hi = x1;
+      for (int i = 0; i < 3; ++i) {
+        if (dx[i] > 0) lo = std::max(lo, x0 + std::floor(-w[i] / dx[i]) - 1);
+        else if (dx[i] < 0) hi = std::min(hi, x0 + std::ceil(w[i] / -dx[i]) + 1);
+        else if (w[i] < 0) hi = lo - 1;
+      }
+      if (hi < lo) continue;
+      const int sx0 = static_cast<int>(lo), sx1 = static_cast<int>(hi);
+      for (int i = 0; i < 3; ++i) w[i] += dx[i] * (sx0 - x0);
+      for (int px = sx0; px <= sx1; ++px, w[0] += dx[0], w[1] += dx[1], w[2] += dx[2]) {
         bool in = true;
         for (int i = 0; i < 3 && in; ++i) in = w[i] > 0 || (w[i] == 0 && own[i]);
         if (!in) continue;

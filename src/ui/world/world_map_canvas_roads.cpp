@@ -16,6 +16,21 @@ namespace qdr {
 
 namespace {
 
+// A white strip whose alpha falls off towards both rims: the soft shadow under a ribbon.
+const QImage& shadow_strip() {
+  static const QImage strip = [] {
+    QImage im(2, 16, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < im.height(); ++y) {
+      const double v = (y + 0.5) / im.height();
+      const double e = std::min(v, 1.0 - v) * 2.0;  // 0 at the rims, 1 in the middle
+      const int a = static_cast<int>(std::lround(255.0 * std::min(1.0, e * 2.2)));
+      for (int x = 0; x < im.width(); ++x) im.setPixel(x, y, qRgba(a, a, a, a));
+    }
+    return im;
+  }();
+  return strip;
+}
+
 void stroke_runs(QPainter& p, const std::vector<std::vector<QPointF>>& runs, const QColor& color, double width) {
   p.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.setBrush(Qt::NoBrush);
@@ -157,7 +172,7 @@ void WorldMapCanvas::_draw_silicon_roads(QPainter& p, double t, int map_w, int m
   if (!road_tex.isNull()) {
     const double w = std::max(6.5, 0.255 * t);
     const double repeat = std::max(24.0, 1.65 * t);
-    stroke_runs(p, runs, QColor(3, 7, 14, 92), 1.24 * w);
+    _draw_textured_ribbon(p, runs, shadow_strip(), 1.24 * w, 0.0, 1.0, 1e6, QColor(3, 7, 14, 110));
     _draw_textured_ribbon(p, runs, road_tex, w, 0.0, 1.0, repeat, Qt::white);
     _draw_textured_ribbon(p, runs, road_tex, w / 2.0, 0.25, 0.75, repeat, Qt::white);
     if (!runs.empty()) ++road_draws.ribbons;
@@ -218,7 +233,7 @@ void WorldMapCanvas::_draw_silicon_roads(QPainter& p, double t, int map_w, int m
   }
   if (!decks.empty()) {
     const double w = std::max(7.5, 0.285 * t);
-    stroke_runs(p, decks, QColor(3, 7, 14, 110), 1.2 * w);
+    _draw_textured_ribbon(p, decks, shadow_strip(), 1.24 * w, 0.0, 1.0, 1e6, QColor(3, 7, 14, 120));
     _draw_textured_ribbon(p, decks, bridge_tex, w, 0.0, 1.0, std::max(24.0, 1.4 * t), Qt::white);
     for (const auto& [c, centre] : shown) _draw_bridge_abutments(p, c, centre, t);
   }
