@@ -61,6 +61,11 @@ struct RoadWorld {
     }
   }
   void water(Cell c) { sim.map_biomes[idx(c)] |= W::WATER_BIOME_FLAG; }
+  // Open water everywhere.
+  void flood() {
+    for (int y = 0; y < sim.map_height; ++y)
+      for (int x = 0; x < sim.map_width; ++x) water(Cell{x, y});
+  }
   void object(Cell c, const std::string& type) {
     MapObject o;
     o.type = type;
@@ -413,8 +418,7 @@ struct WorldLifeSound : WorldLifeTest {
 
 TEST_F(WorldLifeSound, OpenWaterPlaysSurfAlone) {
   RoadWorld w(30, 30);
-  for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 30; ++x) w.water({x, y});
+  w.flood();
   auto c = canvas(w.sim);
   look_at(*c, {15, 15});
   const auto mix = WorldSoundscape::sample(*c);
@@ -475,8 +479,7 @@ TEST_F(WorldLifeSound, VolumeZeroStopsEveryBedAndRaisingItSamplesAtOnce) {
 
 TEST_F(WorldLifeSound, ABedFadesInAndOutAtAFixedRate) {
   RoadWorld w(30, 30);
-  for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 30; ++x) w.water({x, y});
+  w.flood();
   auto c = canvas(w.sim);
   look_at(*c, {15, 15});
   const double dt = 1.0 / 100;
@@ -504,8 +507,7 @@ TEST_F(WorldLifeSound, AMissingBedIsTriedOnce) {
   QTemporaryDir empty;
   qputenv("QDR_ASSET_DIR", empty.path().toUtf8());
   RoadWorld w(30, 30);
-  for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 30; ++x) w.water({x, y});
+  w.flood();
   auto c = canvas(w.sim);
   look_at(*c, {15, 15});
   for (int i = 0; i < 200; ++i) c->soundscape->advance(*c, 1.0 / 60, 1.0);

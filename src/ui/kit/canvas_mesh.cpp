@@ -117,6 +117,8 @@ void Canvas::render_mesh(QPainter& p, const QImage& texture, const Mesh& mesh) {
       col[i][2] = c.green() / 255.0f;
       col[i][3] = c.blue() / 255.0f;
     }
+    // Ribbons give every vertex one tint: then nothing is interpolated but the texel.
+    const bool uniform = v[0]->color == v[1]->color && v[1]->color == v[2]->color;
     for (int py = y0; py <= y1; ++py) {
       const QPointF start(x0 + 0.5, py + 0.5);
       double w[3] = {edge_fn(ea[0], eb[0], start), edge_fn(ea[1], eb[1], start), edge_fn(ea[2], eb[2], start)};
@@ -138,12 +140,13 @@ void Canvas::render_mesh(QPainter& p, const QImage& texture, const Mesh& mesh) {
         const float b0 = static_cast<float>(w[0]) * inv, b1 = static_cast<float>(w[1]) * inv, b2 = 1.0f - b0 - b1;
         float s[4];
         tx.sample(b0 * uv[0][0] + b1 * uv[1][0] + b2 * uv[2][0], b0 * uv[0][1] + b1 * uv[1][1] + b2 * uv[2][1], s);
-        const float a = b0 * col[0][0] + b1 * col[1][0] + b2 * col[2][0];
-        const float sa = s[0] * a;
+        float c[4];
+        for (int i = 0; i < 4; ++i) c[i] = uniform ? col[0][i] : b0 * col[0][i] + b1 * col[1][i] + b2 * col[2][i];
+        const float sa = s[0] * c[0];
         if (sa <= 0.5f) continue;
-        const float sr = s[1] * a * (b0 * col[0][1] + b1 * col[1][1] + b2 * col[2][1]);
-        const float sg = s[2] * a * (b0 * col[0][2] + b1 * col[1][2] + b2 * col[2][2]);
-        const float sb = s[3] * a * (b0 * col[0][3] + b1 * col[1][3] + b2 * col[2][3]);
+        const float sr = s[1] * c[0] * c[1];
+        const float sg = s[2] * c[0] * c[2];
+        const float sb = s[3] * c[0] * c[3];
         const float k = 1.0f - sa / 255.0f;
         const QRgb d = row[px];
         const int oa = opaque_dst ? 255 : std::clamp(static_cast<int>(sa + qAlpha(d) * k + 0.5f), 0, 255);
