@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "ui/kit/canvas.h"
 
@@ -40,6 +41,23 @@ struct Texels {
     }
   }
 };
+
+// Packed premultiplied ARGB arithmetic, two channels a multiply.
+inline uint32_t byte_mul(uint32_t x, uint32_t a) {
+  uint32_t t = (x & 0xff00ffu) * a;
+  t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+  x = ((x >> 8) & 0xff00ffu) * a;
+  x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+  return x | t;
+}
+// x * (256 - w) + y * w, w in 0..256.
+inline uint32_t lerp_256(uint32_t x, uint32_t y, uint32_t w) {
+  const uint32_t a = 256u - w;
+  uint32_t t = ((x & 0xff00ffu) * a + (y & 0xff00ffu) * w) >> 8;
+  t &= 0xff00ffu;
+  x = ((x >> 8) & 0xff00ffu) * a + ((y >> 8) & 0xff00ffu) * w;
+  return (x & 0xff00ff00u) | t;
+}
 
 inline double edge_fn(QPointF a, QPointF b, QPointF p) {
   return (b.x() - a.x()) * (p.y() - a.y()) - (b.y() - a.y()) * (p.x() - a.x());
@@ -100,10 +118,14 @@ void Canvas::render_mesh(QPainter& p, const QImage& texture, const Mesh& mesh) {
     // Edge i lies opposite vertex i.
     const QPointF ea[3] = {q[1], q[2], q[0]}, eb[3] = {q[2], q[0], q[1]};
     bool own[3];
-    double dx[3];
+    double dx[3], dy[3], inv_dx[3], w_row[3];
+    const QPointF first(x0 + 0.5, y0 + 0.5);
     for (int i = 0; i < 3; ++i) {
       own[i] = owns_edge(ea[i], eb[i]);
       dx[i] = -(eb[i].y() - ea[i].y());  // change of the edge function one pixel right
+      dy[i] = eb[i].x() - ea[i].x();     // and one pixel down
+      inv_dx[i] = dx[i] != 0.0 ? 1.0 / dx[i] : 0.0;
+      w_row[i] = edge_fn(ea[i], eb[i], first);
     }
     const float inv = static_cast<float>(1.0 / area);
     float uv[3][2], col[3][4];
@@ -119,15 +141,22 @@ void Canvas::render_mesh(QPainter& p, const QImage& texture, const Mesh& mesh) {
     }
     // Ribbons give every vertex one tint: then nothing is interpolated but the texel.
     const bool uniform = v[0]->color == v[1]->color && v[1]->color == v[2]->color;
+    const QColor& tint = v[0]->color;
+    const bool white = tint.alpha() == 255 && tint.red() == 255 && tint.green() == 255 && tint.blue() == 255;
+    // Premultiplied tint factors, 0..255.
+    const uint32_t tint_a = static_cast<uint32_t>(tint.alpha());
+    const uint32_t tint_r = tint_a * static_cast<uint32_t>(tint.red()) / 255u;
+    const uint32_t tint_g = tint_a * static_cast<uint32_t>(tint.green()) / 255u;
+    const uint32_t tint_b = tint_a * static_cast<uint32_t>(tint.blue()) / 255u;
     for (int py = y0; py <= y1; ++py) {
-      const QPointF start(x0 + 0.5, py + 0.5);
-      double w[3] = {edge_fn(ea[0], eb[0], start), edge_fn(ea[1], eb[1], start), edge_fn(ea[2], eb[2], start)};
+      double w[3] = {w_row[0], w_row[1], w_row[2]};
+      for (int i = 0; i < 3; ++i) w_row[i] += dy[i];
       QRgb* row = reinterpret_cast<QRgb*>(bits + py * bpl);
       // The row's span from the three edges, one pixel wider for rounding; each pixel is still tested.
       double lo = x0, hi = x1;
       for (int i = 0; i < 3; ++i) {
-        if (dx[i] > 0) lo = std::max(lo, x0 + std::floor(-w[i] / dx[i]) - 1);
-        else if (dx[i] < 0) hi = std::min(hi, x0 + std::ceil(w[i] / -dx[i]) + 1);
+        if (dx[i] > 0) lo = std::max(lo, x0 + std::floor(-w[i] * inv_dx[i]) - 1);
+        else if (dx[i] < 0) hi = std::min(hi, x0 + std::ceil(-w[i] * inv_dx[i]) + 1);
         else if (w[i] < 0) hi = lo - 1;
       }
       if (hi < lo) continue;
@@ -138,6 +167,30 @@ void Canvas::render_mesh(QPainter& p, const QImage& texture, const Mesh& mesh) {
         for (int i = 0; i < 3 && in; ++i) in = w[i] > 0 || (w[i] == 0 && own[i]);
         if (!in) continue;
         const float b0 = static_cast<float>(w[0]) * inv, b1 = static_cast<float>(w[1]) * inv, b2 = 1.0f - b0 - b1;
+        if (uniform) {
+          // One tint for the triangle: bilinear texel, tint and blend in packed integers.
+          const float tu = b0 * uv[0][0] + b1 * uv[1][0] + b2 * uv[2][0] - 0.5f;
+          const float tv = b0 * uv[0][1] + b1 * uv[1][1] + b2 * uv[2][1] - 0.5f;
+          const float fu = std::floor(tu), fv = std::floor(tv);
+          const int ix = static_cast<int>(fu), iy = static_cast<int>(fv);
+          const uint32_t wx = static_cast<uint32_t>((tu - fu) * 256.0f), wy = static_cast<uint32_t>((tv - fv) * 256.0f);
+          const int xa = std::clamp(ix, 0, tx.w - 1), xb = std::clamp(ix + 1, 0, tx.w - 1);
+          const uchar* ra = tx.bits + std::clamp(iy, 0, tx.h - 1) * tx.bpl;
+          const uchar* rb = tx.bits + std::clamp(iy + 1, 0, tx.h - 1) * tx.bpl;
+          const QRgb* pa = reinterpret_cast<const QRgb*>(ra);
+          const QRgb* pb = reinterpret_cast<const QRgb*>(rb);
+          uint32_t src = lerp_256(lerp_256(pa[xa], pa[xb], wx), lerp_256(pb[xa], pb[xb], wx), wy);
+          if (!white) {
+            src = qRgba((qRed(src) * tint_r + 127) / 255, (qGreen(src) * tint_g + 127) / 255,
+                        (qBlue(src) * tint_b + 127) / 255, (qAlpha(src) * tint_a + 127) / 255);
+          }
+          const uint32_t sa = src >> 24;
+          if (sa == 0) continue;
+          uint32_t out = src + byte_mul(row[px], 255u - sa);
+          if (opaque_dst) out |= 0xff000000u;
+          row[px] = out;
+          continue;
+        }
         float s[4];
         tx.sample(b0 * uv[0][0] + b1 * uv[1][0] + b2 * uv[2][0], b0 * uv[0][1] + b1 * uv[1][1] + b2 * uv[2][1], s);
         float c[4];

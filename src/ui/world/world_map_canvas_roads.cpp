@@ -99,10 +99,21 @@ Mesh WorldMapCanvas::_ribbon_mesh(const std::vector<std::vector<QPointF>>& runs,
   const double tw = texture.width(), th = texture.height();
   std::vector<QPointF> pts, seg_n, vert_n;
   for (const auto& raw : runs) {
-    // Segments shorter than a hundredth of a pixel carry no direction.
+    // Segments shorter than a hundredth of a pixel carry no direction; points that leave the line
+    // by less than a tenth of a pixel only add quads (the curves are dense for close zooms).
     pts.clear();
-    for (const QPointF& q : raw) {
-      if (pts.empty() || std::hypot(q.x() - pts.back().x(), q.y() - pts.back().y()) >= 0.01) pts.push_back(q);
+    for (size_t i = 0; i < raw.size(); ++i) {
+      const QPointF q = raw[i];
+      if (!pts.empty() && std::hypot(q.x() - pts.back().x(), q.y() - pts.back().y()) < 0.01) continue;
+      if (pts.size() >= 1 && i + 1 < raw.size()) {
+        const QPointF a = pts.back(), b = raw[i + 1];
+        const QPointF ab = b - a;
+        const double l = std::hypot(ab.x(), ab.y());
+        if (l > 0.01 && std::abs(ab.x() * (q.y() - a.y()) - ab.y() * (q.x() - a.x())) / l < 0.1 &&
+            QPointF::dotProduct(q - a, ab) > 0.0 && QPointF::dotProduct(b - q, ab) > 0.0)
+          continue;
+      }
+      pts.push_back(q);
     }
     if (pts.size() < 2) continue;
     const size_t n = pts.size();
