@@ -98,8 +98,12 @@ void Canvas::render_mesh(QPainter& p, const QImage& texture, const Mesh& mesh) {
     const MeshVertex* v[3] = {&mesh.vertices[static_cast<size_t>(id[0])], &mesh.vertices[static_cast<size_t>(id[1])],
                               &mesh.vertices[static_cast<size_t>(id[2])]};
     QPointF q[3] = {v[0]->pos + shift, v[1]->pos + shift, v[2]->pos + shift};
+    // Far-off or broken corners are refused before any conversion to int.
     bool finite = true;
-    for (const QPointF& a : q) finite = finite && std::isfinite(a.x()) && std::isfinite(a.y());
+    for (int i = 0; i < 3; ++i) {
+      finite = finite && std::abs(q[i].x()) < 1e6 && std::abs(q[i].y()) < 1e6 && std::abs(v[i]->uv.x()) < 1e6 &&
+               std::abs(v[i]->uv.y()) < 1e6;
+    }
     if (!finite) continue;
     double area = edge_fn(q[0], q[1], q[2]);
     if (std::abs(area) < 1e-9) continue;
