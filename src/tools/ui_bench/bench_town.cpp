@@ -200,6 +200,10 @@ int bench_troops(const DataLoader& data, int width, int height, int runs, bool m
   auto page_bench = [&](TownView::Page page, const char* name) {
     view->_select_page(page);
     view->refresh_town();
+    // The drawer's fade-in runs out first.
+    if (FrameDriver* fd = FrameDriver::instance()) {
+      for (int i = 0; i < 20; ++i) fd->step(1.0 / 60.0);
+    }
     QCoreApplication::sendPostedEvents();
     paint_once(host, target);
     std::vector<double> ms;
@@ -207,12 +211,21 @@ int bench_troops(const DataLoader& data, int width, int height, int runs, bool m
       QElapsedTimer t;
       t.start();
       view->refresh_town();
+      // Layout requests settle (the scroll sizes its content) before the frame is painted.
+      QCoreApplication::sendPostedEvents();
       QCoreApplication::sendPostedEvents();
       paint_once(host, target);
       ms.push_back(ms_since(t));
     }
     print_scenario(name, tag, ms);
-    save_png(target, png_dir, name);
+    if (!png_dir.empty()) {
+      if (FrameDriver* fd = FrameDriver::instance()) {
+        for (int i = 0; i < 3; ++i) fd->step(1.0 / 60.0);
+      }
+      QCoreApplication::sendPostedEvents();
+      paint_once(host, target);
+      save_png(target, png_dir, name);
+    }
   };
   page_bench(TownView::RECRUIT, "recruit_page");
   page_bench(TownView::GARRISON, "garrison_page");

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QPixmap>
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -209,6 +210,8 @@ class TownView : public QWidget {
   void _on_confirm_selected_recruit(bool confirmed_drop = false);
   // The unit's picture (assets/units/<id>.png), null for an id that cannot name a file.
   QImage _unit_picture(const QString& uid);
+  // A picture fitted into a square of `side`, kept under `key` (pictures do not change while the game runs).
+  QPixmap _fitted_icon(const QString& key, const QImage& source, int side);
   QString _unit_name(const std::string& uid) const;
 
   // ---- garrison ----
@@ -249,6 +252,7 @@ class TownView : public QWidget {
   QString _selected_recruit_uid;
   int _selected_recruit_count = 0;
   QHash<QString, QImage> _unit_pictures;
+  QHash<QString, QPixmap> _fitted_icons;
   int _scroll_finger = -1;
   QPointF _scroll_start;
   int _scroll_origin = 0;
@@ -363,6 +367,7 @@ class TownView : public QWidget {
   std::array<QString, KIND_COUNT> _badge_border;  // "green", "recruit" or ""
   std::vector<QPointer<QWidget>> _retired;        // old page controls, freed after their handler
   bool _has_annex = false;
+  bool _drawer_fit_queued = false;
 };
 
 }  // namespace qdr

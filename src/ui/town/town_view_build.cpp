@@ -383,6 +383,8 @@ void TownView::_build_drawer() {
   root_box->addWidget(army_host);
   root_box->addStretch(1);
   scroll->setWidget(root_host);
+  // The scroll area turns the fill on; the drawer's glass shows through the pages instead.
+  root_host->setAutoFillBackground(false);
 
   // 14.
   recruit_inspector_panel = new TownPanel(drawer_panel);

@@ -116,8 +116,7 @@ void TownView::_refresh_garrison_page(const TownContext& ctx) {
     pic->setFixedSize(38, 38);
     pic->setAlignment(Qt::AlignCenter);
     const QImage img = _unit_picture(qs(uid));
-    if (!img.isNull())
-      pic->setPixmap(QPixmap::fromImage(img.scaled(38, 38, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    if (!img.isNull()) pic->setPixmap(_fitted_icon("unit:" + qs(uid), img, 38));
     UnitDetails::bind_icon(pic, loader, uid, roster);
     line->addWidget(pic, 0, Qt::AlignTop);
     const QString text = in_garrison ? QString::fromUtf8("[%1] %2 ×%3")
@@ -126,7 +125,6 @@ void TownView::_refresh_garrison_page(const TownContext& ctx) {
                                      : _army_stack_text(stack);
     QLabel* label = text_label(row, text, in_garrison ? GARRISON_TEXT : HERO_TEXT, font_px);
     label->setObjectName("TownStackLabel");
-    label->setWordWrap(true);
     label->setMinimumWidth(60);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(label, 1);
@@ -134,6 +132,11 @@ void TownView::_refresh_garrison_page(const TownContext& ctx) {
     const QColor border = CyberTheme::with_alpha(_palette.accent, 0.6);
     _add_unit_upgrade_button(line, stack, index, font_px, fg, border, in_garrison ? selected_hub_id : -1);
     _add_garrison_transfer_button(line, label, index, in_garrison, name, font_px, fg, border);
+    // Rows keep one line per text line (no wrapping, which would let the scroll squeeze them);
+    // a cut line is whole in the tooltip.
+    const int lines = static_cast<int>(label->text().count('\n')) + 1;
+    row->setMinimumHeight(std::max(mobile_layout ? 46 : 40, lines * QFontMetrics(label->font()).lineSpacing() + 6));
+    label->setToolTip(label->text());
     box->addWidget(row);
   };
 

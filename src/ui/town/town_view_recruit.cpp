@@ -76,6 +76,16 @@ QImage TownView::_unit_picture(const QString& uid) {
   return img;
 }
 
+QPixmap TownView::_fitted_icon(const QString& key, const QImage& source, int side) {
+  const QString k = QString("%1@%2").arg(key).arg(side);
+  auto it = _fitted_icons.find(k);
+  if (it != _fitted_icons.end()) return *it;
+  const QPixmap pm =
+      source.isNull() ? QPixmap() : QPixmap::fromImage(source.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  _fitted_icons.insert(k, pm);
+  return pm;
+}
+
 TownView::RecruitOffer::Quote TownView::_quote_recruit(const QString& uid, int64_t count, bool field_drop) const {
   if (field_drop) return world_sim->quote_safe_zone_airdrop(0, uid.toStdString(), count, true, selected_hub_id);
   return world_sim->quote_town_recruitment(0, uid.toStdString(), count, true, false, selected_hub_id);
@@ -283,7 +293,8 @@ void TownView::_add_recruit_card(const RecruitOffer& o, const std::vector<std::s
     auto* icon = new QLabel(card);
     icon->setObjectName("TownCardIcon");
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    icon->setPixmap(QPixmap::fromImage(framed.scaled(icon_w, icon_w, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    icon->setPixmap(_fitted_icon(QString("framed:%1:%2").arg(o.uid).arg(o.can_buy ? 1 : 0) + _palette.accent.name(),
+                                 framed, icon_w));
     icon->setGeometry(margin, (h - icon_w) / 2, icon_w, icon_w);
   }
   _attach_card_bbcode(card, lines.join("<br>"), font_px, margin, icon_w, gap, has_icon);

@@ -190,6 +190,8 @@ void AirdropModal::open(WorldTurnSim& world) {
   _place_panel();
   // 4.
   _refresh();
+  // The overlay may be on screen already (the stack shows what it adds): its panel is shown here.
+  panel->show();
   show();
   raise();
   cancel_button->setFocus(Qt::OtherFocusReason);
@@ -331,6 +333,9 @@ void AirdropModal::_max(const std::string& uid) {
 
 void AirdropModal::_show_shortfall() {
   notice->setText(tr_key(quote.reason.empty() ? QString("UI_INSUFFICIENT_RES") : qs(quote.reason)));
+  QPalette pal = notice->palette();
+  pal.setColor(QPalette::WindowText, QColor("#FCA5A5"));
+  notice->setPalette(pal);
   notice->show();
 }
 
