@@ -30,6 +30,7 @@
 class QFrame;
 class QGridLayout;
 class QBoxLayout;
+class QLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -353,7 +354,7 @@ class TownView : public QWidget {
   void _build_hud();
   void _build_drawer();
   void _build_dock();
-  void _clear_grid(QGridLayout* grid);
+  void _clear_grid(QLayout* grid);
   void _set_badge_hover(int index, bool on);
   void _retint_badge(int index);
   bool _dialog_open() const;

@@ -29,20 +29,6 @@ const QColor SHORT_RED("#F87171");
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-// Widgets leave the column at once and are freed later: a press handler may be running in one.
-void retire_column(QWidget* column) {
-  QLayout* box = column->layout();
-  while (box->count() > 0) {
-    QLayoutItem* it = box->takeAt(0);
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->setProperty("qdr_retired", true);
-      w->deleteLater();
-    }
-    delete it;
-  }
-}
-
 QLabel* text_label(QWidget* parent, const QString& text, const QColor& color, int px, bool bold = false) {
   auto* l = new QLabel(text, parent);
   l->setTextFormat(Qt::PlainText);
@@ -88,8 +74,8 @@ QString TownView::_garrison_block_text(const std::string& reason) {
 }
 
 void TownView::_refresh_garrison_page(const TownContext& ctx) {
-  retire_column(hero_column);
-  retire_column(garrison_column);
+  _clear_grid(hero_column->layout());
+  _clear_grid(garrison_column->layout());
   hero_column->show();
   garrison_column->show();
   if (!world_sim || !loader || world_sim->players.empty()) return;
