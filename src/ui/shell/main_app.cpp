@@ -5,6 +5,7 @@
 #include "ui/shell/home_screen.h"
 #include "ui/shell/encounter_road.h"
 #include "ui/battle/battle_hud.h"
+#include "ui/battle/battle_start.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
@@ -89,6 +90,7 @@ MainApp::MainApp(QWidget* parent) : QWidget(parent), campaign(std::make_unique<C
   arena = std::make_unique<ArenaSession>(*screen_context);
   road = std::make_unique<EncounterRoad>(*screen_context);
   hud = std::make_unique<BattleHud>(*screen_context, this);
+  board_start = std::make_unique<BattleStart>(*screen_context, *hud, *arena, this, battle_view, [this] { return _built; });
   map_mode = std::make_unique<WorldMode>(*screen_context);
   setObjectName("MainApp");
   setWindowTitle("Quendrel");
