@@ -76,6 +76,7 @@ OpenSourceLicensesModal::OpenSourceLicensesModal(QWidget* parent, bool mobile, c
   _scroll->setFocusPolicy(Qt::NoFocus);
   _scroll->setWidgetResizable(true);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _scroll->setVerticalScrollBar(new settings_ui::ThinScrollBar(_scroll));
   _scroll->viewport()->setAutoFillBackground(false);
   auto* body = new QWidget;
   body->setAutoFillBackground(false);

@@ -274,6 +274,7 @@ void SettingsModal::_build_card() {
   _page_scroll->setFocusPolicy(Qt::NoFocus);
   _page_scroll->setWidgetResizable(true);
   _page_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _page_scroll->setVerticalScrollBar(new settings_ui::ThinScrollBar(_page_scroll));
   _page_scroll->viewport()->setAutoFillBackground(false);
   auto* pages = new QWidget;
   pages->setAutoFillBackground(false);

@@ -221,3 +221,26 @@ QImage crop_to_opaque(const QImage& image) {
 }
 
 }  // namespace qdr::settings_ui
+
+namespace qdr::settings_ui {
+
+ThinScrollBar::ThinScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
+
+QSize ThinScrollBar::sizeHint() const { return {10, QScrollBar::sizeHint().height()}; }
+
+void ThinScrollBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const QRectF groove = QRectF(rect()).adjusted(3, 2, -3, -2);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor("#132033"));
+  p.drawRoundedRect(groove, 2, 2);
+  if (maximum() <= minimum()) return;
+  const double span = maximum() - minimum() + pageStep();
+  const double h = std::max(24.0, groove.height() * pageStep() / span);
+  const double y = groove.top() + (groove.height() - h) * (value() - minimum()) / double(maximum() - minimum());
+  p.setBrush(isSliderDown() ? QColor("#7DD3FC") : QColor("#4B6A8F"));
+  p.drawRoundedRect(QRectF(groove.left() - 1, y, groove.width() + 2, h), 3, 3);
+}
+
+}  // namespace qdr::settings_ui

@@ -104,3 +104,19 @@ class OAuthButton : public QPushButton {
 QImage crop_to_opaque(const QImage& image);
 
 }  // namespace qdr::settings_ui
+
+#include <QScrollBar>
+
+namespace qdr::settings_ui {
+
+// A slim vertical scroll bar in the dialog's colours: a dark groove and a rounded handle.
+class ThinScrollBar : public QScrollBar {
+ public:
+  explicit ThinScrollBar(QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+};
+
+}  // namespace qdr::settings_ui
