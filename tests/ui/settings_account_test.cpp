@@ -12,6 +12,8 @@
 #include "platform/audio/audio_mgr.h"
 #include "platform/campaign_diagnostics.h"
 #include "platform/campaign_trace.h"
+#include "platform/clock_timer.h"
+#include "platform/fake_clock.h"
 #include "platform/file_ops.h"
 #include "platform/key_file.h"
 #include "platform/saves/save_service.h"
@@ -23,6 +25,8 @@
 #include "ui/kit/ui_text.h"
 #include "ui/menus/open_source_licenses_modal.h"
 #include "ui/menus/settings_modal.h"
+#include "ui/world/world_map_view.h"
+#include "sim/campaign/world_turn_sim.h"
 
 namespace qdr::test {
 namespace {
@@ -411,8 +415,10 @@ TEST_F(SettingsAccount, DeletionChecksTheUserAgainAndKeepsNoOldProgress) {
   // Let the root's background merge run: it never carries the deleted progress.
   QTest::qWait(300);
   h->frames(5);
-  for (const auto& r : server->requests())
-    if (r.function == "syncMetaProgress") EXPECT_EQ(read_int(*read_obj(r.req, "snapshot"), "metaXp", 0), 0);
+  for (const auto& r : server->requests()) {
+    if (r.function != "syncMetaProgress") continue;
+    EXPECT_EQ(read_int(*read_obj(r.req, "snapshot"), "metaXp", 0), 0);
+  }
   EXPECT_EQ(read_int(SaveService::load_meta(), "metaXp", 0), 0);
 }
 
@@ -570,6 +576,137 @@ TEST_F(SettingsAccount, Pictures) {
     h->frames(12);
     EXPECT_FALSE(h->save_png(s.name).isEmpty());
   }
+}
+
+}  // namespace
+}  // namespace qdr::test
+
+namespace qdr::test {
+namespace {
+
+// The two opt-in switches on a running root screen with a launched campaign.
+class SettingsAccountSwitches : public ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    fresh_diagnostics();
+    server = std::make_unique<FakeBackendServer>();
+    ASSERT_TRUE(server->listen(0));
+    api.emplace(host.make());
+    api->start();
+    api->allow_loopback_http = true;
+    api->gateway_urls = {server->gateway_url(1), server->gateway_url(2)};
+    ASSERT_TRUE(await_task(api->sign_in()).ok);
+  }
+  void TearDown() override {
+    app.reset();
+    api.reset();
+    server.reset();
+    fresh_diagnostics();
+    ShellFixture::TearDown();
+  }
+  // As a new process finds it: the switch not yet read, no hook on the autosave.
+  static void fresh_diagnostics() {
+    CampaignDiagnostics::_settings_loaded = false;
+    CampaignDiagnostics::_enabled = false;
+    CampaignDiagnostics::_last_written = {};
+    SaveService::set_diagnostics_capture(nullptr);
+  }
+  void launch() {
+    ojson c = ojson::object();
+    c["faction"] = "OPEN_DIFFUSION";
+    c["difficulty"] = "NORMAL";
+    c["seed"] = 20261207;
+    app->_on_campaign_setup_launch(c);
+    ASSERT_EQ(app->current_mode(), "WORLD");
+  }
+  void end_day() {
+    WorldTurnSim& sim = app->world_view->world_sim;
+    const int64_t day = sim.game_day;
+    app->world_view->request_end_day(app->world_view, nullptr);
+    for (int i = 0; i < 120 && sim.game_day == day; ++i) {
+      frames(1);
+      for (ConfirmOverlay* d : app->findChildren<ConfirmOverlay*>())
+        if (!d->closed() && d->confirm_button()) d->confirm_button()->click();
+    }
+    ASSERT_EQ(sim.game_day, day + 1);
+    frames(2);
+  }
+  SettingsModal* open_diagnostics() {
+    SettingsModal* dlg = SettingsModal::open_modal(app.get(), "DIAGNOSTICS");
+    frames(2);
+    return dlg;
+  }
+  std::string file_text(const std::string& name) {
+    std::string out;
+    FileOps::current().read_file(paths->file(name), out);
+    return out;
+  }
+  size_t trace_batches() const {
+    size_t n = 0;
+    for (const auto& r : server->requests())
+      if (r.function == "reportEvent" && read_str(r.req, "event") == "campaign_trace_batch") ++n;
+    return n;
+  }
+
+  FakeClock clock;
+  ScopedSeam<Clock> use_clock{clock};
+  FakeSystemShell shell;
+  ScopedSeam<SystemShell> use_shell{shell};
+  TestHost host;
+  std::unique_ptr<FakeBackendServer> server;
+  ui_test::ScopedNode<QuendrelApi> api{ui_test::ScopedNode<QuendrelApi>::Deferred{}};
+};
+
+TEST_F(SettingsAccountSwitches, DiagnosticsAndTraceCaptureOnlyWhileOn) {
+  make_app();
+  app->show();
+  launch();
+  SettingsModal* dlg = open_diagnostics();
+  ASSERT_TRUE(dlg && dlg->_diagnostics_toggle);
+  ASSERT_FALSE(dlg->_diagnostics_toggle->isChecked());
+
+  // Off: neither captures.
+  end_day();
+  EXPECT_EQ(CampaignDiagnostics::latest_report_text(), "");
+  EXPECT_TRUE(api->campaign_trace->_outbox.empty());
+
+  dlg->_diagnostics_toggle->click();
+  EXPECT_NE(file_text(CampaignDiagnostics::SETTINGS_PATH).find("diagnostics_enabled=true"), std::string::npos);
+  dlg->_campaign_trace_toggle->click();
+  EXPECT_NE(file_text(CampaignTrace::SETTINGS_FILE).find("share_progress=true"), std::string::npos);
+  end_day();
+  const std::string report = CampaignDiagnostics::latest_report_text();
+  EXPECT_NE(report.find("\"progress\""), std::string::npos) << report.substr(0, 400);
+  dlg->_btn_copy_campaign_report->click();
+  EXPECT_EQ(shell.clipboard.toStdString(), report);
+  EXPECT_EQ(dlg->status_label()->text(), t("UI_SET_CAMPAIGN_REPORT_COPIED"));
+  ASSERT_FALSE(api->campaign_trace->_outbox.empty());
+  EXPECT_EQ(read_str(api->campaign_trace->_outbox.back()["checkpoint"], "kind"), "day")
+      << dump_json(api->campaign_trace->_outbox.back());
+
+  // The send delay passes on the test clock: the batch reaches the backend.
+  EXPECT_EQ(trace_batches(), 0u);
+  clock.advance_ms(static_cast<int64_t>(CampaignTrace::SEND_DELAY * 1000) + 100);
+  api->campaign_trace->_timer->poll();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return trace_batches() == 1; }, 5000));
+
+  // Off again: nothing more is kept or queued.
+  dlg->_diagnostics_toggle->click();
+  dlg->_campaign_trace_toggle->click();
+  const std::string before = CampaignDiagnostics::latest_report_text();
+  end_day();
+  EXPECT_EQ(CampaignDiagnostics::latest_report_text(), before);
+  EXPECT_TRUE(api->campaign_trace->_outbox.empty());
+}
+
+TEST_F(SettingsAccountSwitches, ASwitchLeftOnCapturesFromTheFirstLaunch) {
+  ASSERT_TRUE(FileOps::current().write_file(paths->file(CampaignDiagnostics::SETTINGS_PATH),
+                                            KeyFile::bool_text(CampaignDiagnostics::SECTION, CampaignDiagnostics::KEY,
+                                                               true)));
+  make_app();
+  launch();
+  EXPECT_NE(CampaignDiagnostics::latest_report_text().find("\"start\""), std::string::npos);
 }
 
 }  // namespace
