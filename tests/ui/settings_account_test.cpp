@@ -92,6 +92,14 @@ class SettingsAccount : public ShellFixture {
   }
   QColor status_color(SettingsModal* dlg) const { return dlg->status_label()->palette().color(QPalette::WindowText); }
   int count(const QString& kind) const { return int(std::count(h->sounds().begin(), h->sounds().end(), kind)); }
+  // The next sign-in fails on both gateways.
+  void fail_next_sign_in() {
+    FakeBackendServer::Fault down;
+    down.function = "signIn";
+    down.status = 503;
+    down.count = 2;
+    server->add_fault(down);
+  }
   void answer_plugin(const std::string& token, bool ok = true, const std::string& error = "") {
     ojson a = ojson::object();
     a["ok"] = ok;
@@ -226,11 +234,7 @@ TEST_F(SettingsAccount, AccountStates) {
 
 TEST_F(SettingsAccount, ReconnectEmitsEvenWhenItFails) {
   SettingsModal* dlg = open();
-  FakeBackendServer::Fault down;
-  down.function = "signIn";
-  down.status = 503;
-  down.count = 2;
-  server->add_fault(down);
+  fail_next_sign_in();
   h->click(dlg->_btn_reconnect);
   EXPECT_EQ(status(dlg), t("UI_CONNECTING"));
   ASSERT_TRUE(until([&] { return account_updates == 1; }));
@@ -360,11 +364,7 @@ TEST_F(SettingsAccount, NameAndEmailEditors) {
 TEST_F(SettingsAccount, AFailedSignOutStillForgetsAndEmits) {
   link_account();
   SettingsModal* dlg = open();
-  FakeBackendServer::Fault down;
-  down.function = "signIn";
-  down.status = 503;
-  down.count = 2;
-  server->add_fault(down);
+  fail_next_sign_in();
   h->click(dlg->_btn_sign_out);
   ASSERT_NE(confirm(), nullptr);
   confirm()->confirm_button()->click();

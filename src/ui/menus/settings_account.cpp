@@ -474,75 +474,49 @@ QCoro::Task<> SettingsModal::_sign_out_task(QPointer<SettingsModal> self) {
 
 // ---------------------------------------------------------------- name and e-mail
 
-void SettingsModal::_on_begin_edit_name() {
+// The two editors share their steps; `email` picks the e-mail editor, else the name editor.
+void SettingsModal::_open_editor(bool email) {
   QuendrelApi* api = api_node();
   if (_auth_busy || !api || !api->can_manage_account()) return;
   CyberTheme::play_sfx(this, "ui_click");
-  _editing_email = false;
-  _editing_name = true;
-  _name_input->setText(QString::fromStdString(api->display_name));
+  _editing_name = !email;
+  _editing_email = email;
+  QLineEdit* input = email ? _email_input : _name_input;
+  input->setText(QString::fromStdString(email ? api->email : api->display_name));
   _refresh_link_state();
-  _name_input->setFocus();
-  _name_input->selectAll();
+  input->setFocus();
+  input->selectAll();
   _fit_later();
 }
 
-void SettingsModal::_on_cancel_edit_name() {
+void SettingsModal::_close_editor(bool email) {
   if (_auth_busy) return;
   CyberTheme::play_sfx(this, "ui_click");
-  _editing_name = false;
-  _name_input->clear();
+  (email ? _editing_email : _editing_name) = false;
+  (email ? _email_input : _name_input)->clear();
   _refresh_link_state();
   _fit_later();
 }
 
-void SettingsModal::_on_update_profile() {
+void SettingsModal::_submit_editor(bool email) {
   QuendrelApi* api = api_node();
   if (_auth_busy || !api || !api->can_manage_account()) return;
-  const QString name = _name_input->text().trimmed();
-  if (!_is_valid_name(name)) {
+  const QString value = (email ? _email_input : _name_input)->text().trimmed();
+  if (email ? !_is_valid_email(value) : !_is_valid_name(value)) {
     CyberTheme::play_sfx(this, "ui_error");
-    _set_status(tr_key("UI_NAME_INVALID"), "error");
+    _set_status(tr_key(email ? "UI_EMAIL_INVALID" : "UI_NAME_INVALID"), "error");
     return;
   }
   CyberTheme::play_sfx(this, "ui_click");
-  _profile_task(QPointer<SettingsModal>(this), name, QString());
+  _profile_task(QPointer<SettingsModal>(this), email ? QString() : value, email ? value : QString());
 }
 
-void SettingsModal::_on_begin_edit_email() {
-  QuendrelApi* api = api_node();
-  if (_auth_busy || !api || !api->can_manage_account()) return;
-  CyberTheme::play_sfx(this, "ui_click");
-  _editing_name = false;
-  _editing_email = true;
-  _email_input->setText(QString::fromStdString(api->email));
-  _refresh_link_state();
-  _email_input->setFocus();
-  _email_input->selectAll();
-  _fit_later();
-}
-
-void SettingsModal::_on_cancel_edit_email() {
-  if (_auth_busy) return;
-  CyberTheme::play_sfx(this, "ui_click");
-  _editing_email = false;
-  _email_input->clear();
-  _refresh_link_state();
-  _fit_later();
-}
-
-void SettingsModal::_on_update_email() {
-  QuendrelApi* api = api_node();
-  if (_auth_busy || !api || !api->can_manage_account()) return;
-  const QString mail = _email_input->text().trimmed();
-  if (!_is_valid_email(mail)) {
-    CyberTheme::play_sfx(this, "ui_error");
-    _set_status(tr_key("UI_EMAIL_INVALID"), "error");
-    return;
-  }
-  CyberTheme::play_sfx(this, "ui_click");
-  _profile_task(QPointer<SettingsModal>(this), QString(), mail);
-}
+void SettingsModal::_on_begin_edit_name() { _open_editor(false); }
+void SettingsModal::_on_cancel_edit_name() { _close_editor(false); }
+void SettingsModal::_on_update_profile() { _submit_editor(false); }
+void SettingsModal::_on_begin_edit_email() { _open_editor(true); }
+void SettingsModal::_on_cancel_edit_email() { _close_editor(true); }
+void SettingsModal::_on_update_email() { _submit_editor(true); }
 
 // One request for either editor: a name, or an e-mail address (the other left empty).
 QCoro::Task<> SettingsModal::_profile_task(QPointer<SettingsModal> self, QString name, QString email) {

@@ -198,6 +198,9 @@ class SettingsModal : public ConfirmOverlayEsc {
   void _refresh_account_texts();
   void _refresh_support_texts();
   void _close_licenses();
+  void _open_editor(bool email);
+  void _close_editor(bool email);
+  void _submit_editor(bool email);
   void _show_toggle_failure(QPushButton* toggle, bool stored);
   static QCoro::Task<> _reconnect_task(QPointer<SettingsModal> self);
   static QCoro::Task<> _oauth_task(QPointer<SettingsModal> self, int provider);
