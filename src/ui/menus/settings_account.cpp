@@ -52,12 +52,6 @@ QPushButton* small_button(QWidget* parent, const char* name, int h, int px) {
   return b;
 }
 
-QFrame* rule(QWidget* parent) {
-  auto* r = new settings_ui::BoxPanel(CyberTheme::glass_box(QColor("#253248"), Qt::transparent, 0, 0, 0, 0, 0), parent);
-  r->setFixedHeight(1);
-  return r;
-}
-
 int code_points(const QString& s) { return int(s.toUcs4().size()); }
 
 }  // namespace
@@ -215,13 +209,13 @@ void SettingsModal::_build_account(QWidget*) {
            &SettingsModal::_on_begin_edit_name);
   edit_row(_name_edit_row, _name_input, "AccountNameInput", _btn_rename, "BtnRename", _btn_cancel_rename,
            "BtnCancelRename", &SettingsModal::_on_update_profile, &SettingsModal::_on_cancel_edit_name);
-  acts->addWidget(rule(_profile_actions));
+  acts->addWidget(settings_ui::rule_line(_profile_actions));
   view_row(_email_view_row, _email_title_lbl, _email_value_lbl, _btn_edit_email, "BtnEditEmail",
            &SettingsModal::_on_begin_edit_email);
   edit_row(_email_edit_row, _email_input, "AccountEmailInput", _btn_save_email, "BtnSaveEmail", _btn_cancel_email,
            "BtnCancelEmail", &SettingsModal::_on_update_email, &SettingsModal::_on_cancel_edit_email);
   _email_input->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-  acts->addWidget(rule(_profile_actions));
+  acts->addWidget(settings_ui::rule_line(_profile_actions));
   auto* last = new QHBoxLayout;
   last->setSpacing(10);
   _btn_sign_out = small_button(_profile_actions, "BtnSignOut", eh, epx);

@@ -56,12 +56,6 @@ QLabel* help_label(QWidget* parent, int px) {
   return l;
 }
 
-QFrame* thin_rule(QWidget* parent) {
-  auto* r = new settings_ui::BoxPanel(CyberTheme::glass_box(QColor("#253248"), Qt::transparent, 0, 0, 0, 0, 0), parent);
-  r->setFixedHeight(1);
-  return r;
-}
-
 QString text_of(const ojson& v) {
   return v.is_string() ? QString::fromStdString(v.get<std::string>()).trimmed() : QString();
 }
@@ -97,9 +91,9 @@ void SettingsModal::_build_support(QWidget*) {
     _btn_terms->setObjectName("SettingsTerms");
     _btn_licenses->setObjectName("SettingsLicenses");
     col->addWidget(_btn_privacy);
-    col->addWidget(thin_rule(panel));
+    col->addWidget(settings_ui::rule_line(panel));
     col->addWidget(_btn_terms);
-    col->addWidget(thin_rule(panel));
+    col->addWidget(settings_ui::rule_line(panel));
     col->addWidget(_btn_licenses);
     for (QPushButton* b : {_btn_privacy, _btn_terms, _btn_licenses}) b->setParent(panel);
   }

@@ -202,6 +202,12 @@ void OAuthButton::paintEvent(QPaintEvent*) {
   p.drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(title, Qt::ElideRight, tr.width()));
 }
 
+QFrame* rule_line(QWidget* parent) {
+  auto* r = new BoxPanel(CyberTheme::glass_box(QColor("#253248"), Qt::transparent, 0, 0, 0, 0, 0), parent);
+  r->setFixedHeight(1);
+  return r;
+}
+
 QImage crop_to_opaque(const QImage& image) {
   if (image.isNull()) return image;
   const QImage img = image.convertToFormat(QImage::Format_ARGB32);

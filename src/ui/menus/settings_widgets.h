@@ -100,6 +100,9 @@ class OAuthButton : public QPushButton {
   QColor _title_color;
 };
 
+// The thin rule (#253248) between rows of a settings card.
+QFrame* rule_line(QWidget* parent);
+
 // The image cut to its non-transparent area (all of it when nothing is opaque).
 QImage crop_to_opaque(const QImage& image);
 
