@@ -23,6 +23,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "platform/backend/quendrel_api_service.h"
+#include "platform/campaign_diagnostics.h"
 #include "platform/platform_info.h"
 #include "platform/saves/save_service.h"
 #include "platform/service_nodes.h"
@@ -125,6 +126,8 @@ void MainApp::start() {
       if (draft_view) draft_view->refresh_texts();
     });
   }
+  // Reading the opt-in switch attaches the autosave's snapshot hook when an earlier run left it on.
+  (void)CampaignDiagnostics::is_enabled();
   _auto_sign_in_background();
   _schedule_screenshot_mode();
 }
