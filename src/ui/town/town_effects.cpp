@@ -432,8 +432,9 @@ void TownEffects::_draw_swarm(QPainter& p, double t) {
       const double x = 0.1 + 0.8 * hash01(u, 3) + 0.012 * std::sin(1.3 * t + i);
       const double y = 0.84 - 0.5 * life;
       const double glow = std::sin(PI * life) * (0.55 + 0.45 * std::sin(5.0 * t + 1.7 * i));
-      const double r = (0.004 + 0.003 * hash01(u, 4)) * W;
+      const double r = (0.007 + 0.004 * hash01(u, 4)) * W;
       _light(p, _at(x, y), {r, r}, with_alpha(GREEN, glow));
+      _light(p, _at(x, y), {0.35 * r, 0.35 * r}, with_alpha(QColor("#ECFDF5"), 1.4 * glow));
       ++_drawn->fireflies;
     }
   }
