@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "data/data_loader.h"
-#include "platform/locale_mgr.h"
 #include "platform/thermal_guard.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/kit/confirm_overlay.h"
@@ -20,18 +19,6 @@
 
 namespace qdr {
 namespace {
-
-struct Locale {
-  Locale() {
-    ScreensHarness::ensure_app();
-    if (LocaleMgr::instance()) return;
-    own = std::make_unique<LocaleMgr>();
-    own->set_data_dir(DataLoader::DATA_DIR);
-    own->load_translations_json();
-    own->set_locale("en", false);
-  }
-  std::unique_ptr<LocaleMgr> own;
-};
 
 // Player 0's capital of `faction` on the town screen.
 struct Town {
@@ -59,21 +46,17 @@ struct Town {
     else town().erase("dwelling_lv");
     view->refresh_town();
   }
-  const TownEffects::Drawn& ground() {
+  // What one paint of a layer draws, on a picture of the panorama's size.
+  const TownEffects::Drawn& ground() { return paint(&TownEffects::paint_ground, &TownEffects::ground_drawn); }
+  const TownEffects::Drawn& foreground() { return paint(&TownEffects::paint_foreground, &TownEffects::foreground_drawn); }
+  const TownEffects::Drawn& paint(void (TownEffects::*pass)(QPainter&),
+                                  const TownEffects::Drawn& (TownEffects::*drawn)() const) {
     QImage img(view->panorama->size(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    fx().paint_ground(p);
-    return fx().ground_drawn();
+    (fx().*pass)(p);
+    return (fx().*drawn)();
   }
-  const TownEffects::Drawn& foreground() {
-    QImage img(view->panorama->size(), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    fx().paint_foreground(p);
-    return fx().foreground_drawn();
-  }
-  Locale locale;
   WorldTurnSim sim;
   ScreensHarness h;
   TownView* view = nullptr;

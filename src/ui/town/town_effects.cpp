@@ -306,21 +306,16 @@ void TownEffects::_draw_unit(QPainter& p, QPointF centre, double width_fraction,
 
 // ---------------------------------------------------------------- paint passes
 
-void TownEffects::paint_ground(QPainter& p) {
-  _ground_drawn = Drawn{};
-  _drawn = &_ground_drawn;
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-  _draw_ground(p);
-  _drawn = nullptr;
-}
+void TownEffects::paint_ground(QPainter& p) { _paint_pass(p, _ground_drawn, &TownEffects::_draw_ground); }
 
-void TownEffects::paint_foreground(QPainter& p) {
-  _foreground_drawn = Drawn{};
-  _drawn = &_foreground_drawn;
+void TownEffects::paint_foreground(QPainter& p) { _paint_pass(p, _foreground_drawn, &TownEffects::_draw_foreground); }
+
+void TownEffects::_paint_pass(QPainter& p, Drawn& counts, void (TownEffects::*draw)(QPainter&)) {
+  counts = Drawn{};
+  _drawn = &counts;
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  _draw_foreground(p);
+  (this->*draw)(p);
   _drawn = nullptr;
 }
 

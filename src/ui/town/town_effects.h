@@ -128,6 +128,7 @@ class TownEffects {
   void _draw_foundry(QPainter& p, double t);
   void _draw_dock(QPainter& p, double t);
   void _draw_order(QPainter& p, double t);
+  void _paint_pass(QPainter& p, Drawn& counts, void (TownEffects::*draw)(QPainter&));
   void _draw_ground(QPainter& p);
   void _draw_foreground(QPainter& p);
   void _draw_celebration(QPainter& p);
