@@ -247,6 +247,39 @@ QImage rift() {
   return im;
 }
 
+// The tide's rift beside a town: a glowing fissure with a swirl of heat round it.
+QImage tide_rift(int S = 128) {
+  QImage im = canvas(S, S);
+  QPainter p(&im);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const QPointF c(S * 0.5, S * 0.54);
+  halo(p, c, S * 0.46, QColor("#F97316"), 0.42);
+  p.setBrush(Qt::NoBrush);
+  for (int k = 0; k < 3; ++k) {
+    p.setPen(QPen(QColor("#FDBA74").darker(100 + 25 * k), 2.2 - 0.5 * k, Qt::SolidLine, Qt::RoundCap));
+    const double r = S * (0.2 + 0.09 * k);
+    p.drawArc(QRectF(c.x() - r, c.y() - r * 0.62, 2 * r, 2 * r * 0.62), (30 + 70 * k) * 16, 150 * 16);
+  }
+  QPainterPath crack;
+  crack.moveTo(c + QPointF(-S * 0.05, -S * 0.36));
+  for (int i = 1; i < 6; ++i)
+    crack.lineTo(c + QPointF((i % 2 ? 1 : -1) * S * (0.05 + 0.03 * rnd(i, 0, 73u)), -S * 0.36 + i * S * 0.12));
+  crack.lineTo(c + QPointF(S * 0.03, S * 0.36));
+  for (int i = 5; i >= 1; --i)
+    crack.lineTo(c + QPointF((i % 2 ? 1 : -1) * S * (0.05 + 0.03 * rnd(i, 0, 73u)) + S * 0.07, -S * 0.36 + i * S * 0.12));
+  crack.closeSubpath();
+  p.setBrush(QColor("#3B0A0A"));
+  p.setPen(QPen(QColor("#FB923C"), 2.0));
+  p.drawPath(crack);
+  p.setPen(QPen(QColor("#FEF3C7"), 1.0));
+  p.drawLine(c + QPointF(S * 0.01, -S * 0.3), c + QPointF(S * 0.05, S * 0.3));
+  for (int i = 0; i < 6; ++i) {
+    const QPointF at = c + QPointF((rnd(i, 1, 79u) - 0.5) * S * 0.7, (rnd(i, 2, 79u) - 0.5) * S * 0.7);
+    halo(p, at, S * 0.035, QColor("#FDE68A"), 0.9);
+  }
+  return im;
+}
+
 // ---- citadels, sanctum, landmarks ----
 
 QImage citadel(const Faction& f, int S = 256) {
@@ -680,6 +713,7 @@ void generate_world(AssetWriter& w) {
   w.write_image("landmarks/travel/ferry_dock.png", dock(160));
   w.write_image("landmarks/world/wild_barracks.png", structure(160, QColor("#7C6A58"), QColor("#EF4444"), 1));
   w.write_image("landmarks/world/ancient_shrine.png", structure(160, QColor("#8A94A6"), QColor("#67E8F9"), 2));
+  w.write_image("landmarks/world/tide_rift.png", tide_rift());
   w.write_image("landmarks/sites/syn.png", structure(160, QColor("#7D8597"), QColor("#F59E0B"), 5));
   w.write_image("world_tiles/obelisk.png", structure(160, QColor("#6B7280"), QColor("#93C5FD"), 3));
   w.write_image("world_tiles/vault.png", structure(160, QColor("#6B6F80"), QColor("#FACC15"), 4));

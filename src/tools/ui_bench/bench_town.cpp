@@ -1,7 +1,8 @@
 // qdr-ui-bench town: the town screen of each faction's capital — opening it (backdrop decoded
-// and scaled, first frame painted), refreshes, page switches and overview frames — then the troop
-// pages of one full campaign: the recruit page with field drops on, the garrison page, and the
-// campaign screen's airdrop dialog over eight towns.
+// and scaled, first frame painted), refreshes, page switches, one 15 Hz tick of the ambient
+// effects at hall 3 and overview frames — then the troop pages of one full campaign: the recruit
+// page with field drops on, the garrison page, and the campaign screen's airdrop dialog over
+// eight towns.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/overlay_stack.h"
+#include "ui/town/town_picture.h"
 #include "ui/town/town_view.h"
 #include "ui/world/airdrop_modal.h"
 
@@ -117,8 +119,36 @@ int bench_town(const std::vector<std::string>& args) {
     }
     print_scenario("page_switch", tag, page_ms);
 
+    // The busiest scene of each faction: hall 3, academy 2, the patrol out (dwelling 3).
+    if (ojson* town = sim.get_town_state(0, hub)) {
+      (*town)["hall_lv"] = 3;
+      (*town)["academy_lv"] = 2;
+      (*town)["dwelling_lv"] = 3;
+    }
     view->_select_page(TownView::OVERVIEW);
+    view->refresh_town();
     for (int i = 0; i < 12; ++i) driver.step(1.0 / 60.0);
+    QCoreApplication::sendPostedEvents();
+
+    // One 15 Hz tick of the effects: the clock and the layers it repaints.
+    TownEffects& fx = view->_effects;
+    QImage layer_target(view->panorama->size(), QImage::Format_ARGB32_Premultiplied);
+    layer_target.fill(Qt::transparent);
+    const bool foreground_ticks = faction == "FRONTIER_SCALE";
+    std::vector<double> tick_ms;
+    for (int i = 0; i < frames; ++i) {
+      QElapsedTimer t;
+      t.start();
+      fx.advance(TownEffects::TICK, false);
+      {
+        QPainter p(&layer_target);
+        fx.ground()->render(&p);
+        if (foreground_ticks) fx.foreground()->render(&p);
+      }
+      tick_ms.push_back(ms_since(t));
+    }
+    print_scenario("overview_tick", tag, tick_ms);
+
     QCoreApplication::sendPostedEvents();
     paint_once(host, target);
     std::vector<double> frame_ms;

@@ -294,7 +294,7 @@ void TownView::_refresh_landmarks(const TownContext& ctx, const QString& faction
     city_badges[k]->setVisible(page == OVERVIEW);
     btn->setVisible(!pic.isNull() || kind == "GRAIL");
   }
-  _effects.sync(selected_hub_id, faction, _palette.accent, low_power());
+  _effects.sync(selected_hub_id, faction, ctx.record, _palette.accent, low_power());
   _fit_panorama();
 }
 

@@ -354,8 +354,14 @@ class WorldMapCanvas : public QWidget {
   void _draw_threat_display(QPainter& p);
   void _draw_hover_and_target(QPainter& p);
   void _draw_minimap(QPainter& p) { _draw_overview(p); }
-  void _draw_sanctum_preview_banner(QPainter&) {}
-  void _draw_tide_marker(QPainter&, QPointF) {}
+  // ---- site props (world_map_canvas_props.cpp) ----
+  void _draw_tide_site(QPainter& p, QPointF centre, double eff);
+  void _draw_world_prop(QPainter& p, const QString& asset, QPointF centre, double width);
+  void _draw_ferry_dock(QPainter& p, QPointF centre, double eff);
+  void _draw_portal(QPainter& p, QPointF centre, double eff);
+  void _draw_sanctum_preview(QPainter& p);
+  // Where the sanctum banner stands this pass; empty when it is not shown.
+  QRectF _sanctum_banner_rect();
   void _layout_town_actions() {}
   void _fire_long_press_inspect(QPointF) {}
   // Redraws the canvas's own pass (and the view of the ground after a camera move).

@@ -83,7 +83,7 @@ void WorldMapCanvas::_draw_frame(QPainter& p) {
   // 14. Hover, target label, minimap, sanctum banner.
   _draw_hover_and_target(p);
   _draw_minimap(p);
-  _draw_sanctum_preview_banner(p);
+  _draw_sanctum_preview(p);
 }
 
 void WorldMapCanvas::_draw_star_tiles(QPainter& p, double eff) {
