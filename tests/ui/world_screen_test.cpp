@@ -15,6 +15,7 @@
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/ui_text.h"
 #include "platform/curated_map_service.h"
+#include "platform/fake_platform_info.h"
 #include "ui/world/campaign_victory.h"
 #include "ui/world/world_hud.h"
 #include "ui/world/world_hud_island.h"
@@ -250,6 +251,50 @@ TEST(WorldScreenEvents, AFinishedCampaignShowsOnlyTheTranslatedResult) {
   EXPECT_TRUE(f.view->show_loaded_campaign_result());
   f.h.frames(2);
   EXPECT_EQ(dialog_title(open_dialog(f.h)), ui::tr_key("UI_WORLD_RESULT_DEFEAT"));
+}
+
+TEST(WorldScreenHud, APhoneShowsEveryCommandAndResourceWhole) {
+  FakePlatformInfo phone;
+  phone.os = "Android";
+  ScopedSeam<PlatformInfo> use(phone);
+  ScreensHarness h(390, 844);
+  auto* col = new QVBoxLayout(h.root());
+  col->setContentsMargins(0, 0, 0, 0);
+  auto* view = new WorldMapView(h.root());
+  col->addWidget(view);
+  view->init_world(ScreensHarness::game_data());
+  h.show();
+  h.frames(3);
+  const QWidget* stage = view->map_canvas->parentWidget();
+  // Every command and chip has the width its text asks for.
+  for (QPushButton* b : view->findChildren<QPushButton*>()) {
+    if (!b->isVisibleTo(stage) || !(b->parentWidget()->objectName() == "LeftIsland" ||
+                                      b->parentWidget()->objectName() == "RightIsland" ||
+                                      b->parentWidget() == view->res_bar))
+      continue;
+    EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString() << " " << b->text().toStdString();
+  }
+  // The islands stay inside the stage and apart.
+  QList<const QWidget*> islands;
+  for (const char* name : {"ResourcePanel", "TacticalPanel", "LawsPanel", "LeftIsland", "RightIsland"}) {
+    const QWidget* w = view->findChild<QWidget*>(name);
+    ASSERT_NE(w, nullptr) << name;
+    const QRect r(w->mapTo(stage, QPoint(0, 0)), w->size());
+    EXPECT_TRUE(stage->rect().contains(r)) << name;
+    islands << w;
+  }
+  for (const QWidget* a : islands)
+    for (const QWidget* b : islands) {
+      if (a == b) continue;
+      const QRect ra(a->mapTo(stage, QPoint(0, 0)), a->size()), rb(b->mapTo(stage, QPoint(0, 0)), b->size());
+      EXPECT_FALSE(ra.intersects(rb)) << a->objectName().toStdString() << " " << b->objectName().toStdString();
+    }
+  EXPECT_TRUE(view->hud->commands_stacked);
+  // A desktop window has the room for one row of each.
+  h.resize(1280, 720);
+  h.frames(3);
+  EXPECT_FALSE(view->hud->commands_stacked);
+  EXPECT_EQ(view->hud->res_columns, static_cast<int>(WorldTurnSim::ALL_RES_KEYS.size()));
 }
 
 TEST(WorldScreenLifeCycle, PlayersFactionsAndSeeds) {
