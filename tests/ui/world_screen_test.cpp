@@ -333,9 +333,7 @@ TEST(WorldScreenLifeCycle, RestartsKeepTheSettingsAndACuratedSeed) {
   auto restart = [&] {
     f.view->request_restart();
     f.h.frames(1);
-    ConfirmOverlay* d = nullptr;
-    for (ConfirmOverlay* o : f.h.root()->window()->findChildren<ConfirmOverlay*>())
-      if (!o->closed()) d = o;
+    ConfirmOverlay* d = open_dialog(f.h);
     ASSERT_NE(d, nullptr);
     d->confirm_button()->click();
     f.h.frames(2);

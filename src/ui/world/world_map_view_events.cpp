@@ -50,6 +50,7 @@ QStringList WorldMapView::_collapse_lines() const {
 
 bool WorldMapView::show_loaded_campaign_result() {
   if (world_sim.campaign_result == "ONGOING") return false;
+  _take_event_snapshot();
   // A loaded end shows even before the map is on screen.
   _check_world_events(true, !isVisible());
   return true;
