@@ -122,6 +122,8 @@ bool WorldMapView::start_new_campaign(const std::string& player_faction, int64_t
                              curated_map, player_hero_id))
     return false;
   reset_event_snapshot();
+  // Day 1 of a campaign is never sent as a day checkpoint.
+  reset_campaign_trace_checkpoint();
   if (map_canvas) map_canvas->bind_world(*_loader, world_sim);
   if (_built) refresh_ui();
   return true;
