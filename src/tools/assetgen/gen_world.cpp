@@ -613,7 +613,48 @@ QImage ship(int S) {
   return im;
 }
 
+// A road ribbon: its cross-section runs down the picture (soft shoulders, white kerbs, a dark
+// deck with grit, a dashed cyan centre line), its pattern along the picture and repeats across.
+QImage road_ribbon(bool bridge) {
+  const int W = 128, H = 32;
+  QImage im(W, H, QImage::Format_ARGB32);
+  for (int y = 0; y < H; ++y) {
+    const double v = (y + 0.5) / H;
+    const double edge = std::min(v, 1.0 - v);  // 0 at the rims, 0.5 in the middle
+    for (int x = 0; x < W; ++x) {
+      const double u = (x + 0.5) / W;
+      const double grit = ((hash3(static_cast<uint32_t>(x), static_cast<uint32_t>(y), bridge ? 91u : 37u) & 255u) / 255.0 - 0.5);
+      double r, g, b, a = 1.0;
+      if (edge < 0.07) {
+        // Shoulder: fades into the ground.
+        r = 0.16, g = 0.2, b = 0.24;
+        a = edge / 0.07 * 0.75;
+      } else if (edge < 0.16) {
+        // Kerb (bridge: the railing), lit along its top.
+        const double lit = bridge ? 0.86 : 0.8;
+        r = lit * 0.92, g = lit * 0.97, b = lit;
+        if (!bridge && std::fmod(u * 8.0, 1.0) < 0.5) r *= 0.82, g *= 0.86, b *= 0.9;
+      } else {
+        // Deck.
+        r = 0.2 + 0.03 * grit, g = 0.26 + 0.03 * grit, b = 0.32 + 0.03 * grit;
+        if (bridge && std::fmod(u * 8.0, 1.0) < 0.12) r *= 0.7, g *= 0.7, b *= 0.72;  // plank seams
+        if (edge > 0.455) {
+          const bool dash = bridge || std::fmod(u * 2.0, 1.0) < 0.55;
+          if (dash) r = 0.55, g = 0.95, b = 1.0;
+        }
+      }
+      im.setPixel(x, y, qRgba(std::clamp(static_cast<int>(r * 255 + 0.5), 0, 255),
+                              std::clamp(static_cast<int>(g * 255 + 0.5), 0, 255),
+                              std::clamp(static_cast<int>(b * 255 + 0.5), 0, 255),
+                              std::clamp(static_cast<int>(a * 255 + 0.5), 0, 255)));
+    }
+  }
+  return im;
+}
+
 void generate_world(AssetWriter& w) {
+  w.write_image("silicon_map/roads/road_ribbon_v4.png", road_ribbon(false));
+  w.write_image("silicon_map/roads/bridge_ribbon_v4.png", road_ribbon(true));
   w.write_image("silicon_map/terrain/terrain_atlas_v4.jpg", terrain_atlas(), 90);
   w.write_image("star_map/nebula.jpg", nebula(), 88);
   // Mountains by look.

@@ -18,6 +18,7 @@
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/menus/tutorial_overlay.h"
+#include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/shell/main_app.h"
 #include "ui/arena/arena_bot.h"
@@ -151,6 +152,27 @@ QCoro::Task<> MainApp::_apply_screenshot_mode_if_requested() {
   }
   // The run is over: the game ends by itself.
   QCoreApplication::quit();
+}
+
+bool MainApp::_start_screenshot_battle() {
+  const auto a = loader.get_faction_heroes("FRONTIER_SCALE");
+  const auto b = loader.get_faction_heroes("OPEN_DIFFUSION");
+  if (a.empty() || b.empty()) {
+    qWarning("screenshot: no hero for %s; the battle scene is skipped", a.empty() ? "FRONTIER_SCALE" : "OPEN_DIFFUSION");
+    return false;
+  }
+  _on_draft_confirmed("FRONTIER_SCALE", a.front(), "OPEN_DIFFUSION", b.front(), ojson::object());
+  // The pointer rests on the nearest enemy, as a player sizing up the first move would.
+  if (const BattleStack* act = sim->get_active_stack()) {
+    int best = -1;
+    for (const BattleStack& s : sim->stacks)
+      if (s.alive && s.side != act->side &&
+          (best < 0 || HexGrid::hex_distance(act->pos, s.pos) <
+                           HexGrid::hex_distance(act->pos, sim->stacks[static_cast<size_t>(best)].pos)))
+        best = s.idx;
+    if (best >= 0) battle_view->hovered_cell = sim->stacks[static_cast<size_t>(best)].pos;
+  }
+  return true;
 }
 
 }  // namespace qdr

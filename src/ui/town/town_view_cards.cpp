@@ -42,7 +42,7 @@ QString TownView::_bb_safe(const QString& text) {
   return out;
 }
 
-void TownView::_clear_grid(QGridLayout* grid) {
+void TownView::_clear_grid(QLayout* grid) {
   // Controls go out of the layout at once and are freed later: a press handler may be
   // running inside one of them.
   while (grid->count() > 0) {
