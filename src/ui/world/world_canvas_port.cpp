@@ -41,4 +41,14 @@ void WorldCanvasPort::redraw() {
   if (_canvas) _canvas->update();
 }
 
+bool WorldCanvasPort::is_hero_walking() const { return _canvas && _canvas->is_hero_walking(); }
+
+void WorldCanvasPort::skip_hero_walk() {
+  if (_canvas && _canvas->is_hero_walking()) _canvas->_skip_hero_walk();
+}
+
+std::optional<WorldMapCanvas::RouteCard> WorldCanvasPort::route_card(const QString& message) const {
+  return _canvas ? _canvas->route_card(message) : std::nullopt;
+}
+
 }  // namespace qdr

@@ -2,11 +2,14 @@
 // The campaign screen's calls into the map canvas, in one place (null-safe, so the HUD can be
 // exercised before a canvas is bound).
 
+#include <optional>
+
 #include <QMargins>
+#include <QString>
+
+#include "ui/world/world_map_canvas.h"
 
 namespace qdr {
-
-class WorldMapCanvas;
 
 class WorldCanvasPort {
  public:
@@ -24,6 +27,11 @@ class WorldCanvasPort {
   void confirm_route_preview();
   void select_travel_destination();
   void redraw();
+  bool is_hero_walking() const;
+  // Ends a running hero walk at once (its outcome is reported as if it had walked).
+  void skip_hero_walk();
+  // The card of the previewed route whose summary is `message`, if any.
+  std::optional<WorldMapCanvas::RouteCard> route_card(const QString& message) const;
   // The insets last handed over (top, right, bottom, left as margins).
   QMarginsF hud_bounds() const { return _bounds; }
 
