@@ -231,6 +231,9 @@ class HexBattleView : public QWidget {
   // Box rectangle of the current preview (for tests), empty when none.
   QRectF _attack_preview_rect() const { return _last_preview_rect; }
   QRectF _last_plate_rect(int stack_idx) const;
+  // Where the last pass drew the hover tag, on screen (empty when it drew none).
+  QRectF last_hover_tag_rect() const { return _hover_tag_rect; }
+  const std::map<int, QRectF>& last_plate_rects() const { return _plate_rects; }
   // Last painted preview lines (for tests).
   QStringList _last_preview_lines() const { return _preview_lines; }
   // Number of board repaints so far (the bench counts idle repaints).
@@ -322,6 +325,7 @@ class HexBattleView : public QWidget {
   QRectF _last_preview_rect;
   QStringList _preview_lines;
   std::map<int, QRectF> _plate_rects;
+  QRectF _hover_tag_rect;
   bool _finished_emitted = false;
 
   // Static layer: the floor, side glows, cells and the range outline, baked per state.

@@ -3,6 +3,7 @@
 // image whenever size, camera or cell states change; everything small is a cached picture.
 
 #include <cmath>
+#include <optional>
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -431,6 +432,7 @@ void HexBattleView::_draw_pass(QPainter& p) {
     _bakes.invalidate(BakeCache::ON_ZOOM);
   }
   _plate_rects.clear();
+  _hover_tag_rect = QRectF();
   _last_preview_rect = QRectF();
   _preview_lines.clear();
   _focus_cell = _aim_cell = Cell{-1, -1};
@@ -496,11 +498,16 @@ void HexBattleView::_draw_pass(QPainter& p) {
   _draw_feedback_front(p);
   _layer("popups");
   _draw_popups(p);
+  const BattleStack* hovered = nullptr;
   for (const BattleStack* s : vis) {
     _draw_status_badges(p, *s, _ground_center(*s));
     _layer("plates");
     _draw_plates(p, *s);
+    if (s->pos == hovered_cell) hovered = s;
   }
+  // The hover tag goes over the plates once all of them are placed, so it can keep clear of them.
+  if (hovered && !_compact_board() && preview.cell != hovered->pos)
+    _draw_hover_tag(p, *hovered, _ground_center(*hovered), hovered->side == player_side);
   if (preview.valid) {
     _layer("preview");
     const int cell_font = std::clamp(int(hex_radius * (_compact_board() ? 0.45 : 0.36)), 10, 15);
@@ -746,6 +753,8 @@ void HexBattleView::_draw_popups(QPainter& p) {
   const double r = hex_radius;
   const int cell_font = std::clamp(int(r * (_compact_board() ? 0.45 : 0.36)), 10, 15);
   const bool mobile = _is_mobile();
+  // Popups of one cell that show at once are set one above the other, oldest lowest.
+  std::vector<std::pair<Cell, QRectF>> placed;
   for (const Popup& pu : _popups) {
     if (pu.life > pu.duration) continue;
     const double q = std::clamp(1.0 - pu.life / std::max(0.01, pu.duration), 0.0, 1.0);
@@ -775,7 +784,11 @@ void HexBattleView::_draw_popups(QPainter& p) {
     const double rise = 0.55 * r + q * (pu.crit ? 38.0 : 30.0);
     const int ow = pu.crit ? 5 : 4;
     const double ascent = QFontMetricsF(pixel_font(px, true)).ascent();
-    const QPointF at(c.x() - img.width() / 2.0, c.y() - rise - ascent - ow);
+    QPointF at(c.x() - img.width() / 2.0, c.y() - rise - ascent - ow);
+    for (const auto& [cell, r] : placed)
+      if (cell == pu.cell && r.intersects(QRectF(at, img.size())) && r.top() - img.height() < at.y())
+        at.setY(r.top() - img.height() + 2 * ow);
+    placed.emplace_back(pu.cell, QRectF(at, img.size()));
     p.setOpacity(alpha);
     _blit(p, at, img);
     p.setOpacity(1.0);
@@ -875,7 +888,6 @@ void HexBattleView::_draw_plates(QPainter& p, const BattleStack& s) {
     });
     _blit(p, QPointF(plate.x() - 2, plate.y() - 2), img);
   }
-  if (!compact && s.pos == hovered_cell && _get_attack_preview_info().cell != s.pos) _draw_hover_tag(p, s, c, ally);
 }
 
 void HexBattleView::_draw_hover_tag(QPainter& p, const BattleStack& s, QPointF c, bool ally) {
@@ -893,10 +905,35 @@ void HexBattleView::_draw_hover_tag(QPainter& p, const BattleStack& s, QPointF c
   const QTransform cam = _cam_xform();
   const QPointF sc = cam.map(c);
   const double left = std::clamp(sc.x() - bw / 2.0, 4.0, std::max(4.0, width() - bw - 4.0));
-  const double top = std::max(4.0, sc.y() - 1.65 * hex_radius * cam_zoom);
+  double top = std::max(4.0, sc.y() - 1.65 * hex_radius * cam_zoom);
+  // Over another stack's count plate it rises above that plate, or, with no room above, drops
+  // below its own.
+  auto blocker = [&](double t) -> QRectF {
+    const QRectF box(left, t, bw, bh);
+    for (const auto& [idx, r] : _plate_rects)
+      if (idx != s.idx && r.intersects(box)) return r;
+    return QRectF();
+  };
+  auto first_clear = [&](double t, bool up) -> std::optional<double> {
+    for (int tries = 0; tries < 8; ++tries) {
+      if (t < 4.0 || t > height() - bh - 4.0) return std::nullopt;
+      const QRectF hit = blocker(t);
+      if (hit.isNull()) return t;
+      t = up ? hit.top() - bh - 2.0 : hit.bottom() + 2.0;
+    }
+    return std::nullopt;
+  };
+  if (!blocker(top).isNull()) {
+    const QRectF own = _last_plate_rect(s.idx);
+    if (auto t = first_clear(top, true))
+      top = *t;
+    else if (auto below = first_clear((own.isNull() ? sc.y() : own.bottom()) + 2.0, false))
+      top = *below;
+  }
   p.save();
   p.resetTransform();
   const QRectF box(left, top, bw, bh);
+  _hover_tag_rect = box;
   p.setPen(QPen(ally ? QColor("#334A61") : QColor("#71343D"), 1.1));
   p.setBrush(rgba(0.03, 0.06, 0.13, 0.92));
   p.drawRect(box);
