@@ -91,6 +91,7 @@ void BattleHud::leave(ShellMode) {
 void BattleHud::enter(ShellMode) {
   btn_tactics_done->setText(tr_key("UI_TACTICS_DONE"));
   btn_tactics_done->setVisible(sim && sim->tactics_phase);
+  _warm_result_and_card();
   if (_links.tutorial_overlay)
     _links.tutorial_overlay->maybe_show("BATTLE", _links.tutorial_targets, _links.any_modal_open);
 }

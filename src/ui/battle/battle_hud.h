@@ -132,6 +132,9 @@ class BattleHud : public QObject, public ShellController {
                         const QString& hint);
   void _show_result_emblem(const QString& emblem_id);
   void _fit_result_modal();
+  // While a battle starts: the pictures the result overlay and the unit card will show are decoded
+  // off the UI thread, so neither first open decodes them.
+  void _warm_result_and_card();
   void _close_result_overlay();
   // The mode switch hid the overlay: its pictures go.
   void _release_result_overlay();
