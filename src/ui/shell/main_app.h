@@ -128,6 +128,8 @@ class MainApp : public QWidget {
   // Campaign launch and resume order.
   void _on_campaign_setup_launch(const ojson& config);
   void _resume_loaded_world_state();
+  // Decodes the campaign's factions' unit and battlefield art off the UI thread (at launch and load).
+  void _warm_campaign_art();
   // Raises the battle the human fights next, at the end of the frame; false when none waits.
   bool _raise_pending_human_battle();
   void _maybe_open_level_up();

@@ -21,6 +21,10 @@
 #include "ui/shell/encounter_road.h"
 #include "ui/battle/battle_hud.h"
 #include "ui/shell/main_app.h"
+
+#include <algorithm>
+
+#include "ui/kit/asset_store.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/cyber_theme.h"
@@ -49,6 +53,7 @@ void MainApp::_on_campaign_setup_launch(const ojson& config) {
     return;
   }
   CyberTheme::play_sfx(this, "skill_support");
+  _warm_campaign_art();
   world_view->record_campaign_start();
   _show_mode(ShellMode::WORLD);
 }
@@ -89,7 +94,25 @@ void MainApp::_campaign_battle_end(int winner_side, bool surrender, int surrende
 }
 // ---- end of forwarders ----
 
+void MainApp::_warm_campaign_art() {
+  // Every faction in the campaign: its units' pictures and its battlefield, decoded off the UI
+  // thread now, so the first battle and the first unit card decode nothing.
+  const WorldTurnSim& world = world_view->world_sim;
+  QStringList paths;
+  std::vector<std::string> seen;
+  for (int64_t pid = 0; world.valid_player(pid); ++pid) {
+    const std::string fid = world.player_view(pid).faction_id();
+    if (fid.empty() || std::find(seen.begin(), seen.end(), fid) != seen.end()) continue;
+    seen.push_back(fid);
+    for (const ojson& u : loader.get_faction_units(fid))
+      paths << AssetStore::id_path("assets/units/%1.png", QString::fromStdString(read_str(u, "id")));
+    for (const QString& art : _battlefield_art_for_faction(fid, false)) paths << art;
+  }
+  AssetStore::instance().warm(paths);
+}
+
 void MainApp::_resume_loaded_world_state() {
+  _warm_campaign_art();
   WorldTurnSim& world = world_view->world_sim;
   world_view->reset_campaign_trace_checkpoint();
   if (world.campaign_result != "ONGOING") {
