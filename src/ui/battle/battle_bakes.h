@@ -138,28 +138,16 @@ struct Zoomed {
   int zoom_q;
   auto fields() const { return std::tie(source, zoom_q); }
 };
-// One cell's state (fill, border, placement and pulse marks) or one pass of its stretch of the
-// range outline, drawn at the static layer's scale with the cell's place on it baked in.
+// A picture over one cell's box, drawn at the static layer's scale with the cell's place on it
+// baked in: its state (kind 0: fill, border, width and marks) or one pass of its stretch of the
+// range outline (kinds 1 and 2: colour and side mask).
 struct CellPic {
   static constexpr uint8_t DEPS = ZOOMED;
-  int cell;
-  QRgb fill, border;
-  int width_q, extras, zoom_q, radius_q, yscale_q, origin_x, origin_y;
+  int kind, cell;
+  QRgb c1, c2;
+  int a, zoom_q, radius_q, yscale_q, origin_x, origin_y;
   bool mirror;
-  auto fields() const {
-    return std::tie(cell, fill, border, width_q, extras, zoom_q, radius_q, yscale_q, origin_x, origin_y, mirror);
-  }
-};
-struct EdgePic {
-  static constexpr uint8_t DEPS = ZOOMED;
-  int cell, mask;
-  bool rim_pass;
-  QRgb color;
-  int zoom_q, radius_q, yscale_q, origin_x, origin_y;
-  bool mirror;
-  auto fields() const {
-    return std::tie(cell, mask, rim_pass, color, zoom_q, radius_q, yscale_q, origin_x, origin_y, mirror);
-  }
+  auto fields() const { return std::tie(kind, cell, c1, c2, a, zoom_q, radius_q, yscale_q, origin_x, origin_y, mirror); }
 };
 // A shape drawn once at the current zoom and blitted after (siege walls, barriers, cue glows).
 struct Board {

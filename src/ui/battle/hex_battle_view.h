@@ -321,7 +321,10 @@ class HexBattleView : public QWidget {
                       const std::array<CellStyle, HexGrid::CELL_COUNT>& styles,
                       const std::array<int, HexGrid::CELL_COUNT>& extras,
                       const std::array<int, HexGrid::CELL_COUNT>& edges, const QColor& rim);
-  // A cell's picture at the layer's scale and its top-left in layer pixels.
+  // A picture over cell i's box at the layer's scale (kind 0 its state, 1 and 2 the outline's dark
+  // and bright passes), cached by what it shows, and its top-left in layer pixels.
+  QImage _cell_box_picture(int kind, int i, QRgb c1, QRgb c2, int a, QPoint& at,
+                           const std::function<void(QPainter&, QPointF)>& paint);
   QImage _cell_picture(int i, const CellStyle& st, int extras, QPoint& at);
   QImage _edge_picture(int i, int mask, bool rim_pass, const QColor& rim, QPoint& at);
   QPoint _cell_origin(int i) const;

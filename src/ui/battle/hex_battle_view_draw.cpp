@@ -3,6 +3,7 @@
 // image whenever size, camera or cell states change; everything small is a cached picture.
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <optional>
 
@@ -290,14 +291,15 @@ QPoint HexBattleView::_cell_origin(int i) const {
                 int(std::floor((c.y() - hex_radius * hex_y_scale - pad - 0.6 * hex_radius) * cam_zoom)));
 }
 
-QImage HexBattleView::_cell_picture(int i, const CellStyle& st, int extras, QPoint& at) {
+QImage HexBattleView::_cell_box_picture(int kind, int i, QRgb c1, QRgb c2, int a, QPoint& at,
+                                        const std::function<void(QPainter&, QPointF)>& paint) {
   const double z = cam_zoom, r = hex_radius;
   at = _cell_origin(i);
-  const battle_bakes::CellPic key{i,
-                                  st.fill.rgba(),
-                                  st.border.rgba(),
-                                  int(std::lround(st.width * 100)),
-                                  extras,
+  const battle_bakes::CellPic key{kind,
+                                  i,
+                                  c1,
+                                  c2,
+                                  a,
                                   int(std::lround(z * 1000)),
                                   int(std::lround(r * 1000)),
                                   int(std::lround(hex_y_scale * 1000)),
@@ -313,7 +315,15 @@ QImage HexBattleView::_cell_picture(int i, const CellStyle& st, int extras, QPoi
     QPainter g(&im);
     g.setRenderHint(QPainter::Antialiasing);
     g.setTransform(QTransform(z, 0, 0, z, -at.x(), -at.y()));
-    const QPointF c = hex_to_pixel(HexGrid::cell_at(i));
+    paint(g, hex_to_pixel(HexGrid::cell_at(i)));
+    return im;
+  });
+}
+
+QImage HexBattleView::_cell_picture(int i, const CellStyle& st, int extras, QPoint& at) {
+  const double r = hex_radius;
+  const int marks = extras | (int(std::lround(st.width * 100)) << 8);
+  return _cell_box_picture(0, i, st.fill.rgba(), st.border.rgba(), marks, at, [&](QPainter& g, QPointF c) {
     _draw_hex(g, c, r - 1.2, st.fill, st.border, st.width);
     if (extras & MARK_PLACEABLE) {
       g.setPen(Qt::NoPen);
@@ -330,38 +340,16 @@ QImage HexBattleView::_cell_picture(int i, const CellStyle& st, int extras, QPoi
         g.drawText(c + QPointF(-4, -0.52 * r), "!");
       }
     }
-    return im;
   });
 }
 
 QImage HexBattleView::_edge_picture(int i, int mask, bool rim_pass, const QColor& rim, QPoint& at) {
-  const double z = cam_zoom, r = hex_radius;
-  at = _cell_origin(i);
   const QColor color = rim_pass ? rim : rgba(0.015, 0.055, 0.09, 0.68);
-  const battle_bakes::EdgePic key{i,
-                                  mask,
-                                  rim_pass,
-                                  color.rgba(),
-                                  int(std::lround(z * 1000)),
-                                  int(std::lround(r * 1000)),
-                                  int(std::lround(hex_y_scale * 1000)),
-                                  int(std::lround(board_origin.x() * 64)),
-                                  int(std::lround(board_origin.y() * 64)),
-                                  _mirror_board()};
-  return _bakes.get(key, [&] {
-    const double pad = 4.0;
-    const QSize sz(int(std::ceil((2 * r + 2 * pad) * z)) + 2,
-                   int(std::ceil((2 * r * hex_y_scale + 2 * pad + 0.6 * r) * z)) + 2);
-    QImage im(sz, QImage::Format_ARGB32_Premultiplied);
-    im.fill(Qt::transparent);
-    QPainter g(&im);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setTransform(QTransform(z, 0, 0, z, -at.x(), -at.y()));
+  return _cell_box_picture(rim_pass ? 2 : 1, i, color.rgba(), 0, mask, at, [&](QPainter& g, QPointF c) {
     std::vector<QLineF> segs;
-    _range_edges(HexGrid::cell_at(i), hex_to_pixel(HexGrid::cell_at(i)), segs);
+    _range_edges(HexGrid::cell_at(i), c, segs);
     g.setPen(QPen(color, rim_pass ? 1.45 : 3.0, Qt::SolidLine, Qt::RoundCap));
     g.drawLines(segs.data(), int(segs.size()));
-    return im;
   });
 }
 

@@ -1,8 +1,10 @@
 #include "ui/kit/asset_store.h"
 
-#include <QThreadPool>
+#include <cstdlib>
+#include <mutex>
 
 #include <QDir>
+#include <QThreadPool>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutexLocker>
@@ -149,6 +151,11 @@ void AssetStore::warm(const QStringList& asset_paths) {
       if (!p.isEmpty() && !_images.count(p) && !todo.contains(p)) todo.push_back(p);
   }
   if (todo.isEmpty()) return;
+  // Decodes still running at exit would meet a half torn-down Qt: the exit waits for them first.
+  if (this == &instance()) {
+    static std::once_flag hooked;
+    std::call_once(hooked, [] { std::atexit([] { instance().wait_for_warm(); }); });
+  }
   _warm_pool.start([this, todo] {
     for (const QString& p : todo) image(p);
   });
