@@ -214,6 +214,8 @@ TEST(BoardArt, LayersDrawInTheBoardsDepthOrder) {
   v._popups.push_back(pu);
   std::vector<std::string> layers;
   v.layer_probe = [&](const char* name) { layers.emplace_back(name); };
+  // The floor, castle back and plain cells were baked at the bind: baked again for the probe.
+  v.rebake_static();
   frame_of(v);
   auto first = [&](const std::string& n) {
     auto it = std::find(layers.begin(), layers.end(), n);

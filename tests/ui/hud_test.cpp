@@ -696,4 +696,93 @@ TEST_F(Hud, AClickOnEitherHeroCardShowsThatSheet) {
   }
 }
 
+// The battle screen at the sizes a player meets, a phone among them: the menu reads whole, the turn
+// strip lies clear of both cards, the hover tag keeps off every count plate, popups of one cell at
+// one moment stand apart, and the board stays where it is when the inspector line opens.
+class HudLayout : public ShellFixture {};
+
+TEST_F(HudLayout, TopRowTagsAndBoardAtEverySize) {
+  FakeClock clock;
+  ScopedSeam<Clock> use_clock(clock);
+  struct Size {
+    int w, h;
+    const char* name;
+    bool phone;
+  };
+  for (const Size& s : {Size{900, 600, "hud_layout_900x600", false}, Size{1000, 700, "hud_layout_1000x700", false},
+                        Size{1280, 720, "hud_layout_1280x720", false}, Size{1920, 1080, "hud_layout_1920x1080", false},
+                        Size{1280, 720, "hud_layout_phone", true}, Size{844, 390, "hud_layout_phone_844x390", true}}) {
+    SCOPED_TRACE(s.name);
+    info.os = s.phone ? "Android" : "Linux";
+    MainApp& a = make_app(s.w, s.h);
+    a.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&a));
+    ASSERT_TRUE(a._start_screenshot_battle());
+    a._finish_home_fade();
+    frames(3);
+    QCoreApplication::processEvents();
+    BattleHud& hud = *a.hud;
+    HexBattleView* view = a.battle_view;
+    auto on_window = [&](const QWidget* w) { return QRect(w->mapTo(&a, QPoint(0, 0)), w->size()); };
+
+    EXPECT_GE(hud.btn_battle_menu->width(), hud.btn_battle_menu->sizeHint().width());
+    const QRect strip = on_window(hud.battle_queue_scroll->viewport());
+    for (const QWidget* card : {static_cast<QWidget*>(hud.btn_hero_atk_card), static_cast<QWidget*>(hud.btn_hero_def_card)}) {
+      EXPECT_FALSE(on_window(card).intersects(strip)) << card->objectName().toStdString();
+      EXPECT_FALSE(on_window(card).intersects(on_window(hud.btn_battle_menu)));
+    }
+    EXPECT_TRUE(QRect(0, 0, s.w, s.h).contains(on_window(hud.btn_hero_def_card)));
+
+    // Each of the player's stacks hovered in turn (no preview on an ally): the tag covers no plate.
+    QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
+    for (const BattleStack& st : a.sim->stacks) {
+      if (st.side != view->player_side || !st.alive) continue;
+      view->hovered_cell = st.pos;
+      view->render_frame(frame);
+      const QRectF tag = view->last_hover_tag_rect();
+      if (view->_compact_board()) {
+        EXPECT_TRUE(tag.isNull());
+        continue;
+      }
+      ASSERT_FALSE(tag.isNull());
+      for (const auto& [idx, plate] : view->last_plate_rects())
+        if (idx != st.idx) EXPECT_FALSE(plate.intersects(tag)) << "stack " << st.idx << " over plate " << idx;
+    }
+
+    // Opening and closing the inspector line leaves the board in place.
+    int enemy = -1;
+    for (const BattleStack& st : a.sim->stacks)
+      if (st.side != view->player_side && st.alive) enemy = st.idx;
+    ASSERT_GE(enemy, 0);
+    // Settled by a resize first: a phone's very first layout still carries the bar's build-time height.
+    a.resize(s.w, s.h + 1);
+    a.resize(s.w, s.h);
+    QCoreApplication::processEvents();
+    const Cell probe{5, 3};
+    const QPointF before = view->hex_to_screen(probe);
+    const QRect board_before = on_window(view);
+    hud._on_stack_inspected(enemy);
+    QCoreApplication::processEvents();
+    view->render_frame(frame);
+    EXPECT_EQ(on_window(view), board_before);
+    EXPECT_EQ(view->hex_to_screen(probe), before);
+    // Two popups rising from one cell at one moment do not cover each other.
+    const Cell hit = a.sim->stacks[static_cast<size_t>(enemy)].pos;
+    view->_popups.push_back(HexBattleView::Popup{hit, QString::fromUtf8("\u2212" "12"), QColor("#FCA5A5"), 0.8, 0.82, false});
+    view->_popups.push_back(HexBattleView::Popup{hit, QString::fromUtf8("\u2726"), QColor("#38BDF8"), 0.78, 0.8, false});
+    view->hovered_cell = a.sim->stacks[static_cast<size_t>(enemy)].pos;
+    view->update();
+    QCoreApplication::processEvents();
+    QDir().mkpath(QDir::current().absoluteFilePath("ui_shots"));
+    ui_test::save_checked_png(a.grab().toImage(),
+                              QDir::current().absoluteFilePath(QStringLiteral("ui_shots/%1.png").arg(s.name)));
+    hud.btn_insp_close->click();
+    QCoreApplication::processEvents();
+    view->render_frame(frame);
+    EXPECT_EQ(on_window(view), board_before);
+    EXPECT_EQ(view->hex_to_screen(probe), before);
+    app.reset();
+  }
+}
+
 }  // namespace qdr::test

@@ -258,6 +258,20 @@ TEST(KitAssetStore, RootsSafetyAndCachedMisses) {
   store.clear();
   EXPECT_FALSE(store.image("assets/ui/none.png").isNull());
 
+  // A warm-up decodes off the UI thread into the same cache: the later look-up shares its picture.
+  store.clear();
+  store.warm({"assets/ui/x.png", "assets/ui/only_b.png", "assets/ui/missing.png", "assets/../secret.png"});
+  store.wait_for_warm();
+  EXPECT_EQ(store.cached_count(), 4);
+  const qint64 warmed = store.image("assets/ui/x.png").image.cacheKey();
+  EXPECT_EQ(store.image("assets/ui/x.png").image.cacheKey(), warmed);
+  EXPECT_TRUE(store.image("assets/ui/missing.png").isNull());
+  // New roots while a warm-up runs: nothing from the old roots is kept.
+  store.warm({"assets/ui/x.png"});
+  store.set_roots({b.path()});
+  store.wait_for_warm();
+  EXPECT_EQ(QColor(store.image("assets/ui/x.png").image.pixel(0, 0)), QColor(Qt::blue));
+
   EXPECT_EQ(AssetStore::id_path("assets/units/%1.png", "FR_T1_BASE"), "assets/units/FR_T1_BASE.png");
   for (const char* bad : {"../x", "a/b", "a b", "", "x.png", "\xC3\xA9"})
     EXPECT_EQ(AssetStore::id_path("assets/units/%1.png", QString::fromUtf8(bad)), "") << bad;

@@ -1,5 +1,6 @@
 // qdr-ui-bench battle-frame: the battle board's frame time with 14 stacks, idle, with combat cues
-// (6 hits, 3 popups) and during a pinch, and the instant finish of a long battle.
+// (6 hits, 3 popups), with a turn every 10 frames, with the pointer on a new cell every frame and
+// during a pinch, and the instant finish of a long battle.
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -117,6 +118,23 @@ int run(const std::vector<std::string>& args) {
     }
   });
   if (!png.empty()) target.save(QString::fromStdString(png));
+  // A turn every 10 frames, whichever side is up: the reach, its outline, the active cell and the
+  // rim colour all change (a finished battle starts over).
+  int64_t turn_seed = 12346;
+  measure("turns", [&](int i) {
+    if (i % 10 != 0) return;
+    if (sim->finished || !sim->get_active_stack()) {
+      sim = battle(data, turn_seed++);
+      view.bind_sim(sim);
+    }
+    BattleAI::take_turn(*sim);
+    sim->last_combat_events.clear();
+    view._refresh_reachable();
+  });
+  // The pointer sweeping a new cell every frame (over enemies the attack preview shows too).
+  int sweep = 0;
+  measure("hover", [&](int) { view.hovered_cell = HexGrid::cell_at(sweep++ % HexGrid::CELL_COUNT); });
+  view.hovered_cell = Cell{-1, -1};
   measure("pinch", [&](int i) {
     const double f = (i / 30) % 2 == 0 ? 1.012 : 1.0 / 1.012;
     view._zoom_at(QPointF(w / 2.0, h / 2.0), QPointF(w / 2.0 + (i % 7) - 3, h / 2.0), f);

@@ -10,7 +10,8 @@
 //   status badges              -                       a fixed size
 //   poses, zoomed copies,      ON_SIZE ON_ZOOM         baked at one zoom step
 //   board bakes, defeat art,
-//   move ghosts
+//   move ghosts, cell states,
+//   range outline pieces
 //
 // The view calls invalidate(ON_BIND) when set_battlefield_art binds other floor art (bind_sim
 // keeps the bakes: the next battle shows the same rings, plates and walls), invalidate(ON_SIZE)
@@ -136,6 +137,17 @@ struct Zoomed {
   qint64 source;
   int zoom_q;
   auto fields() const { return std::tie(source, zoom_q); }
+};
+// A picture over one cell's box, drawn at the static layer's scale with the cell's place on it
+// baked in: its state (kind 0: fill, border, width and marks) or one pass of its stretch of the
+// range outline (kinds 1 and 2: colour and side mask).
+struct CellPic {
+  static constexpr uint8_t DEPS = ZOOMED;
+  int kind, cell;
+  QRgb c1, c2;
+  int a, zoom_q, radius_q, yscale_q, origin_x, origin_y;
+  bool mirror;
+  auto fields() const { return std::tie(kind, cell, c1, c2, a, zoom_q, radius_q, yscale_q, origin_x, origin_y, mirror); }
 };
 // A shape drawn once at the current zoom and blitted after (siege walls, barriers, cue glows).
 struct Board {

@@ -91,6 +91,7 @@ void BattleHud::leave(ShellMode) {
 void BattleHud::enter(ShellMode) {
   btn_tactics_done->setText(tr_key("UI_TACTICS_DONE"));
   btn_tactics_done->setVisible(sim && sim->tactics_phase);
+  _warm_result_and_card();
   if (_links.tutorial_overlay)
     _links.tutorial_overlay->maybe_show("BATTLE", _links.tutorial_targets, _links.any_modal_open);
 }
@@ -146,9 +147,19 @@ void BattleHud::_build_battle_column(QWidget* parent) {
   top_panel->set_box(CyberTheme::glass_box(CyberTheme::rgba(0.03, 0.07, 0.13, 0.86),
                                            CyberTheme::rgba(0.22, 0.74, 0.97, 0.30), 10, 1, 8, 4, 6));
   top_margin->addWidget(top_panel);
-  auto* top_row = new QHBoxLayout(top_panel);
-  top_row->setContentsMargins(8, 4, 8, 4);
+  // The top row; the middle group moves to a second row when the row cannot hold everything.
+  auto* top_col = new QVBoxLayout(top_panel);
+  top_col->setContentsMargins(8, 4, 8, 4);
+  top_col->setSpacing(4);
+  auto* top_row = new QHBoxLayout;
+  top_row->setContentsMargins(0, 0, 0, 0);
   top_row->setSpacing(8);
+  top_col->addLayout(top_row);
+  _top_row = top_row;
+  _top_wrap_row = new QHBoxLayout;
+  _top_wrap_row->setContentsMargins(0, 0, 0, 0);
+  _top_wrap_row->setSpacing(0);
+  top_col->addLayout(_top_wrap_row);
   top_panel->setMinimumHeight(40);
 
   btn_battle_menu = bar_button(top_panel, "BtnBattleMenu");
@@ -192,6 +203,7 @@ void BattleHud::_build_battle_column(QWidget* parent) {
 
   auto* middle = new QWidget(top_panel);
   middle->setObjectName("BattleTopMiddle");
+  _top_middle = middle;
   auto* mid_row = new QHBoxLayout(middle);
   mid_row->setContentsMargins(0, 0, 0, 0);
   mid_row->setSpacing(6);
@@ -271,6 +283,16 @@ void BattleHud::_build_battle_column(QWidget* parent) {
   insp_row->addWidget(inspector_unit);
   insp_row->addWidget(inspector_label, 1);
   insp_row->addWidget(btn_insp_close);
+  // The line keeps its room while hidden and one height for one or two lines of text: opening it
+  // must not move the board.
+  {
+    QSizePolicy sp = battle_inspector_panel->sizePolicy();
+    sp.setRetainSizeWhenHidden(true);
+    battle_inspector_panel->setSizePolicy(sp);
+    const QMargins m = insp_row->contentsMargins();
+    const int inner = std::max({inspector_unit->height(), btn_insp_close->height(), inspector_label->maximumHeight()});
+    battle_inspector_panel->setFixedHeight(inner + m.top() + m.bottom());
+  }
   battle_inspector_panel->hide();
   col->addWidget(battle_inspector_panel);
 
@@ -286,6 +308,9 @@ void BattleHud::_build_battle_column(QWidget* parent) {
   // The bottom bar.
   _battle_bot_margin = new QWidget(battle_container);
   _battle_bot_margin->setObjectName("BattleBotMargin");
+  // Only the board takes the column's spare height.
+  _battle_bot_margin->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  _battle_top_margin->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* bot = new QHBoxLayout(_battle_bot_margin);
   bot->setContentsMargins(0, 0, 0, 0);
   auto* bar_panel = new BoxPanel(_battle_bot_margin);
@@ -717,6 +742,71 @@ bool BattleHud::_hud_narrow() const { return _is_mobile() || width() < 1000; }
 
 // ---------------------------------------------------------------- refresh
 
+int BattleHud::_top_row_room() const {
+  auto across = [](const QLayout* l) {
+    if (!l) return 0;
+    const QMargins m = l->contentsMargins();
+    return m.left() + m.right();
+  };
+  int room = width();
+  if (QWidget* col = battle_container->parentWidget()) room -= across(col->layout());
+  room -= across(_battle_top_margin->layout());
+  if (QWidget* panel = _top_middle->parentWidget()) {
+    const QMargins m = panel->contentsMargins();
+    room -= m.left() + m.right() + across(panel->layout());
+  }
+  return room;
+}
+
+void BattleHud::_fit_top_row(int card_w, int strip_w, int card_cap) {
+  // The menu is never narrower than its text (another language may be longer than the least width).
+  btn_battle_menu->setMinimumWidth(0);
+  const int menu_w = std::max(_is_mobile() ? 96 : 76, btn_battle_menu->sizeHint().width());
+  btn_battle_menu->setMinimumWidth(menu_w);
+  const int gap = _top_row->spacing();
+  const int round_w = std::max(battle_round_lbl->minimumWidth(), battle_round_lbl->sizeHint().width());
+  const int mid_gap = _top_middle->layout()->spacing();
+  const int entries_w = battle_queue_entries->layout()->sizeHint().width();
+  const int room = _top_row_room();
+  // Menu, card, middle, card, with the two stretches between them.
+  const int least = menu_w + 2 * card_w + round_w + mid_gap + strip_w + 5 * gap;
+  // A second row would leave a short window (a phone held sideways) almost no board: there the
+  // strip gives up width instead and scrolls.
+  const bool short_window = height() < 480;
+  const bool wrap = least > room && !short_window;
+  battle_queue_scroll->setMinimumWidth(least > room && short_window ? std::max(120, strip_w - (least - room))
+                                                                    : strip_w);
+  if (wrap != _top_wrapped) {
+    _top_wrapped = wrap;
+    // Wrapped, the round pill stays between the cards and the strip takes the second row.
+    auto* mid_row = static_cast<QBoxLayout*>(_top_middle->layout());
+    if (wrap) {
+      mid_row->removeWidget(battle_round_lbl);
+      _top_row->removeWidget(_top_middle);
+      _top_row->insertWidget(3, battle_round_lbl, 0, Qt::AlignVCenter);
+      _top_wrap_row->addWidget(_top_middle, 0, Qt::AlignHCenter);
+    } else {
+      _top_row->removeWidget(battle_round_lbl);
+      _top_wrap_row->removeWidget(_top_middle);
+      mid_row->insertWidget(0, battle_round_lbl, 0, Qt::AlignVCenter);
+      _top_row->insertWidget(3, _top_middle);
+    }
+  }
+  int cap = card_cap;
+  if (wrap) {
+    // The strip has the second row to itself; the cards share the first with the menu.
+    _top_middle->setMinimumWidth(std::min(room, std::max(strip_w, entries_w)));
+    cap = std::min(cap, (room - menu_w - 3 * gap) / 2);
+  } else {
+    // The strip's entries come before the cards' long names.
+    _top_middle->setMinimumWidth(0);
+    const int mid_w = round_w + mid_gap + std::max(strip_w, entries_w);
+    cap = std::min(cap, (room - menu_w - mid_w - 5 * gap) / 2);
+    if (mid_w + menu_w + 2 * card_w + 5 * gap <= room) _top_middle->setMinimumWidth(mid_w);
+  }
+  for (CommanderCard* c : {btn_hero_atk_card, btn_hero_def_card}) c->set_width_cap(std::max(card_w, cap));
+}
+
 void BattleHud::_refresh_battle_hud() {
   if (!sim || _ctx.battle->heroes.size() < 2 || !battle_container) return;
   // The pinned protocols first: the bar's height below depends on them.
@@ -733,11 +823,9 @@ void BattleHud::_refresh_battle_hud() {
   battle_round_lbl->setText(QStringLiteral("R%1").arg(_ctx.battle->round_num));
   battle_round_lbl->setToolTip(tr_fmt("UI_BTL_ROUND_FMT", {_ctx.battle->round_num}));
   battle_queue_scroll->setMinimumWidth(strip_w);
-  for (CommanderCard* c : {btn_hero_atk_card, btn_hero_def_card}) {
-    c->setMinimumWidth(card_w);
-    // Wide windows give the name line room beyond the least width.
-    c->set_width_cap(narrow ? card_w : card_w + std::max(0, (win_w - 1200) / 6) + 70);
-  }
+  for (CommanderCard* c : {btn_hero_atk_card, btn_hero_def_card}) c->setMinimumWidth(card_w);
+  // Wide windows give the name line room beyond the least width.
+  const int card_cap = narrow ? card_w : card_w + std::max(0, (win_w - 1200) / 6) + 70;
 
   // Commander cards.
   const BattleStack* act = _ctx.battle->get_active_stack();
@@ -853,6 +941,7 @@ void BattleHud::_refresh_battle_hud() {
     for (size_t i = used_entries; i < _queue_pool.size(); ++i) _queue_pool[i]->hide();
     for (size_t i = used_dividers; i < _queue_dividers.size(); ++i) _queue_dividers[i]->hide();
   }
+  _fit_top_row(card_w, strip_w, card_cap);
 
   // Visibility and enabling.
   const bool targeting = battle_view->targeting_mode != "NONE";
@@ -883,9 +972,11 @@ void BattleHud::_refresh_battle_hud() {
   btn_tactics_done->setEnabled(input_ok);
 
   // Bar height.
-  bot_bar_ref->setMinimumHeight(std::max(mobile ? 68 : 38, bar_h + 2));
+  bot_bar_ref->setFixedHeight(std::max(mobile ? 68 : 38, bar_h + 2));
   for (QPushButton* b : bot_bar_ref->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
     b->setFixedHeight(bar_h);
+  // The status line too: its height must not follow its text, or the board above would move.
+  hud_status_label->setFixedHeight(bar_h);
 
   // Status line and ultimate.
   bool ult_possible = false;
@@ -996,6 +1087,8 @@ void BattleHud::_refresh_battle_hud() {
       battle_status_text.clear();
   }
   hud_status_label->setText(status);
+  // Laid out now, not on a later event: the board's place must not depend on what comes next.
+  if (QLayout* l = battle_container->layout()) l->activate();
 }
 
 void BattleHud::_style_turn_status(const QColor& text, const QColor& side) {

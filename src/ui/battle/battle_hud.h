@@ -132,6 +132,9 @@ class BattleHud : public QObject, public ShellController {
                         const QString& hint);
   void _show_result_emblem(const QString& emblem_id);
   void _fit_result_modal();
+  // While a battle starts: the pictures the result overlay and the unit card will show are decoded
+  // off the UI thread, so neither first open decodes them.
+  void _warm_result_and_card();
   void _close_result_overlay();
   // The mode switch hid the overlay: its pictures go.
   void _release_result_overlay();
@@ -231,6 +234,15 @@ class BattleHud : public QObject, public ShellController {
   int _hud_status_look = 0;
   // What the pinned favourites show now; the row is rebuilt only when it changes.
   QString _pins_key;
+  // The top row, and the second row that takes the round pill and the turn strip when the row
+  // cannot hold the menu, both cards and the strip at their least widths.
+  QBoxLayout* _top_row = nullptr;
+  QBoxLayout* _top_wrap_row = nullptr;
+  QWidget* _top_middle = nullptr;
+  bool _top_wrapped = false;
+  // Lays the top row out for the width: the menu never clips, the strip never slides under a card.
+  void _fit_top_row(int card_w, int strip_w, int card_cap);
+  int _top_row_room() const;
 
  private:
   bool _is_mobile() const;

@@ -537,4 +537,16 @@ void BattleHud::_retry_from_result() {
   _links.retry_manual_battle();
 }
 
+
+void BattleHud::_warm_result_and_card() {
+  if (!sim) return;
+  QStringList paths;
+  for (const char* emblem : {"win", "loss", "draw"}) paths << AssetStore::id_path("assets/ui/results/%1.png", emblem);
+  for (const BattleStack& s : _ctx.battle->stacks)
+    paths << AssetStore::id_path("assets/units/%1.png", QString::fromStdString(s.unit_id));
+  if (_links.world_battle && _links.world_battle() && _ctx.battle->siege_mode && _ctx.battle->heroes.size() > 1)
+    paths << TownView::backdrop_path(QString::fromStdString(_ctx.battle->heroes[1].faction_id));
+  AssetStore::instance().warm(paths);
+}
+
 }  // namespace qdr

@@ -231,6 +231,11 @@ class HexBattleView : public QWidget {
   // Box rectangle of the current preview (for tests), empty when none.
   QRectF _attack_preview_rect() const { return _last_preview_rect; }
   QRectF _last_plate_rect(int stack_idx) const;
+  // The next pass bakes the static layer's base afresh, as after a bind or a resize.
+  void rebake_static() { _static_key.clear(); }
+  // Where the last pass drew the hover tag, on screen (empty when it drew none).
+  QRectF last_hover_tag_rect() const { return _hover_tag_rect; }
+  const std::map<int, QRectF>& last_plate_rects() const { return _plate_rects; }
   // Last painted preview lines (for tests).
   QStringList _last_preview_lines() const { return _preview_lines; }
   // Number of board repaints so far (the bench counts idle repaints).
@@ -308,8 +313,21 @@ class HexBattleView : public QWidget {
   // Draws a baked picture whose top-left lies at `board_tl`, sharp at any zoom.
   void _blit(QPainter& p, QPointF board_tl, const QImage& img);
   QImage _tinted_light(const QColor& tint, QSize size);
-  void _bake_static(const std::array<CellStyle, HexGrid::CELL_COUNT>& styles, const std::vector<QLineF>& segs,
-                    const QColor& rim);
+  // The static layer in two steps: the base (floor, glows, castle back, every cell in its plain
+  // style), baked once per size, zoom and art; then cell states, the hover and the range outline
+  // as cached per-cell pictures over a copy of it.
+  void _bake_base(const std::array<CellStyle, HexGrid::CELL_COUNT>* plain);
+  void _compose_cells(const std::array<CellStyle, HexGrid::CELL_COUNT>& plain,
+                      const std::array<CellStyle, HexGrid::CELL_COUNT>& styles,
+                      const std::array<int, HexGrid::CELL_COUNT>& extras,
+                      const std::array<int, HexGrid::CELL_COUNT>& edges, const QColor& rim);
+  // A picture over cell i's box at the layer's scale (kind 0 its state, 1 and 2 the outline's dark
+  // and bright passes), cached by what it shows, and its top-left in layer pixels.
+  QImage _cell_box_picture(int kind, int i, QRgb c1, QRgb c2, int a, QPoint& at,
+                           const std::function<void(QPainter&, QPointF)>& paint);
+  QImage _cell_picture(int i, const CellStyle& st, int extras, QPoint& at);
+  QImage _edge_picture(int i, int mask, bool rim_pass, const QColor& rim, QPoint& at);
+  QPoint _cell_origin(int i) const;
 
   BattleEffects _effects;
   // Every baked picture, source picture and mesh of the board (ui/battle/battle_bakes.h lists them).
@@ -322,6 +340,7 @@ class HexBattleView : public QWidget {
   QRectF _last_preview_rect;
   QStringList _preview_lines;
   std::map<int, QRectF> _plate_rects;
+  QRectF _hover_tag_rect;
   bool _finished_emitted = false;
 
   // Static layer: the floor, side glows, cells and the range outline, baked per state.
@@ -332,6 +351,12 @@ class HexBattleView : public QWidget {
   double _rest_zoom = 1.0;  // the zoom unit poses are baked for  // frames since the last zoom step; a pinch reuses the last bake
   int64_t _redraw_requests = 0;
   std::array<CellStyle, HexGrid::CELL_COUNT> _static_styles{};
+  std::array<int, HexGrid::CELL_COUNT> _static_extras{};
+  std::array<int, HexGrid::CELL_COUNT> _static_edges{};
+  QRgb _static_rim = 0;
+  QImage _base_layer;
+  QString _base_key;
+  std::array<CellStyle, HexGrid::CELL_COUNT> _base_plain{};
   QImage _floor_scaled;  // the floor at the view's size, from _bakes
   int _last_stage_tick = -1;
 

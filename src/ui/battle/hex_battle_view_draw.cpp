@@ -3,6 +3,9 @@
 // image whenever size, camera or cell states change; everything small is a cached picture.
 
 #include <cmath>
+#include <functional>
+#include <cstring>
+#include <optional>
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -240,15 +243,14 @@ void HexBattleView::_prepare_floor() {
   });
 }
 
-void HexBattleView::_bake_static(const std::array<CellStyle, HexGrid::CELL_COUNT>& styles,
-                                 const std::vector<QLineF>& segs, const QColor& rim) {
+void HexBattleView::_bake_base(const std::array<CellStyle, HexGrid::CELL_COUNT>* plain) {
   // Baked at the current zoom over the whole zoomed board, so a pan only moves the blit.
   const double z = cam_zoom;
   const QSize vs(std::max(1, int(std::ceil(width() * z))), std::max(1, int(std::ceil(height() * z))));
-  if (_static_layer.size() != vs) _static_layer = QImage(vs, QImage::Format_ARGB32_Premultiplied);
-  _static_layer.fill(QColor("#090E1A"));
+  if (_base_layer.size() != vs) _base_layer = QImage(vs, QImage::Format_ARGB32_Premultiplied);
+  _base_layer.fill(QColor("#090E1A"));
   _static_zoom = z;
-  QPainter p(&_static_layer);
+  QPainter p(&_base_layer);
   p.setTransform(QTransform::fromScale(z, z));
   if (!_bg_tex.isNull()) {
     // The floor was scaled when the size or the art changed; the bake only blits it.
@@ -262,7 +264,7 @@ void HexBattleView::_bake_static(const std::array<CellStyle, HexGrid::CELL_COUNT
     _stage_glow(p, QPointF(0, 0.65 * vh), QPointF(0.38 * W, 1.15 * vh), rgba(0.012, 0.026, 0.07, 0.33));
     _stage_glow(p, QPointF(W, 0.65 * vh), QPointF(0.38 * W, 1.15 * vh), rgba(0.012, 0.026, 0.07, 0.33));
   }
-  if (!sim) return;
+  if (!sim || !plain) return;
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   if (_castle_siege()) {
@@ -270,41 +272,115 @@ void HexBattleView::_bake_static(const std::array<CellStyle, HexGrid::CELL_COUNT
     _draw_castle_north_perimeter(p);
   }
   _layer("cells");
-  const double r = hex_radius;
-  const bool placing = targeting_mode == "ULT_CELL" || _is_barrier_target();
   for (int i = 0; i < HexGrid::CELL_COUNT; ++i) {
-    const Cell cell = HexGrid::cell_at(i);
-    const QPointF c = hex_to_pixel(cell);
-    const CellStyle& st = styles[static_cast<size_t>(i)];
-    _draw_hex(p, c, r - 1.2, st.fill, st.border, st.width);
-    if (placing && _is_placeable(cell)) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(QColor("#B8FBFF"));
-      p.drawEllipse(c, 1.7, 1.7);
-      const bool focused = cell == hovered_cell || cell == pending_move_cell || cell == _touch_target_cell;
-      if (focused) _draw_hex(p, c, 0.82 * r, rgba(0.1, 0.89, 1.0, 0.22), QColor("#D4FFFF"), 2.0);
-    }
-    if (sim->in_pulse(cell)) {
-      _draw_hex(p, c, 0.92 * r, rgba(0.92, 0.10, 0.33, 0.35), QColor("#ff4269"), 3.0);
-      if (cell == sim->pulse_center) {
-        const int cf = std::clamp(int(r * (_compact_board() ? 0.45 : 0.36)), 10, 15);
-        p.setFont(pixel_font(cf + 6, true));
-        p.setPen(QColor("#ffdf79"));
-        p.drawText(c + QPointF(-4, -0.52 * r), "!");
-      }
-    }
-  }
-  if (!segs.empty()) {
-    _layer("range_outline");
-    p.setPen(QPen(rgba(0.015, 0.055, 0.09, 0.68), 3.0, Qt::SolidLine, Qt::RoundCap));
-    p.drawLines(segs.data(), int(segs.size()));
-    p.setPen(QPen(rim, 1.45, Qt::SolidLine, Qt::RoundCap));
-    p.drawLines(segs.data(), int(segs.size()));
+    const CellStyle& st = (*plain)[static_cast<size_t>(i)];
+    _draw_hex(p, hex_to_pixel(HexGrid::cell_at(i)), hex_radius - 1.2, st.fill, st.border, st.width);
   }
 }
 
+namespace {
+// What a cell shows beyond its fill and border.
+constexpr int MARK_PLACEABLE = 1, MARK_AIM = 2, MARK_PULSE = 4, MARK_PULSE_CENTRE = 8;
+}  // namespace
+
+QPoint HexBattleView::_cell_origin(int i) const {
+  // The cell's box with room for the widest pen, in layer pixels, on whole pixels.
+  const QPointF c = hex_to_pixel(HexGrid::cell_at(i));
+  const double pad = 4.0;
+  return QPoint(int(std::floor((c.x() - hex_radius - pad) * cam_zoom)),
+                int(std::floor((c.y() - hex_radius * hex_y_scale - pad - 0.6 * hex_radius) * cam_zoom)));
+}
+
+QImage HexBattleView::_cell_box_picture(int kind, int i, QRgb c1, QRgb c2, int a, QPoint& at,
+                                        const std::function<void(QPainter&, QPointF)>& paint) {
+  const double z = cam_zoom, r = hex_radius;
+  at = _cell_origin(i);
+  const battle_bakes::CellPic key{kind,
+                                  i,
+                                  c1,
+                                  c2,
+                                  a,
+                                  int(std::lround(z * 1000)),
+                                  int(std::lround(r * 1000)),
+                                  int(std::lround(hex_y_scale * 1000)),
+                                  int(std::lround(board_origin.x() * 64)),
+                                  int(std::lround(board_origin.y() * 64)),
+                                  _mirror_board()};
+  return _bakes.get(key, [&] {
+    const double pad = 4.0;
+    const QSize sz(int(std::ceil((2 * r + 2 * pad) * z)) + 2,
+                   int(std::ceil((2 * r * hex_y_scale + 2 * pad + 0.6 * r) * z)) + 2);
+    QImage im(sz, QImage::Format_ARGB32_Premultiplied);
+    im.fill(Qt::transparent);
+    QPainter g(&im);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setTransform(QTransform(z, 0, 0, z, -at.x(), -at.y()));
+    paint(g, hex_to_pixel(HexGrid::cell_at(i)));
+    return im;
+  });
+}
+
+QImage HexBattleView::_cell_picture(int i, const CellStyle& st, int extras, QPoint& at) {
+  const double r = hex_radius;
+  const int marks = extras | (int(std::lround(st.width * 100)) << 8);
+  return _cell_box_picture(0, i, st.fill.rgba(), st.border.rgba(), marks, at, [&](QPainter& g, QPointF c) {
+    _draw_hex(g, c, r - 1.2, st.fill, st.border, st.width);
+    if (extras & MARK_PLACEABLE) {
+      g.setPen(Qt::NoPen);
+      g.setBrush(QColor("#B8FBFF"));
+      g.drawEllipse(c, 1.7, 1.7);
+      if (extras & MARK_AIM) _draw_hex(g, c, 0.82 * r, rgba(0.1, 0.89, 1.0, 0.22), QColor("#D4FFFF"), 2.0);
+    }
+    if (extras & MARK_PULSE) {
+      _draw_hex(g, c, 0.92 * r, rgba(0.92, 0.10, 0.33, 0.35), QColor("#ff4269"), 3.0);
+      if (extras & MARK_PULSE_CENTRE) {
+        const int cf = std::clamp(int(r * (_compact_board() ? 0.45 : 0.36)), 10, 15);
+        g.setFont(pixel_font(cf + 6, true));
+        g.setPen(QColor("#ffdf79"));
+        g.drawText(c + QPointF(-4, -0.52 * r), "!");
+      }
+    }
+  });
+}
+
+QImage HexBattleView::_edge_picture(int i, int mask, bool rim_pass, const QColor& rim, QPoint& at) {
+  const QColor color = rim_pass ? rim : rgba(0.015, 0.055, 0.09, 0.68);
+  return _cell_box_picture(rim_pass ? 2 : 1, i, color.rgba(), 0, mask, at, [&](QPainter& g, QPointF c) {
+    std::vector<QLineF> segs;
+    _range_edges(HexGrid::cell_at(i), c, segs);
+    g.setPen(QPen(color, rim_pass ? 1.45 : 3.0, Qt::SolidLine, Qt::RoundCap));
+    g.drawLines(segs.data(), int(segs.size()));
+  });
+}
+
+void HexBattleView::_compose_cells(const std::array<CellStyle, HexGrid::CELL_COUNT>& plain,
+                                   const std::array<CellStyle, HexGrid::CELL_COUNT>& styles,
+                                   const std::array<int, HexGrid::CELL_COUNT>& extras,
+                                   const std::array<int, HexGrid::CELL_COUNT>& edges, const QColor& rim) {
+  if (_static_layer.size() != _base_layer.size() || _static_layer.format() != _base_layer.format())
+    _static_layer = QImage(_base_layer.size(), _base_layer.format());
+  std::memcpy(_static_layer.bits(), _base_layer.constBits(), static_cast<size_t>(_base_layer.sizeInBytes()));
+  QPainter p(&_static_layer);
+  QPoint at;
+  for (int i = 0; i < HexGrid::CELL_COUNT; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    if (styles[k] == plain[k] && extras[k] == 0) continue;
+    const QImage img = _cell_picture(i, styles[k], extras[k], at);
+    p.drawImage(at, img);
+  }
+  // The dark pass of the whole outline under its bright pass, as one stroke would lie.
+  _layer("range_outline");
+  for (bool rim_pass : {false, true})
+    for (int i = 0; i < HexGrid::CELL_COUNT; ++i) {
+      if (edges[static_cast<size_t>(i)] == 0) continue;
+      const QImage img = _edge_picture(i, edges[static_cast<size_t>(i)], rim_pass, rim, at);
+      p.drawImage(at, img);
+    }
+}
+
 void HexBattleView::_draw_cells(QPainter& p, std::vector<QLineF>& segments) {
-  std::array<CellStyle, HexGrid::CELL_COUNT> styles;
+  std::array<CellStyle, HexGrid::CELL_COUNT> styles, plain;
+  std::array<int, HexGrid::CELL_COUNT> extras{}, edges{};
   const bool have_floor = !_bg_tex.isNull();
   const bool castle = _castle_siege();
   const BattleStack* active = sim->get_active_stack();
@@ -327,6 +403,7 @@ void HexBattleView::_draw_cells(QPainter& p, std::vector<QLineF>& segments) {
       st.fill = rgba(0.04, 0.07, 0.12, 0.04);
       st.border = rgba(0.40, 0.46, 0.52, 0.075);
     }
+    plain[static_cast<size_t>(i)] = st;
     const BattleObstacle* o = sim->obstacles.find(cell);
     const int steps = _reach_steps(cell);
     bool outline = false;
@@ -381,27 +458,40 @@ void HexBattleView::_draw_cells(QPainter& p, std::vector<QLineF>& segments) {
     const bool focused = cell == hovered_cell || cell == pending_move_cell || cell == _touch_target_cell;
     st.width = focused ? 1.9 : 1.0;
     styles[static_cast<size_t>(i)] = st;
-    if (outline) _range_edges(cell, hex_to_pixel(cell), segments);
+    int marks = 0;
+    if (placing && _is_placeable(cell)) marks |= MARK_PLACEABLE | (focused ? MARK_AIM : 0);
+    if (sim->in_pulse(cell)) marks |= MARK_PULSE | (cell == sim->pulse_center ? MARK_PULSE_CENTRE : 0);
+    extras[static_cast<size_t>(i)] = marks;
+    if (outline) {
+      // The sides whose neighbour lies outside the reach (the board's edge included).
+      const auto& dirs = (cell.r & 1) ? HexGrid::ODD_ROW_DIRS : HexGrid::EVEN_ROW_DIRS;
+      int mask = 0;
+      for (int d = 0; d < 6; ++d) {
+        const Cell n{cell.c + dirs[static_cast<size_t>(d)].c, cell.r + dirs[static_cast<size_t>(d)].r};
+        if (_reach_steps(n) < 0) mask |= 1 << d;
+      }
+      edges[static_cast<size_t>(i)] = mask;
+      if (mask) _range_edges(cell, hex_to_pixel(cell), segments);
+    }
   }
   const QColor rim = players_turn ? QColor("#77ECFE") : QColor("#FF856D");
-  // The static layer is rebuilt only when something in it changed.
-  QString key = QString("%1x%2|%3|%4|%5|%6|%7|%8|%9")
+  // The base is rebaked only for another size, zoom, art or castle; cell states only recompose.
+  QString key = QString("%1x%2|%3|%4|%5|%6|%7|%8,%9")
                     .arg(width())
                     .arg(height())
                     .arg(cam_zoom, 0, 'g', 6)
                     .arg(_floor_path)
                     .arg(hex_radius, 0, 'g', 6)
-                    .arg(segments.size())
-                    .arg(rim.rgb())
-                    .arg(QString::fromStdString(targeting_mode))
-                    .arg(sim->pulse_center.c * 100 + sim->pulse_center.r);
-  key += QString("|%1,%2|%3,%4|%5").arg(hovered_cell.c).arg(hovered_cell.r).arg(_touch_target_cell.c)
-             .arg(_touch_target_cell.r).arg(_mirror_board());
+                    .arg(hex_y_scale, 0, 'g', 6)
+                    .arg(_mirror_board())
+                    .arg(board_origin.x(), 0, 'g', 8)
+                    .arg(board_origin.y(), 0, 'g', 8);
   // The castle's far wall and courtyard are baked too: they change with the faction and the tower.
   if (castle)
     key += QString("|%1:%2,%3:%4").arg(QString::fromStdString(_siege_faction_id())).arg(sim->siege_tower_cell.c)
                .arg(sim->siege_tower_cell.r).arg(sim->obstacles.has(sim->siege_tower_cell));
-  const bool same_cells = styles == _static_styles && key.section('|', 2) == _static_key.section('|', 2) &&
+  const bool same_cells = styles == _static_styles && extras == _static_extras && edges == _static_edges &&
+                          rim.rgb() == _static_rim && key.section('|', 2) == _static_key.section('|', 2) &&
                           key.section('|', 0, 0) == _static_key.section('|', 0, 0);
   p.resetTransform();
   if (same_cells && _cam_moving_frames > 0 && _static_zoom != cam_zoom && !_static_layer.isNull()) {
@@ -414,10 +504,21 @@ void HexBattleView::_draw_cells(QPainter& p, std::vector<QLineF>& segments) {
     p.restore();
     return;
   }
-  if (key != _static_key || styles != _static_styles) {
-    _bake_static(styles, segments, rim);
+  // A cleared key (bind, new art, resize) asks for a fresh bake of everything.
+  const bool new_base = _static_key.isEmpty() || key != _base_key || plain != _base_plain;
+  if (new_base) {
+    _bake_base(&plain);
+    _base_key = key;
+    _base_plain = plain;
+  }
+  if (new_base || key != _static_key || styles != _static_styles || extras != _static_extras ||
+      edges != _static_edges || rim.rgb() != _static_rim) {
+    _compose_cells(plain, styles, extras, edges, rim);
     _static_key = key;
     _static_styles = styles;
+    _static_extras = extras;
+    _static_edges = edges;
+    _static_rim = rim.rgb();
   }
   p.drawImage(QPointF(std::round(cam_pan.x()), std::round(cam_pan.y())), _static_layer);
 }
@@ -431,14 +532,17 @@ void HexBattleView::_draw_pass(QPainter& p) {
     _bakes.invalidate(BakeCache::ON_ZOOM);
   }
   _plate_rects.clear();
+  _hover_tag_rect = QRectF();
   _last_preview_rect = QRectF();
   _preview_lines.clear();
   _focus_cell = _aim_cell = Cell{-1, -1};
   if (!sim) {
     std::vector<QLineF> none;
     if (_static_key != "none" || _static_zoom != cam_zoom) {
-      _bake_static({}, none, QColor());
+      _bake_base(nullptr);
+      _static_layer = _base_layer;
       _static_key = "none";
+      _base_key.clear();
     }
     p.drawImage(QPointF(std::round(cam_pan.x()), std::round(cam_pan.y())), _static_layer);
     _draw_stage(p);
@@ -496,11 +600,16 @@ void HexBattleView::_draw_pass(QPainter& p) {
   _draw_feedback_front(p);
   _layer("popups");
   _draw_popups(p);
+  const BattleStack* hovered = nullptr;
   for (const BattleStack* s : vis) {
     _draw_status_badges(p, *s, _ground_center(*s));
     _layer("plates");
     _draw_plates(p, *s);
+    if (s->pos == hovered_cell) hovered = s;
   }
+  // The hover tag goes over the plates once all of them are placed, so it can keep clear of them.
+  if (hovered && !_compact_board() && preview.cell != hovered->pos)
+    _draw_hover_tag(p, *hovered, _ground_center(*hovered), hovered->side == player_side);
   if (preview.valid) {
     _layer("preview");
     const int cell_font = std::clamp(int(hex_radius * (_compact_board() ? 0.45 : 0.36)), 10, 15);
@@ -746,6 +855,8 @@ void HexBattleView::_draw_popups(QPainter& p) {
   const double r = hex_radius;
   const int cell_font = std::clamp(int(r * (_compact_board() ? 0.45 : 0.36)), 10, 15);
   const bool mobile = _is_mobile();
+  // Popups of one cell that show at once are set one above the other, oldest lowest.
+  std::vector<std::pair<Cell, QRectF>> placed;
   for (const Popup& pu : _popups) {
     if (pu.life > pu.duration) continue;
     const double q = std::clamp(1.0 - pu.life / std::max(0.01, pu.duration), 0.0, 1.0);
@@ -775,7 +886,11 @@ void HexBattleView::_draw_popups(QPainter& p) {
     const double rise = 0.55 * r + q * (pu.crit ? 38.0 : 30.0);
     const int ow = pu.crit ? 5 : 4;
     const double ascent = QFontMetricsF(pixel_font(px, true)).ascent();
-    const QPointF at(c.x() - img.width() / 2.0, c.y() - rise - ascent - ow);
+    QPointF at(c.x() - img.width() / 2.0, c.y() - rise - ascent - ow);
+    for (const auto& [cell, r] : placed)
+      if (cell == pu.cell && r.intersects(QRectF(at, img.size())) && r.top() - img.height() < at.y())
+        at.setY(r.top() - img.height() + 2 * ow);
+    placed.emplace_back(pu.cell, QRectF(at, img.size()));
     p.setOpacity(alpha);
     _blit(p, at, img);
     p.setOpacity(1.0);
@@ -875,7 +990,6 @@ void HexBattleView::_draw_plates(QPainter& p, const BattleStack& s) {
     });
     _blit(p, QPointF(plate.x() - 2, plate.y() - 2), img);
   }
-  if (!compact && s.pos == hovered_cell && _get_attack_preview_info().cell != s.pos) _draw_hover_tag(p, s, c, ally);
 }
 
 void HexBattleView::_draw_hover_tag(QPainter& p, const BattleStack& s, QPointF c, bool ally) {
@@ -893,10 +1007,35 @@ void HexBattleView::_draw_hover_tag(QPainter& p, const BattleStack& s, QPointF c
   const QTransform cam = _cam_xform();
   const QPointF sc = cam.map(c);
   const double left = std::clamp(sc.x() - bw / 2.0, 4.0, std::max(4.0, width() - bw - 4.0));
-  const double top = std::max(4.0, sc.y() - 1.65 * hex_radius * cam_zoom);
+  double top = std::max(4.0, sc.y() - 1.65 * hex_radius * cam_zoom);
+  // Over another stack's count plate it rises above that plate, or, with no room above, drops
+  // below its own.
+  auto blocker = [&](double t) -> QRectF {
+    const QRectF box(left, t, bw, bh);
+    for (const auto& [idx, r] : _plate_rects)
+      if (idx != s.idx && r.intersects(box)) return r;
+    return QRectF();
+  };
+  auto first_clear = [&](double t, bool up) -> std::optional<double> {
+    for (int tries = 0; tries < 8; ++tries) {
+      if (t < 4.0 || t > height() - bh - 4.0) return std::nullopt;
+      const QRectF hit = blocker(t);
+      if (hit.isNull()) return t;
+      t = up ? hit.top() - bh - 2.0 : hit.bottom() + 2.0;
+    }
+    return std::nullopt;
+  };
+  if (!blocker(top).isNull()) {
+    const QRectF own = _last_plate_rect(s.idx);
+    if (auto t = first_clear(top, true))
+      top = *t;
+    else if (auto below = first_clear((own.isNull() ? sc.y() : own.bottom()) + 2.0, false))
+      top = *below;
+  }
   p.save();
   p.resetTransform();
   const QRectF box(left, top, bw, bh);
+  _hover_tag_rect = box;
   p.setPen(QPen(ally ? QColor("#334A61") : QColor("#71343D"), 1.1));
   p.setBrush(rgba(0.03, 0.06, 0.13, 0.92));
   p.drawRect(box);

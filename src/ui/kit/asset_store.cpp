@@ -1,6 +1,10 @@
 #include "ui/kit/asset_store.h"
 
+#include <cstdlib>
+#include <mutex>
+
 #include <QDir>
+#include <QThreadPool>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutexLocker>
@@ -22,7 +26,13 @@ AssetStore& AssetStore::instance() {
   return store;
 }
 
-AssetStore::AssetStore(QStringList roots) { set_roots(std::move(roots)); }
+AssetStore::AssetStore(QStringList roots) {
+  // A pool of its own: the raster engine hands large fills to the global pool and waits for them.
+  _warm_pool.setMaxThreadCount(2);
+  set_roots(std::move(roots));
+}
+
+AssetStore::~AssetStore() { _warm_pool.waitForDone(); }
 
 QStringList AssetStore::default_roots() {
   const QString env = QString::fromLocal8Bit(qgetenv(ENV_ASSET_DIR)).trimmed();
@@ -42,12 +52,14 @@ void AssetStore::set_roots(QStringList roots) {
   for (const QString& r : _roots) _canonical_roots << canonical_dir(r);
   _paths.clear();
   _images.clear();
+  ++_generation;
 }
 
 void AssetStore::clear() {
   QMutexLocker lock(&_mutex);
   _paths.clear();
   _images.clear();
+  ++_generation;
 }
 
 bool AssetStore::is_safe_id(const QString& id) {
@@ -97,12 +109,18 @@ QString AssetStore::resolve(const QString& asset_path) {
 }
 
 Picture AssetStore::image(const QString& asset_path) {
-  QMutexLocker lock(&_mutex);
-  auto it = _images.find(asset_path);
-  if (it != _images.end()) return it->second;
+  QString file;
+  uint64_t generation = 0;
+  {
+    QMutexLocker lock(&_mutex);
+    auto it = _images.find(asset_path);
+    if (it != _images.end()) return it->second;
+    file = _resolve_locked(asset_path);
+    generation = _generation;
+  }
+  // Decoded without the lock: a warm-up decoding elsewhere must not hold up the UI thread's look-ups.
   Picture pic;
   pic.resource_path = asset_path;
-  const QString file = _resolve_locked(asset_path);
   if (!file.isEmpty() && QFileInfo(file).size() > 0) {
     QImageReader reader(file);
     // Hostile files must not ask for huge allocations.
@@ -118,9 +136,32 @@ Picture AssetStore::image(const QString& asset_path) {
       }
     }
   }
-  _images.emplace(asset_path, pic);
-  return pic;
+  QMutexLocker lock(&_mutex);
+  // Roots changed meanwhile: the picture may come from an old root and is not kept.
+  if (generation != _generation) return pic;
+  // Two threads may have decoded the same file: the first one kept wins, so every caller shares it.
+  return _images.emplace(asset_path, pic).first->second;
 }
+
+void AssetStore::warm(const QStringList& asset_paths) {
+  QStringList todo;
+  {
+    QMutexLocker lock(&_mutex);
+    for (const QString& p : asset_paths)
+      if (!p.isEmpty() && !_images.count(p) && !todo.contains(p)) todo.push_back(p);
+  }
+  if (todo.isEmpty()) return;
+  // Decodes still running at exit would meet a half torn-down Qt: the exit waits for them first.
+  if (this == &instance()) {
+    static std::once_flag hooked;
+    std::call_once(hooked, [] { std::atexit([] { instance().wait_for_warm(); }); });
+  }
+  _warm_pool.start([this, todo] {
+    for (const QString& p : todo) image(p);
+  });
+}
+
+void AssetStore::wait_for_warm() { _warm_pool.waitForDone(); }
 
 int AssetStore::cached_count() {
   QMutexLocker lock(&_mutex);

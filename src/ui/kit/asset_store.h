@@ -15,7 +15,9 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 
@@ -36,6 +38,7 @@ class AssetStore {
   static AssetStore& instance();
   // A store over fixed roots (tests).
   explicit AssetStore(QStringList roots);
+  ~AssetStore();
 
   static QStringList default_roots();
   const QStringList& roots() const { return _roots; }
@@ -56,6 +59,10 @@ class AssetStore {
   // The decoded picture (PNG or JPEG), null when missing, empty or unreadable. Cached.
   Picture image(const QString& asset_path);
   int cached_count();
+  // Decodes these pictures into the cache off the UI thread (already cached ones are skipped), so
+  // a screen about to need them finds them ready; wait_for_warm() waits for what was started.
+  void warm(const QStringList& asset_paths);
+  void wait_for_warm();
 
  private:
   QString _resolve_locked(const QString& asset_path);
@@ -65,6 +72,9 @@ class AssetStore {
   QStringList _canonical_roots;
   std::map<QString, QString> _paths;
   std::map<QString, Picture> _images;
+  uint64_t _generation = 0;  // bumped when the roots change or the cache is cleared
+  // Last, so it is gone (its decodes finished) before the maps it fills.
+  QThreadPool _warm_pool;
 };
 
 }  // namespace qdr

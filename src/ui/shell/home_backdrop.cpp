@@ -21,18 +21,8 @@ void HomeBackdrop::set_picture(const QString& asset_path, const QColor& tint, bo
   _with_scrim = with_scrim;
   if (!same_file) {
     _source = QImage();
-    if (!asset_path.isEmpty()) {
-      auto it = _sources.find(asset_path);
-      if (it == _sources.end()) {
-        QImage img;
-        QString file = AssetStore::instance().resolve(asset_path);
-        if (!file.isEmpty()) img.load(file);
-        // A miss is kept too, so a missing picture is not looked for again.
-        if (_sources.size() >= 4) _sources.clear();
-        it = _sources.insert(asset_path, img);
-      }
-      _source = it.value();
-    }
+    // Decoded once by the asset store (misses kept too): a mode switch back home decodes nothing.
+    if (!asset_path.isEmpty()) _source = AssetStore::instance().image(asset_path).image;
   }
   _rescale();
   update();
@@ -115,9 +105,7 @@ HomeLogo::HomeLogo(QWidget* parent) : QWidget(parent) {
 bool HomeLogo::set_picture(const QString& asset_path) {
   if (asset_path == _path && !_source.isNull()) return true;
   _path = asset_path;
-  _source = QImage();
-  QString file = AssetStore::instance().resolve(asset_path);
-  if (!file.isEmpty()) _source.load(file);
+  _source = asset_path.isEmpty() ? QImage() : AssetStore::instance().image(asset_path).image;
   _scaled = QImage();
   update();
   return !_source.isNull();

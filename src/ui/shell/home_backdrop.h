@@ -35,9 +35,8 @@ class HomeBackdrop : public QWidget {
   QImage _source;
   QImage _scaled;
   int _scale_count = 0;
-  // The modes switch among a few pictures and tints: decoded pictures by path, and the
+  // The modes switch among a few pictures and tints (decoded by the asset store's cache): the
   // window-sized tinted copies of the current size (dropped when the size changes).
-  QHash<QString, QImage> _sources;
   QHash<QString, QImage> _sized;
   QSize _sized_for;
 };

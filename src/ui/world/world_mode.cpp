@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <QMenu>
+#include <QStringList>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -16,10 +17,12 @@
 #include "platform/saves/save_service.h"
 #include "sim/campaign/day_flow.h"
 #include "sim/campaign/world_turn_sim.h"
+#include "ui/battle/battle_start.h"
 #include "ui/hero/hero_inspector_modal.h"
 #include "ui/hero/law_tree_modal.h"
 #include "ui/hero/level_up_modal.h"
 #include "ui/hero/skill_book_modal.h"
+#include "ui/kit/asset_store.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
@@ -129,6 +132,7 @@ void WorldMode::_on_campaign_setup_launch(const ojson& config) {
     return;
   }
   CyberTheme::play_sfx(_links.host, "skill_support");
+  _warm_campaign_art();
   world_view->record_campaign_start();
   _ctx.show_mode(ShellMode::WORLD);
 }
@@ -142,7 +146,25 @@ void WorldMode::_show_message_dialog(const QString& text) {
   box->open();
 }
 
+void WorldMode::_warm_campaign_art() {
+  // Every faction in the campaign: its units' pictures and its battlefield, decoded off the UI
+  // thread now, so the first battle and the first unit card decode nothing.
+  const WorldTurnSim& world = _links.world_view->world_sim;
+  QStringList paths;
+  std::vector<std::string> seen;
+  for (int64_t pid = 0; world.valid_player(pid); ++pid) {
+    const std::string fid = world.player_view(pid).faction_id();
+    if (fid.empty() || std::find(seen.begin(), seen.end(), fid) != seen.end()) continue;
+    seen.push_back(fid);
+    for (const ojson& u : _ctx.data.get_faction_units(fid))
+      paths << AssetStore::id_path("assets/units/%1.png", QString::fromStdString(read_str(u, "id")));
+    for (const QString& art : BattleStart::_battlefield_art_for_faction(fid, false)) paths << art;
+  }
+  AssetStore::instance().warm(paths);
+}
+
 void WorldMode::_resume_loaded_world_state() {
+  _warm_campaign_art();
   WorldMapView* world_view = _links.world_view;
   WorldTurnSim& world = world_view->world_sim;
   world_view->reset_campaign_trace_checkpoint();

@@ -97,6 +97,8 @@ class WorldMode : public QObject, public ShellController {
 
  private:
   void _show_message_dialog(const QString& text);
+  // Decodes the campaign's factions' unit and battlefield art off the UI thread (at launch and load).
+  void _warm_campaign_art();
 
   ScreenContext& _ctx;
   Links _links;
