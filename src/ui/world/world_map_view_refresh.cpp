@@ -360,6 +360,7 @@ void WorldMapView::refresh_ui() {
     status_label->setToolTip(text);
   }
   // 14.
+  _refresh_confirm_buttons();
   _update_feedback_visibility();
   _canvas.redraw();
   _check_world_events();
@@ -367,6 +368,7 @@ void WorldMapView::refresh_ui() {
 
 void WorldMapView::_set_status(const QString& text) {
   if (!status_label) return;
+  _close_inspect_card();
   _status_is_hint = text == tr_key("UI_WORLD_HINT") || text == tr_key("UI_WORLD_HINT_TOUCH");
   const QString shown = _status_is_hint ? (collapse_hint.isEmpty() ? _default_world_hint() : collapse_hint) : text;
   if (hud) {
@@ -376,6 +378,7 @@ void WorldMapView::_set_status(const QString& text) {
   status_label->setWordWrap(true);
   status_label->setText(shown);
   status_label->setToolTip(shown);
+  _refresh_confirm_buttons();
   _update_feedback_visibility();
 }
 
