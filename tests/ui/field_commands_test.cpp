@@ -490,7 +490,7 @@ TEST(FieldCommands, TheTownButtonOpensOneTownAndPicksAmongMany) {
   EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
   auto* entry = picker->findChild<QPushButton*>(QString("TownPickerEntry_%1").arg(all[2]));
   ASSERT_NE(entry, nullptr);
-  EXPECT_TRUE(entry->text().endsWith(QString("%1,%2").arg(sim.hub_view(all[2]).pos().c).arg(sim.hub_view(all[2]).pos().r)));
+  EXPECT_TRUE(entry->accessibleName().endsWith(QString("%1,%2").arg(sim.hub_view(all[2]).pos().c).arg(sim.hub_view(all[2]).pos().r)));
   EXPECT_EQ(entry->focusPolicy(), Qt::NoFocus);
   entry->click();
   ASSERT_EQ(open.count(), 2);
@@ -618,12 +618,8 @@ TEST(FieldCommands, AChestWithoutRewardFieldsGrantsTheDefaults) {
     auto* cap_btn = d->findChild<QPushButton*>("ChestTakeCap");
     auto* xp_btn = d->findChild<QPushButton*>("ChestTakeXp");
     ASSERT_TRUE(cap_btn && xp_btn);
-    bool cap_text = false, xp_text = false;
-    for (QLabel* l : d->findChildren<QLabel*>()) {
-      cap_text = cap_text || l->text() == QString("+1,500 ") + t("RES_CAP");
-      xp_text = xp_text || l->text() == QString::fromUtf8("✦ +1,000 XP");
-    }
-    EXPECT_TRUE(cap_text && xp_text);
+    EXPECT_EQ(cap_btn->accessibleName(), QString("+1,500 ") + t("RES_CAP"));
+    EXPECT_EQ(xp_btn->accessibleName(), QString::fromUtf8("✦ +1,000 XP"));
     // Later keeps the chest.
     d->cancel_button()->click();
     EXPECT_TRUE(sim.map_objects.contains(key));

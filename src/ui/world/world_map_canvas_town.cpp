@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/thermal_guard.h"
 #include "sim/campaign/world_turn_sim.h"
@@ -159,12 +160,28 @@ void WorldMapCanvas::_layout_town_actions() {
   const double y = std::clamp(c.y() - h / 2.0, bounds.top(), std::max(bounds.top(), bounds.bottom() - h));
   const QPointF candidates[] = {{x, c.y() - 1.3 * t - h}, {x, c.y() + 0.7 * t}, {c.x() + 0.8 * t, y},
                                 {c.x() - 0.8 * t - w, y}};
-  // 7.-8.
+  // 7.-8. Also clear of the HUD's cards floating over the map (the insets leave some of them out).
   const QRectF minimap = _minimap_area();
+  std::vector<QRectF> cards;
+  // Passive wrappers (they let the map take the pointer) are looked into, one level down.
+  std::function<void(QWidget*, int)> collect = [&](QWidget* holder, int depth) {
+    for (QObject* o : holder->children()) {
+      auto* card = qobject_cast<QWidget*>(o);
+      if (!card || card == this || card->isHidden()) continue;
+      if (card->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+        if (depth < 2) collect(card, depth + 1);
+        continue;
+      }
+      const QRectF g(mapFromGlobal(card->mapToGlobal(QPoint(0, 0))), QSizeF(card->size()));
+      if (g.width() * g.height() < 0.5 * width() * height()) cards.push_back(g);
+    }
+  };
+  if (QWidget* stage = parentWidget()) collect(stage, 0);
   for (const QPointF& at : candidates) {
     const QRectF r(at, QSizeF(w, h));
     if (!bounds.contains(r)) continue;
     if (!minimap.isEmpty() && minimap.intersects(r)) continue;
+    if (std::any_of(cards.begin(), cards.end(), [&](const QRectF& g) { return g.intersects(r); })) continue;
     _town_actions->setGeometry(r.toAlignedRect());
     _town_actions->show();
     _town_actions->raise();

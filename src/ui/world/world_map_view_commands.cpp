@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -54,6 +55,53 @@ QLabel* plain_label(const QString& text, QWidget* parent, int px, const QColor& 
   l->setPalette(pal);
   return l;
 }
+
+// A button of two painted lines: a headline in its own colour and a quieter line below it (the
+// chest's rewards, the town picker's rows). The whole text stays the accessible name.
+class TwoLineButton : public QPushButton {
+ public:
+  TwoLineButton(const QString& headline, const QString& line, const QColor& accent, int head_px, int line_px,
+                Qt::Alignment align, QWidget* parent)
+      : QPushButton(parent), _headline(headline), _line(line), _accent(accent), _head_px(head_px),
+        _line_px(line_px), _align(align) {}
+  void set_icon(const QImage& icon, int side) {
+    _icon = icon.isNull() ? QImage() : icon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPushButton::paintEvent(e);
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    QRect r = rect().adjusted(10, 4, -10, -4);
+    if (!_icon.isNull()) {
+      p.drawImage(QPoint(r.center().x() - _icon.width() / 2, r.top() + 4), _icon);
+      r.setTop(r.top() + _icon.height() + 8);
+    }
+    const QFont head = CyberTheme::ui_font(_head_px, true);
+    const QFont line = CyberTheme::ui_font(_line_px);
+    const QFontMetrics hm(head), lm(line);
+    const int total = hm.height() + 2 + lm.height();
+    // Two short lines sit centred; a long second line wraps below the headline.
+    int top = r.top();
+    if (_icon.isNull() && lm.horizontalAdvance(_line) <= r.width()) top = r.top() + std::max(0, (r.height() - total) / 2);
+    p.setFont(head);
+    p.setPen(_accent);
+    p.drawText(QRect(r.left(), top, r.width(), hm.height()), (_align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+               hm.elidedText(_headline, Qt::ElideRight, r.width()));
+    p.setFont(line);
+    p.setPen(QColor("#CBD5E1"));
+    p.drawText(QRect(r.left(), top + hm.height() + 2, r.width(), r.bottom() - top - hm.height()),
+               (_align & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextWordWrap, _line);
+  }
+
+ private:
+  QString _headline, _line;
+  QColor _accent;
+  QImage _icon;
+  int _head_px = 15, _line_px = 12;
+  Qt::Alignment _align;
+};
 
 bool focus_in_text_field() {
   QWidget* f = QApplication::focusWidget();
@@ -147,21 +195,28 @@ void WorldMapView::_show_town_picker(const std::vector<int64_t>& towns) {
       build = build.trimmed();
     }
     const Cell pos = hub.pos();
-    const QString text = format_text(
-        QStringLiteral("%s%s%s · %s · %s · %s"),
-        {hub_id == capital ? QString::fromUtf8("★ ") : QString(), can_build ? QString::fromUtf8("● ") : QString(), name,
-         build, tr_fmt("UI_TOWN_AVAILABLE_RECRUITS", {world_sim.get_town_recruit_count(0, hub_id)}),
-         format_text(QStringLiteral("%d,%d"), {pos.c, pos.r})});
+    // The name on the first line, the state, recruits and position below it; the whole line is
+    // "%s%s%s · %s · %s · %s".
+    const QString headline = format_text(QStringLiteral("%s%s%s"), {hub_id == capital ? QString::fromUtf8("★ ") : QString(),
+                                                                    can_build ? QString::fromUtf8("● ") : QString(), name});
+    const QString details =
+        format_text(QStringLiteral("%s · %s · %s"),
+                    {build, tr_fmt("UI_TOWN_AVAILABLE_RECRUITS", {world_sim.get_town_recruit_count(0, hub_id)}),
+                     format_text(QStringLiteral("%d,%d"), {pos.c, pos.r})});
+    const QString text = headline + QStringLiteral(" · ") + details;
     auto* row = new QWidget(list);
+    row->setFixedHeight(row_h);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
-    auto* entry = new QPushButton(text, row);
+    auto* entry = new TwoLineButton(headline, details,
+                                    QColor(can_build ? GREEN : "#F8FAFC"), mobile ? 18 : 13, mobile ? 15 : 11,
+                                    Qt::AlignLeft, row);
     entry->setObjectName(QStringLiteral("TownPickerEntry_%1").arg(hub_id));
+    entry->setAccessibleName(text);
     entry->setFocusPolicy(Qt::NoFocus);
     entry->setMinimumHeight(entry_h);
     entry->setToolTip(text);
-    entry->setFont(CyberTheme::ui_font(mobile ? 17 : 13, can_build));
     CyberTheme::style_button(entry, QColor(12, 28, 56, 235),
                              can_build ? QColor(GREEN) : QColor(56, 189, 248, 110), QColor(8, 86, 142, 245), 9, 10, 4);
     entry->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -256,32 +311,14 @@ void WorldMapView::_show_chest_dialog(const QString& obj_key) {
   QPointer<WorldMapView> self(this);
   auto choice = [&](const char* name, const QString& headline, const QString& desc, const QColor& accent,
                     const QImage& icon, bool take_xp) {
-    auto* b = new QPushButton(body);
+    auto* b = new TwoLineButton(headline, desc, accent, mobile ? 24 : 19, mobile ? 16 : 12, Qt::AlignHCenter, body);
+    b->set_icon(icon, mobile ? 44 : 34);
+    b->setAccessibleName(headline);
     b->setObjectName(name);
     b->setFocusPolicy(Qt::StrongFocus);
     b->setMinimumHeight(mobile ? 150 : 116);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     CyberTheme::style_button(b, QColor(12, 24, 44, 240), accent, CyberTheme::darkened(accent, 0.55), 12, 10, 8);
-    auto* inner = new QVBoxLayout(b);
-    inner->setContentsMargins(10, 10, 10, 10);
-    inner->setSpacing(4);
-    if (!icon.isNull()) {
-      auto* pic = new QLabel(b);
-      const int side = mobile ? 44 : 34;
-      pic->setPixmap(QPixmap::fromImage(icon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-      pic->setAlignment(Qt::AlignCenter);
-      pic->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-      inner->addWidget(pic);
-    }
-    auto* head = plain_label(headline, b, mobile ? 24 : 19, accent, true);
-    head->setAlignment(Qt::AlignCenter);
-    head->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    inner->addWidget(head);
-    auto* line = plain_label(desc, b, mobile ? 16 : 12, QColor("#CBD5E1"));
-    line->setAlignment(Qt::AlignCenter);
-    line->setWordWrap(true);
-    line->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    inner->addWidget(line);
     row->addWidget(b, 1);
     std::string k = key;
     connect(b, &QPushButton::clicked, this, [self, k, take_xp] {
