@@ -673,4 +673,27 @@ TEST_F(Hud, CutStatusLineShowsItsWholeTextAsTooltip) {
   QToolTip::hideText();
 }
 
+// Both hero cards, clicked as a player would, open that commander's sheet with its army.
+TEST_F(Hud, AClickOnEitherHeroCardShowsThatSheet) {
+  MainApp& a = battle_app();
+  a.show();
+  frames(2);
+  struct Row {
+    CommanderCard* card;
+    const char* side_key;
+  };
+  for (const Row& r : {Row{a.hud->btn_hero_atk_card, "UI_ALLY_COMMANDER"}, Row{a.hud->btn_hero_def_card, "UI_ENEMY_COMMANDER"}}) {
+    ASSERT_TRUE(r.card->isVisible() && r.card->isEnabled());
+    QTest::mouseClick(a.windowHandle(), Qt::LeftButton, {}, r.card->mapTo(&a, r.card->rect().center()));
+    frames(2);
+    HeroInspectorModal& m = *a.hero_modal;
+    ASSERT_TRUE(m.isVisible()) << r.side_key;
+    EXPECT_TRUE(m.title_label()->text().contains(t(r.side_key))) << m.title_label()->text().toStdString();
+    EXPECT_FALSE(m.army_row()->findChildren<QWidget*>("BattleStackCard").isEmpty());
+    QTest::keyClick(a.windowHandle(), Qt::Key_Escape);
+    frames(2);
+    EXPECT_TRUE(m.isHidden());
+  }
+}
+
 }  // namespace qdr::test

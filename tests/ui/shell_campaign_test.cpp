@@ -15,6 +15,7 @@
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/arena_session.h"
 #include "ui/arena/lobby_settings_view.h"
+#include "ui/world/world_mode.h"
 #include "ui/hero/level_up_modal.h"
 #include "ui/menus/settings_modal.h"
 #include "ui/menus/tutorial_overlay.h"

@@ -56,6 +56,71 @@ void write_skill_icons(AssetWriter& w) {
   }
 }
 
+struct ProtocolArt {
+  const char* id;
+  const char* glyph;  // 24 x 24 path
+};
+
+// One glyph a protocol (straight segments only, as the glyph reader takes); the ring takes its school's colour, as the skill book's borders do.
+const ProtocolArt PROTOCOLS[] = {
+    {"P_DIF_LIGHTNING", "M14 2 6 13H11L9 22 18 10H13Z"},
+    {"P_INF_IMPLOSION", "M12 4V9 M12 15V20 M4 12H9 M15 12H20 M6 6 9.5 9.5 M18 6 14.5 9.5 M6 18 9.5 14.5 M18 18 14.5 14.5"},
+    {"P_DIF_CHAIN_DIST", "M3 8 8 4 M8 4 12 12 M12 12 17 6 M17 6 21 14 M21 14 16 20"},
+    {"P_RED_INFERNO", "M12 2 16 8 18 13 17 17 14 20H10L7 17 6 13 8 9 10 12Z"},
+    {"P_RED_MELTDOWN", "M12 3 21 19H3Z M12 9V14 M12 16.5V17"},
+    {"P_INF_SLOW", "M12 3 18.4 5.6 21 12 18.4 18.4 12 21 5.6 18.4 3 12 5.6 5.6Z M12 7V12L9 14"},
+    {"P_DIF_HASTE", "M4 6 10 12 4 18 M11 6 17 12 11 18 M18 6V18"},
+    {"P_ALG_BLESS", "M12 3 14 10 21 12 14 14 12 21 10 14 3 12 10 10Z"},
+    {"P_INF_WEAKNESS", "M5 5 19 19 M12 3 20 8V14 M4 10V14L12 21 16 18"},
+    {"P_ALG_DISPEL", "M5 19 19 5 M8 5H5V8 M16 19H19V16 M12 9 15 12 12 15 9 12Z"},
+    {"P_INF_STONE_SKIN", "M5 5H19V19H5Z M5 12H19 M12 5V19"},
+    {"P_DIF_PRUNE", "M6 6 18 18 M18 6 6 18 M4 12H8 M16 12H20"},
+    {"P_INF_SHIELD", "M12 3 19 6V12L12 21 5 12V6Z M9 9H15V14H9Z"},
+    {"P_INF_AIR_SHIELD", "M4 14 8 10 12 9 16 10 20 14 M7 17 10 14.5H14L17 17 M12 3V7"},
+    {"P_INF_FORGET", "M3 12 8 7H16L21 12 16 17H8Z M5 5 19 19"},
+    {"P_ALG_PRAYER", "M12 3V21 M6 9H18 M8 21H16"},
+    {"P_ALG_LAW_VEIL", "M5 4H19V20H5Z M8 8H16 M8 12H16 M8 16H12 M3 12H5 M19 12H21"},
+    {"P_RED_BLIND", "M3 12 8 8H16L21 12 M9 12 12 15 15 12 M7 16 5 19 M12 17V20 M17 16 19 19"},
+    {"P_RED_BERSERK", "M4 20 14 10 M10 4 20 14 M14 4 20 4 20 10 M4 4 8 8"},
+    {"P_INF_RESURRECT", "M12 4V20 M4 12H20 M8 4H16 M8 20H16"},
+    {"P_INF_FORCE_FIELD", "M4 20V10L8 5H16L20 10V20 M8 20V12L10 9H14L16 12V20"},
+    {"P_ALG_TELEPORT", "M5 5H10V10H5Z M14 14H19V19H14Z M10 7.5H16V14 M13 11 16 14 19 11"},
+    {"P_ALG_CLONE", "M4 8H14V20H4Z M10 4H20V16 M14 16H20"},
+    {"P_INF_TOWN_PORTAL", "M6 21V9L12 4 18 9V21 M9 21V15L12 12 15 15V21"},
+    {"P_DIF_DIM_DOOR", "M7 3H17V21H7Z M10 12H11 M3 12 6 9 M3 12 6 15 M3 12H7"},
+};
+
+QColor school_colour(const std::string& school) {
+  if (school == "STRIKE") return QColor("#EF4444");
+  if (school == "SUPPORT") return QColor("#EAB308");
+  if (school == "DISRUPT") return QColor("#A855F7");
+  if (school == "MANEUVER") return QColor("#38BDF8");
+  return QColor("#7DD3FC");
+}
+
+void write_protocol_icons(AssetWriter& w) {
+  DataLoader data;
+  data.load_table("protocols.json", "protocols", data.protocols);
+  for (const ProtocolArt& a : PROTOCOLS) {
+    const ojson* rec = data.protocols.find(a.id);
+    const QColor accent = school_colour(rec ? read_str(*rec, "school") : "");
+    QImage img = blank(96, 96);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QPointF c(48, 48);
+    glow(p, c, 46, accent, 0.45);
+    QRadialGradient fill(c, 38);
+    fill.setColorAt(0, QColor(30, 41, 59, 245));
+    fill.setColorAt(1, QColor(8, 12, 22, 245));
+    p.setBrush(fill);
+    p.setPen(QPen(accent, 4));
+    p.drawEllipse(c, 38, 38);
+    stroke_glyph(p, glyph(a.glyph, 2.2, QPointF(21.6, 21.6)), accent.lighter(135), 3.6);
+    p.end();
+    w.write_image(QString("icons/%1.png").arg(a.id), img);
+  }
+}
+
 void write_siege_drone(AssetWriter& w) {
   QImage img = blank(128, 128);
   QPainter p(&img);
@@ -172,6 +237,7 @@ void write_relics(AssetWriter& w) {
 void generate_ui_icons(AssetWriter& w) {
   write_skill_icons(w);
   write_siege_drone(w);
+  write_protocol_icons(w);
   write_resources(w);
   write_relics(w);
 }

@@ -328,13 +328,13 @@ void HexBattleView::_handle_touch_cell(Cell cell) {
 
 void HexBattleView::_handle_cell_click(Cell cell) {
   queue_highlighted_stack_idx = -1;
-  // 2. Online: only on the player's own turn, never while a command is under way.
+  // Online: only on the player's own turn, never while a command is under way.
   if (online_action && (online_input_locked || !sim || sim->arena_next_side() != player_side)) return;
   if (!sim || !HexGrid::is_valid(cell)) return;
   const OccupiedMap occ = sim->get_occupied_map();
   const int at = occ.at(cell);
 
-  // 3. Deployment.
+  // Deployment: the first click picks one of our stacks, the next a cell on our side to place it on.
   if (sim->tactics_phase) {
     if (sim->tactics_side != player_side) return;
     _ensure_deployment_selection();
@@ -358,7 +358,7 @@ void HexBattleView::_handle_cell_click(Cell cell) {
     return;
   }
 
-  // 4. The drone belongs to the attacker whoever's turn it is.
+  // The drone belongs to the attacker whoever's turn it is.
   if (targeting_mode == "DRONE") {
     if (sim->act_siege_drone_strike(cell)) {
       cancel_targeting();
@@ -369,11 +369,11 @@ void HexBattleView::_handle_cell_click(Cell cell) {
     return;
   }
 
-  // 5.
+  // Everything below acts for the active stack, so it must be ours.
   const BattleStack* active = sim->get_active_stack();
   if (!active || active->side != player_side) return;
 
-  // 6-9. Targeted skills.
+  // A skill being aimed takes the click before cover, stacks or moves do.
   const bool barrier = _is_barrier_target();
   if (targeting_mode == "ULT_CELL" || barrier) {
     const auto [valid, hint] = _validate_targeting_cell(cell);
@@ -422,14 +422,14 @@ void HexBattleView::_handle_cell_click(Cell cell) {
     return;
   }
 
-  // 10. Breakable cover.
+  // Breakable cover: a click on it is an attack on it.
   const BattleObstacle* o = sim->obstacles.find(cell);
   if (o && o->destructible) {
     if (perform_action("obstacle", ojson::array({cell_arg(cell)}))) _post_action();
     return;
   }
 
-  // 11. A stack.
+  // A stack is inspected; an enemy is also attacked, a melee attacker first walking beside it.
   if (at >= 0) {
     const BattleStack& target = sim->stacks[static_cast<size_t>(at)];
     emit stack_inspected(at);
@@ -442,7 +442,7 @@ void HexBattleView::_handle_cell_click(Cell cell) {
     }
   }
 
-  // 12. A reachable cell: the first click marks it, the second moves.
+  // A reachable cell: the first click marks it, the second moves (a misclick costs no turn).
   const int steps = _reach_steps(cell);
   if (steps >= 0) {
     if (cell == pending_move_cell) {

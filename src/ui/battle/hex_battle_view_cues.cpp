@@ -167,14 +167,14 @@ int HexBattleView::_ai_turn_batch(int max_turns, bool stop_at_player) {
 
 void HexBattleView::_process(double dt) {
   if (!std::isfinite(dt) || dt < 0.0) return;
-  // 1. The unit card freezes an offline battle.
+  // The unit card freezes an offline battle.
   if (!online_action) {
     if (QWidget* root = window())
       if (root->findChild<QWidget*>("UnitDetails", Qt::FindDirectChildrenOnly)) return;
   }
   bool redraw = false;
   if (_cam_moving_frames > 0 && --_cam_moving_frames == 0) redraw = true;
-  // 2-3. Stage and idle clock.
+  // The stage advances every frame; the idle sway redraws only at its own tick rate.
   ThermalGuard* guard = ThermalGuard::instance();
   const bool eco = guard && guard->low_power_mode();
   _advance_stage(dt, eco);
@@ -186,14 +186,14 @@ void HexBattleView::_process(double dt) {
       redraw = true;
     }
   }
-  // 4.
+  // Battle time from here on: the speed setting and fast auto-play scale it.
   const double step = _combat_step(dt);
-  // 5. The shake runs in real time.
+  // The shake runs in real time.
   if (_shake_life > 0.0) {
     _shake_life = std::max(0.0, _shake_life - dt);
     redraw = true;
   }
-  // 6. Cues, newest first.
+  // Cues, newest first, so erasing a finished one keeps the walk valid.
   const double release_at = APEX_TIME - APEX_IMPACT_DELAY;
   for (size_t k = _feedback.size(); k-- > 0;) {
     CombatCue& q = _feedback[k];
@@ -207,16 +207,16 @@ void HexBattleView::_process(double dt) {
     if (q.life <= 0.0) _feedback.erase(_feedback.begin() + static_cast<std::ptrdiff_t>(k));
   }
   if (!_feedback.empty()) redraw = true;
-  // 7. Popups.
+  // Popups run on battle time too.
   for (auto& pu : _popups) pu.life -= step;
   std::erase_if(_popups, [](const Popup& pu) { return pu.life <= 0.0; });
   if (!_popups.empty()) redraw = true;
-  // 8. Hand the turn to the computer when it is its move.
+  // Hand the turn to the computer when it is its move.
   if (!online_action && !_ai_running && sim && !sim->finished && !sim->tactics_phase) {
     const BattleStack* a = sim->get_active_stack();
     if (a && a->side != player_side) resume_ai_if_needed();
   }
-  // 9. One paced computer step at most per frame.
+  // One paced computer step at most per frame.
   if (_ai_running && sim && !sim->finished) {
     _ai_timer -= step;
     if (_ai_timer <= 0.0) {

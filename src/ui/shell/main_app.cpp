@@ -40,6 +40,9 @@
 #include "ui/kit/cover_picture.h"
 #include "ui/kit/music.h"
 #include "ui/world/world_map_view.h"
+#include "ui/world/world_mode.h"
+#include "ui/town/town_mode.h"
+#include "ui/arena/lobby_mode.h"
 
 namespace qdr {
 
@@ -86,6 +89,7 @@ MainApp::MainApp(QWidget* parent) : QWidget(parent), campaign(std::make_unique<C
   arena = std::make_unique<ArenaSession>(*screen_context);
   road = std::make_unique<EncounterRoad>(*screen_context);
   hud = std::make_unique<BattleHud>(*screen_context, this);
+  map_mode = std::make_unique<WorldMode>(*screen_context);
   setObjectName("MainApp");
   setWindowTitle("Quendrel");
   resize(1280, 720);

@@ -44,6 +44,9 @@ class ArenaSession;
 class BattleHud;
 class EncounterRoad;
 class HomeScreen;
+class LobbyMode;
+class TownMode;
+class WorldMode;
 struct ScreenContext;
 class ShellController;
 enum class ShellMode;
@@ -70,9 +73,6 @@ class TownView;
 class TutorialOverlay;
 class WorldMapView;
 struct LevelUpChoice;
-
-// Ids of the world game menu items.
-enum class MapCommand { SAVE = 10, LOAD = 11, SETTINGS = 12, RESTART = 13, HOME = 14 };
 
 class MainApp : public QWidget {
   Q_OBJECT
@@ -112,7 +112,7 @@ class MainApp : public QWidget {
   void _apply_top_bar_texts();
   void _choose_language(int id);
 
-  // Home screen (forwarders to the home controller).
+  // ---- Home screen: the names its Parts give the root screen (home, world and lobby forwarders) ----
   void _refresh_home_cta();
   void _sync_home_logo_layout();
   void _open_campaign_setup_modal();
@@ -125,7 +125,7 @@ class MainApp : public QWidget {
   void _on_browse_saves_pressed();
   void _after_home_load(bool ok);
 
-  // Campaign launch and resume order.
+  // Campaign launch and resume order (the world mode's).
   void _on_campaign_setup_launch(const ojson& config);
   void _resume_loaded_world_state();
   // Raises the battle the human fights next, at the end of the frame; false when none waits.
@@ -181,7 +181,7 @@ class MainApp : public QWidget {
   // A battle set up and shown in the battle mode; the campaign start of every kind but the guard's.
   void _start_campaign_battle(std::shared_ptr<HexCombatSim> battle, const QString& art_faction, bool sanctum_art,
                               const QString& bgm);
-  // ---- Withdrawal from a campaign battle (main_app_retreat.cpp) ----
+  // ---- Withdrawal from a campaign battle (the encounter road's), forwarded ----
   QString _withdrawal_funds_hint(const WithdrawalQuote& quote) const;
   void _confirm_campaign_retreat();
   void _settle_campaign_withdrawal(std::weak_ptr<HexCombatSim> battle, bool surrender, const WithdrawalQuote& quote);
@@ -202,6 +202,10 @@ class MainApp : public QWidget {
   std::unique_ptr<EncounterRoad> road;
   // The battle mode's controller: the battle column, its refresh, the result overlay and the battle keys.
   std::unique_ptr<BattleHud> hud;
+  // The world (map), town and lobby modes' controllers.
+  std::unique_ptr<WorldMode> map_mode;
+  std::unique_ptr<TownMode> town_mode;
+  std::unique_ptr<LobbyMode> lobby_mode;
   std::shared_ptr<HexCombatSim> sim;
   ArenaDraftView* draft_view = nullptr;
   // The HUD's board (hud->battle_view), for the shell's wiring.
@@ -231,6 +235,7 @@ class MainApp : public QWidget {
   QPushButton* btn_home_settings = nullptr;
   QPushButton* btn_home_language = nullptr;
   QMenu* language_menu = nullptr;
+  // The world game menu (the world mode's).
   QPushButton* map_menu = nullptr;
   QMenu* map_menu_popup = nullptr;
 
@@ -274,21 +279,18 @@ class MainApp : public QWidget {
 
  private:
   void _build_home_top_bar(QVBoxLayout* column);
-  void _build_map_menu();
   void _wire();
   void _set_home_background(const QString& path, const QColor& tint, bool scrim);
   void _layout_overlays();
   bool _is_mobile() const;
-  void _show_message_dialog(const QString& text);
   void _attach_frame_driver();
   void _start_battle_from_params();
   void _schedule_screenshot_mode();
   void _build_mode_table();
 
   FrameDriver* _frames = nullptr;
-  // One controller per mode, in the order of SHELL_MODES; the hooks own the ones without a room.
+  // One controller per mode, in the order of SHELL_MODES.
   std::array<ShellController*, 6> _controllers{};
-  std::vector<std::unique_ptr<ShellController>> _mode_hooks;
   bool _started = false;
   bool _built = false;
   bool _sign_in_connected = false;

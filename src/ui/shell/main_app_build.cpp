@@ -38,6 +38,9 @@
 #include "ui/town/town_view.h"
 #include "ui/world/world_map_canvas.h"
 #include "ui/world/world_map_view.h"
+#include "ui/world/world_mode.h"
+#include "ui/town/town_mode.h"
+#include "ui/arena/lobby_mode.h"
 
 namespace qdr {
 
@@ -95,7 +98,9 @@ void MainApp::_build_ui() {
     v->hide();
   _build_mode_table();
 
-  _build_map_menu();
+  map_mode->_build_map_menu(root_margin, mobile);
+  map_menu = map_mode->map_menu;
+  map_menu_popup = map_mode->map_menu_popup;
   // The world game menu stands first in the world header (the parent of its resource bar).
   if (world_view->res_bar && world_view->res_bar->parentWidget()) {
     QWidget* header = world_view->res_bar->parentWidget();
@@ -110,7 +115,6 @@ void MainApp::_build_ui() {
   level_up_modal = new LevelUpModal(this);
   hero_modal = new HeroInspectorModal(this);
   law_tree_modal = new LawTreeModal(this);
-  (void)mobile;
 
   _wire();
   // Built while the window may already be shown: its direct children show themselves.
@@ -168,22 +172,6 @@ void MainApp::_build_home_top_bar(QVBoxLayout* column) {
   column->addWidget(nav_bar);
 }
 
-// The battle column and the result overlay are built in main_app_battle_build.cpp.
-
-void MainApp::_build_map_menu() {
-  const bool mobile = _is_mobile();
-  map_menu = new QPushButton(root_margin);
-  map_menu->setObjectName("BtnMapMenu");
-  map_menu->setFocusPolicy(Qt::NoFocus);
-  set_font_px(map_menu, mobile ? 20 : 15);
-  map_menu->setMinimumSize(mobile ? 98 : 76, mobile ? 48 : 34);
-  CyberTheme::style_button(map_menu);
-  map_menu_popup = new QMenu(map_menu);
-  map_menu_popup->setObjectName("MapMenuPopup");
-  CyberTheme::style_popup_menu(map_menu_popup);
-  map_menu->hide();
-}
-
 void MainApp::_wire() {
   // Home top bar.
   connect(btn_home_account, &QPushButton::clicked, this, [this] {
@@ -217,12 +205,6 @@ void MainApp::_wire() {
   connect(home->btn_new_campaign, &QPushButton::clicked, this, &MainApp::_open_campaign_setup_modal);
   connect(home->btn_save_slots, &QPushButton::clicked, this, &MainApp::_on_browse_saves_pressed);
 
-  // World game menu.
-  connect(map_menu, &QPushButton::clicked, this, [this] {
-    _populate_map_menu();
-    map_menu_popup->popup(map_menu->mapToGlobal(QPoint(0, map_menu->height())));
-  });
-
   // Draft and lobby.
   connect(draft_view, &ArenaDraftView::draft_confirmed, this,
           [this](const QString& fa, const ojson& ha, const QString& fb, const ojson& hb, const ojson& sk) {
@@ -232,47 +214,27 @@ void MainApp::_wire() {
     CyberTheme::play_sfx(this, "ui_click");
     _show_mode(ShellMode::HOME);
   });
-  connect(lobby_view, &LobbySettingsView::back_requested, this, [this] {
-    CyberTheme::play_sfx(this, "ui_click");
-    _show_mode(ShellMode::HOME);
-  });
 
-  // World map screen.
-  connect(world_view, &WorldMapView::open_town_requested, this, [this](const QString& faction_id, int hub_id) {
-    town_view->city_art_faction = faction_id;
-    town_view->select_town(hub_id, faction_id);
-    _show_mode(ShellMode::TOWN);
-  });
-  connect(world_view, &WorldMapView::open_skills_requested, this, &MainApp::_open_world_skill_book);
-  connect(world_view, &WorldMapView::ai_assault_requested, this, &MainApp::_on_ai_assault_requested);
-  connect(world_view, &WorldMapView::sanctum_defense_requested, this, &MainApp::_on_sanctum_defense_challenge);
-  connect(world_view, &WorldMapView::campaign_end_requested, this, [this] { _show_mode(ShellMode::HOME); });
-  connect(world_view, &WorldMapView::world_loaded, this, &MainApp::_resume_loaded_world_state);
-  connect(world_view, &WorldMapView::open_hero_requested, this, [this] {
-    if (hero_modal) hero_modal->open_hero(loader, world_view->world_sim, 0);
-  });
-  connect(world_view, &WorldMapView::open_laws_requested, this, [this] {
-    if (law_tree_modal) law_tree_modal->open_laws(loader, world_view->world_sim);
-  });
-  connect(world_view, &WorldMapView::level_up_check_requested, this, &MainApp::_maybe_open_level_up);
-
-  // Town screen.
-  connect(town_view, &TownView::skills_requested, world_view, &WorldMapView::open_skills_requested);
-  connect(town_view, &TownView::back_requested, this, [this] {
-    world_view->save_checkpoint();
-    _show_mode(ShellMode::WORLD);
-  });
-  connect(town_view, &TownView::end_day_requested, this, [this] {
-    world_view->request_end_day(town_view, [this] { town_view->refresh_town(); });
-  });
-  connect(town_view, &TownView::town_updated, world_view, &WorldMapView::refresh_ui);
-
-  // Hero dialogs.
-  connect(skill_modal, &SkillBookModal::strategic_skill_selected, this, &MainApp::_on_strategic_skill_selected);
+  // The world, town and lobby modes.
+  WorldMode::Links wl;
+  wl.host = this;
+  wl.world_view = world_view;
+  wl.town_view = town_view;
+  wl.tutorial_overlay = tutorial_overlay;
+  wl.skill_modal = skill_modal;
+  wl.level_up_modal = level_up_modal;
+  wl.hero_modal = hero_modal;
+  wl.law_tree_modal = law_tree_modal;
+  wl.open_game_settings = [this](const QString& page) { _open_game_settings(page); };
+  wl.any_modal_open = [this] { return _has_any_modal_open(); };
+  wl.ai_assault = [this] { _on_ai_assault_requested(); };
+  wl.sanctum_challenge = [this](int attacker_pid) { _on_sanctum_defense_challenge(attacker_pid); };
+  map_mode->bind(std::move(wl));
+  map_mode->_wire();
+  town_mode->_wire();
+  lobby_mode->_wire();
   // The combat choice and the favourite toggle are the battle HUD's (connected once, there).
-  connect(lobby_view, &LobbySettingsView::arena_room_matched, this, &MainApp::_open_online_draft);
-  connect(level_up_modal, &LevelUpModal::choice_selected, this, &MainApp::_on_level_up_choice);
-  connect(law_tree_modal, &LawTreeModal::law_enacted, world_view, &WorldMapView::refresh_ui);
+
   EncounterRoad::Links links;
   links.host = this;
   links.world_view = world_view;
@@ -336,55 +298,6 @@ void MainApp::_choose_language(int id) {
   CyberTheme::play_sfx(this, "ui_click");
   if (LocaleMgr* lm = LocaleMgr::instance()) lm->set_locale(std::string(rows[static_cast<size_t>(id)].code));
   _apply_locale_texts();
-}
-
-void MainApp::_populate_map_menu() {
-  CyberTheme::play_sfx(this, "ui_click");
-  map_menu_popup->clear();
-  const bool manage = world_view->can_manage_campaign();
-  auto add = [this](const QString& text, MapCommand id, bool enabled) {
-    QAction* a = map_menu_popup->addAction(text);
-    a->setData(static_cast<int>(id));
-    a->setEnabled(enabled);
-    connect(a, &QAction::triggered, this, [this, id] { _on_map_command(static_cast<int>(id)); });
-  };
-  add(tr_key("UI_SAVE"), MapCommand::SAVE, manage);
-  add(tr_key("UI_LOAD"), MapCommand::LOAD, manage && SaveService::has_world_save());
-  map_menu_popup->addSeparator();
-  add(tr_key("UI_GAME_SETTINGS"), MapCommand::SETTINGS, true);
-  map_menu_popup->addSeparator();
-  add(world_view->restart_label(), MapCommand::RESTART, manage);
-  add(tr_key("UI_MAP_RETURN_HOME"), MapCommand::HOME, manage);
-}
-
-void MainApp::_on_map_command(int id) {
-  CyberTheme::play_sfx(this, "ui_click");
-  if (id != static_cast<int>(MapCommand::SETTINGS) && !world_view->can_manage_campaign()) return;
-  switch (static_cast<MapCommand>(id)) {
-    case MapCommand::SAVE:
-      world_view->open_save_slots();
-      break;
-    case MapCommand::LOAD:
-      world_view->open_load_slots();
-      break;
-    case MapCommand::SETTINGS:
-      _open_game_settings("GENERAL");
-      break;
-    case MapCommand::RESTART:
-      world_view->request_restart();
-      break;
-    case MapCommand::HOME:
-      if (world_view->save_checkpoint()) {
-        _show_mode(ShellMode::HOME);
-      } else {
-        ConfirmOptions spec;
-        spec.show_cancel = false;
-        spec.title = tr_key("UI_SAVE_FAIL");
-        spec.confirm_text = tr_key("UI_CLOSE");
-        CyberTheme::show_confirm(this, spec);
-      }
-      break;
-  }
 }
 
 void MainApp::_apply_safe_area(bool full_bleed) {

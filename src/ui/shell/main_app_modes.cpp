@@ -1,8 +1,14 @@
-// Root screen: the mode switch, one view visible at a time.
+// Root screen: the mode switch and its table, the keys it sees before any control, the dialogs opened
+// over the modes, the tutorial targets, and the names of the mode controllers forwarded.
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 
+#include "platform/backend/quendrel_api_service.h"
+#include "platform/curated_map_service.h"
 #include "platform/platform_info.h"
+#include "platform/service_nodes.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/lobby_settings_view.h"
@@ -20,7 +26,13 @@
 #include "ui/battle/battle_hud.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
+#include "ui/arena/lobby_mode.h"
+#include "ui/kit/cyber_theme.h"
 #include "ui/kit/music.h"
+#include "ui/menus/campaign_setup_modal.h"
+#include "ui/menus/settings_modal.h"
+#include "ui/town/town_mode.h"
+#include "ui/world/world_mode.h"
 #include "ui/kit/ui_text.h"
 #include "ui/town/town_view.h"
 #include "ui/world/world_map_view.h"
@@ -30,6 +42,16 @@ namespace qdr {
 namespace {
 
 bool shown(const QWidget* w) { return w && !w->isHidden(); }
+
+// A dialog node open under the window or the root screen.
+bool node_open(const QWidget* root_screen, const char* name) {
+  for (const QWidget* parent : {static_cast<const QWidget*>(root_screen->window()), root_screen}) {
+    if (!parent) continue;
+    const QWidget* w = parent->findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    if (w && !w->isHidden()) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -113,12 +135,6 @@ void MainApp::_build_mode_table() {
       if (SHELL_MODES[i] == m) return _controllers[i];
     Q_UNREACHABLE();
   };
-  auto hooks = [this, &slot](ShellMode m) {
-    _mode_hooks.push_back(std::make_unique<ShellModeHooks>());
-    auto* raw = static_cast<ShellModeHooks*>(_mode_hooks.back().get());
-    slot(m) = raw;
-    return raw;
-  };
   arena->bind_views(draft_view, lobby_view);
   arena->bind_room_hooks(ArenaRoomHooks{
       [this] { return battle_view; },
@@ -135,41 +151,242 @@ void MainApp::_build_mode_table() {
       },
       [this]() -> QWidget* { return this; }});
   slot(ShellMode::DRAFT) = arena.get();
-
   slot(ShellMode::HOME) = home.get();
-
-  ShellModeHooks* map_mode = hooks(ShellMode::WORLD);
-  map_mode->on_enter = [this](ShellMode) {
-    world_view->refresh_ui();
-    tutorial_overlay->maybe_show(
-        "WORLD", [this](int step) { return _tutorial_targets(step, "WORLD"); },
-        [this] { return _has_any_modal_open(); });
-    _maybe_open_level_up();
-    ui::play_bgm(this, "bgm_world");
-  };
-  map_mode->on_retext = [this] {
-    map_menu->setText(QString::fromUtf8("\xE2\x89\xA1 ") + ui::tr_key("UI_GAME_MENU"));
-    world_view->refresh_ui();
-  };
-
-  ShellModeHooks* town = hooks(ShellMode::TOWN);
-  town->on_enter = [this](ShellMode) { town_view->open_town(); };
-  town->on_retext = [this] { town_view->refresh_town(); };
-
+  slot(ShellMode::WORLD) = map_mode.get();
+  town_mode = std::make_unique<TownMode>(*screen_context, town_view, world_view);
+  slot(ShellMode::TOWN) = town_mode.get();
   slot(ShellMode::BATTLE) = hud.get();
-
-  ShellModeHooks* lobby = hooks(ShellMode::LOBBY);
-  lobby->on_leave = [this](ShellMode) { lobby_view->cancel_active_queue_if_needed(); };
-  lobby->on_enter = [this](ShellMode) {
-    lobby_view->refresh_texts();
-    lobby_view->refresh_account_info();
-    ui::play_bgm(this, "bgm_home");
-  };
-  lobby->on_retext = [this] {
-    lobby_view->refresh_texts();
-    lobby_view->refresh_account_info();
-  };
-  lobby->on_key = [this](QKeyEvent* e) { return _on_lobby_key(e); };
+  lobby_mode = std::make_unique<LobbyMode>(*screen_context, this, lobby_view, arena.get());
+  slot(ShellMode::LOBBY) = lobby_mode.get();
 }
+
+// ---------------------------------------------------------------- keys
+
+bool MainApp::_on_root_input(QEvent* event) {
+  // A press ends the start-up cover; the press goes on.
+  if (_startup_overlay) {
+    if (event->type() == QEvent::TouchBegin) _finish_home_fade();
+    else if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      _finish_home_fade();
+  }
+  // Key presses only; a held key's repeats do nothing.
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* key_event = static_cast<QKeyEvent*>(event);
+  if (key_event->isAutoRepeat() || !_built) return false;
+
+  // The result overlay owns the keyboard while it shows.
+  if (hud->result_modal && !hud->result_modal->isHidden()) return hud->_on_result_key(key_event);
+
+  // The settings dialog handles its own keys; nothing here acts behind it.
+  const bool dialog_above =
+      node_open(this, "CyberConfirmOverlay") || node_open(this, "GameSettingsOverlay") || node_open(this, "UnifiedSettingsModal");
+
+  if (dialog_above) return false;
+  ShellController* shown = controller(mode());
+  return shown && shown->key(key_event);
+}
+
+// ---------------------------------------------------------------- dialogs over the modes
+
+void MainApp::_open_campaign_setup_modal() {
+  CyberTheme::play_sfx(this, "ui_click");
+  CampaignSetupChoices choices;
+  choices.loader = &loader;
+  choices.faction = "FRONTIER_SCALE";
+  choices.mode = "BLACK_BOX";
+  choices.difficulty = selected_home_diff;
+  CampaignSetupModal::open_modal(this, choices, [this](const CampaignLaunchConfig& c) { _on_campaign_setup_launch(c); });
+  _layout_overlays();
+}
+
+void MainApp::_sync_curated_maps_bg() {
+  CuratedMapService::ensure_loaded();
+  if (auto* api = service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME)) {
+    // Nothing is shown, whatever the outcome.
+    auto task = CuratedMapService::sync_from_server(api);
+    (void)task;
+  }
+}
+
+bool MainApp::_has_any_modal_open() const {
+  auto shown = [](const QWidget* w) { return w && !w->isHidden(); };
+  if (shown(hud->result_modal) || shown(skill_modal) || shown(level_up_modal) || shown(hero_modal) ||
+      shown(law_tree_modal))
+    return true;
+  static const char* const NAMES[] = {"CyberConfirmOverlay", "UnifiedSettingsModal", "CyberSaveSlotsOverlay",
+                                      "PlayerFeedbackOverlay", "CampaignSetupModal"};
+  for (QObject* o : children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w) continue;
+    const QString n = w->objectName();
+    for (const char* name : NAMES)
+      if (n == QLatin1String(name) && !w->isHidden()) return true;
+  }
+  return false;
+}
+
+void MainApp::_open_game_settings(const QString& initial_page) {
+  if (settings_dialog) {
+    settings_dialog->hide();
+    settings_dialog->setObjectName(QString());
+    settings_dialog->deleteLater();
+    settings_dialog = nullptr;
+  }
+  QPointer<MainApp> self(this);
+  settings_dialog = SettingsModal::open_modal(
+      this, initial_page,
+      [self] {
+        if (self) self->_apply_locale_texts();
+      },
+      [self] {
+        if (!self) return;
+        if (self->btn_home_account) self->btn_home_account->refresh();
+        if (self->lobby_view) self->lobby_view->refresh_account_info();
+      },
+      [self] {
+        if (!self) return;
+        const bool battle = self->hud->battle_container && !self->hud->battle_container->isHidden();
+        const bool world = self->world_view && !self->world_view->isHidden();
+        if (!battle && !world) return;
+        const QString mode = battle ? "BATTLE" : "WORLD";
+        if (self->settings_dialog) {
+          self->settings_dialog->hide();
+          self->settings_dialog->setObjectName(QString());
+          self->settings_dialog->deleteLater();
+          self->settings_dialog = nullptr;
+        }
+        self->tutorial_overlay->maybe_show(
+            mode, [self, mode](int step) { return self ? self->_tutorial_targets(step, mode) : QList<QRect>{}; },
+            [self] { return self && self->_has_any_modal_open(); });
+      });
+}
+
+QList<QRect> MainApp::_tutorial_targets(int step, const QString& mode) const {
+  QList<QRect> out;
+  auto global_rect = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+  if (mode == "WORLD") return map_mode->_tutorial_targets(step);
+  if (step == 0) {
+    if (!sim || !battle_view) return out;
+    if (hud->btn_tactics_done && !hud->btn_tactics_done->isHidden()) {
+      out.push_back(global_rect(hud->btn_tactics_done));
+      return out;
+    }
+    const BattleStack* act = sim->get_active_stack();
+    if (!act || act->side != 0) return out;
+    Cell target = act->pos;
+    if (battle_view->pending_move_cell.c >= 0) {
+      target = battle_view->pending_move_cell;
+    } else {
+      // The nearest reachable cell by squared column and row distance; the first of equals wins.
+      int64_t best = -1;
+      for (const auto& [cell, cost] : battle_view->reachable_cells) {
+        (void)cost;
+        if (cell == act->pos) continue;
+        const int64_t dc = cell.c - act->pos.c, dr = cell.r - act->pos.r;
+        const int64_t d = dc * dc + dr * dr;
+        if (best < 0 || d < best) {
+          best = d;
+          target = cell;
+        }
+      }
+    }
+    const QPointF centre = battle_view->mapToGlobal(battle_view->hex_to_screen(target));
+    const double half = battle_view->hex_radius * battle_view->cam_zoom;
+    out.push_back(QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half).toRect());
+    return out;
+  }
+  if (step == 1 || step == 2) {
+    // The protocol drawer and the wait button come with the battle bars.
+    const char* name = step == 1 ? "BtnProtoDrawer" : "BtnWait";
+    if (auto* b = findChild<QPushButton*>(name)) out.push_back(global_rect(b));
+  }
+  return out;
+}
+
+// ---- Forwarders: the world mode's names on the root screen ----
+void MainApp::_on_campaign_setup_launch(const ojson& config) {
+  selected_home_diff = QString::fromStdString(read_str(config, "difficulty", "NORMAL"));
+  map_mode->_on_campaign_setup_launch(config);
+}
+void MainApp::_resume_loaded_world_state() { map_mode->_resume_loaded_world_state(); }
+bool MainApp::_raise_pending_human_battle() { return map_mode->_raise_pending_human_battle(); }
+void MainApp::_maybe_open_level_up() { map_mode->_maybe_open_level_up(); }
+void MainApp::_on_level_up_choice(const LevelUpChoice& choice) { map_mode->_on_level_up_choice(choice); }
+void MainApp::_open_world_skill_book() { map_mode->_open_world_skill_book(); }
+void MainApp::_populate_map_menu() { map_mode->_populate_map_menu(); }
+void MainApp::_on_map_command(int id) { map_mode->_on_map_command(id); }
+int64_t MainApp::_strategic_cast_home_hub() const { return map_mode->_strategic_cast_home_hub(); }
+QString MainApp::_strategic_cast_block_text(const QString& pid) const {
+  return map_mode->_strategic_cast_block_text(pid);
+}
+void MainApp::_on_strategic_skill_selected(const QString& pid) { map_mode->_on_strategic_skill_selected(pid); }
+void MainApp::_on_continue_pressed() { map_mode->_load_slot(home->_continue_slot_id); }
+void MainApp::_on_browse_saves_pressed() { map_mode->_open_load_slots(); }
+void MainApp::_after_home_load(bool ok) { map_mode->_after_home_load(ok); }
+// ---- end of forwarders ----
+
+// ---- Forwarders: the home, lobby and arena names on the root screen ----
+void MainApp::_refresh_home_cta() { if (home) home->refresh_cta(); }
+void MainApp::_sync_home_logo_layout() { if (home) home->sync_logo_layout(); }
+bool MainApp::_on_lobby_key(QKeyEvent* event) { return lobby_mode->key(event); }
+void MainApp::_open_online_draft(const QString& room_id) { arena->_open_online_draft(room_id); }
+// ---- end of forwarders ----
+
+// ---- Forwarders: the encounter road's names on the root screen ----
+void MainApp::_on_map_object_encounter(const QString& obj_key) { road->_on_map_object_encounter(obj_key); }
+void MainApp::_on_enemy_hero_encounter(int enemy_pid) { road->_on_enemy_hero_encounter(enemy_pid); }
+void MainApp::_on_ai_assault_requested() { road->_on_ai_assault_requested(); }
+void MainApp::_start_ai_assault_battle() { road->_start_ai_assault_battle(); }
+void MainApp::_on_sanctum_defense_challenge(int attacker_pid) { road->_on_sanctum_defense_challenge(attacker_pid); }
+void MainApp::_on_world_encounter(int hub_id, int node_id, const QString& faction) {
+  road->_on_world_encounter(hub_id, node_id, faction);
+}
+std::shared_ptr<HexCombatSim> MainApp::_run_quick_combat_sim(int64_t seed, const ojson& hero_a, const ojson& army_a,
+                                                             const ojson& hero_b, const ojson& army_b,
+                                                             const std::vector<Cell>& obstacles, bool tide,
+                                                             bool sanctum) {
+  return road->_run_quick_combat_sim(seed, hero_a, army_a, hero_b, army_b, obstacles, tide, sanctum);
+}
+void MainApp::_offer_quick_combat_preview(int64_t seed, const ojson& hero_a, const ojson& army_a, const ojson& hero_b,
+                                          const ojson& army_b, const std::vector<Cell>& obstacles, bool tide,
+                                          std::function<void()> manual_start, bool sanctum,
+                                          std::function<void()> prebattle_save) {
+  road->_offer_quick_combat_preview(seed, hero_a, army_a, hero_b, army_b, obstacles, tide, std::move(manual_start),
+                                    sanctum, std::move(prebattle_save));
+}
+void MainApp::_campaign_battle_end(int winner_side, bool surrender, int surrender_to) {
+  road->_campaign_battle_end(winner_side, surrender, surrender_to);
+}
+// ---- end of forwarders ----
+
+// ---- Forwarders: the battle HUD's names on the root screen ----
+void MainApp::_refresh_battle_hud() { hud->_refresh_battle_hud(); }
+void MainApp::_on_battle_finished(int winner_side, bool surrender, int surrender_to) {
+  hud->_on_battle_finished(winner_side, surrender, surrender_to);
+}
+ojson MainApp::_battle_telemetry(int winner_side, bool won, const QString& reason) const {
+  return hud->_battle_telemetry(winner_side, won, reason);
+}
+void MainApp::_close_result_overlay() { hud->_close_result_overlay(); }
+void MainApp::_open_battle_hero_intel(int side) { hud->_open_battle_hero_intel(side); }
+void MainApp::_populate_battle_menu() { hud->_populate_battle_menu(); }
+void MainApp::_rebuild_protocol_bar() { hud->_rebuild_protocol_bar(); }
+void MainApp::_show_obstacle_preview(QPoint cell, const QVariantMap& obstacle) {
+  hud->_show_obstacle_preview(cell, obstacle);
+}
+QString MainApp::_battle_side_name(const BattleHeroState& hero) const { return hud->_battle_side_name(hero); }
+void MainApp::_show_battle_status(const QString& text) { hud->_show_battle_status(text); }
+// ---- end of forwarders ----
+
+// ---- Forwarders: the withdrawal's names on the root screen ----
+QString MainApp::_withdrawal_funds_hint(const WithdrawalQuote& quote) const {
+  return road->_withdrawal_funds_hint(quote);
+}
+void MainApp::_confirm_campaign_retreat() { road->_confirm_campaign_retreat(); }
+void MainApp::_settle_campaign_withdrawal(std::weak_ptr<HexCombatSim> battle, bool surrender,
+                                          const WithdrawalQuote& quote) {
+  road->_settle_campaign_withdrawal(std::move(battle), surrender, quote);
+}
+// ---- end of forwarders ----
 
 }  // namespace qdr

@@ -3,7 +3,6 @@
 // at the edge (the tutorial, the screenshot scenes, tests and tools).
 
 #include <array>
-#include <functional>
 
 #include <QString>
 
@@ -33,24 +32,5 @@ inline ShellMode shell_mode_from_name(const QString& name) {
     if (shell_mode_name(m) == name) return m;
   return ShellMode::NONE;
 }
-
-// A controller whose mode has no room of its own yet: the steps are the root screen's.
-class ShellModeHooks final : public ShellController {
- public:
-  std::function<void(ShellMode)> on_leave, on_enter;
-  std::function<void()> on_retext;
-  std::function<bool(QKeyEvent*)> on_key;
-
-  void leave(ShellMode next) override {
-    if (on_leave) on_leave(next);
-  }
-  void enter(ShellMode previous) override {
-    if (on_enter) on_enter(previous);
-  }
-  void retext() override {
-    if (on_retext) on_retext();
-  }
-  bool key(QKeyEvent* event) override { return on_key ? on_key(event) : false; }
-};
 
 }  // namespace qdr
