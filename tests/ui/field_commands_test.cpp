@@ -18,6 +18,7 @@
 #include "data/data_loader.h"
 #include "platform/file_ops.h"
 #include "platform/saves/save_service.h"
+#include "route_world.h"
 #include "screens_harness.h"
 #include "shell_test_util.h"
 #include "sim/campaign/world_turn_sim.h"
@@ -55,35 +56,9 @@ std::vector<std::string> some_units(size_t n) {
   return out;
 }
 
-// A small plain campaign built in code: all revealed, one human and one rival far away.
-struct FieldWorld {
-  WorldTurnSim sim;
-  FieldWorld(int w, int h, Cell hero, double mp = 12.0) {
-    sim.data = &ScreensHarness::game_data();
-    sim.map_width = w;
-    sim.map_height = h;
-    sim.map_tiles.assign(static_cast<size_t>(w) * h, WorldMapGen::TILE_PLAIN);
-    sim.map_biomes.assign(static_cast<size_t>(w) * h, 0);
-    for (int p = 0; p < 2; ++p) {
-      ojson rec = ojson::object();
-      rec["id"] = p;
-      rec["faction_id"] = p == 0 ? "FRONTIER_SCALE" : "OPEN_DIFFUSION";
-      rec["alive"] = true;
-      rec["hero_alive"] = true;
-      rec["hero_mp"] = mp;
-      rec["hero_max_mp"] = 12;
-      rec["hero_pos"] = p == 0 ? ojson::array({hero.c, hero.r}) : ojson::array({w - 1, h - 1});
-      sim.players.push_back(rec);
-    }
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) sim.fog_revealed[cell_key(Cell{x, y})] = true;
-  }
-  MapObject& object(Cell c, const std::string& type) {
-    MapObject o;
-    o.type = type;
-    o.pos = c;
-    return sim.map_objects.set(c, o);
-  }
+// The plain campaign of the route tests, with the human's own town.
+struct FieldWorld : RouteWorld {
+  using RouteWorld::RouteWorld;
   MapObject& own_town(Cell c) {
     MapObject& o = object(c, "CASTLE");
     o.owner_id = 0;
@@ -92,7 +67,6 @@ struct FieldWorld {
     return o;
   }
   void place_hero(Cell c) { sim.players[0]["hero_pos"] = ojson::array({c.c, c.r}); }
-  Cell hero() const { return sim.get_hero_cell(0); }
 };
 
 struct FieldCanvas {

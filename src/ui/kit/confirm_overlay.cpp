@@ -53,14 +53,8 @@ class BoxWidget : public QWidget {
 };
 
 QLabel* plain_label(const QString& text, const QColor& color, int px, bool bold, QWidget* parent) {
-  auto* l = new QLabel(parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setText(text);
+  QLabel* l = CyberTheme::plain_label(parent, text, px, color, bold);
   l->setWordWrap(true);
-  l->setFont(CyberTheme::ui_font(px, bold));
-  QPalette pal = l->palette();
-  pal.setColor(QPalette::WindowText, color);
-  l->setPalette(pal);
   return l;
 }
 

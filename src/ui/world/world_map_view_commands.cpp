@@ -47,13 +47,18 @@ constexpr const char* GREEN = "#6EE7B7";
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QLabel* plain_label(const QString& text, QWidget* parent, int px, const QColor& color, bool bold = false) {
-  auto* l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(CyberTheme::ui_font(px, bold));
-  QPalette pal = l->palette();
-  pal.setColor(QPalette::WindowText, color);
-  l->setPalette(pal);
-  return l;
+  return CyberTheme::plain_label(parent, text, px, color, bold);
+}
+
+// A floating glass card of the map with its column of contents.
+std::pair<BoxPanel*, QVBoxLayout*> glass_card(QWidget* parent, const char* name, int pad_x, int pad_y) {
+  auto* card = new BoxPanel(parent);
+  card->setObjectName(name);
+  card->set_box(CyberTheme::glass_box(QColor(8, 16, 32, 238), QColor(56, 189, 248, 140), 12, 1, pad_x, pad_y, 8));
+  auto* col = new QVBoxLayout(card);
+  col->setContentsMargins(pad_x, pad_y, pad_x, pad_y + 2);
+  col->setSpacing(6);
+  return {card, col};
 }
 
 // A button of two painted lines: a headline in its own colour and a quieter line below it (the
@@ -157,12 +162,7 @@ void WorldMapView::_show_town_picker(const std::vector<int64_t>& towns) {
     if (world_sim.hub_view(hub).exists()) shown.push_back(hub);
   const int n = static_cast<int>(shown.size());
 
-  auto* panel = new BoxPanel(this);
-  panel->setObjectName(TOWN_PICKER_NAME);
-  panel->set_box(CyberTheme::glass_box(QColor(8, 16, 32, 240), QColor(56, 189, 248, 140), 12, 1, 10, 8, 8));
-  auto* col = new QVBoxLayout(panel);
-  col->setContentsMargins(10, 8, 10, 10);
-  col->setSpacing(6);
+  auto [panel, col] = glass_card(this, TOWN_PICKER_NAME, 10, 8);
   col->addWidget(plain_label(tr_key("UI_TOWN_SELECT"), panel, mobile ? 20 : 15, QColor("#F8FAFC"), true));
 
   auto* scroll = new QScrollArea(panel);
@@ -384,12 +384,7 @@ void WorldMapView::_on_tile_long_pressed(QPoint cell, const TileInspectInfo& inf
   QWidget* area = _map_stage ? _map_stage : this;
   const int w = std::min(area->width() - 36, mobile ? 540 : 380);
   if (w <= 0) return;
-  auto* card = new BoxPanel(area);
-  card->setObjectName(INSPECT_CARD_NAME);
-  card->set_box(CyberTheme::glass_box(QColor(8, 16, 32, 235), QColor(56, 189, 248, 140), 12, 1, 12, 10, 8));
-  auto* col = new QVBoxLayout(card);
-  col->setContentsMargins(12, 10, 10, 12);
-  col->setSpacing(6);
+  auto [card, col] = glass_card(area, INSPECT_CARD_NAME, 12, 10);
   auto* head = new QHBoxLayout;
   head->setSpacing(6);
   col->addLayout(head);
