@@ -289,5 +289,43 @@ TEST_F(SettingsFeedbackPane, TheKeyboardInsetHidesTheHeaderAndTheHistoryButton) 
   EXPECT_EQ(closes, 0);
 }
 
+// The standalone pane fits its card into the view: 6 pixels from the top and from the bottom
+// (or the keyboard), the message list at most 460 high, on tall and short views.
+TEST_F(SettingsFeedbackPane, TheStandaloneBodyFitsTheView) {
+  FakeVirtualKeyboard kb;
+  ScopedSeam<VirtualKeyboard> use_kb(kb);
+  struct Case {
+    QSize view;
+    double keyboard;
+  };
+  const Case cases[] = {{{1280, 720}, 0}, {{1280, 420}, 0}, {{900, 360}, 0}, {{1280, 720}, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.view.width()) + "x" + std::to_string(c.view.height()) + " keyboard " +
+                 std::to_string(int(c.keyboard)));
+    h->resize(c.view.width(), c.view.height());
+    pane = FeedbackModal::open(h->root());
+    ASSERT_TRUE(pane);
+    h->frames(2);
+    if (c.keyboard > 0) {
+      find<QPlainTextEdit>("FeedbackInput")->setFocus();
+      kb.height = c.keyboard;
+      h->frames(3);
+    }
+    auto* card = find("FeedbackCard");
+    auto* scroll = find("FeedbackScroll");
+    ASSERT_TRUE(card && scroll);
+    const QRect r = card->geometry();
+    const int floor = c.view.height() - 6 - int(c.keyboard);
+    EXPECT_GE(r.top(), 6);
+    EXPECT_LE(r.bottom() + 1, floor) << r.bottom();
+    EXPECT_LE(scroll->minimumHeight(), 460);
+    EXPECT_GT(scroll->height(), 0);
+    kb.height = 0;
+    pane->hide();
+    pane->deleteLater();
+    ScreensHarness::process_events();
+  }
+}
+
 }  // namespace
 }  // namespace qdr::test

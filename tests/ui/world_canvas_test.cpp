@@ -24,6 +24,10 @@
 #include "ui/kit/asset_store.h"
 #include "ui/kit/ui_text.h"
 #include "ui/world/world_map_canvas.h"
+#include "ui/world/world_soundscape.h"
+#include "platform/audio/audio_mgr.h"
+#include "platform/fake_platform_info.h"
+#include "platform/seam.h"
 
 namespace qdr {
 namespace {
@@ -232,11 +236,17 @@ TEST_F(WorldCanvasTest, KeyPanAndFlingOnTheFrameClock) {
 TEST_F(WorldCanvasTest, RebindingTheSameCampaignKeepsTheSoundscape) {
   TinyWorld a(20, 20), b(20, 20);
   auto c = canvas(a.sim);
-  c->_soundscape_playing = true;
+  FakePlatformInfo info;
+  info.display = true;
+  ScopedSeam<PlatformInfo> use_info(info);
+  AudioMgr audio(std::make_unique<RecordingAudioBackend>());
+  audio.start();
+  c->soundscape->advance(*c, 0.016, 1.0);
+  ASSERT_TRUE(c->soundscape->pending());
   c->bind_world(ScreensHarness::game_data(), a.sim);
-  EXPECT_TRUE(c->_soundscape_playing);
+  EXPECT_TRUE(c->soundscape->pending());
   c->bind_world(ScreensHarness::game_data(), b.sim);
-  EXPECT_FALSE(c->_soundscape_playing);
+  EXPECT_FALSE(c->soundscape->pending());
 }
 
 TEST_F(WorldCanvasTest, ThemeFromTheUserArguments) {

@@ -609,6 +609,181 @@ TEST_F(WorldRoutesTest, ThreatZonesTravelLineAndTargetLabel) {
   }
 }
 
+// Some pixel of `img` within 2 pixels of `at` is near `want` (antialiased lines blend a little).
+static bool near_colour(const QImage& img, QPointF at, const QColor& want, int tolerance = 40) {
+  for (int dy = -2; dy <= 2; ++dy) {
+    for (int dx = -2; dx <= 2; ++dx) {
+      const QPoint q = at.toPoint() + QPoint(dx, dy);
+      if (!img.rect().contains(q)) continue;
+      const QColor c = img.pixelColor(q);
+      if (c.alpha() > 120 && std::abs(c.red() - want.red()) <= tolerance &&
+          std::abs(c.green() - want.green()) <= tolerance && std::abs(c.blue() - want.blue()) <= tolerance)
+        return true;
+    }
+  }
+  return false;
+}
+
+// A light warm stroke within a pixel of `at`.
+static bool warm(const QImage& img, QPointF at) {
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      const QColor c = img.pixelColor(at.toPoint() + QPoint(dx, dy));
+      if (c.alpha() > 120 && c.red() > 150 && c.red() > c.green() && c.green() > c.blue()) return true;
+    }
+  }
+  return false;
+}
+
+// Whether `img` differs from `base` up and to the right of `c`, between radii r0 and r1.
+static bool changed_beyond(const QImage& img, const QImage& base, QPointF c, double r0, double r1) {
+  for (int y = static_cast<int>(c.y() - r1); y <= c.y(); ++y) {
+    for (int x = static_cast<int>(c.x()); x <= c.x() + r1; ++x) {
+      const double r = std::hypot(x + 0.5 - c.x(), y + 0.5 - c.y());
+      if (r > r0 && r < r1 && img.rect().contains(x, y) && img.pixel(x, y) != base.pixel(x, y)) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(WorldRoutesTest, TideMarksFollowTheStageOnOwnedTownsOnly) {
+  // Towns of a faction without art, so no sprite hides the marks.
+  RouteWorld w(30, 20, {2, 2});
+  for (const auto& [cell, owner] : {std::pair{Cell{10, 8}, 0}, std::pair{Cell{18, 8}, 1}, std::pair{Cell{10, 14}, -1}}) {
+    MapObject& town = w.object(cell, "CASTLE");
+    town.faction_id = "NO_SUCH_FACTION";
+    if (owner >= 0) town.owner_id = owner;
+  }
+  w.sim.enable_tide = true;
+  w.sim.game_day = 5;
+  WorldMapCanvas& cv = canvas(w.sim, 1280, 720);
+  cv.mobile_minimap_open = false;
+  const double eff = cv._eff();
+  struct Stage {
+    bool critical;
+    int days_left;
+    int cleared_day;
+    TideStage want;
+  } stages[] = {{false, 0, -1, TideStage::QUIET},
+                {true, 0, -1, TideStage::WARNING},
+                {true, WorldTurnSim::TIDE_DURATION_DAYS, -1, TideStage::OUTBREAK},
+                {true, 3, -1, TideStage::ACTIVE},
+                {true, 0, 5, TideStage::CLEARED}};
+  for (const char* theme : {"silicon_v4", "star_v3"}) {
+    cv.overworld_theme = theme;
+    w.sim.tide_critical_reached = false;
+    const QImage quiet = draw_pass(cv);
+    for (const Stage& s : stages) {
+      w.sim.tide_critical_reached = s.critical;
+      w.sim.tide_active_days_left = s.days_left;
+      w.sim.tide_cleared_day = s.cleared_day;
+      ASSERT_EQ(w.sim.tide_stage(), s.want);
+      const QImage img = draw_pass(cv);
+      for (const Cell cell : {Cell{10, 8}, Cell{18, 8}, Cell{10, 14}}) {
+        const bool owned = cell != Cell{10, 14};
+        const QPointF c = cv._cell_center(cell);
+        const std::string at = std::string(theme) + " " + tide_stage_name(s.want) + " " + cell_key(cell);
+        const bool warning = owned && s.want == TideStage::WARNING;
+        EXPECT_EQ(near_colour(img, c + QPointF(0, -0.58 * eff), QColor("#E9C982")), warning) << at;
+        // The rim arcs (light peach over the town's shadow): radius 0.75 on the outbreak's first
+        // day, 0.64 after.
+        const QPointF rim(std::cos(0.68), std::sin(0.68));
+        EXPECT_EQ(warm(img, c + rim * 0.75 * eff), owned && s.want == TideStage::OUTBREAK) << at;
+        EXPECT_EQ(warm(img, c + rim * 0.64 * eff), owned && s.want == TideStage::ACTIVE) << at;
+        // The rift up and to the right, 0.52 wide on the first day and 0.4 after: seen where it
+        // reaches past the disc.
+        EXPECT_EQ(changed_beyond(img, quiet, c, 0.75 * eff + 3, 1.1 * eff), owned && s.want == TideStage::OUTBREAK) << at;
+        EXPECT_EQ(changed_beyond(img, quiet, c, 0.64 * eff + 6, 1.1 * eff),
+                  owned && (s.want == TideStage::OUTBREAK || s.want == TideStage::ACTIVE)) << at;
+        // The cleared tide's check badge.
+        const QPointF badge = c + QPointF(0.46, -0.39) * eff + QPointF(0, -0.6 * 0.11 * eff);
+        EXPECT_EQ(near_colour(img, badge, QColor("#143A34"), 12), owned && s.want == TideStage::CLEARED) << at;
+      }
+    }
+  }
+}
+
+TEST_F(WorldRoutesTest, StarFerryDockAndPortalAreOneTileProps) {
+  for (const char* type : {"FERRY", "PORTAL"}) {
+    RouteWorld w(30, 20, {2, 2});
+    WorldMapCanvas& cv = canvas(w.sim, 1280, 720, false, "star_v3");
+    cv.mobile_minimap_open = false;
+    const QImage bare = draw_pass(cv);
+    w.object({12, 9}, type).destination = Cell{20, 9};
+    const QImage with = draw_pass(cv);
+    // What the site adds covers the square of one tile round its cell's centre.
+    QRect changed;
+    for (int y = 0; y < with.height(); ++y)
+      for (int x = 0; x < with.width(); ++x)
+        if (with.pixel(x, y) != bare.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    const QPointF c = cv._cell_center({12, 9});
+    const double eff = cv._eff();
+    ASSERT_FALSE(changed.isEmpty()) << type;
+    EXPECT_GE(changed.left(), c.x() - eff / 2 - 1) << type;
+    EXPECT_LE(changed.right(), c.x() + eff / 2 + 1) << type;
+    EXPECT_GE(changed.top(), c.y() - eff / 2 - 1) << type;
+    EXPECT_LE(changed.bottom(), c.y() + eff / 2 + 1) << type;
+    EXPECT_GT(changed.width(), eff * 0.6) << type;
+  }
+}
+
+TEST_F(WorldRoutesTest, SanctumBannerStandsAwayFromTheGoal) {
+  auto preview = [](WorldMapCanvas& cv, Cell goal) {
+    RoutePlan plan;
+    plan.reachable = true;
+    for (int x = cv.world_sim->get_hero_cell(0).c + 1; x <= goal.c; ++x) plan.path.push_back(Cell{x, goal.r});
+    cv._set_route_plan(goal, plan);
+  };
+  struct Case {
+    int canvas_w;
+    Cell goal;
+    bool minimap;
+    double inset_left, inset_top;
+    double want_w, want_left, want_top;
+  } cases[] = {
+      {1280, {6, 6}, false, 0, 0, 412, 1280 - 412 - 12, 12},   // goal on the left: banner on the right
+      {1280, {20, 6}, false, 0, 0, 412, 12, 12},               // goal on the right: banner on the left
+      {1280, {6, 6}, true, 0, 0, 412, 12, 12},                 // beside the open minimap: left
+      {800, {14, 6}, false, 40, 64, 288, 40, 64},              // 0.36 of the width; the HUD's insets
+      {300, {2, 6}, false, 0, 0, 140, 300 - 140 - 12, 12},     // never under 140
+  };
+  for (const Case& k : cases) {
+    RouteWorld w(30, 14, {1, 6});
+    w.object({k.goal.c, k.goal.r}, "SANCTUM");
+    WorldMapCanvas& cv = canvas(w.sim, k.canvas_w, 600);
+    cv.mobile_minimap_open = k.minimap;
+    cv.hud_insets = {k.inset_top, 0, 0, k.inset_left};
+    preview(cv, k.goal);
+    const QImage img = draw_pass(cv);
+    const QRectF r = cv._sanctum_banner_rect();
+    ASSERT_FALSE(r.isEmpty()) << k.canvas_w;
+    EXPECT_DOUBLE_EQ(r.width(), k.want_w) << k.canvas_w;
+    EXPECT_NEAR(r.left(), k.want_left, 0.51) << k.canvas_w << " goal " << cell_key(k.goal);
+    EXPECT_DOUBLE_EQ(r.top(), k.want_top) << k.canvas_w;
+    const QImage art = AssetStore::instance().image(WorldMapCanvas::SANCTUM_BANNER).image;
+    ASSERT_FALSE(art.isNull());
+    EXPECT_NEAR(r.height(), std::round(k.want_w * art.height() / art.width()) + 35, 0.01);
+    // The border and the dark strip under the art.
+    EXPECT_TRUE(near_colour(img, QPointF(r.left() + 0.5, r.center().y()), QColor("#C4A0F1"), 30)) << k.canvas_w;
+    EXPECT_TRUE(near_colour(img, QPointF(r.left() + 4, r.bottom() - 4), QColor("#101020"), 8)) << k.canvas_w;
+  }
+  // No banner for a cleared or fogged sanctum, or another goal.
+  RouteWorld w(30, 14, {1, 6});
+  w.object({8, 9}, "MINE");
+  w.object({8, 6}, "SANCTUM");
+  WorldMapCanvas& cv = canvas(w.sim, 1280, 600);
+  preview(cv, {8, 6});
+  EXPECT_FALSE(cv._sanctum_banner_rect().isEmpty());
+  w.sim.map_objects.at(Cell{8, 6})->cleared = true;
+  EXPECT_TRUE(cv._sanctum_banner_rect().isEmpty());
+  w.sim.map_objects.at(Cell{8, 6})->cleared = false;
+  w.hide({8, 6});
+  EXPECT_TRUE(cv._sanctum_banner_rect().isEmpty());
+  w.reveal({8, 6});
+  preview(cv, {8, 9});
+  EXPECT_TRUE(cv._sanctum_banner_rect().isEmpty());
+}
+
 TEST_F(WorldRoutesTest, TutorialTargetsMapBackOntoTheirCells) {
   RouteWorld w(30, 20, {4, 4});
   w.object({9, 6}, "FERRY").destination = Cell{15, 6};

@@ -263,6 +263,34 @@ SoundRef AudioMgr::_load_sfx(const std::string& stem) {
   return sound;
 }
 
+bool AudioMgr::load_bed(const std::string& stem) { return _ready() && !stem.empty() && _load_sfx(stem) != nullptr; }
+
+void AudioMgr::set_bed(int slot, const std::string& stem, double db) {
+  if (!_ready() || slot < 0 || slot >= BED_SLOTS) return;
+  const int voice = AudioMixer::BED + slot;
+  if (stem.empty()) {
+    if (_backend->is_playing(voice)) _backend->stop(voice);
+    _backend->set_volume_db(voice, AudioMixer::SILENT_DB);
+    return;
+  }
+  const double level = db == db ? std::clamp(db, AudioMixer::SILENT_DB, 0.0) : AudioMixer::SILENT_DB;
+  const SoundRef current = _backend->stream(voice);
+  if (current && current->stem == stem && _backend->is_playing(voice)) {
+    _backend->set_volume_db(voice, level);
+    return;
+  }
+  SoundRef sound = _load_sfx(stem);
+  if (!sound) return;
+  _backend->set_stream(voice, sound);
+  _backend->set_loop(voice, true);
+  _backend->set_volume_db(voice, level);
+  _backend->play(voice, 0.0);
+}
+
+bool AudioMgr::bed_playing(int slot) const {
+  return _ready() && slot >= 0 && slot < BED_SLOTS && _backend->is_playing(AudioMixer::BED + slot);
+}
+
 void AudioMgr::_pulse(int ms) { Haptics::current().vibrate(ms); }
 
 void AudioMgr::_haptic(std::string_view kind) {

@@ -61,6 +61,15 @@ class AudioMgr : public QObject {
   void play_sfx(const std::string& kind, double trim_db = 0.0, double pitch = 1.0);
   double sfx_gain() const;
 
+  // Looping beds of ambient sound on their own voices, beside the effects. `stem` is a file of
+  // SFX_DIR; an empty stem stops the slot. A bed already playing in its slot only takes the level.
+  static constexpr int BED_SLOTS = AudioMixer::BED_VOICES;
+  bool beds_ready() const { return _ready(); }
+  // Whether the bed's file loads (read once, kept like the effects).
+  bool load_bed(const std::string& stem);
+  void set_bed(int slot, const std::string& stem, double db);
+  bool bed_playing(int slot) const;
+
   void set_volume(double vol);
   void set_bgm_volume(double vol);
   void set_sfx_volume(double vol);

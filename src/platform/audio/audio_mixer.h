@@ -11,12 +11,15 @@ namespace qdr {
 
 class AudioMixer {
  public:
-  // Voices: the two decks' main tracks, their layer voices (two a deck), eight effects.
+  // Voices: the two decks' main tracks, their layer voices (two a deck), eight effects and two
+  // looping beds of ambient sound.
   static constexpr int DECK_MAIN = 0;   // + deck
   static constexpr int DECK_LAYER = 2;  // + deck * 2 + layer
   static constexpr int SFX = 6;         // + voice
   static constexpr int SFX_VOICES = 8;
-  static constexpr int VOICE_COUNT = SFX + SFX_VOICES;
+  static constexpr int BED = SFX + SFX_VOICES;  // + slot
+  static constexpr int BED_VOICES = 2;
+  static constexpr int VOICE_COUNT = BED + BED_VOICES;
   static constexpr int TONE_RATE = 22050;
   // 0.25 seconds of the tone stream.
   static constexpr int TONE_BUFFER_FRAMES = TONE_RATE / 4;

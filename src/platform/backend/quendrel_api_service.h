@@ -91,7 +91,9 @@ class QuendrelApi : public QObject {
   static ojson conflict_profile_of(const GatewayResult& result);
   void clear_cached_auth();
   QCoro::Task<GatewayResult> sign_out_oauth();
-  QCoro::Task<GatewayResult> delete_account();
+  // `on_forgotten` runs once the account is forgotten here, before the anonymous sign-in that
+  // follows (so what the device keeps of the old account can go before anything syncs it).
+  QCoro::Task<GatewayResult> delete_account(std::function<void()> on_forgotten = {});
   QCoro::Task<GatewayResult> update_profile(std::string new_name = "", std::string new_email = "");
   std::string auth_file_path() const;
 

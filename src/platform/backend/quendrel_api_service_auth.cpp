@@ -170,7 +170,7 @@ QCoro::Task<GatewayResult> QuendrelApi::sign_out_oauth() {
   co_return co_await sign_in();
 }
 
-QCoro::Task<GatewayResult> QuendrelApi::delete_account() {
+QCoro::Task<GatewayResult> QuendrelApi::delete_account(std::function<void()> on_forgotten) {
   if (!can_manage_account()) co_return GatewayResult::failure("linked_account_required");
   std::weak_ptr<char> life = _life;
   ojson req = ojson::object();
@@ -178,6 +178,7 @@ QCoro::Task<GatewayResult> QuendrelApi::delete_account() {
   GatewayResult result = co_await call_tars("deleteAccount", std::move(req));
   if (life.expired() || !result.ok) co_return result;
   clear_cached_auth();
+  if (on_forgotten) on_forgotten();
   (void)co_await sign_in();
   co_return result;
 }

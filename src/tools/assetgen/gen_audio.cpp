@@ -708,8 +708,87 @@ void generate_effects(AssetWriter& w) {
   }
 }
 
+// The world map's ambient beds: short seamless loops (tails wrap to the start), quiet and steady.
+void generate_beds(AssetWriter& w) {
+  constexpr double LOOP = 3.0;
+  // Overlapping swells of coloured noise, so the level never dips at a seam.
+  auto wash = [](StereoBuffer& b, Rng& r, double amp, double bright, double every) {
+    for (double t = 0.0; t < LOOP; t += every) noise(b, r, t, 2.0 * every, amp, bright, 0.0, every, r.randf() - 0.5);
+  };
+  const std::vector<Effect> beds = {
+      {"ice", LOOP, [&](StereoBuffer& b, Rng& r) {
+         wash(b, r, 0.22, 0.8, 0.5);
+         for (int n : {84, 91}) {
+           ToneSpec s = spec(midi_hz(n), midi_hz(n), 0.025, 0.0);
+           s.attack = 1.0;
+           s.release = 1.0;
+           s.vibrato_hz = 0.4;
+           s.vibrato_depth = 0.004;
+           tone(b, 0.0, LOOP, s);
+         }
+       }},
+      {"grove", LOOP, [&](StereoBuffer& b, Rng& r) {
+         wash(b, r, 0.2, 0.35, 0.5);
+         for (double t : {0.4, 1.7, 2.3}) {
+           const double f = 2400 + 500 * r.randf();
+           tone(b, t, 0.09, spec(f, f * 1.3, 0.05, 0.05));
+           tone(b, t + 0.12, 0.08, spec(f * 1.1, f * 0.9, 0.04, 0.05));
+         }
+       }},
+      {"dust", LOOP, [&](StereoBuffer& b, Rng& r) { wash(b, r, 0.3, 0.12, 0.75); }},
+      {"void", LOOP, [&](StereoBuffer& b, Rng& r) {
+         for (double f : {55.0, 82.5, 110.5}) {
+           ToneSpec s = spec(f, f, 0.16, 0.0, Wave::SINE, 3);
+           s.attack = 1.0;
+           s.release = 1.0;
+           s.vibrato_hz = 1.0 / LOOP;
+           s.vibrato_depth = 0.01;
+           tone(b, 0.0, LOOP, s);
+         }
+         wash(b, r, 0.06, 0.05, 1.0);
+       }},
+      {"surf", LOOP, [&](StereoBuffer& b, Rng& r) {
+         wash(b, r, 0.08, 0.3, 0.5);
+         noise(b, r, 0.0, 1.6, 0.4, 0.45, 0.0, 0.7, -0.3);
+         noise(b, r, 1.5, 1.6, 0.35, 0.45, 0.0, 0.7, 0.3);
+       }},
+      {"city", LOOP, [&](StereoBuffer& b, Rng& r) {
+         for (double f : {60.0, 120.0, 180.0}) {
+           ToneSpec s = spec(f, f, f < 100 ? 0.14 : 0.05, 0.0, Wave::SINE);
+           s.attack = 1.0;
+           s.release = 1.0;
+           tone(b, 0.0, LOOP, s);
+         }
+         wash(b, r, 0.12, 0.2, 0.5);
+         for (double t : {0.3, 1.9}) tone(b, t, 0.25, spec(880, 880, 0.025, 0.2));
+       }},
+      {"mill", LOOP, [&](StereoBuffer& b, Rng& r) {
+         ToneSpec hum = spec(98, 98, 0.12, 0.0, Wave::SINE, 4);
+         hum.attack = 1.0;
+         hum.release = 1.0;
+         tone(b, 0.0, LOOP, hum);
+         for (int i = 0; i < 6; ++i) metal(b, i * 0.5, i % 2 ? 310 : 260, 0.12, 0.05);
+         wash(b, r, 0.06, 0.5, 0.5);
+       }},
+  };
+  int serial = 0x5742;
+  for (const Effect& e : beds) {
+    StereoBuffer b(SFX_RATE, std::llround(e.seconds * SFX_RATE), true);
+    Rng rng(static_cast<uint64_t>(++serial));
+    e.fx(b, rng);
+    b.normalize(0.7f);
+    const std::string bytes = encode_ogg_vorbis(b.interleaved(), b.rate, MUSIC_QUALITY, serial);
+    if (bytes.empty()) {
+      std::fprintf(stderr, "cannot encode the %s bed\n", e.stem);
+      continue;
+    }
+    w.write_bytes(QString("audio/sfx/sfx_world_%1.ogg").arg(e.stem), to_bytes(bytes));
+  }
+}
+
 }  // namespace
 
+QDR_ASSET_GENERATOR("audio_beds", generate_beds);
 QDR_ASSET_GENERATOR("audio_music", generate_music);
 QDR_ASSET_GENERATOR("audio_sfx", generate_effects);
 

@@ -2,6 +2,7 @@
 // colours, one accent per skill family.
 
 #include <QLinearGradient>
+#include <QPainterPath>
 #include <QRadialGradient>
 #include <QRegularExpression>
 
@@ -234,7 +235,60 @@ void write_relics(AssetWriter& w) {
   }
 }
 
+// The two sign-in marks of the account page: an apple silhouette in black on a transparent
+// canvas with margins (the page crops it to its opaque area) and a four-colour "G" ring.
+void write_sign_in_marks(AssetWriter& w) {
+  {
+    QImage img = blank(96, 96);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath body;
+    body.moveTo(48, 34);
+    body.cubicTo(40, 28, 22, 28, 20, 48);
+    body.cubicTo(18, 66, 32, 84, 40, 84);
+    body.cubicTo(44, 84, 45, 82, 48, 82);
+    body.cubicTo(51, 82, 52, 84, 56, 84);
+    body.cubicTo(64, 84, 76, 70, 78, 60);
+    body.cubicTo(70, 56, 68, 44, 74, 38);
+    body.cubicTo(68, 30, 56, 28, 48, 34);
+    body.closeSubpath();
+    QPainterPath bite;
+    bite.addEllipse(QPointF(82, 50), 9, 11);
+    p.fillPath(body.subtracted(bite), QColor("#000000"));
+    QPainterPath leaf;
+    leaf.moveTo(48, 30);
+    leaf.cubicTo(48, 20, 54, 12, 62, 12);
+    leaf.cubicTo(62, 22, 56, 30, 48, 30);
+    p.fillPath(leaf, QColor("#000000"));
+    p.end();
+    w.write_image("ui/icon_apple_black.png", img);
+  }
+  {
+    QImage img = blank(96, 96);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF ring(14, 14, 68, 68);
+    QPen pen;
+    pen.setWidthF(15);
+    pen.setCapStyle(Qt::FlatCap);
+    struct Arc {
+      const char* color;
+      int start, span;  // degrees, counter-clockwise from three o'clock
+    };
+    const Arc arcs[] = {{"#EA4335", 40, 100}, {"#FBBC05", 140, 70}, {"#34A853", 210, 110}, {"#4285F4", 320, 40}};
+    for (const Arc& a : arcs) {
+      pen.setColor(QColor(a.color));
+      p.setPen(pen);
+      p.drawArc(ring, a.start * 16, a.span * 16);
+    }
+    p.fillRect(QRectF(48, 41, 34, 14), QColor("#4285F4"));
+    p.end();
+    w.write_image("ui/icon_google_color.png", img);
+  }
+}
+
 void generate_ui_icons(AssetWriter& w) {
+  write_sign_in_marks(w);
   write_skill_icons(w);
   write_siege_drone(w);
   write_protocol_icons(w);

@@ -247,6 +247,39 @@ QImage rift() {
   return im;
 }
 
+// The tide's rift beside a town: a glowing fissure with a swirl of heat round it.
+QImage tide_rift(int S = 128) {
+  QImage im = canvas(S, S);
+  QPainter p(&im);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const QPointF c(S * 0.5, S * 0.54);
+  halo(p, c, S * 0.46, QColor("#F97316"), 0.42);
+  p.setBrush(Qt::NoBrush);
+  for (int k = 0; k < 3; ++k) {
+    p.setPen(QPen(QColor("#FDBA74").darker(100 + 25 * k), 2.2 - 0.5 * k, Qt::SolidLine, Qt::RoundCap));
+    const double r = S * (0.2 + 0.09 * k);
+    p.drawArc(QRectF(c.x() - r, c.y() - r * 0.62, 2 * r, 2 * r * 0.62), (30 + 70 * k) * 16, 150 * 16);
+  }
+  QPainterPath crack;
+  crack.moveTo(c + QPointF(-S * 0.05, -S * 0.36));
+  for (int i = 1; i < 6; ++i)
+    crack.lineTo(c + QPointF((i % 2 ? 1 : -1) * S * (0.05 + 0.03 * rnd(i, 0, 73u)), -S * 0.36 + i * S * 0.12));
+  crack.lineTo(c + QPointF(S * 0.03, S * 0.36));
+  for (int i = 5; i >= 1; --i)
+    crack.lineTo(c + QPointF((i % 2 ? 1 : -1) * S * (0.05 + 0.03 * rnd(i, 0, 73u)) + S * 0.07, -S * 0.36 + i * S * 0.12));
+  crack.closeSubpath();
+  p.setBrush(QColor("#3B0A0A"));
+  p.setPen(QPen(QColor("#FB923C"), 2.0));
+  p.drawPath(crack);
+  p.setPen(QPen(QColor("#FEF3C7"), 1.0));
+  p.drawLine(c + QPointF(S * 0.01, -S * 0.3), c + QPointF(S * 0.05, S * 0.3));
+  for (int i = 0; i < 6; ++i) {
+    const QPointF at = c + QPointF((rnd(i, 1, 79u) - 0.5) * S * 0.7, (rnd(i, 2, 79u) - 0.5) * S * 0.7);
+    halo(p, at, S * 0.035, QColor("#FDE68A"), 0.9);
+  }
+  return im;
+}
+
 // ---- citadels, sanctum, landmarks ----
 
 QImage citadel(const Faction& f, int S = 256) {
@@ -613,7 +646,48 @@ QImage ship(int S) {
   return im;
 }
 
+// A road ribbon: its cross-section runs down the picture (soft shoulders, white kerbs, a dark
+// deck with grit, a dashed cyan centre line), its pattern along the picture and repeats across.
+QImage road_ribbon(bool bridge) {
+  const int W = 128, H = 32;
+  QImage im(W, H, QImage::Format_ARGB32);
+  for (int y = 0; y < H; ++y) {
+    const double v = (y + 0.5) / H;
+    const double edge = std::min(v, 1.0 - v);  // 0 at the rims, 0.5 in the middle
+    for (int x = 0; x < W; ++x) {
+      const double u = (x + 0.5) / W;
+      const double grit = ((hash3(static_cast<uint32_t>(x), static_cast<uint32_t>(y), bridge ? 91u : 37u) & 255u) / 255.0 - 0.5);
+      double r, g, b, a = 1.0;
+      if (edge < 0.07) {
+        // Shoulder: fades into the ground.
+        r = 0.16, g = 0.2, b = 0.24;
+        a = edge / 0.07 * 0.75;
+      } else if (edge < 0.16) {
+        // Kerb (bridge: the railing), lit along its top.
+        const double lit = bridge ? 0.86 : 0.8;
+        r = lit * 0.92, g = lit * 0.97, b = lit;
+        if (!bridge && std::fmod(u * 8.0, 1.0) < 0.5) r *= 0.82, g *= 0.86, b *= 0.9;
+      } else {
+        // Deck.
+        r = 0.2 + 0.03 * grit, g = 0.26 + 0.03 * grit, b = 0.32 + 0.03 * grit;
+        if (bridge && std::fmod(u * 8.0, 1.0) < 0.12) r *= 0.7, g *= 0.7, b *= 0.72;  // plank seams
+        if (edge > 0.455) {
+          const bool dash = bridge || std::fmod(u * 2.0, 1.0) < 0.55;
+          if (dash) r = 0.55, g = 0.95, b = 1.0;
+        }
+      }
+      im.setPixel(x, y, qRgba(std::clamp(static_cast<int>(r * 255 + 0.5), 0, 255),
+                              std::clamp(static_cast<int>(g * 255 + 0.5), 0, 255),
+                              std::clamp(static_cast<int>(b * 255 + 0.5), 0, 255),
+                              std::clamp(static_cast<int>(a * 255 + 0.5), 0, 255)));
+    }
+  }
+  return im;
+}
+
 void generate_world(AssetWriter& w) {
+  w.write_image("silicon_map/roads/road_ribbon_v4.png", road_ribbon(false));
+  w.write_image("silicon_map/roads/bridge_ribbon_v4.png", road_ribbon(true));
   w.write_image("silicon_map/terrain/terrain_atlas_v4.jpg", terrain_atlas(), 90);
   w.write_image("star_map/nebula.jpg", nebula(), 88);
   // Mountains by look.
@@ -639,6 +713,7 @@ void generate_world(AssetWriter& w) {
   w.write_image("landmarks/travel/ferry_dock.png", dock(160));
   w.write_image("landmarks/world/wild_barracks.png", structure(160, QColor("#7C6A58"), QColor("#EF4444"), 1));
   w.write_image("landmarks/world/ancient_shrine.png", structure(160, QColor("#8A94A6"), QColor("#67E8F9"), 2));
+  w.write_image("landmarks/world/tide_rift.png", tide_rift());
   w.write_image("landmarks/sites/syn.png", structure(160, QColor("#7D8597"), QColor("#F59E0B"), 5));
   w.write_image("world_tiles/obelisk.png", structure(160, QColor("#6B7280"), QColor("#93C5FD"), 3));
   w.write_image("world_tiles/vault.png", structure(160, QColor("#6B6F80"), QColor("#FACC15"), 4));

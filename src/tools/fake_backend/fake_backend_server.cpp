@@ -1,10 +1,13 @@
 #include "tools/fake_backend/fake_backend_server.h"
+
+#include <QString>
 #include "tools/fake_backend/fake_backend_replies.h"
 
 #include <algorithm>
 
 #include <QDateTime>
 #include <QHostAddress>
+#include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -439,7 +442,10 @@ ojson FakeBackendServer::_dispatch(const Request& r, int64_t& tars_ret) {
   if (fn == "updateProfile") {
     std::string name = read_str(req, "displayName");
     std::string mail = read_str(req, "email");
-    if (name.size() > 24 || (!mail.empty() && mail.find('@') == std::string::npos)) return base_code(-400);
+    // Names count in characters (code points), 2 to 20, as the account page counts them.
+    const qsizetype chars = QString::fromStdString(name).toUcs4().size();
+    if ((!name.empty() && (chars < 2 || chars > 20)) || (!mail.empty() && mail.find('@') == std::string::npos))
+      return base_code(-400);
     if (!read_obj(_store["accounts"], std::to_string(uid))) return base_code(-401);
     ojson& a = _account(uid);
     if (!name.empty()) a["displayName"] = name;

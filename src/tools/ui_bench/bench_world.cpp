@@ -1,6 +1,7 @@
 // qdr-ui-bench world-frame: the world map canvas at 1080p on a seeded campaign. Scenarios: full
 // (the whole pass), pan (520 units a second), tick (an ambient repaint alone), reveal (the fog
-// update of nine new cells alone) and bind (binding with the ground bake).
+// update of nine new cells alone), bind (binding with the ground bake and the roads), roads_bind
+// (the road network alone) and sample (one soundscape sample of the view).
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include "tools/ui_bench/ui_bench.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/world/world_map_canvas.h"
+#include "ui/world/world_soundscape.h"
 
 namespace qdr::uibench {
 
@@ -31,7 +33,7 @@ namespace {
 
 constexpr const char* USAGE =
     "[--size P] [--seed S] [--theme T] [--zoom Z] [--width W --height H] [--frames N] [--png FILE] "
-    "[--scenario full|pan|tick|reveal|bind|route|collapse|route_card|water_crossing|minimap|tap|long_press]";
+    "[--scenario full|pan|tick|reveal|bind|roads_bind|sample|route|collapse|route_card|water_crossing|minimap|tap|long_press]";
 
 std::string zoom_text(double z) {
   char buf[32];
@@ -85,8 +87,9 @@ int world_frame(const std::vector<std::string>& args) {
     bad("--zoom must lie in 0.65..3.5");
   if (w < 320 || w > 7680 || h < 240 || h > 4320) bad("--width and --height must give 320x240 .. 7680x4320");
   if (frames < 1) bad("--frames must be at least 1");
-  static const char* const SCENARIOS[] = {"full", "pan", "tick", "reveal", "bind", "route", "collapse",
-                                          "route_card", "water_crossing", "minimap", "tap", "long_press"};
+  static const char* const SCENARIOS[] = {"full", "pan", "tick", "reveal", "bind", "roads_bind", "sample", "route",
+                                          "collapse", "route_card", "water_crossing", "minimap", "tap",
+                                          "long_press"};
   if (!only.empty() && std::none_of(std::begin(SCENARIOS), std::end(SCENARIOS), [&](const char* n) { return only == n; }))
     bad("--scenario is not one of the world-frame scenarios");
 
@@ -205,6 +208,29 @@ int world_frame(const std::vector<std::string>& args) {
         ms.push_back(ms_since(t));
       }
       print_scenario("bind", {{"theme", theme}, {"zoom", zoom_text(z0)}}, ms);
+    }
+    if (want("roads_bind") && theme == "silicon_v4") {
+      std::vector<double> ms;
+      for (int i = 0; i < std::min(frames, 20); ++i) {
+        QElapsedTimer t;
+        t.start();
+        canvas._build_silicon_road_splines();
+        ms.push_back(ms_since(t));
+      }
+      print_scenario("roads_bind", {{"theme", theme}, {"zoom", zoom_text(z0)}}, ms);
+    }
+    if (want("sample")) {
+      frame_at(canvas, z0);
+      std::vector<double> ms;
+      size_t beds = 0;
+      for (int i = 0; i < frames; ++i) {
+        QElapsedTimer t;
+        t.start();
+        beds += WorldSoundscape::sample(canvas).size();
+        ms.push_back(ms_since(t));
+      }
+      if (beds == 0) std::fprintf(stderr, "world-frame: the sampled view is silent\n");
+      print_scenario("sample", {{"theme", theme}, {"zoom", zoom_text(z0)}}, ms);
     }
     frame_at(canvas, z0);
     world_route_scenarios(canvas, sim, frames, target, theme, zoom_text(z0), want);

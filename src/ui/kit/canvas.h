@@ -72,6 +72,11 @@ class Canvas {
 
   // Renders `mesh` with `texture` without caching.
   static BakedMesh render_mesh(const QImage& texture, const Mesh& mesh);
+  // Draws `mesh` with `texture` in one pass straight into the painter's picture (bilinear texels
+  // times the vertex colours, blended over; edges shared by two triangles are filled once), or
+  // through the bake above when the painter is not on a plain picture. Costs per covered pixel,
+  // so thousands of thin triangles (road ribbons) stay cheap.
+  static void render_mesh(QPainter& p, const QImage& texture, const Mesh& mesh);
   // The bake of (sprite_key, step); `build` runs only on a miss. The reference stays valid until
   // the next bake_mesh call or clear_caches().
   static const BakedMesh& bake_mesh(const QString& sprite_key, int step, const QImage& texture,

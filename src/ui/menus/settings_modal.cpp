@@ -134,9 +134,8 @@ void SettingsModal::_start() {
   _mobile = PlatformInfo::current().is_mobile();
   _build_card();
   _build_general();
-  _build_placeholder("HOME", "UI_SET_TAB_ACCOUNT");
-  _build_placeholder("SUPPORT", "UI_SET_TAB_ABOUT");
-  _build_placeholder("DIAGNOSTICS", "UI_SET_TAB_ABOUT");
+  _build_account(_page_scroll->widget());
+  _build_support(_page_scroll->widget());
   _feedback = FeedbackModal::embed(_content, [this] { _close_self(); });
   _content_col->addWidget(_feedback, 1);
   connect(_feedback, &FeedbackKeyboardOverlay::keyboard_inset_changed, this, [this](double inset) {
@@ -275,6 +274,7 @@ void SettingsModal::_build_card() {
   _page_scroll->setFocusPolicy(Qt::NoFocus);
   _page_scroll->setWidgetResizable(true);
   _page_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _page_scroll->setVerticalScrollBar(new settings_ui::ThinScrollBar(_page_scroll));
   _page_scroll->viewport()->setAutoFillBackground(false);
   auto* pages = new QWidget;
   pages->setAutoFillBackground(false);
@@ -498,26 +498,12 @@ void SettingsModal::_build_general() {
   });
   game_col->addWidget(_tutorial_btn, 0, Qt::AlignLeft);
 
-  // Storage: the clear-cache row's action comes with the support page.
+  // Storage.
   auto [store_card, store_col] = add_card("UI_SET_GROUP_STORAGE");
-  _clear_cache_row = _settings_row({});
-  _clear_cache_row->setParent(store_card);
-  _clear_cache_row->setObjectName("SettingsClearCache");
-  store_col->addWidget(_clear_cache_row);
-  static_cast<QVBoxLayout*>(page->layout())->addStretch(1);
-}
-
-void SettingsModal::_build_placeholder(const QString& key, const char* heading_key) {
-  QWidget* page = _new_page(key);
-  QLabel* h = _account_section_heading(page);
-  auto [panel, col] = _make_sub_card(SUB_CARD_ACCENT);
-  panel->setParent(page);
-  page->layout()->addWidget(panel);
-  QLabel* text = plain_label(panel, _mobile ? 17 : 14, QColor("#CBD5E1"));
-  text->setWordWrap(true);
-  col->addWidget(text);
-  _placeholder_texts[key] = text;
-  _placeholder_headings[key] = {h, heading_key};
+  _btn_cache = _settings_row([this] { _on_clear_cache(); });
+  _btn_cache->setParent(store_card);
+  _btn_cache->setObjectName("SettingsClearCache");
+  store_col->addWidget(_btn_cache);
   static_cast<QVBoxLayout*>(page->layout())->addStretch(1);
 }
 
@@ -616,8 +602,8 @@ void SettingsModal::_refresh_texts() {
   }
   _close->setText(QString::fromUtf8("\xE2\x9C\x95 ") + tr_key("UI_CLOSE"));
   _refresh_general_texts();
-  for (auto& [key, text] : _placeholder_texts) text->setText(tr_key("UI_SET_PAGE_SOON"));
-  for (auto& [key, h] : _placeholder_headings) h.first->setText(tr_key(h.second));
+  _refresh_account_texts();
+  _refresh_support_texts();
 }
 
 void SettingsModal::_refresh_general_texts() {
@@ -626,23 +612,13 @@ void SettingsModal::_refresh_general_texts() {
   _lang_caption->setText(tr_key("UI_SET_LANG"));
   _refresh_speed_text();
   _tutorial_btn->setText(QString::fromUtf8("\xE2\x97\x88 ") + tr_key("UI_SET_TUTORIAL"));
-  _clear_cache_row->setText(tr_key("UI_SET_CLEAR_CACHE"));
+  _btn_cache->setText(tr_key("UI_SET_CLEAR_CACHE"));
 }
 
 void SettingsModal::_refresh_speed_text() {
   ThermalGuard* g = ThermalGuard::instance();
   const double speed = g ? g->battle_speed() : 1.0;
   _speed_btn->setText(QString("%1: %2").arg(tr_key("UI_SET_BATTLE_SPEED"), speed >= 1.5 ? "2x" : "1x"));
-}
-
-void SettingsModal::_refresh_account_ui() {
-  if (!_footer) return;
-  QuendrelApi* api = service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME);
-  const QString version = api ? QString::fromStdString(api->app_version) : QStringLiteral("1.0.0");
-  const QString build = api ? QString::fromStdString(api->build_number) : QStringLiteral("1");
-  QString text = QString("v%1 (%2)").arg(version, build);
-  if (api && api->user_id > 0) text += QString("\nID %1").arg(api->user_id);
-  _footer->setText(text);
 }
 
 void SettingsModal::_fit_later() {
@@ -724,10 +700,8 @@ void SettingsModal::_close_self() {
 }
 
 void SettingsModal::_on_escape() {
-  if (QWidget* lic = findChild<QWidget*>("OpenSourceLicensesModal"); lic && lic->isVisible()) {
-    CyberTheme::play_sfx(this, "ui_click");
-    lic->deleteLater();
-    lic->hide();
+  if (QWidget* lic = findChild<QWidget*>(LICENSES_NODE); lic && lic->isVisible()) {
+    _close_licenses();
     return;
   }
   if (_active_page == "DIAGNOSTICS") {
@@ -749,6 +723,7 @@ void SettingsModal::mousePressEvent(QMouseEvent* e) {
 
 void SettingsModal::resizeEvent(QResizeEvent* e) {
   ConfirmOverlayEsc::resizeEvent(e);
+  if (QWidget* lic = findChild<QWidget*>(LICENSES_NODE)) lic->setGeometry(rect());
   if (_started) _fit_modal_height();
 }
 

@@ -12,10 +12,16 @@
 #include <QPointer>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
+#include "data/json_util.h"
+#include "platform/backend/native_auth_service.h"
 #include "ui/kit/confirm_overlay_esc.h"
+#include "ui/kit/style_box.h"
 
 #include <QFrame>
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 class QScrollArea;
@@ -85,7 +91,91 @@ class SettingsModal : public ConfirmOverlayEsc {
   void _on_language_picked(int index);
   QPushButton* battle_speed_button() const { return _speed_btn; }
   QPushButton* tutorial_button() const { return _tutorial_btn; }
-  QPushButton* clear_cache_row() const { return _clear_cache_row; }
+  QPushButton* clear_cache_row() const { return _btn_cache; }
+
+  // --- support, storage, diagnostics and licences (settings_support.cpp) ---
+  static constexpr int LICENSES_LAYER = 120;
+  static constexpr const char* LICENSES_NODE = "OpenSourceLicensesModal";
+  // The build's legal pages (https only).
+  static QString privacy_url();
+  static QString terms_url();
+  void _on_clear_cache();
+  // Deletes the eleven slots' temporary files and empties the remote settings in memory; false
+  // when an existing temporary file stayed.
+  static bool _clear_cache_files();
+  void _on_copy_debug();
+  QString _debug_line() const;
+  void _on_toggle_campaign_diagnostics(bool enabled);
+  void _on_toggle_campaign_trace(bool enabled);
+  void _on_copy_campaign_report();
+  void _on_open_licenses();
+  // The notice from this build's component list (the resource), and from any such record.
+  static QString _build_license_notice_text();
+  static QString _build_license_notice_text(const ojson& notices);
+  static const ojson& _license_notices();
+  QPushButton* _btn_privacy = nullptr;
+  QPushButton* _btn_terms = nullptr;
+  QPushButton* _btn_licenses = nullptr;
+  QPushButton* _diagnostics_link = nullptr;
+  QPushButton* _diagnostics_back = nullptr;
+  QPushButton* _btn_debug = nullptr;
+  QPushButton* _diagnostics_toggle = nullptr;
+  QLabel* _diagnostics_help = nullptr;
+  QPushButton* _btn_copy_campaign_report = nullptr;
+  QPushButton* _campaign_trace_toggle = nullptr;
+  QLabel* _campaign_trace_help = nullptr;
+  QPushButton* _btn_cache = nullptr;
+
+  // --- account page (settings_account.cpp) ---
+  void _refresh_link_state();
+  void _on_reconnect();
+  void _on_oauth_sign_in(int provider);
+  void _submit_oauth(const SignInCredential& cred, bool confirm_switch);
+  void _on_sign_out();
+  void _on_begin_edit_name();
+  void _on_cancel_edit_name();
+  void _on_update_profile();
+  void _on_begin_edit_email();
+  void _on_cancel_edit_email();
+  void _on_update_email();
+  void _on_delete_account();
+  static bool _is_valid_email(const QString& address);
+  static StyleBox _oauth_button_box(const QColor& fill, const QColor& border);
+  // Display names are counted in characters (code points).
+  static constexpr int NAME_MIN_CHARS = 2;
+  static constexpr int NAME_MAX_CHARS = 20;
+  static bool _is_valid_name(const QString& trimmed_name);
+
+  bool _auth_busy = false;
+  bool _editing_name = false;
+  bool _editing_email = false;
+  QLabel* _account_heading = nullptr;
+  QLabel* _acc_name_lbl = nullptr;
+  QLabel* _acc_meta_lbl = nullptr;
+  QPushButton* _btn_reconnect = nullptr;
+  QLabel* _link_lbl = nullptr;
+  QWidget* _link_row = nullptr;
+  QPushButton* _btn_apple = nullptr;
+  QPushButton* _btn_google = nullptr;
+  QWidget* _profile_actions = nullptr;
+  QWidget* _name_view_row = nullptr;
+  QLabel* _name_title_lbl = nullptr;
+  QLabel* _name_value_lbl = nullptr;
+  QPushButton* _btn_edit_name = nullptr;
+  QWidget* _name_edit_row = nullptr;
+  QLineEdit* _name_input = nullptr;
+  QPushButton* _btn_rename = nullptr;
+  QPushButton* _btn_cancel_rename = nullptr;
+  QWidget* _email_view_row = nullptr;
+  QLabel* _email_title_lbl = nullptr;
+  QLabel* _email_value_lbl = nullptr;
+  QPushButton* _btn_edit_email = nullptr;
+  QWidget* _email_edit_row = nullptr;
+  QLineEdit* _email_input = nullptr;
+  QPushButton* _btn_save_email = nullptr;
+  QPushButton* _btn_cancel_email = nullptr;
+  QPushButton* _btn_sign_out = nullptr;
+  QPushButton* _btn_delete = nullptr;
 
  signals:
   void locale_changed();
@@ -103,7 +193,21 @@ class SettingsModal : public ConfirmOverlayEsc {
   void _start();
   void _build_card();
   void _build_general();
-  void _build_placeholder(const QString& key, const char* heading_key);
+  void _build_account(QWidget* parent);
+  void _build_support(QWidget* parent);
+  void _refresh_account_texts();
+  void _refresh_support_texts();
+  void _close_licenses();
+  void _open_editor(bool email);
+  void _close_editor(bool email);
+  void _submit_editor(bool email);
+  void _show_toggle_failure(QPushButton* toggle, bool stored);
+  static QCoro::Task<> _reconnect_task(QPointer<SettingsModal> self);
+  static QCoro::Task<> _oauth_task(QPointer<SettingsModal> self, int provider);
+  static QCoro::Task<> _submit_oauth_task(QPointer<SettingsModal> self, SignInCredential cred, bool confirm_switch);
+  static QCoro::Task<> _sign_out_task(QPointer<SettingsModal> self);
+  static QCoro::Task<> _profile_task(QPointer<SettingsModal> self, QString name, QString email);
+  static QCoro::Task<> _delete_task(QPointer<SettingsModal> self);
   void _on_tab_pressed(const QString& key);
   void _on_escape();
   void _fit_later();
@@ -150,9 +254,6 @@ class SettingsModal : public ConfirmOverlayEsc {
   QLabel* _lang_caption = nullptr;
   QPushButton* _speed_btn = nullptr;
   QPushButton* _tutorial_btn = nullptr;
-  QPushButton* _clear_cache_row = nullptr;
-  std::map<QString, QLabel*> _placeholder_texts;
-  std::map<QString, std::pair<QLabel*, const char*>> _placeholder_headings;
 };
 
 }  // namespace qdr

@@ -153,3 +153,100 @@ void StepSlider::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 }  // namespace qdr::settings_ui
+
+namespace qdr::settings_ui {
+
+OAuthButton::OAuthButton(const QImage& mark, int mark_px, int gap, int extra_w, const QColor& title_color,
+                         QWidget* parent)
+    : QPushButton(parent), _mark_px(mark_px), _gap(gap), _extra_w(extra_w), _title_color(title_color) {
+  if (!mark.isNull())
+    _mark = mark.scaled(mark_px, mark_px, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  setFocusPolicy(Qt::NoFocus);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+int OAuthButton::_content_width() const {
+  const int mark_w = _mark.isNull() ? 0 : _mark_px + _gap;
+  return mark_w + fontMetrics().horizontalAdvance(text());
+}
+
+QSize OAuthButton::minimumSizeHint() const {
+  return {_content_width() + _extra_w, std::max(_mark_px, fontMetrics().height()) + 12};
+}
+QSize OAuthButton::sizeHint() const { return minimumSizeHint(); }
+
+void OAuthButton::changeEvent(QEvent* e) {
+  QPushButton::changeEvent(e);
+  if (e->type() == QEvent::FontChange) updateGeometry();
+}
+
+void OAuthButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QStyleOptionButton opt;
+  initStyleOption(&opt);
+  const QString title = opt.text;
+  opt.text.clear();
+  style()->drawControl(QStyle::CE_PushButton, &opt, &p, this);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  if (!isEnabled()) p.setOpacity(0.4);
+  const int content = std::min(_content_width(), width());
+  int x = (width() - content) / 2;
+  if (!_mark.isNull()) {
+    const QSize ms = _mark.size();
+    p.drawImage(QPoint(x + (_mark_px - ms.width()) / 2, (height() - ms.height()) / 2), _mark);
+    x += _mark_px + _gap;
+  }
+  p.setPen(_title_color);
+  p.setFont(font());
+  const QRect tr(x, 0, std::max(0, width() - x - 4), height());
+  p.drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(title, Qt::ElideRight, tr.width()));
+}
+
+QFrame* rule_line(QWidget* parent) {
+  auto* r = new BoxPanel(CyberTheme::glass_box(QColor("#253248"), Qt::transparent, 0, 0, 0, 0, 0), parent);
+  r->setFixedHeight(1);
+  return r;
+}
+
+QImage crop_to_opaque(const QImage& image) {
+  if (image.isNull()) return image;
+  const QImage img = image.convertToFormat(QImage::Format_ARGB32);
+  int left = img.width(), top = img.height(), right = -1, bottom = -1;
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = 0; x < img.width(); ++x) {
+      if (qAlpha(row[x]) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return image;
+  return img.copy(left, top, right - left + 1, bottom - top + 1);
+}
+
+}  // namespace qdr::settings_ui
+
+namespace qdr::settings_ui {
+
+ThinScrollBar::ThinScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
+
+QSize ThinScrollBar::sizeHint() const { return {10, QScrollBar::sizeHint().height()}; }
+
+void ThinScrollBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const QRectF groove = QRectF(rect()).adjusted(3, 2, -3, -2);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor("#132033"));
+  p.drawRoundedRect(groove, 2, 2);
+  if (maximum() <= minimum()) return;
+  const double span = maximum() - minimum() + pageStep();
+  const double h = std::max(24.0, groove.height() * pageStep() / span);
+  const double y = groove.top() + (groove.height() - h) * (value() - minimum()) / double(maximum() - minimum());
+  p.setBrush(isSliderDown() ? QColor("#7DD3FC") : QColor("#4B6A8F"));
+  p.drawRoundedRect(QRectF(groove.left() - 1, y, groove.width() + 2, h), 3, 3);
+}
+
+}  // namespace qdr::settings_ui

@@ -74,3 +74,52 @@ class StepSlider : public QSlider {
 };
 
 }  // namespace qdr::settings_ui
+
+namespace qdr::settings_ui {
+
+// A sign-in button in its platform's own look: a white box with the platform's mark and title
+// centred in it, both at 40 % opacity while disabled. Its least width follows mark and title.
+class OAuthButton : public QPushButton {
+ public:
+  OAuthButton(const QImage& mark, int mark_px, int gap, int extra_w, const QColor& title_color,
+              QWidget* parent = nullptr);
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
+  const QImage& mark() const { return _mark; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  int _content_width() const;
+  QImage _mark;
+  int _mark_px;
+  int _gap;
+  int _extra_w;
+  QColor _title_color;
+};
+
+// The thin rule (#253248) between rows of a settings card.
+QFrame* rule_line(QWidget* parent);
+
+// The image cut to its non-transparent area (all of it when nothing is opaque).
+QImage crop_to_opaque(const QImage& image);
+
+}  // namespace qdr::settings_ui
+
+#include <QScrollBar>
+
+namespace qdr::settings_ui {
+
+// A slim vertical scroll bar in the dialog's colours: a dark groove and a rounded handle.
+class ThinScrollBar : public QScrollBar {
+ public:
+  explicit ThinScrollBar(QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+};
+
+}  // namespace qdr::settings_ui

@@ -5,6 +5,7 @@
 #include "ui/shell/home_screen.h"
 #include "ui/shell/encounter_road.h"
 #include "ui/battle/battle_hud.h"
+#include "ui/battle/battle_start.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
@@ -22,6 +23,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "platform/backend/quendrel_api_service.h"
+#include "platform/campaign_diagnostics.h"
 #include "platform/platform_info.h"
 #include "platform/saves/save_service.h"
 #include "platform/service_nodes.h"
@@ -89,6 +91,7 @@ MainApp::MainApp(QWidget* parent) : QWidget(parent), campaign(std::make_unique<C
   arena = std::make_unique<ArenaSession>(*screen_context);
   road = std::make_unique<EncounterRoad>(*screen_context);
   hud = std::make_unique<BattleHud>(*screen_context, this);
+  board_start = std::make_unique<BattleStart>(*screen_context, *hud, *arena, this, battle_view, [this] { return _built; });
   map_mode = std::make_unique<WorldMode>(*screen_context);
   setObjectName("MainApp");
   setWindowTitle("Quendrel");
@@ -123,6 +126,8 @@ void MainApp::start() {
       if (draft_view) draft_view->refresh_texts();
     });
   }
+  // Reading the opt-in switch attaches the autosave's snapshot hook when an earlier run left it on.
+  (void)CampaignDiagnostics::is_enabled();
   _auto_sign_in_background();
   _schedule_screenshot_mode();
 }

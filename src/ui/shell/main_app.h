@@ -42,6 +42,7 @@ namespace qdr {
 class ArenaDraftView;
 class ArenaSession;
 class BattleHud;
+class BattleStart;
 class EncounterRoad;
 class HomeScreen;
 class LobbyMode;
@@ -136,7 +137,7 @@ class MainApp : public QWidget {
   void _open_world_skill_book();
   void _on_level_up_choice(const LevelUpChoice& choice);
 
-  // ---- Arena battle start (main_app_arena.cpp) ----
+  // ---- Arena battle start (the battle itself is put on the board by BattleStart) ----
   // The draft's confirmation: offline keeps the match, reports "arena_start" and starts the battle.
   void _on_draft_confirmed(const std::string& fa, const ojson& ha, const std::string& fb, const ojson& hb,
                            const ojson& sk);
@@ -202,6 +203,8 @@ class MainApp : public QWidget {
   std::unique_ptr<EncounterRoad> road;
   // The battle mode's controller: the battle column, its refresh, the result overlay and the battle keys.
   std::unique_ptr<BattleHud> hud;
+  // Puts the arena's and the campaign's battles on the board.
+  std::unique_ptr<BattleStart> board_start;
   // The world (map), town and lobby modes' controllers.
   std::unique_ptr<WorldMode> map_mode;
   std::unique_ptr<TownMode> town_mode;

@@ -24,6 +24,7 @@
 #include "ui/shell/encounter_road.h"
 #include "ui/shell/home_screen.h"
 #include "ui/battle/battle_hud.h"
+#include "ui/battle/battle_start.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/arena/lobby_mode.h"
@@ -301,6 +302,48 @@ QList<QRect> MainApp::_tutorial_targets(int step, const QString& mode) const {
     if (auto* b = findChild<QPushButton*>(name)) out.push_back(global_rect(b));
   }
   return out;
+}
+
+// ---------------------------------------------------------------- the arena's battle start
+
+void MainApp::_on_draft_confirmed(const std::string& fa, const ojson& ha, const std::string& fb, const ojson& hb,
+                                  const ojson& sk) {
+  // In a room the opponent comes from the other player's pick: only ours leaves.
+  if (draft_view && !draft_view->online_room_id.isEmpty()) {
+    const ojson* army = sk.is_object() ? read_arr(sk, "drafted_army_a") : nullptr;
+    arena->_submit_online_draft(ha, army ? *army : ojson::array());
+    return;
+  }
+  road->is_world_battle = false;
+  road->pending_world_hub_id = -1;
+  road->pending_neutral_node_id = -1;
+  arena->keep_match(fa, ha, fb, hb, sk);
+  _start_battle_from_params();
+}
+
+void MainApp::_retry_manual_battle() {
+  if (road->is_world_battle || !arena->has_match()) return;
+  _start_battle_from_params();
+}
+
+std::vector<std::string> MainApp::toggle_favorite_protocol(const std::string& pid) {
+  auto it = std::find(favorite_protocols.begin(), favorite_protocols.end(), pid);
+  if (it != favorite_protocols.end()) {
+    favorite_protocols.erase(it);
+  } else {
+    if (favorite_protocols.size() >= 3) favorite_protocols.erase(favorite_protocols.begin());
+    favorite_protocols.push_back(pid);
+  }
+  return favorite_protocols;
+}
+
+std::array<QString, 2> MainApp::_battlefield_art_for_faction(const std::string& fid, bool is_sanctum) {
+  return BattleStart::_battlefield_art_for_faction(fid, is_sanctum);
+}
+void MainApp::_start_battle_from_params() { board_start->_start_battle_from_params(); }
+void MainApp::_start_campaign_battle(std::shared_ptr<HexCombatSim> battle, const QString& art_faction, bool sanctum_art,
+                                     const QString& bgm) {
+  board_start->_start_campaign_battle(std::move(battle), art_faction, sanctum_art, bgm);
 }
 
 // ---- Forwarders: the world mode's names on the root screen ----

@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QWindow>
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -18,16 +21,87 @@
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/menus/tutorial_overlay.h"
+#include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/shell/main_app.h"
 #include "ui/arena/arena_bot.h"
 #include "ui/shell/shell_mode.h"
+#include "ui/world/world_map_canvas.h"
 #include "ui/world/world_map_view.h"
 
 namespace qdr {
 
 namespace {
 QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)).trimmed(); }
+
+// A first short march of the world shot, over free revealed cells out of every zone, so that part
+// of today's points is spent (the first goal in row order costing 6 to 8 points).
+std::optional<Cell> warm_up_march(const WorldTurnSim& sim) {
+  if (!sim.has_living_hero(0)) return std::nullopt;
+  const ZocMap zoc = sim.get_active_zoc_map();
+  const Cell hero = sim.get_hero_cell(0);
+  for (int y = hero.r - 8; y <= hero.r + 8; ++y) {
+    for (int x = hero.c - 8; x <= hero.c + 8; ++x) {
+      const Cell goal{x, y};
+      if (!sim.in_map(goal) || !sim.is_revealed(goal)) continue;
+      const RoutePlan plan = sim.hero_route_plan(0, goal);
+      if (!plan.reachable || plan.via_link || plan.cost < 6.0 || plan.cost > 8.0) continue;
+      const bool free = std::all_of(plan.path.begin(), plan.path.end(), [&](Cell c) {
+        return sim.is_revealed(c) && !zoc.count(c) && !sim.map_objects.contains(c);
+      });
+      if (free) return goal;
+    }
+  }
+  return std::nullopt;
+}
+
+// The world shot shows a route in use: the shortest previewed march beside a guarded site whose
+// steps before any zone of control cost more than today's points, so that today's steps, the
+// end-of-day clock and the guard all show (ties: the first goal in row order). Returns the cell
+// to centre on, the middle of the hero and his route.
+std::optional<Cell> preview_route_past_a_guard(WorldMapCanvas& canvas, const WorldTurnSim& sim) {
+  if (!sim.has_living_hero(0)) return std::nullopt;
+  std::vector<Cell> guards;
+  for (const auto& e : sim.map_objects) {
+    const MapObject& o = e.obj;
+    if (o.pos && o.guard_unit && !o.is_cleared() && sim.is_revealed(*o.pos)) guards.push_back(*o.pos);
+  }
+  const ZocMap zoc = sim.get_active_zoc_map();
+  const Cell hero = sim.get_hero_cell(0);
+  const double today = sim.hero_mp(0);
+  std::optional<std::pair<Cell, RoutePlan>> best;
+  for (int y = hero.r - 20; y <= hero.r + 20; ++y) {
+    for (int x = hero.c - 20; x <= hero.c + 20; ++x) {
+      const Cell goal{x, y};
+      const int d = std::abs(x - hero.c) + std::abs(y - hero.r);
+      if (d < 6 || d > 20 || !sim.in_map(goal) || sim.map_objects.contains(goal)) continue;
+      if (best && static_cast<size_t>(d) >= best->second.path.size()) continue;  // a path is never shorter
+      RoutePlan plan = sim.hero_route_plan(0, goal);
+      if (!plan.reachable || plan.via_link || plan.cost <= today + 1.0) continue;
+      if (best && plan.path.size() >= best->second.path.size()) continue;
+      double free_cost = 0.0;
+      Cell prev = hero;
+      for (Cell c : plan.path) {
+        if (zoc.count(c)) break;
+        free_cost += sim.hero_step_cost(0, c, prev);
+        prev = c;
+      }
+      const bool beside = std::any_of(plan.path.begin(), plan.path.end(), [&](Cell c) {
+        return std::any_of(guards.begin(), guards.end(),
+                           [&](Cell g) { return std::max(std::abs(g.c - c.c), std::abs(g.r - c.r)) <= 1; });
+      });
+      if (beside && free_cost > today + 0.5) best.emplace(goal, std::move(plan));
+    }
+  }
+  if (!best) return std::nullopt;
+  canvas.select_tile_direct(best->first);
+  int x0 = hero.c, x1 = hero.c, y0 = hero.r, y1 = hero.r;
+  for (Cell c : best->second.path) {
+    x0 = std::min(x0, c.c), x1 = std::max(x1, c.c);
+    y0 = std::min(y0, c.r), y1 = std::max(y1, c.r);
+  }
+  return Cell{(x0 + x1) / 2, (y0 + y1) / 2};
+}
 }  // namespace
 
 QString MainApp::screenshot_prefix(const QString& raw) {
@@ -79,6 +153,18 @@ QCoro::Task<> MainApp::_enter_screenshot_scene(QString scene) {
     c["players"] = 5;
     _on_campaign_setup_launch(c);
     tutorial_overlay->dismiss();
+    // The hero marches a little, then a longer route past a guard is previewed.
+    if (const std::optional<Cell> first = warm_up_march(world_view->world_sim)) {
+      world_view->map_canvas->select_tile_direct(*first);
+      world_view->map_canvas->confirm_route_preview();
+      for (int i = 0; i < 240 && self && world_view->map_canvas->is_hero_walking(); ++i) co_await _frames->frames(1);
+      if (!self) co_return;
+    }
+    const std::optional<Cell> middle = preview_route_past_a_guard(*world_view->map_canvas, world_view->world_sim);
+    // After the opening framing, which the first frame makes.
+    co_await _frames->frames(1);
+    if (!self) co_return;
+    if (middle) world_view->map_canvas->center_on_cell(*middle);
   } else if (scene == "town") {
     // Player 0's first town, opened the way the map opens it.
     if (world_view->world_sim.players.empty()) {
@@ -151,6 +237,27 @@ QCoro::Task<> MainApp::_apply_screenshot_mode_if_requested() {
   }
   // The run is over: the game ends by itself.
   QCoreApplication::quit();
+}
+
+bool MainApp::_start_screenshot_battle() {
+  const auto a = loader.get_faction_heroes("FRONTIER_SCALE");
+  const auto b = loader.get_faction_heroes("OPEN_DIFFUSION");
+  if (a.empty() || b.empty()) {
+    qWarning("screenshot: no hero for %s; the battle scene is skipped", a.empty() ? "FRONTIER_SCALE" : "OPEN_DIFFUSION");
+    return false;
+  }
+  _on_draft_confirmed("FRONTIER_SCALE", a.front(), "OPEN_DIFFUSION", b.front(), ojson::object());
+  // The pointer rests on the nearest enemy, as a player sizing up the first move would.
+  if (const BattleStack* act = sim->get_active_stack()) {
+    int best = -1;
+    for (const BattleStack& s : sim->stacks)
+      if (s.alive && s.side != act->side &&
+          (best < 0 || HexGrid::hex_distance(act->pos, s.pos) <
+                           HexGrid::hex_distance(act->pos, sim->stacks[static_cast<size_t>(best)].pos)))
+        best = s.idx;
+    if (best >= 0) battle_view->hovered_cell = sim->stacks[static_cast<size_t>(best)].pos;
+  }
+  return true;
 }
 
 }  // namespace qdr

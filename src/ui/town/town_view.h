@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QPixmap>
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -16,7 +17,9 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <functional>
 #include <optional>
+#include <variant>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,7 @@
 class QFrame;
 class QGridLayout;
 class QBoxLayout;
+class QLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -171,9 +175,61 @@ class TownView : public QWidget {
   void _refresh_market_page(const TownContext& ctx);
   void _add_exchange_offer(const QString& sell, const QString& buy, int64_t pay, int64_t receive, int64_t held);
 
-  // ---- recruit and garrison (their pages fill these) ----
+  // ---- recruitment ----
+  // One unit's offer on the recruit page, rebuilt from fresh quotes on every refresh.
+  struct RecruitOffer {
+    using Quote = std::variant<RecruitQuote, FieldAirdropQuote>;
+    ojson unit;
+    QString uid;
+    QString uname;
+    int64_t tier = 1;
+    int64_t avail = 0;
+    int64_t batch = 0;
+    int64_t max_count = 0;
+    bool can_buy = false;
+    bool use_field_drop = false;
+    QString fee_display;  // plain cost text
+    QString fee_rich;     // the same, each part coloured by whether the player holds it
+    Quote quote;
+    int64_t dwell_lv = 4;
+    QString block_reason;
+    // Reads of the quote whichever kind it is.
+    bool ok() const;
+    const std::string& reason() const;
+    int64_t total_cost() const;
+    std::map<std::string, int64_t> rare_cost() const;
+  };
   void _refresh_recruit_page(const TownContext& ctx);
+  void _refresh_recruit_inspector();
+  RecruitOffer::Quote _quote_recruit(const QString& uid, int64_t count, bool field_drop) const;
+  int64_t _max_field_drop(const QString& uid, int64_t stock) const;
+  RecruitOffer _make_recruit_offer(const ojson& unit, const TownContext& ctx, bool field_drop) const;
+  void _add_recruit_card(const RecruitOffer& offer, const std::vector<std::string>& roster, const TownContext& ctx,
+                         bool halted_outside);
+  void _change_recruit_count(int step);
+  QString _recruit_block_reason(const RecruitOffer& offer, const std::string& reason, const QString& shortfall) const;
+  void _on_confirm_selected_recruit(bool confirmed_drop = false);
+  // The unit's picture (assets/units/<id>.png), null for an id that cannot name a file.
+  QImage _unit_picture(const QString& uid);
+  // A picture fitted into a square of `side`, kept under `key` (pictures do not change while the game runs).
+  QPixmap _fitted_icon(const QString& key, const QImage& source, int side);
+  QString _unit_name(const std::string& uid) const;
+
+  // ---- garrison ----
   void _refresh_garrison_page(const TownContext& ctx);
+  void _add_unit_upgrade_button(QBoxLayout* row, const ojson& stack, int index, int font_px, const QColor& fg,
+                                const QColor& border, int garrison_town = -1);
+  static QString _garrison_block_text(const std::string& reason);
+  void _add_garrison_transfer_button(QBoxLayout* row, QLabel* row_label, int index, bool from_garrison,
+                                     const QString& unit_name, int font_px, const QColor& fg, const QColor& border);
+  void _add_garrison_airdrop_button(QBoxLayout* row, QLabel* row_label, int town, int index, const QString& unit_name,
+                                    int font_px);
+  QString _army_stack_text(const ojson& stack) const;
+  QString _swap_stack_text(const SwapStack& stack) const;
+  void _add_waiting_airdrop_buttons(int font_px);
+  void _confirm_army_swap(const ArmySwapQuote& quote, bool from_airdrop, std::function<bool()> accept);
+  // After a town action: the cue, the status line, the refresh and the signal.
+  void _finish_town_action(bool ok, const QString& message);
 
   // ---- state ----
   const DataLoader* loader = nullptr;
@@ -192,8 +248,12 @@ class TownView : public QWidget {
   QHash<QString, QImage> resource_icons;
   QHash<QString, QImage> building_textures;
   QHash<QString, QImage> _framed_build_icons;
+  std::map<QString, RecruitOffer> _recruit_quotes;
+  std::vector<QString> _recruit_ids;  // the offers in card order
   QString _selected_recruit_uid;
   int _selected_recruit_count = 0;
+  QHash<QString, QImage> _unit_pictures;
+  QHash<QString, QPixmap> _fitted_icons;
   int _scroll_finger = -1;
   QPointF _scroll_start;
   int _scroll_origin = 0;
@@ -294,7 +354,7 @@ class TownView : public QWidget {
   void _build_hud();
   void _build_drawer();
   void _build_dock();
-  void _clear_grid(QGridLayout* grid);
+  void _clear_grid(QLayout* grid);
   void _set_badge_hover(int index, bool on);
   void _retint_badge(int index);
   bool _dialog_open() const;
@@ -308,6 +368,7 @@ class TownView : public QWidget {
   std::array<QString, KIND_COUNT> _badge_border;  // "green", "recruit" or ""
   std::vector<QPointer<QWidget>> _retired;        // old page controls, freed after their handler
   bool _has_annex = false;
+  bool _drawer_fit_queued = false;
 };
 
 }  // namespace qdr

@@ -368,13 +368,23 @@ void TownView::_build_drawer() {
   army_host = new QWidget(root_host);
   army_box = new QBoxLayout(mobile_layout ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, army_host);
   army_box->setContentsMargins(0, 0, 0, 0);
+  army_box->setSpacing(10);
   hero_column = new QWidget(army_host);
+  hero_column->setObjectName("TownHeroColumn");
   garrison_column = new QWidget(army_host);
+  garrison_column->setObjectName("TownGarrisonColumn");
+  for (QWidget* c : {hero_column, garrison_column}) {
+    auto* box = new QVBoxLayout(c);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(6);
+  }
   army_box->addWidget(hero_column, 1);
   army_box->addWidget(garrison_column, 1);
   root_box->addWidget(army_host);
   root_box->addStretch(1);
   scroll->setWidget(root_host);
+  // The scroll area turns the fill on; the drawer's glass shows through the pages instead.
+  root_host->setAutoFillBackground(false);
 
   // 14.
   recruit_inspector_panel = new TownPanel(drawer_panel);
@@ -394,19 +404,21 @@ void TownView::_build_drawer() {
   const QSize qty = mobile_layout ? QSize(44, 44) : QSize(34, 36);
   recruit_less->setFixedSize(qty);
   recruit_more->setFixedSize(qty);
-  connect(recruit_less, &QPushButton::clicked, this, [this] {
-    _selected_recruit_count = std::max(0, _selected_recruit_count - 1);
-    recruit_count_lbl->setText(QString::number(_selected_recruit_count));
-  });
-  connect(recruit_more, &QPushButton::clicked, this, [this] {
-    ++_selected_recruit_count;
-    recruit_count_lbl->setText(QString::number(_selected_recruit_count));
-  });
+  for (QPushButton* b : {recruit_less, recruit_more}) {
+    b->setFocusPolicy(Qt::NoFocus);
+    CyberTheme::style_button(b, CyberTheme::rgba(0.07, 0.13, 0.24, 0.92), QColor("#38BDF8"),
+                             CyberTheme::rgba(0.08, 0.32, 0.52, 0.96), 8, 4, 2);
+  }
+  connect(recruit_less, &QPushButton::clicked, this, [this] { _change_recruit_count(-1); });
+  connect(recruit_more, &QPushButton::clicked, this, [this] { _change_recruit_count(1); });
   ins_row->addWidget(recruit_less);
   ins_row->addWidget(recruit_count_lbl);
   ins_row->addWidget(recruit_more);
   recruit_confirm_btn = new QPushButton(recruit_inspector_panel);
+  recruit_confirm_btn->setObjectName("TownRecruitConfirm");
+  recruit_confirm_btn->setFocusPolicy(Qt::NoFocus);
   recruit_confirm_btn->setFixedSize(mobile_layout ? QSize(156, 42) : QSize(172, 38));
+  connect(recruit_confirm_btn, &QPushButton::clicked, this, [this] { _on_confirm_selected_recruit(); });
   ins_row->addWidget(recruit_confirm_btn);
   ins_col->addLayout(ins_row);
   recruit_reason_lbl = plain_label(recruit_inspector_panel, "#FCA5A5");

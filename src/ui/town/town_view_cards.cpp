@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/thermal_guard.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/kit/art_texture.h"
 #include "ui/kit/confirm_overlay.h"
@@ -42,7 +41,7 @@ QString TownView::_bb_safe(const QString& text) {
   return out;
 }
 
-void TownView::_clear_grid(QGridLayout* grid) {
+void TownView::_clear_grid(QLayout* grid) {
   // Controls go out of the layout at once and are freed later: a press handler may be
   // running inside one of them.
   while (grid->count() > 0) {
@@ -439,8 +438,7 @@ int TownView::_building_visual_tier(const QString& kind, const TownContext& ctx)
 void TownView::_play_build_celebration(const QString& kind) {
   for (int i = 0; i < KIND_COUNT; ++i) {
     if (kind == SCENE_KINDS[static_cast<size_t>(i)] && static_cast<size_t>(i) < city_buttons.size()) {
-      ThermalGuard* g = ThermalGuard::instance();
-      _effects.celebrate(i, g && g->low_power_mode());
+      _effects.celebrate(i);
     }
   }
 }

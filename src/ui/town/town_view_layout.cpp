@@ -338,11 +338,6 @@ void TownView::_fit_panorama() {
   for (int i = 0; i < KIND_COUNT; ++i) order[static_cast<size_t>(i)] = i;
   std::stable_sort(order.begin(), order.end(),
                    [art](int a, int b) { return art->anchors[static_cast<size_t>(a)].y < art->anchors[static_cast<size_t>(b)].y; });
-  if (QWidget* ground = _effects.ground_layer()) {
-    ground->setGeometry(panorama->rect());
-    ground->lower();
-    ground->update();
-  }
   for (int i : order) {
     const size_t k = static_cast<size_t>(i);
     city_shadows[k]->raise();
@@ -352,6 +347,8 @@ void TownView::_fit_panorama() {
       academy_annex->raise();
     }
   }
+  // The effects' ground goes under every landmark, their foreground above them.
+  _effects.redraw();
   for (TownPanel* b : city_badges) b->raise();
   for (QPushButton* t : city_touch_targets) t->raise();
 }

@@ -547,8 +547,21 @@ bool TownView::eventFilter(QObject* watched, QEvent* event) {
     } else if (auto* card = qobject_cast<QPushButton*>(watched)) {
       if (auto* label = card->findChild<QLabel*>("TownCardText", Qt::FindDirectChildrenOnly)) {
         const QRect in = label->property("qdr_inset").toRect();
-        label->setGeometry(in.x(), in.y(), std::max(1, card->width() - in.x() - in.width()),
-                           std::max(1, card->height() - in.y() - in.height()));
+        const int label_w = std::max(1, card->width() - in.x() - in.width());
+        // Lines that wrap at this width make the card taller, never cut.
+        const int need = label->heightForWidth(label_w) + in.y() + in.height() + 10;
+        if (need > card->minimumHeight()) {
+          card->setMinimumHeight(need);
+          // The drawer fits its taller content once the frame's layouts have settled.
+          if (!_drawer_fit_queued && page != OVERVIEW) {
+            _drawer_fit_queued = true;
+            FrameDriver::defer(this, [this] {
+              _drawer_fit_queued = false;
+              if (_in_tree() && page != OVERVIEW) _layout_chrome();
+            });
+          }
+        }
+        label->setGeometry(in.x(), in.y(), label_w, std::max(1, card->height() - in.y() - in.height()));
         if (auto* icon = card->findChild<QLabel*>("TownCardIcon", Qt::FindDirectChildrenOnly))
           icon->move(icon->x(), (card->height() - icon->height()) / 2);
       }

@@ -294,18 +294,8 @@ void TownView::_refresh_landmarks(const TownContext& ctx, const QString& faction
     city_badges[k]->setVisible(page == OVERVIEW);
     btn->setVisible(!pic.isNull() || kind == "GRAIL");
   }
-  _effects.sync(selected_hub_id, faction, _palette.accent, low_power());
+  _effects.sync(selected_hub_id, faction, ctx.record, _palette.accent, low_power());
   _fit_panorama();
 }
-
-void TownView::_refresh_recruit_page(const TownContext&) {
-  // The recruit cards come with recruitment; the count of buyable kinds already feeds the dock.
-  _clear_grid(recruit_grid);
-  _available_recruits_count =
-      world_sim ? static_cast<int>(world_sim->get_town_recruit_count(0, selected_hub_id)) : 0;
-}
-
-void TownView::_refresh_garrison_page(const TownContext&) {}
-
 
 }  // namespace qdr

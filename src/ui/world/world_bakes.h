@@ -29,10 +29,10 @@ struct MountainShadowKey {
   auto fields() const { return std::tie(width, height, dark); }
 };
 
-// A landmark's contact or cast shadow, or a pickup's shadow, of one width and theme.
+// A landmark's contact or cast shadow, a pickup's shadow or a road bollard, of one width and theme.
 struct ShadowKey {
   static constexpr uint8_t DEPS = BakeCache::ON_ZOOM | BakeCache::ON_BIND;
-  enum Kind : int { Contact, Cast, Pickup } kind;
+  enum Kind : int { Contact, Cast, Pickup, Bollard } kind;
   int width;
   bool silicon;
   auto fields() const { return std::tie(kind, width, silicon); }

@@ -19,6 +19,7 @@
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/sprite_cache.h"
 #include "ui/kit/ui_text.h"
+#include "ui/world/world_soundscape.h"
 
 namespace qdr {
 
@@ -28,6 +29,7 @@ WorldMapCanvas::WorldMapCanvas(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent, true);
   _mobile_zoom = PlatformInfo::current().is_mobile();
+  soundscape = std::make_unique<WorldSoundscape>();
   _clock.start();
   if (FrameDriver* fd = FrameDriver::instance()) {
     _frame_driver = fd;
@@ -36,6 +38,10 @@ WorldMapCanvas::WorldMapCanvas(QWidget* parent) : QWidget(parent) {
 }
 
 WorldMapCanvas::~WorldMapCanvas() = default;
+
+void WorldMapCanvas::_silence_soundscape() {
+  if (soundscape) soundscape->silence();
+}
 
 QString WorldMapCanvas::theme_from_args(const QStringList& args, const QString& current) {
   QString theme = current;
@@ -220,8 +226,9 @@ void WorldMapCanvas::_on_frame(double dt) {
     return;
   }
   _advance_hero_walk(dt);
-  // 3. The soundscape plays while the map is shown (its own Part advances it).
-  if (PlatformInfo::current().has_display() && AudioMgr::instance()) _soundscape_playing = true;
+  // 3. The beds of ambient sound follow the view.
+  if (AudioMgr* audio = AudioMgr::instance(); audio && PlatformInfo::current().has_display())
+    soundscape->advance(*this, dt, audio->sfx_gain());
   // 4. Atmosphere.
   _advance_ambient(dt);
   // 5. Route-effect clock: its layer alone repaints, 15 times a second.
@@ -382,6 +389,8 @@ void WorldMapCanvas::_render_layers() {
     bakes.invalidate(BakeCache::ON_ZOOM);
     _bakes_zoom = zoom;
   }
+  // Newly revealed cells reach the ground and its roads in this same paint.
+  if (_terrain_shown && world_sim) _update_terrain_fog();
   if (!layers.valid(WorldLayer::TerrainView) || layers.storage(WorldLayer::TerrainView).size() != sz) {
     QImage& img = layers.storage(WorldLayer::TerrainView);
     if (img.size() != sz) img = QImage(sz, QImage::Format_RGB32);
@@ -401,6 +410,8 @@ void WorldMapCanvas::_render_layers() {
                          visible.height() * sy);
         p.drawImage(visible, ground, src);
       }
+      // The roads lie on the ground: they are drawn with it, not with every content pass.
+      if (_is_silicon_theme()) _draw_silicon_roads(p, eff, world_sim->map_width, world_sim->map_height);
     }
     layers.put(WorldLayer::TerrainView, std::move(img));
     ++renders.terrain_view;

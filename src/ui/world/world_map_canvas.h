@@ -37,6 +37,8 @@
 #include "sim/world/map_object.h"
 #include "ui/kit/effect.h"
 #include "ui/kit/bake_cache.h"
+#include "ui/kit/canvas.h"
+#include "ui/world/road_network.h"
 #include "ui/world/world_bakes.h"
 #include "ui/world/world_layer_cache.h"
 
@@ -45,6 +47,7 @@ class QPushButton;
 namespace qdr {
 
 class DataLoader;
+class WorldSoundscape;
 class WorldTurnSim;
 
 // The record of a long press on a map cell (filled by the tile inspection).
@@ -315,6 +318,43 @@ class WorldMapCanvas : public QWidget {
   void _flush_guard_badges(QPainter& p);
   std::vector<GuardBadge> _guard_badges;
 
+  // ---- roads of "silicon_v4" (world_map_canvas_roads.cpp, geometry in road_network.cpp) ----
+  // Where the hero and the route stand on a cell, in cell units: the road's anchor there, if near.
+  QPointF road_visual_point(Cell cell) const;
+  void _build_silicon_road_splines();
+  std::vector<std::vector<QPointF>> _collect_visible_road_polylines(double t) const;
+  static Mesh _ribbon_mesh(const std::vector<std::vector<QPointF>>& runs, QSize texture, double width, double v0,
+                           double v1, double repeat, const QColor& tint);
+  void _draw_textured_ribbon(QPainter& p, const std::vector<std::vector<QPointF>>& runs, const QImage& texture,
+                             double width, double v0, double v1, double repeat, const QColor& tint);
+  void _draw_silicon_roads(QPainter& p, double t, int map_w, int map_h);
+  std::vector<std::vector<QPointF>> _collect_silicon_bridge_arms(Cell cell, QPointF centre, double t) const;
+  void _draw_bridge_abutments(QPainter& p, Cell cell, QPointF centre, double t);
+  void _draw_silicon_bridge(QPainter& p, Cell cell, QPointF centre, double t);
+  static std::string _edge_key(Cell a, Cell b) { return roads::edge_key(a, b); }
+  static double _polyline_length(const std::vector<QPointF>& pts) { return roads::polyline_length(pts); }
+  static std::vector<QPointF> _chaikin_smooth(std::vector<QPointF> pts, int iterations) {
+    return roads::chaikin_smooth(std::move(pts), iterations);
+  }
+  static roads::TrimmedCurve _trim_curve_end(const std::vector<QPointF>& pts, double distance, bool from_start) {
+    return roads::trim_curve_end(pts, distance, from_start);
+  }
+  void _cache_road_anchors(const std::vector<Cell>& chain, const std::vector<QPointF>& curve) {
+    roads::cache_road_anchors(chain, curve, _road_anchor_cache);
+  }
+  std::vector<std::vector<QPointF>> _silicon_road_curves;
+  std::vector<roads::Bollard> _silicon_road_bollards;
+  std::map<Cell, QPointF> _road_anchor_cache;
+  std::vector<Cell> _silicon_bridges;  // road cells on water, in scan order
+  // What the last road passes drew, for the tests.
+  struct RoadDraws {
+    int64_t frames = 0;
+    int64_t ribbons = 0;
+    int64_t strokes = 0;
+    int64_t bollards = 0;
+    int64_t posts = 0;
+  } road_draws;
+
   // ---- frame draw (world_map_canvas_draw.cpp) ----
   void _draw_frame(QPainter& p);
   void _draw_star_tiles(QPainter& p, double eff);
@@ -324,15 +364,20 @@ class WorldMapCanvas : public QWidget {
   void _draw_collapse_overlay(QPainter& p, double eff);
   void _draw_sanctum_beacon(QPainter& p, double eff);
   void _paint_route_fx(QPainter& p) const;
-  QPointF road_visual_point(Cell cell) const;
   // Steps drawn by their own Parts; here only where they sit in the frame.
   void _draw_obstacle_edges(QPainter& p);
   void _draw_travel_route(QPainter& p);
   void _draw_threat_display(QPainter& p);
   void _draw_hover_and_target(QPainter& p);
   void _draw_minimap(QPainter& p) { _draw_overview(p); }
-  void _draw_sanctum_preview_banner(QPainter&) {}
-  void _draw_tide_marker(QPainter&, QPointF) {}
+  // ---- site props (world_map_canvas_props.cpp) ----
+  void _draw_tide_site(QPainter& p, QPointF centre, double eff);
+  void _draw_world_prop(QPainter& p, const QString& asset, QPointF centre, double width);
+  void _draw_ferry_dock(QPainter& p, QPointF centre, double eff);
+  void _draw_portal(QPainter& p, QPointF centre, double eff);
+  void _draw_sanctum_preview(QPainter& p);
+  // Where the sanctum banner stands this pass; empty when it is not shown.
+  QRectF _sanctum_banner_rect();
   void _layout_town_actions();
   // The record of a long press at a screen point (world_map_canvas_inspect.cpp); emitted when the
   // point lies on the map.
@@ -526,9 +571,9 @@ class WorldMapCanvas : public QWidget {
   QPointer<QObject> _frame_driver;
 
  public:
-  // The soundscape's state until it lands: playing while bound and visible, silenced otherwise.
-  bool _soundscape_playing = false;
-  void _silence_soundscape() { _soundscape_playing = false; }
+  // The beds of ambient sound that follow the camera (world_soundscape.cpp).
+  std::unique_ptr<WorldSoundscape> soundscape;
+  void _silence_soundscape();
 };
 
 }  // namespace qdr

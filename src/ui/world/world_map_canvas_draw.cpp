@@ -30,8 +30,6 @@ void dashed_ring(QPainter& p, QPointF c, double r, int dashes, const QColor& col
 
 }  // namespace
 
-QPointF WorldMapCanvas::road_visual_point(Cell cell) const { return _cell_center(cell); }
-
 void WorldMapCanvas::_draw_frame(QPainter& p) {
   // 1. Reset the per-frame collections; the layers that read them repaint.
   _ambient_lights.clear();
@@ -85,7 +83,7 @@ void WorldMapCanvas::_draw_frame(QPainter& p) {
   // 14. Hover, target label, minimap, sanctum banner.
   _draw_hover_and_target(p);
   _draw_minimap(p);
-  _draw_sanctum_preview_banner(p);
+  _draw_sanctum_preview(p);
 }
 
 void WorldMapCanvas::_draw_star_tiles(QPainter& p, double eff) {
@@ -195,7 +193,7 @@ void WorldMapCanvas::_draw_route_preview(QPainter& p, double eff) {
       if (!today && !blocked && !boundary) boundary = at;
       const MapObject* obj = world_sim->map_objects.at(s);
       const bool goal = pending_goal && *pending_goal == s;
-      const QPointF end = goal || (obj && world_sim->is_revealed(s)) ? _cell_center(s) : road_visual_point(s);
+      const QPointF end = goal || (obj && world_sim->is_revealed(s)) ? _cell_center(s) : cam_offset + road_visual_point(s) * eff;
       const QPointF a = at + (end - at) * 0.14;
       const QPointF b = at + (end - at) * 0.86;
       p.setPen(QPen(QColor(5, 8, 14, 190), 6, Qt::SolidLine, Qt::RoundCap));

@@ -348,8 +348,7 @@ void WorldMapCanvas::_draw_silicon_object(QPainter& p, const MapObject& obj, dou
       path = _data_id_path("assets/landmarks/castles/%1.png", faction);
       size = 2.15;
     }
-    if (owner >= 0 && std::abs(c.x() - width() / 2.0) < width() && std::abs(c.y() - height() / 2.0) < height())
-      _draw_tide_marker(p, c);
+    if (owner >= 0) _draw_tide_site(p, c, eff);
     sprite(path, size, 0.5, 0.58, true, nullptr);
     if (owner >= 0) {
       const OwnerStyle st = _owner_badge_style(owner);
@@ -460,13 +459,13 @@ void WorldMapCanvas::_draw_star_object(QPainter& p, const MapObject& obj, double
   };
   auto guard_sprite = [&](const char* def) { return _data_id_path("assets/units/%1.png", obj.guard_unit.value_or(def), true); };
   if (type == "PORTAL") {
-    _draw_space_prop(p, "warp_gate", c, eff, Qt::white);
+    _draw_portal(p, c, eff);
   } else if (type == "FERRY") {
-    _draw_space_prop(p, "tow_dock", c, eff, Qt::white);
+    _draw_ferry_dock(p, c, eff);
   } else if (type == "CASTLE") {
     const std::string faction = obj.faction_id.value_or("FRONTIER_SCALE");
+    if (owner >= 0) _draw_tide_site(p, c, eff);
     scaled(_data_id_path(dir + "%1.png", faction.empty() ? "FRONTIER_SCALE" : faction), 1.61, nullptr);
-    if (owner >= 0) _draw_tide_marker(p, c);
     const double r = std::clamp(0.092 * eff, 3.2, 6.2);
     const QPointF dot(inset.x() + 0.83 * inset.width(), inset.y() + 0.8 * inset.height());
     p.setPen(Qt::NoPen);

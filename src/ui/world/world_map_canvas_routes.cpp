@@ -457,7 +457,7 @@ void WorldMapCanvas::_start_hero_walk(Cell from, const std::vector<Cell>& cells,
     if (i + 1 == cells.size() || world_sim->map_objects.contains(c) || eff <= 0.0) {
       _walk_points.push_back(QPointF(c.c + 0.5, c.r + 0.5));
     } else {
-      _walk_points.push_back((road_visual_point(c) - cam_offset) / eff);
+      _walk_points.push_back(road_visual_point(c));
     }
   }
   _walk_done = std::move(done);

@@ -415,6 +415,7 @@ void WorldMapCanvas::_setup_terrain_layer() {
   _ambient_shown = false;
   _terrain_shown = false;
   _silicon_clusters.clear();
+  _silicon_road_curves.clear(), _silicon_road_bollards.clear(), _road_anchor_cache.clear(), _silicon_bridges.clear();
   if (!world_sim || world_sim->map_width <= 0 || world_sim->map_height <= 0 || world_sim->map_tiles.empty()) return;
   if (!_map_drawable()) {
     log_error("world map: a map of " + std::to_string(world_sim->map_width) + " x " +
@@ -509,6 +510,7 @@ void WorldMapCanvas::_setup_silicon_terrain_layer() {
   _update_terrain_fog();
   _setup_ambient_layer();
   _build_silicon_obstacle_clusters();
+  _build_silicon_road_splines();
   _bake_terrain(QRect(0, 0, w, h));
   _terrain_shown = true;
 }

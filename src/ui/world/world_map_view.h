@@ -118,6 +118,7 @@ class WorldMapView : public QWidget {
   void _on_hero_pressed();
   void _on_revive_pressed();
   void _on_town_button_pressed();
+  void _on_airdrop_pressed();
   QString _revive_block_text() const;
 
   // ---- commands and small dialogs (world_map_view_commands.cpp) ----

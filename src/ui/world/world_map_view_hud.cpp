@@ -96,6 +96,7 @@ void WorldMapView::_build() {
   click(hud->law_toggle, [this] { emit open_laws_requested(); }, true);
   click(hud->town_button, [this] { _on_town_button_pressed(); }, false);
   click(hud->revive_button, [this] { _on_revive_pressed(); }, false);
+  click(hud->airdrop_button, [this] { _on_airdrop_pressed(); }, false);
   click(hud->end_day_button, [this] { request_end_day(this, nullptr); }, false);
   click(hud->close_card, [this] {
     _canvas.clear_route_preview();

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/backend/native_auth_service.h"
 #include "platform/backend/quendrel_api_service.h"
 #include "tools/fake_backend/fake_backend_server.h"
 
@@ -53,6 +54,24 @@ T await_task(QCoro::Task<T>&& task, int ms = 5000) {
   }
   return std::move(**slot);
 }
+
+// Behaves as the phone's sign-in plugin would: answers during the call or later, when told.
+class FakeAuthPlugin : public NativeAuthPlugin {
+ public:
+  std::optional<ojson> answer_at_once;
+  std::vector<std::string> calls;
+  bool offers_sign_out = false;
+  void sign_in_google(const std::string& client_id) override {
+    calls.push_back("google:" + client_id);
+    if (answer_at_once) emit auth_completed(*answer_at_once);
+  }
+  void sign_in_apple() override {
+    calls.push_back("apple");
+    if (answer_at_once) emit auth_completed(*answer_at_once);
+  }
+  bool has_sign_out() const override { return offers_sign_out; }
+  void sign_out() override { calls.push_back("sign_out"); }
+};
 
 // A fake desktop host with a private user folder and a settable clock.
 struct TestHost {

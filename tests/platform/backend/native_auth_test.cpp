@@ -6,23 +6,7 @@
 namespace qdr::test {
 namespace {
 
-// Behaves as the phone plugin would: answers during the call or later, when told.
-class FakePlugin : public NativeAuthPlugin {
- public:
-  std::optional<ojson> answer_at_once;
-  std::vector<std::string> calls;
-  bool offers_sign_out = false;
-  void sign_in_google(const std::string& client_id) override {
-    calls.push_back("google:" + client_id);
-    if (answer_at_once) emit auth_completed(*answer_at_once);
-  }
-  void sign_in_apple() override {
-    calls.push_back("apple");
-    if (answer_at_once) emit auth_completed(*answer_at_once);
-  }
-  bool has_sign_out() const override { return offers_sign_out; }
-  void sign_out() override { calls.push_back("sign_out"); }
-};
+using FakePlugin = FakeAuthPlugin;
 
 class NativeAuthTest : public ::testing::Test {
  protected:

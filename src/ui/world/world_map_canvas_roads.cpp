@@ -1,0 +1,322 @@
+// The roads of "silicon_v4": the network built once per binding (road_network.cpp), the point
+// the hero and the route stand on, and the drawing into the ground view: shadow, textured ribbon
+// (or five strokes without the texture), bollards and bridges, cut at the fog.
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "sim/campaign/world_turn_sim.h"
+#include "sim/world/world_map_gen.h"
+#include "ui/kit/canvas.h"
+#include "ui/world/world_map_canvas.h"
+
+namespace qdr {
+
+namespace {
+
+// A white strip whose alpha falls off towards both rims: the soft shadow under a ribbon.
+const QImage& shadow_strip() {
+  static const QImage strip = [] {
+    QImage im(2, 16, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < im.height(); ++y) {
+      const double v = (y + 0.5) / im.height();
+      const double e = std::min(v, 1.0 - v) * 2.0;  // 0 at the rims, 1 in the middle
+      const int a = static_cast<int>(std::lround(255.0 * std::min(1.0, e * 2.2)));
+      for (int x = 0; x < im.width(); ++x) im.setPixel(x, y, qRgba(a, a, a, a));
+    }
+    return im;
+  }();
+  return strip;
+}
+
+void stroke_runs(QPainter& p, const std::vector<std::vector<QPointF>>& runs, const QColor& color, double width) {
+  p.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  for (const auto& run : runs) p.drawPolyline(run.data(), static_cast<int>(run.size()));
+}
+
+}  // namespace
+
+// ---- the network ----
+
+void WorldMapCanvas::_build_silicon_road_splines() {
+  _silicon_road_curves.clear();
+  _silicon_road_bollards.clear();
+  _road_anchor_cache.clear();
+  _silicon_bridges.clear();
+  if (!world_sim) return;
+  const roads::RoadMap map = roads::RoadMap::of(*world_sim);
+  roads::RoadNetwork net = roads::build_road_network(map);
+  _silicon_road_curves = std::move(net.curves);
+  _silicon_road_bollards = std::move(net.bollards);
+  _road_anchor_cache = std::move(net.anchors);
+  for (int y = 0; y < map.height; ++y)
+    for (int x = 0; x < map.width; ++x)
+      if (map.is_bridge(x, y)) _silicon_bridges.push_back(Cell{x, y});
+}
+
+QPointF WorldMapCanvas::road_visual_point(Cell cell) const {
+  const QPointF centre(cell.c + 0.5, cell.r + 0.5);
+  if (!_is_silicon_theme()) return centre;
+  auto it = _road_anchor_cache.find(cell);
+  if (it == _road_anchor_cache.end()) return centre;
+  const QPointF d = it->second - centre;
+  return std::hypot(d.x(), d.y()) <= 0.5 ? it->second : centre;
+}
+
+// ---- visible runs and the ribbon ----
+
+std::vector<std::vector<QPointF>> WorldMapCanvas::_collect_visible_road_polylines(double t) const {
+  std::vector<std::vector<QPointF>> runs;
+  if (!world_sim || world_sim->map_width <= 0 || world_sim->map_height <= 0) return runs;
+  const int w = world_sim->map_width, h = world_sim->map_height;
+  const CellMask& fog = world_sim->fog_mask();
+  std::vector<QPointF> run;
+  auto flush = [&] {
+    if (run.size() >= 2) runs.push_back(std::move(run));
+    run.clear();
+  };
+  for (const auto& curve : _silicon_road_curves) {
+    for (const QPointF& q : curve) {
+      const int x = std::clamp(static_cast<int>(std::floor(q.x())), 0, w - 1);
+      const int y = std::clamp(static_cast<int>(std::floor(q.y())), 0, h - 1);
+      const size_t i = static_cast<size_t>(y) * w + x;
+      if (i < fog.size() && fog[i]) run.push_back(cam_offset + q * t);
+      else flush();
+    }
+    flush();
+  }
+  return runs;
+}
+
+Mesh WorldMapCanvas::_ribbon_mesh(const std::vector<std::vector<QPointF>>& runs, QSize texture, double width,
+                                  double v0, double v1, double repeat, const QColor& tint) {
+  Mesh mesh;
+  if (width <= 0.5 || repeat <= 1.0 || texture.isEmpty()) return mesh;
+  const double hw = width / 2.0;
+  const double tw = texture.width(), th = texture.height();
+  std::vector<QPointF> pts, seg_n, vert_n;
+  for (const auto& raw : runs) {
+    // Segments shorter than a hundredth of a pixel carry no direction; points that leave the line
+    // by less than a tenth of a pixel only add quads (the curves are dense for close zooms).
+    pts.clear();
+    for (size_t i = 0; i < raw.size(); ++i) {
+      const QPointF q = raw[i];
+      if (!pts.empty() && std::hypot(q.x() - pts.back().x(), q.y() - pts.back().y()) < 0.01) continue;
+      if (pts.size() >= 1 && i + 1 < raw.size()) {
+        const QPointF a = pts.back(), b = raw[i + 1];
+        const QPointF ab = b - a;
+        const double l = std::hypot(ab.x(), ab.y());
+        if (l > 0.01 && std::abs(ab.x() * (q.y() - a.y()) - ab.y() * (q.x() - a.x())) / l < 0.1 &&
+            QPointF::dotProduct(q - a, ab) > 0.0 && QPointF::dotProduct(b - q, ab) > 0.0)
+          continue;
+      }
+      pts.push_back(q);
+    }
+    if (pts.size() < 2) continue;
+    const size_t n = pts.size();
+    seg_n.resize(n - 1);
+    for (size_t j = 0; j + 1 < n; ++j) {
+      const QPointF d = pts[j + 1] - pts[j];
+      const double l = std::hypot(d.x(), d.y());
+      seg_n[j] = QPointF(-d.y() / l, d.x() / l);
+    }
+    vert_n.resize(n);
+    vert_n[0] = seg_n[0];
+    vert_n[n - 1] = seg_n[n - 2];
+    for (size_t i = 1; i + 1 < n; ++i) {
+      const QPointF sum = seg_n[i - 1] + seg_n[i];
+      const double l = std::hypot(sum.x(), sum.y());
+      if (l < 0.01) {
+        vert_n[i] = seg_n[i - 1];
+        continue;
+      }
+      const QPointF avg = sum / l;
+      const double mitre = std::min(1.45, 1.0 / std::max(0.55, QPointF::dotProduct(avg, seg_n[i - 1])));
+      vert_n[i] = avg * mitre;
+    }
+    double u = 0.0;
+    for (size_t j = 0; j + 1 < n; ++j) {
+      const QPointF a = pts[j], b = pts[j + 1];
+      const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
+      double s = 0.0;
+      while (s < 1.0) {
+        const double du_left = (1.0 - s) * len / repeat;
+        const double du = std::min(1.0 - u, du_left);
+        const double s1 = du >= du_left ? 1.0 : s + du * repeat / len;
+        const QPointF p0 = a + (b - a) * s, p1 = a + (b - a) * s1;
+        const QPointF n0 = vert_n[j] + (vert_n[j + 1] - vert_n[j]) * s;
+        const QPointF n1 = vert_n[j] + (vert_n[j + 1] - vert_n[j]) * s1;
+        const int base = static_cast<int>(mesh.vertices.size());
+        mesh.vertices.push_back({p0 - n0 * hw, QPointF(u * tw, v0 * th), tint});
+        mesh.vertices.push_back({p0 + n0 * hw, QPointF(u * tw, v1 * th), tint});
+        mesh.vertices.push_back({p1 - n1 * hw, QPointF((u + du) * tw, v0 * th), tint});
+        mesh.vertices.push_back({p1 + n1 * hw, QPointF((u + du) * tw, v1 * th), tint});
+        for (int k : {0, 1, 2, 1, 3, 2}) mesh.indices.push_back(base + k);
+        u += du;
+        s = s1;
+        if (u >= 0.9999) u = 0.0;
+      }
+    }
+  }
+  return mesh;
+}
+
+void WorldMapCanvas::_draw_textured_ribbon(QPainter& p, const std::vector<std::vector<QPointF>>& runs,
+                                           const QImage& texture, double width, double v0, double v1, double repeat,
+                                           const QColor& tint) {
+  if (texture.isNull() || runs.empty()) return;
+  const Mesh mesh = _ribbon_mesh(runs, texture.size(), width, v0, v1, repeat, tint);
+  if (!mesh.indices.empty()) Canvas::render_mesh(p, texture, mesh);
+}
+
+// ---- roads, bollards, bridges ----
+
+void WorldMapCanvas::_draw_silicon_roads(QPainter& p, double t, int map_w, int map_h) {
+  if (!world_sim || t <= 0.0) return;
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const std::vector<std::vector<QPointF>> runs = _collect_visible_road_polylines(t);
+  const QImage road_tex = _load_tex(QString(SILICON_DIR) + "roads/road_ribbon_v4.png");
+  ++road_draws.frames;
+  if (!road_tex.isNull()) {
+    const double w = std::max(6.5, 0.255 * t);
+    const double repeat = std::max(24.0, 1.65 * t);
+    _draw_textured_ribbon(p, runs, shadow_strip(), 1.24 * w, 0.0, 1.0, 1e6, QColor(3, 7, 14, 110));
+    _draw_textured_ribbon(p, runs, road_tex, w, 0.0, 1.0, repeat, Qt::white);
+    _draw_textured_ribbon(p, runs, road_tex, w / 2.0, 0.25, 0.75, repeat, Qt::white);
+    if (!runs.empty()) ++road_draws.ribbons;
+  } else if (!runs.empty()) {
+    stroke_runs(p, runs, QColor(8, 22, 48, 56), std::max(3.0, 0.185 * t));
+    stroke_runs(p, runs, QColor("#E4F1FA"), std::max(2.4, 0.142 * t));
+    stroke_runs(p, runs, QColor("#415C70"), std::max(1.8, 0.104 * t));
+    stroke_runs(p, runs, QColor(34, 211, 238, 71), std::max(1.3, 0.052 * t));
+    stroke_runs(p, runs, QColor("#C6FBFF"), std::max(1.1, 0.019 * t));
+    road_draws.strokes += 5;
+  }
+  const CellMask& fog = world_sim->fog_mask();
+  auto revealed = [&](Cell c) {
+    const size_t i = static_cast<size_t>(c.r) * map_w + c.c;
+    return c.c >= 0 && c.r >= 0 && c.c < map_w && c.r < map_h && i < fog.size() && fog[i];
+  };
+  if (t >= 34.0) {
+    const QRectF near = QRectF(rect()).adjusted(-12, -12, 12, 12);
+    const int side = static_cast<int>(std::ceil(0.2 * t)) * 2 + 4;
+    const world_bakes::ShadowKey key{world_bakes::ShadowKey::Bollard, static_cast<int>(std::lround(t)), true};
+    for (const roads::Bollard& b : _silicon_road_bollards) {
+      if (!revealed(b.cell)) continue;
+      const QPointF at = cam_offset + b.pos * t;
+      if (!near.contains(at)) continue;
+      ++road_draws.bollards;
+      _blit_baked(p, at, key, side, [t](QPainter& bp) {
+        const double post_h = 0.068 * t;
+        const double post_w = std::max(1.6, 0.026 * t);
+        bp.setPen(Qt::NoPen);
+        bp.setBrush(QColor(3, 6, 12, 96));
+        bp.drawEllipse(QPointF(0.012 * t, 0.004 * t), 0.048 * t, 0.02 * t);
+        bp.setBrush(QColor("#7F8C99"));
+        bp.drawRoundedRect(QRectF(-post_w / 2, -post_h, post_w, post_h), post_w / 3, post_w / 3);
+        bp.setBrush(QColor("#C3CCD6"));
+        bp.drawRect(QRectF(-post_w / 2, -post_h, post_w / 2.6, post_h));
+        const QPointF top(0, -post_h);
+        bp.setBrush(QColor(34, 211, 238, 70));
+        bp.drawEllipse(top, 0.05 * t, 0.05 * t);
+        bp.setBrush(QColor("#A5F3FC"));
+        const double r = std::max(1.2, 0.017 * t);
+        bp.drawEllipse(top, r, r);
+      });
+    }
+  }
+  // Bridges lie over the roads that reach them.
+  const QImage bridge_tex = _load_tex(QString(SILICON_DIR) + "roads/bridge_ribbon_v4.png");
+  std::vector<std::vector<QPointF>> decks;
+  std::vector<std::pair<Cell, QPointF>> shown;
+  for (Cell c : _silicon_bridges) {
+    if (!revealed(c)) continue;
+    const QPointF centre = cam_offset + QPointF(c.c + 0.5, c.r + 0.5) * t;
+    shown.emplace_back(c, centre);
+    if (!bridge_tex.isNull()) {
+      for (auto& arm : _collect_silicon_bridge_arms(c, centre, t)) decks.push_back(std::move(arm));
+    } else {
+      _draw_silicon_bridge(p, c, centre, t);
+    }
+  }
+  if (!decks.empty()) {
+    const double w = std::max(7.5, 0.285 * t);
+    _draw_textured_ribbon(p, decks, shadow_strip(), 1.24 * w, 0.0, 1.0, 1e6, QColor(3, 7, 14, 120));
+    _draw_textured_ribbon(p, decks, bridge_tex, w, 0.0, 1.0, std::max(24.0, 1.4 * t), Qt::white);
+    for (const auto& [c, centre] : shown) _draw_bridge_abutments(p, c, centre, t);
+  }
+}
+
+std::vector<std::vector<QPointF>> WorldMapCanvas::_collect_silicon_bridge_arms(Cell cell, QPointF centre,
+                                                                               double t) const {
+  auto road = [&](int dx, int dy) { return _tile_at(cell.c + dx, cell.r + dy) == WorldMapGen::TILE_ROAD; };
+  const bool across = road(-1, 0) || road(1, 0);
+  const bool along = road(0, -1) || road(0, 1);
+  const double half = 0.54 * t;
+  std::vector<std::vector<QPointF>> arms;
+  if (across || !along) arms.push_back({centre - QPointF(half, 0), centre + QPointF(half, 0)});
+  if (along) arms.push_back({centre - QPointF(0, half), centre + QPointF(0, half)});
+  return arms;
+}
+
+void WorldMapCanvas::_draw_bridge_abutments(QPainter& p, Cell cell, QPointF centre, double t) {
+  const double offset = 1.05 * std::max(3.0, 0.115 * t);
+  const double outer = std::max(2.0, 0.04 * t);
+  const double inner = std::max(1.2, 0.022 * t);
+  p.setPen(Qt::NoPen);
+  for (Cell d : CARDINAL_STEPS) {
+    const Cell n{cell.c + d.c, cell.r + d.r};
+    if (_tile_at(n.c, n.r) != WorldMapGen::TILE_ROAD) continue;
+    if (_is_water(static_cast<size_t>(n.r) * world_sim->map_width + n.c)) continue;
+    const QPointF dir(d.c, d.r);
+    const QPointF side(-dir.y(), dir.x());
+    for (double s : {-1.0, 1.0}) {
+      const QPointF at = centre + dir * (0.52 * t) + side * (s * offset);
+      p.setBrush(QColor("#0B1420"));
+      p.drawEllipse(at, outer, outer);
+      p.setBrush(QColor("#A5F3FC"));
+      p.drawEllipse(at, inner, inner);
+      ++road_draws.posts;
+    }
+  }
+}
+
+void WorldMapCanvas::_draw_silicon_bridge(QPainter& p, Cell cell, QPointF centre, double t) {
+  std::vector<Cell> arms;
+  for (Cell d : CARDINAL_STEPS) {
+    if (_tile_at(cell.c + d.c, cell.r + d.r) == WorldMapGen::TILE_ROAD) arms.push_back(d);
+  }
+  if (arms.empty()) arms = {Cell{1, 0}, Cell{-1, 0}};
+  const double rail = std::max(3.0, 0.115 * t);
+  for (Cell d : arms) {
+    const QPointF dir(d.c, d.r);
+    const QPointF side(-dir.y(), dir.x());
+    const QPointF end = centre + dir * (0.52 * t);
+    const QPointF down(0, 0.05 * t);
+    p.setPen(QPen(QColor(34, 211, 238, 46), 2.6 * rail, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(centre + down, end + down);
+    p.setPen(QPen(QColor("#16222F"), 2.0 * rail, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(centre, end);
+    p.setPen(QPen(QColor(34, 211, 238, 150), std::max(1.2, 0.03 * t), Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(centre, end);
+    p.setPen(QPen(QColor("#E0FBFF"), std::max(0.8, 0.01 * t), Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(centre, end);
+    p.setPen(QPen(QColor("#CFE7F5"), std::max(1.0, 0.016 * t), Qt::SolidLine, Qt::FlatCap));
+    for (double s : {-1.0, 1.0}) p.drawLine(centre + side * (s * rail), end + side * (s * rail));
+    const Cell n{cell.c + d.c, cell.r + d.r};
+    if (world_sim->in_map(n) && !_is_water(static_cast<size_t>(n.r) * world_sim->map_width + n.c)) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor("#E0F2FE"));
+      const double r = std::max(1.4, 0.026 * t);
+      for (double s : {-1.0, 1.0}) {
+        p.drawEllipse(end + side * (s * rail * 1.12), r, r);
+        ++road_draws.posts;
+      }
+    }
+  }
+}
+
+}  // namespace qdr
