@@ -14,6 +14,9 @@
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/ui_text.h"
+#include "platform/curated_map_service.h"
+#include "platform/fake_platform_info.h"
+#include "ui/world/campaign_victory.h"
 #include "ui/world/world_hud.h"
 #include "ui/world/world_hud_island.h"
 #include "ui/world/world_hud_text.h"
@@ -248,6 +251,163 @@ TEST(WorldScreenEvents, AFinishedCampaignShowsOnlyTheTranslatedResult) {
   EXPECT_TRUE(f.view->show_loaded_campaign_result());
   f.h.frames(2);
   EXPECT_EQ(dialog_title(open_dialog(f.h)), ui::tr_key("UI_WORLD_RESULT_DEFEAT"));
+}
+
+TEST(WorldScreenHud, APhoneShowsEveryCommandAndResourceWhole) {
+  FakePlatformInfo phone;
+  phone.os = "Android";
+  ScopedSeam<PlatformInfo> use(phone);
+  ScreensHarness h(390, 844);
+  auto* col = new QVBoxLayout(h.root());
+  col->setContentsMargins(0, 0, 0, 0);
+  auto* view = new WorldMapView(h.root());
+  col->addWidget(view);
+  view->init_world(ScreensHarness::game_data());
+  h.show();
+  h.frames(3);
+  const QWidget* stage = view->map_canvas->parentWidget();
+  // Every command and chip has the width its text asks for.
+  for (QPushButton* b : view->findChildren<QPushButton*>()) {
+    if (!b->isVisibleTo(stage) || !(b->parentWidget()->objectName() == "LeftIsland" ||
+                                      b->parentWidget()->objectName() == "RightIsland" ||
+                                      b->parentWidget() == view->res_bar))
+      continue;
+    EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString() << " " << b->text().toStdString();
+  }
+  // The islands stay inside the stage and apart.
+  QList<const QWidget*> islands;
+  for (const char* name : {"ResourcePanel", "TacticalPanel", "LawsPanel", "LeftIsland", "RightIsland"}) {
+    const QWidget* w = view->findChild<QWidget*>(name);
+    ASSERT_NE(w, nullptr) << name;
+    const QRect r(w->mapTo(stage, QPoint(0, 0)), w->size());
+    EXPECT_TRUE(stage->rect().contains(r)) << name;
+    islands << w;
+  }
+  for (const QWidget* a : islands)
+    for (const QWidget* b : islands) {
+      if (a == b) continue;
+      const QRect ra(a->mapTo(stage, QPoint(0, 0)), a->size()), rb(b->mapTo(stage, QPoint(0, 0)), b->size());
+      EXPECT_FALSE(ra.intersects(rb)) << a->objectName().toStdString() << " " << b->objectName().toStdString();
+    }
+  EXPECT_TRUE(view->hud->commands_stacked);
+  // A desktop window has the room for one row of each.
+  h.resize(1280, 720);
+  h.frames(3);
+  EXPECT_FALSE(view->hud->commands_stacked);
+  EXPECT_EQ(view->hud->res_columns, static_cast<int>(WorldTurnSim::ALL_RES_KEYS.size()));
+}
+
+TEST(WorldScreenLifeCycle, PlayersFactionsAndSeeds) {
+  const ojson generated = ojson::object();
+  struct Row {
+    int64_t requested;
+    ojson curated;
+    int64_t players;
+  } rows[] = {
+      {1, generated, 2},
+      {9, generated, 5},
+      {5, ojson{{"id", "X"}, {"player_count", 3}}, 3},
+      // The lower bound wins over a curated count below it.
+      {5, ojson{{"id", "X"}, {"player_count", 1}}, 2},
+      {4, ojson{{"id", "X"}}, 4},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(WorldMapView::player_target(r.requested, r.curated), r.players) << r.requested << " " << r.curated.dump();
+  EXPECT_EQ(WorldMapView::campaign_factions("SOVEREIGN_INFRA", 3),
+            (std::vector<std::string>{"SOVEREIGN_INFRA", "FRONTIER_SCALE", "OPEN_DIFFUSION"}));
+  EXPECT_EQ(WorldMapView::campaign_factions("NOT_LISTED", 3),
+            (std::vector<std::string>{"NOT_LISTED", "FRONTIER_SCALE", "OPEN_DIFFUSION"}));
+  // Seeds come from whole seconds; a restart's random part keeps one second's restarts apart,
+  // and the arithmetic wraps rather than overflowing at the clock's far end.
+  EXPECT_EQ(WorldMapView::start_seed(1767225600), 1767225600 & 0x7FFFFFFF);
+  EXPECT_NE(WorldMapView::restart_seed(1767225600, 1), WorldMapView::restart_seed(1767225600, 2));
+  EXPECT_EQ(WorldMapView::restart_seed(1767225600, 0), (int64_t{1767225600} * 31) & 0x7FFFFFFF);
+  const int64_t far = WorldMapView::restart_seed(std::numeric_limits<int64_t>::max(), 0xFFFFFFFFu);
+  EXPECT_GE(far, 0);
+  EXPECT_LE(far, 0x7FFFFFFF);
+}
+
+TEST(WorldScreenLifeCycle, RestartsKeepTheSettingsAndACuratedSeed) {
+  ViewFixture f;
+  WorldTurnSim& sim = f.view->world_sim;
+  auto restart = [&] {
+    f.view->request_restart();
+    f.h.frames(1);
+    ConfirmOverlay* d = open_dialog(f.h);
+    ASSERT_NE(d, nullptr);
+    d->confirm_button()->click();
+    f.h.frames(2);
+  };
+  ASSERT_TRUE(f.view->start_new_campaign("SOVEREIGN_INFRA", 77, "CONQUEST", "HARD", "STANDARD_RING", "STANDARD", 3));
+  const std::string first_id = sim.campaign_id;
+  restart();
+  EXPECT_NE(sim.campaign_id, first_id);
+  EXPECT_NE(sim.world_seed, 77);
+  EXPECT_EQ(sim.players.size(), 3u);
+  EXPECT_EQ(sim.player_view(0).faction_id(), "SOVEREIGN_INFRA");
+  EXPECT_EQ(sim.game_mode, "CONQUEST");
+  EXPECT_EQ(sim.difficulty, "HARD");
+  EXPECT_EQ(f.view->status_label->text().left(f.view->restart_label().size()), f.view->restart_label());
+  // A curated map is replayed on its own seed.
+  const ojson def = CuratedMapService::get_map_by_id("QC_TWIN_VALLEYS");
+  ASSERT_FALSE(def.empty());
+  ASSERT_TRUE(f.view->start_new_campaign("FRONTIER_SCALE", 4242, "BLACK_BOX", "NORMAL", "STANDARD_RING", "STANDARD", 5,
+                                         def));
+  const int64_t seed = sim.world_seed;
+  restart();
+  EXPECT_EQ(sim.curated_map_id, "QC_TWIN_VALLEYS");
+  EXPECT_EQ(sim.world_seed, seed);
+}
+
+TEST(WorldScreenEvents, ACollapseBannerTakesTheHintsPlace) {
+  ViewFixture f;
+  WorldTurnSim& sim = f.view->world_sim;
+  sim.collapse_active = true;
+  sim.collapse_stage = 3;
+  (*sim.player(0))["outside_zone_days"] = 1;
+  // Taken as the state the events compare with, so only the banner changes.
+  f.view->reset_event_snapshot();
+  f.view->refresh_ui();
+  f.h.frames(2);
+  const QString out = ui::tr_fmt("UI_COL_OUT_FMT", {int64_t{1}, WorldTurnSim::OUTSIDE_ELIM_LIMIT_DAYS});
+  EXPECT_TRUE(f.view->collapse_hint.endsWith(out)) << f.view->collapse_hint.toStdString();
+  EXPECT_EQ(f.view->status_label->text(), f.view->collapse_hint);
+  EXPECT_TRUE(f.view->findChild<QWidget*>("FeedbackWrap")->isVisible());
+  // Without a collapse the hint is back.
+  sim.collapse_active = false;
+  f.view->reset_event_snapshot();
+  f.view->refresh_ui();
+  EXPECT_TRUE(f.view->collapse_hint.isEmpty());
+  EXPECT_EQ(f.view->status_label->text(), ui::tr_key("UI_WORLD_HINT"));
+}
+
+TEST(WorldScreenEvents, AFreshVictoryHasTheCrestALoadedOneDoesNot) {
+  ViewFixture f;
+  WorldTurnSim& sim = f.view->world_sim;
+  sim.campaign_result = "VICTORY_SANCTUM";
+  f.view->refresh_ui();
+  f.h.frames(1);
+  ConfirmOverlay* d = open_dialog(f.h);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(dialog_title(d), ui::tr_key("UI_WORLD_RESULT_VICTORY"));
+  auto* crest = d->findChild<CampaignVictoryCrest*>(CampaignVictoryCrest::NODE_NAME);
+  ASSERT_NE(crest, nullptr);
+  EXPECT_EQ(crest->geometry(), d->rect());
+  // It lives 1.9 s, then takes itself away.
+  QPointer<CampaignVictoryCrest> alive(crest);
+  for (int i = 0; i < 130 && alive; ++i) f.h.step();
+  EXPECT_TRUE(alive.isNull());
+  EXPECT_DOUBLE_EQ(CampaignVictoryCrest::opacity_at(0.0), 0.0);
+  EXPECT_DOUBLE_EQ(CampaignVictoryCrest::opacity_at(0.5), 1.0);
+  EXPECT_DOUBLE_EQ(CampaignVictoryCrest::opening_at(0.76), 1.0);
+  d->confirm_button()->click();
+  f.h.frames(20);
+  // Loaded: the same dialog, no crest.
+  EXPECT_TRUE(f.view->show_loaded_campaign_result());
+  f.h.frames(1);
+  ConfirmOverlay* again = open_dialog(f.h);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->findChild<CampaignVictoryCrest*>(), nullptr);
 }
 
 }  // namespace

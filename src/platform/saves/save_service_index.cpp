@@ -139,6 +139,7 @@ ojson SaveService::_make_slot_entry(std::string_view slot_id, const ojson& paylo
   e["curated_map_id"] = read_str(src, "curated_map_id", "");
   e["map_template"] = read_str(src, "map_template", "STANDARD_RING");
   e["map_size_preset"] = read_str(src, "map_size_preset", "STANDARD");
+  e["campaign_result"] = exists ? read_str(src, "campaign_result", "ONGOING") : "";
   e["saved_at"] = read_real(src, "saved_at", 0.0);
   e["stat_sig"] = stat_sig;
   return e;
@@ -163,7 +164,8 @@ std::vector<ojson> SaveService::list_save_slots() {
   for (const auto& id : all_slot_ids()) {
     std::string sig = _slot_stat_sig(id);
     const ojson* cached = read_obj(index["slots"], id);
-    if (cached && read_str(*cached, "stat_sig", "") == sig) {
+    // An entry from before the result was indexed is read again.
+    if (cached && read_str(*cached, "stat_sig", "") == sig && cached->contains("campaign_result")) {
       out.push_back(*cached);
       continue;
     }
@@ -211,6 +213,7 @@ ojson SaveService::get_world_save_summary(std::string_view slot_id) {
     s["curated_map_id"] = read_str(e, "curated_map_id", "");
     s["map_template"] = read_str(e, "map_template", "STANDARD_RING");
     s["map_size_preset"] = read_str(e, "map_size_preset", "STANDARD");
+    s["campaign_result"] = read_str(e, "campaign_result", "ONGOING");
     return s;
   }
   return ojson::object();

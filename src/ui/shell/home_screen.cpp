@@ -172,13 +172,16 @@ void HomeScreen::refresh_cta() {
   ojson summary = SaveService::get_world_save_summary();
   _continue_slot_id = QString::fromStdString(read_str(summary, "slot_id"));
   const bool has_save = !_continue_slot_id.isEmpty();
-  btn_continue_campaign->setVisible(has_save);
-  btn_continue_campaign->setEnabled(has_save);
+  // A finished campaign has nothing to continue; browsing still lists its save.
+  const bool can_continue = has_save && read_str(summary, "campaign_result", "ONGOING") == "ONGOING";
+  if (!can_continue) _continue_slot_id.clear();
+  btn_continue_campaign->setVisible(can_continue);
+  btn_continue_campaign->setEnabled(can_continue);
   btn_save_slots->setVisible(has_save);
   btn_save_slots->setEnabled(has_save);
   btn_save_slots->setText(QString::fromUtf8(DIAMOND) + tr_key("UI_LOAD_BROWSE_BTN"));
   _style_cta(btn_save_slots, false);
-  if (has_save) {
+  if (can_continue) {
     const std::string faction = read_str(summary, "faction_id");
     const QString faction_name = faction.empty() ? QString() : tr_key(QString::fromStdString("FAC_" + faction));
     const int64_t day = read_int(summary, "game_day", 1);

@@ -79,4 +79,14 @@ void WorldCanvasPort::set_inspected_land_cell(int c, int r) {
   if (_canvas) _canvas->set_inspected_land_cell(Cell{c, r});
 }
 
+bool WorldCanvasPort::is_hero_walking() const { return _canvas && _canvas->is_hero_walking(); }
+
+void WorldCanvasPort::skip_hero_walk() {
+  if (_canvas && _canvas->is_hero_walking()) _canvas->_skip_hero_walk();
+}
+
+std::optional<WorldMapCanvas::RouteCard> WorldCanvasPort::route_card(const QString& message) const {
+  return _canvas ? _canvas->route_card(message) : std::nullopt;
+}
+
 }  // namespace qdr

@@ -2,12 +2,14 @@
 // The campaign screen's calls into the map canvas, in one place (null-safe, so the HUD can be
 // exercised before a canvas is bound).
 
+#include <optional>
+
 #include <QMargins>
 #include <QString>
 
-namespace qdr {
+#include "ui/world/world_map_canvas.h"
 
-class WorldMapCanvas;
+namespace qdr {
 
 class WorldCanvasPort {
  public:
@@ -38,6 +40,11 @@ class WorldCanvasPort {
   void center_on_cell(int c, int r);
   void select_cell(int c, int r);
   void set_inspected_land_cell(int c, int r);
+  bool is_hero_walking() const;
+  // Ends a running hero walk at once (its outcome is reported as if it had walked).
+  void skip_hero_walk();
+  // The card of the previewed route whose summary is `message`, if any.
+  std::optional<WorldMapCanvas::RouteCard> route_card(const QString& message) const;
   // The insets last handed over (top, right, bottom, left as margins).
   QMarginsF hud_bounds() const { return _bounds; }
 

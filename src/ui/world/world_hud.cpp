@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -64,7 +65,9 @@ WorldHud::WorldHud(QWidget* stage_) : QObject(stage_), stage(stage_) {
   resource_row = row_in(resource_panel, 6);
   res_bar = new QWidget(resource_panel);
   res_bar->setObjectName("ResBar");
-  row_in(res_bar, 2);
+  auto* chips = new QGridLayout(res_bar);
+  chips->setContentsMargins(0, 0, 0, 0);
+  chips->setSpacing(2);
   resource_row->addWidget(res_bar);
 
   tactical_panel = new WorldHudIsland(stage);
@@ -119,6 +122,10 @@ WorldHud::WorldHud(QWidget* stage_) : QObject(stage_), stage(stage_) {
   actions_row->addWidget(left_island);
   actions_row->addStretch(1);
   actions_row->addWidget(right_island);
+  stacked_row = new QHBoxLayout();
+  stacked_row->setSpacing(6);
+  // Empty (and so taking no room) until the islands stack.
+  command_box->addLayout(stacked_row);
   travel_button = _command(left_box, "BtnTravel");
   travel_button->hide();
   town_button = _command(left_box, "BtnTown");
@@ -390,6 +397,58 @@ WorldHud::Placement WorldHud::place(const Sizes& s) {
   return p;
 }
 
+bool WorldHud::fold_to_span(int span) {
+  bool moved = false;
+  // Resource chips: as few rows as let the island (the root's menu button included) fit.
+  auto* grid = qobject_cast<QGridLayout*>(res_bar->layout());
+  const QList<QWidget*> chips = res_bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  if (grid && !chips.isEmpty()) {
+    const int n = static_cast<int>(chips.size());
+    int others = 0;
+    for (int i = 0; i < resource_row->count(); ++i) {
+      QWidget* w = resource_row->itemAt(i)->widget();
+      if (w && w != res_bar && !w->isHidden()) others += w->sizeHint().width() + resource_row->spacing();
+    }
+    const QMargins m = resource_panel->contentsMargins();
+    const int room = span - others - m.left() - m.right();
+    int chip_w = 0;
+    for (QWidget* c : chips) chip_w = std::max(chip_w, c->sizeHint().width());
+    int total = 0;
+    for (QWidget* c : chips) total += c->sizeHint().width() + grid->spacing();
+    int cols = n;
+    if (total - grid->spacing() > room) cols = std::max(1, std::min(n, (room + grid->spacing()) / (chip_w + grid->spacing())));
+    bool placed = cols == res_columns;
+    for (int i = 0; placed && i < n; ++i) {
+      const int at = grid->indexOf(chips[i]);
+      int r = -1, c = -1, rs = 0, cs = 0;
+      if (at >= 0) grid->getItemPosition(at, &r, &c, &rs, &cs);
+      placed = r == i / cols && c == i % cols;
+    }
+    if (!placed) {
+      for (QWidget* c : chips) grid->removeWidget(c);
+      for (int i = 0; i < n; ++i) grid->addWidget(chips[i], i / cols, i % cols);
+      res_columns = cols;
+      moved = true;
+    }
+  }
+  // Commands: the right island drops below the left one when both cannot share a row.
+  const bool stack = left_island->sizeHint().width() + right_island->sizeHint().width() + actions_row->spacing() > span;
+  if (stack != commands_stacked) {
+    commands_stacked = stack;
+    if (stack) {
+      actions_row->removeWidget(right_island);
+      stacked_row->addStretch(1);
+      stacked_row->addWidget(right_island);
+    } else {
+      stacked_row->removeWidget(right_island);
+      while (QLayoutItem* item = stacked_row->takeAt(0)) delete item;
+      actions_row->addWidget(right_island);
+    }
+    moved = true;
+  }
+  return moved;
+}
+
 WorldHud::Placement WorldHud::fit(const QMargins& safe) {
   // Zoom buttons first: whether they show changes the tactical island's width.
   Sizes s;
@@ -401,6 +460,7 @@ WorldHud::Placement WorldHud::fit(const QMargins& safe) {
     if (w) w->setVisible(!compact);
   army_slots->setVisible(!army_folded);
   army_toggle->setText(army_folded ? QString::fromUtf8("▸") : QString::fromUtf8("◂"));
+  fold_to_span(span);
   for (QWidget* w : {static_cast<QWidget*>(resource_panel), static_cast<QWidget*>(tactical_panel),
                      static_cast<QWidget*>(laws_panel), static_cast<QWidget*>(army_panel),
                      static_cast<QWidget*>(left_island), static_cast<QWidget*>(right_island),
@@ -411,7 +471,8 @@ WorldHud::Placement WorldHud::fit(const QMargins& safe) {
   s.laws = laws_panel->sizeHint();
   s.left = left_island->sizeHint();
   s.right = right_island->sizeHint();
-  s.command = QSize(0, std::max(s.left.height(), s.right.height()));
+  s.command = commands_stacked ? QSize(0, s.left.height() + command_box->spacing() + s.right.height())
+                               : QSize(0, std::max(s.left.height(), s.right.height()));
   s.army = army_panel->sizeHint();
   s.army_shown = army_panel->isVisibleTo(stage);
   s.feedback = QSize(0, feedback_panel->sizeHint().height());

@@ -56,6 +56,9 @@ class WorldHud : public QObject {
   static Placement place(const Sizes& s);
   // Runs one layout pass on the live widgets; returns the placement used.
   Placement fit(const QMargins& safe);
+  // Folds the resource chips into rows and stacks the command islands when one row would be wider
+  // than `span`; true when anything moved.
+  bool fold_to_span(int span);
 
   // One pass at the end of the frame however many ask in it.
   void schedule();
@@ -91,6 +94,11 @@ class WorldHud : public QObject {
   QWidget* cmd_panel = nullptr;
   QVBoxLayout* command_box = nullptr;
   QHBoxLayout* actions_row = nullptr;
+  // On a narrow phone the right island takes a row of its own under the left one.
+  QHBoxLayout* stacked_row = nullptr;
+  bool commands_stacked = false;
+  // Chips a row in the resource bar (all of them unless the island would not fit).
+  int res_columns = 0;
   WorldHudIsland* left_island = nullptr;
   QHBoxLayout* left_box = nullptr;
   WorldHudIsland* right_island = nullptr;

@@ -30,6 +30,21 @@ namespace qdr {
 class DataLoader;
 class WorldMapCanvas;
 
+// The parameters of the "campaign_start" event.
+struct CampaignStartTelemetry {
+  std::string campaign_id;
+  std::string faction;
+  std::string mode;
+  std::string difficulty;
+  std::string map_template;
+  std::string size;
+  int64_t players = 0;
+  std::string curated_map_id;
+  std::string pack_version;
+  ojson to_json() const;
+  static CampaignStartTelemetry from(const WorldTurnSim& sim);
+};
+
 class WorldMapView : public QWidget {
   Q_OBJECT
 
@@ -41,9 +56,18 @@ class WorldMapView : public QWidget {
   CampaignSession& session() { return _session; }
 
   void init_world(const DataLoader& loader, const std::string& player_faction = "FRONTIER_SCALE");
-  bool start_new_campaign(const std::string& player_faction, int64_t seed, const std::string& game_mode,
-                          const std::string& difficulty, const std::string& map_template, const std::string& map_size,
-                          int64_t player_count, const ojson& curated_map, const std::string& player_hero_id);
+  bool start_new_campaign(const std::string& player_faction, int64_t seed = 2026,
+                          const std::string& game_mode = "BLACK_BOX", const std::string& difficulty = "NORMAL",
+                          const std::string& map_template = "STANDARD_RING", const std::string& map_size = "STANDARD",
+                          int64_t player_count = 5, const ojson& curated_map = ojson::object(),
+                          const std::string& player_hero_id = "");
+  // Seeds: the first campaign's from the clock, a restart's with a random part (two in one second differ).
+  static int64_t start_seed(int64_t unix_seconds);
+  static int64_t restart_seed(int64_t unix_seconds, uint32_t random);
+  // The number of players a start asks for: 2 .. the curated map's count (5 otherwise).
+  static int64_t player_target(int64_t requested, const ojson& curated_map);
+  // The human's faction first, then the fixed order up to `count`.
+  static std::vector<std::string> campaign_factions(const std::string& player_faction, int64_t count);
   void record_campaign_start();
   void reset_campaign_trace_checkpoint();
   void reset_event_snapshot();
@@ -80,6 +104,8 @@ class WorldMapView : public QWidget {
   QString collapse_hint;
   bool info_expanded = false;
   bool rare_expanded = false;
+  // Time the rival steps of the advance's current frame took (0 once the rivals are done); for the bench.
+  double last_rival_step_ms = 0.0;
 
   // Layout pass over the stage (deferred to the end of the frame through `_schedule_hud`).
   void _schedule_hud();
@@ -108,6 +134,7 @@ class WorldMapView : public QWidget {
 
  private:
   void _build();
+  bool _restart();
   void _set_status(const QString& text);
   void _add_res_chip(QWidget* parent, const std::string& code, int64_t amount, const QString& title, bool show_name,
                      int64_t daily, bool tappable);
@@ -157,6 +184,7 @@ class WorldMapView : public QWidget {
   void _queue_event(ConfirmOptions options);
   void _show_next_event();
   void _show_result_dialog(const QString& title, const QString& body, bool loaded);
+  QCoro::Task<> _submit_curated_score(std::string map_id, CampaignScore score);
   QStringList _collapse_lines() const;
   QCoro::Task<> _advance_day(QPointer<QWidget> host, std::function<void()> after_advance);
   void _set_advancing(bool on);
@@ -174,17 +202,6 @@ class WorldMapView : public QWidget {
   std::vector<bool> _last_event_alive;
   std::vector<ConfirmOptions> _event_queue;
   bool _event_active = false;
-  // The last launch, for a restart with the same settings.
-  struct LaunchParams {
-    std::string faction = "FRONTIER_SCALE";
-    std::string mode = "BLACK_BOX";
-    std::string difficulty = "NORMAL";
-    std::string map_template = "STANDARD_RING";
-    std::string size = "STANDARD";
-    int64_t players = 5;
-    ojson curated = ojson::object();
-    std::string hero_id;
-  } _last_launch;
   QWidget* _map_stage = nullptr;
   WorldCanvasPort _canvas;
   bool _status_is_hint = true;

@@ -1,4 +1,5 @@
 // The end of day: reminders, the advance with the rivals stepped one a frame, and the save checkpoints.
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 
@@ -56,8 +57,11 @@ QStringList WorldMapView::_end_day_reminders() const {
 
 void WorldMapView::request_end_day(QWidget* host, std::function<void()> after_advance) {
   if (_advancing_day || world_sim.campaign_result != "ONGOING") return;
-  // A press during a walk only lets the walk finish; it never ends the day.
-  if (map_canvas && map_canvas->is_hero_walking()) return;
+  // A press during a walk finishes the walk at once; it never ends the day.
+  if (_canvas.is_hero_walking()) {
+    _canvas.skip_hero_walk();
+    return;
+  }
   QPointer<QWidget> where(host ? host : this);
   if (world_sim.players.empty()) {
     _advance_day(where, std::move(after_advance));
@@ -103,18 +107,24 @@ QCoro::Task<> WorldMapView::_advance_day(QPointer<QWidget>, std::function<void()
   if (!self) co_return;
   SaveService::capture_campaign_diagnostics(world_sim, "end_day");
   day_flow::DayStepper day(world_sim);
+  last_rival_step_ms = 0.0;
   day.open();
   if (world_sim.enable_ai_turns) {
     for (int n = 0; n < MAX_SHOWN_RIVAL_STEPS && !day.rivals_done(); ++n) {
+      QElapsedTimer timer;
+      timer.start();
       const AiTurnStep step = day.step_rival();
+      last_rival_step_ms += static_cast<double>(timer.nsecsElapsed()) / 1e6;
       if (step.pid) {
         _set_status(tr_fmt("UI_AI_TURN_PROGRESS_FMT", {step.step, std::max<int64_t>(1, step.total)}));
         if (frames) co_await frames->next_frame();
         if (!self) co_return;
+        last_rival_step_ms = 0.0;
       }
       if (step.done) break;
     }
   }
+  last_rival_step_ms = 0.0;
   day.close();
   _set_advancing(false);
   save_checkpoint();

@@ -14,6 +14,8 @@
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/ui_text.h"
+#include "platform/thermal_guard.h"
+#include "ui/world/campaign_victory.h"
 #include "ui/world/world_hud_text.h"
 #include "ui/world/world_map_view.h"
 
@@ -48,6 +50,7 @@ QStringList WorldMapView::_collapse_lines() const {
 
 bool WorldMapView::show_loaded_campaign_result() {
   if (world_sim.campaign_result == "ONGOING") return false;
+  _take_event_snapshot();
   // A loaded end shows even before the map is on screen.
   _check_world_events(true, !isVisible());
   return true;
@@ -93,6 +96,7 @@ void WorldMapView::_check_world_events(bool loaded_result, bool from_town) {
       if (!loaded_result && !world_sim.curated_map_id.empty()) {
         const ojson rec = SaveService::record_curated_victory(world_sim.curated_map_id, score.to_json());
         if (read_bool(rec, "updated_best", false)) lines << tr_key("UI_VICTORY_NEW_BEST");
+        _submit_curated_score(world_sim.curated_map_id, score);
       }
     }
   } else if (collapse_started || stage_changed) {
@@ -199,7 +203,28 @@ void WorldMapView::_show_result_dialog(const QString& title, const QString& body
   };
   spec.on_cancel = spec.on_confirm;
   _event_active = false;
-  CyberTheme::show_confirm(this, spec);
+  ConfirmOverlay* dlg = CyberTheme::show_confirm(this, spec);
+  if (dlg && won && !loaded) {
+    const ThermalGuard* tg = ThermalGuard::instance();
+    if (!(tg && tg->low_power_mode())) {
+      auto* crest = new CampaignVictoryCrest(dlg);
+      if (dlg->card()) crest->stackUnder(dlg->card());
+      crest->show();
+    }
+  }
+}
+
+QCoro::Task<> WorldMapView::_submit_curated_score(std::string map_id, CampaignScore score) {
+  QPointer<QuendrelApi> api = service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME);
+  // Only a signed-in player has a board entry to improve.
+  if (!api || api->user_id <= 0 || map_id.empty()) co_return;
+  QPointer<WorldMapView> self(this);
+  auto or_default = [](const std::string& v, const char* fallback) { return v.empty() ? std::string(fallback) : v; };
+  co_await api->submit_curated_map_score(map_id, score.faction_id, or_default(score.difficulty, "NORMAL"),
+                                         or_default(score.game_mode, "BLACK_BOX"), score.player_count,
+                                         score.days_taken, score.score);
+  // The answer is not used; the screen may be gone by now.
+  if (!self) co_return;
 }
 
 }  // namespace qdr

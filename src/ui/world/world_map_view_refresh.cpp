@@ -17,6 +17,7 @@
 #include "ui/kit/ui_text.h"
 #include "ui/world/world_hud_island.h"
 #include "ui/world/world_hud_text.h"
+#include "ui/world/world_map_canvas.h"
 #include "ui/world/world_map_view.h"
 
 namespace qdr {
@@ -371,12 +372,35 @@ void WorldMapView::_set_status(const QString& text) {
   _close_inspect_card();
   _status_is_hint = text == tr_key("UI_WORLD_HINT") || text == tr_key("UI_WORLD_HINT_TOUCH");
   const QString shown = _status_is_hint ? (collapse_hint.isEmpty() ? _default_world_hint() : collapse_hint) : text;
+  const auto card = _canvas.route_card(shown);
+  const bool threat = card && card->threat && *card->threat >= 0 && *card->threat <= 4;
+  QString line = card && card->title ? *card->title : shown;
   if (hud) {
-    hud->threat_pill->hide();
-    hud->route_cost->hide();
+    if (threat) {
+      const int tier = *card->threat;
+      const QColor c(WorldMapCanvas::THREAT_COLORS[static_cast<size_t>(tier)]);
+      hud->threat_label->setText(tr_key(QString("UI_THREAT_%1").arg(tier)));
+      set_color(hud->threat_label, c.lighter(135));
+      StyleBox box = WorldHudIsland::island_box(8, 3);
+      box.shadow_size = 0;
+      box.bg = QColor::fromRgbF(c.redF() * 0.25, c.greenF() * 0.25, c.blueF() * 0.25, 0.95);
+      box.border = CyberTheme::with_alpha(c, 0.65);
+      hud->threat_pill->set_box(box);
+      hud->threat_pill->show();
+    } else {
+      hud->threat_pill->hide();
+    }
+    const bool cost = card && card->cost_label && !card->cost_label->isEmpty();
+    hud->route_cost->setText(cost ? *card->cost_label : QString());
+    hud->route_cost->setVisible(cost);
   }
-  status_label->setWordWrap(true);
-  status_label->setText(shown);
+  // Beside the pill the line stays on one row; otherwise it wraps by words.
+  status_label->setWordWrap(!threat);
+  if (threat) {
+    const int room = std::max(160, status_label->width());
+    line = status_label->fontMetrics().elidedText(line, Qt::ElideRight, room);
+  }
+  status_label->setText(line);
   status_label->setToolTip(shown);
   _refresh_confirm_buttons();
   _update_feedback_visibility();

@@ -134,7 +134,22 @@ TEST_F(SaveIndex, EntryFields) {
   ojson s = SaveService::get_world_save_summary();
   EXPECT_EQ(s["slot_id"], "battle_0");
   EXPECT_EQ(s["game_day"], 4);
-  EXPECT_EQ(s.size(), 8u);
+  EXPECT_EQ(s["campaign_result"], "ONGOING");
+  EXPECT_EQ(s.size(), 9u);
+}
+
+TEST_F(SaveIndex, AFinishedCampaignsResultReachesTheSummary) {
+  WorldTurnSim done = campaign(9);
+  done.campaign_result = "DEFEAT";
+  ASSERT_TRUE(SaveService::save_world(done, "manual_2"));
+  EXPECT_EQ(entry("manual_2")["campaign_result"], "DEFEAT");
+  EXPECT_EQ(SaveService::get_world_save_summary("manual_2")["campaign_result"], "DEFEAT");
+  // An index written before the result was kept there is read again from the file.
+  ojson index = SaveService::_read_save_index();
+  index["slots"]["manual_2"].erase("campaign_result");
+  ASSERT_TRUE(SaveService::_write_save_index(index));
+  EXPECT_EQ(SaveService::get_world_save_summary("manual_2")["campaign_result"], "DEFEAT");
+  EXPECT_EQ(SaveService::_read_save_index()["slots"]["manual_2"]["campaign_result"], "DEFEAT");
 }
 
 TEST_F(SaveIndex, CachedUntilSignatureChanges) {
