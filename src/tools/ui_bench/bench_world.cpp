@@ -33,7 +33,7 @@ namespace {
 
 constexpr const char* USAGE =
     "[--size P] [--seed S] [--theme T] [--zoom Z] [--width W --height H] [--frames N] [--png FILE] "
-    "[--scenario full|pan|tick|reveal|bind|roads_bind|sample|route|collapse|route_card|water_crossing|minimap|tap]";
+    "[--scenario full|pan|tick|reveal|bind|roads_bind|sample|route|collapse|route_card|water_crossing|minimap|tap|long_press]";
 
 std::string zoom_text(double z) {
   char buf[32];
@@ -88,7 +88,8 @@ int world_frame(const std::vector<std::string>& args) {
   if (w < 320 || w > 7680 || h < 240 || h > 4320) bad("--width and --height must give 320x240 .. 7680x4320");
   if (frames < 1) bad("--frames must be at least 1");
   static const char* const SCENARIOS[] = {"full", "pan", "tick", "reveal", "bind", "roads_bind", "sample", "route",
-                                          "collapse", "route_card", "water_crossing", "minimap", "tap"};
+                                          "collapse", "route_card", "water_crossing", "minimap", "tap",
+                                          "long_press"};
   if (!only.empty() && std::none_of(std::begin(SCENARIOS), std::end(SCENARIOS), [&](const char* n) { return only == n; }))
     bad("--scenario is not one of the world-frame scenarios");
 

@@ -1,7 +1,7 @@
 // The world-frame bench's route scenarios: route (a drawn 40-step route with an interception and
 // its route-effect tick), collapse (the frame at collapse stage 3), route_card (the route analysis),
 // water_crossing (the nearest-crossing search), minimap (a minimap rebuild) and tap (a first tap
-// to the drawn preview).
+// to the drawn preview) and long_press (the inspection record of every site).
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -161,6 +161,27 @@ void world_route_scenarios(WorldMapCanvas& canvas, WorldTurnSim& sim, int frames
     }
     canvas.clear_route_preview();
     print_scenario("tap", fields(), ms);
+  }
+  if (want("long_press")) {
+    // The inspection record of every site (and a plain cell beside the hero), as a long press makes it.
+    std::vector<Cell> cells{sim.get_hero_cell(0)};
+    for (const auto& e : sim.map_objects)
+      if (e.obj.pos) cells.push_back(*e.obj.pos);
+    std::vector<double> ms;
+    size_t filled = 0;
+    for (int round = 0; round < std::max(1, frames / 20); ++round) {
+      for (Cell c : cells) {
+        QElapsedTimer t;
+        t.start();
+        const auto info = canvas._inspect_cell(c);
+        ms.push_back(ms_since(t));
+        if (info && !info->title.isEmpty()) ++filled;
+      }
+    }
+    if (filled == 0) std::fprintf(stderr, "world-frame: no inspection record\n");
+    auto f = fields();
+    f.push_back({"cells", std::to_string(cells.size())});
+    print_scenario("long_press", f, ms);
   }
   if (want("collapse")) {
     const bool was_active = sim.collapse_active;

@@ -53,14 +53,8 @@ class BoxWidget : public QWidget {
 };
 
 QLabel* plain_label(const QString& text, const QColor& color, int px, bool bold, QWidget* parent) {
-  auto* l = new QLabel(parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setText(text);
+  QLabel* l = CyberTheme::plain_label(parent, text, px, color, bold);
   l->setWordWrap(true);
-  l->setFont(CyberTheme::ui_font(px, bold));
-  QPalette pal = l->palette();
-  pal.setColor(QPalette::WindowText, color);
-  l->setPalette(pal);
   return l;
 }
 
@@ -148,6 +142,8 @@ QString ConfirmOverlay::cost_html(const QString& src) {
   return out;
 }
 
+static_assert(ConfirmOverlay::Z_DEFAULT == OverlayStack::Z_CONFIRM);
+
 ConfirmOverlay::ConfirmOverlay(const ConfirmOptions& o, QSize window, bool mobile)
     : _o(o), _mobile(mobile), _window(window) {
   _has_body_content = o.body_content != nullptr;
@@ -158,13 +154,14 @@ ConfirmOverlay::ConfirmOverlay(const ConfirmOptions& o, QSize window, bool mobil
   _narrow = _mobile || _window.width() < 920;
   _card_w = _mobile ? 620 : (_narrow ? 440 : 480);
   if (o.extra_text.has_value()) _card_w = std::max(_card_w, 640);
+  if (o.card_width) _card_w = *o.card_width;
   _card_w = std::min(_card_w, _window.width() - 36);
   _btn_h = _mobile ? 76 : (_narrow ? 42 : 38);
 }
 
 ConfirmOverlay::~ConfirmOverlay() = default;
 
-ConfirmOverlay* ConfirmOverlay::open(QWidget* host, const ConfirmOptions& options) {
+ConfirmOverlay* ConfirmOverlay::open(QWidget* host, const ConfirmOptions& options, const QString& name, int z) {
   if (!host) {
     delete options.body_content;
     return nullptr;
@@ -190,7 +187,7 @@ ConfirmOverlay* ConfirmOverlay::open(QWidget* host, const ConfirmOptions& option
   }
   OverlayStack* stack = OverlayStack::of(root);
   // An open dialog of the same name is detached now, without callbacks, and freed after the frame.
-  if (QWidget* old = stack->add(dlg, NODE_NAME, OverlayStack::Z_CONFIRM)) {
+  if (QWidget* old = stack->add(dlg, name, z)) {
     QPointer<QWidget> gone(old);
     FrameDriver::defer(nullptr, [gone] { delete gone.data(); });
   }

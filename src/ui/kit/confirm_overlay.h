@@ -56,6 +56,7 @@ struct ConfirmOptions {
   bool confirm_disabled = false;
   std::function<void()> on_confirm;
   QString sfx = QStringLiteral("ui_click");
+  std::optional<int> card_width;  // the card's width before the window's limit; else by device
 };
 
 class ConfirmOverlay : public ConfirmOverlayEsc {
@@ -65,7 +66,10 @@ class ConfirmOverlay : public ConfirmOverlayEsc {
   static constexpr const char* NODE_NAME = "CyberConfirmOverlay";
   static constexpr double FADE_SEC = 0.12;
 
-  static ConfirmOverlay* open(QWidget* host, const ConfirmOptions& options);
+  static constexpr int Z_DEFAULT = 300;
+  // `name` and `z`: a dialog of another kind built on this form (it replaces only its own name).
+  static ConfirmOverlay* open(QWidget* host, const ConfirmOptions& options, const QString& name = NODE_NAME,
+                              int z = Z_DEFAULT);
   ~ConfirmOverlay() override;
 
   // The cost markup as HTML: [color=#hex|name], [b], [i], [font_size=N], [img]path[/img] and

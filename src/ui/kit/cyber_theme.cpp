@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QLabel>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -408,6 +409,16 @@ void CyberTheme::install_app_style() {
     QApplication::setStyle(new CyberStyle);
     QApplication::setFont(ui_font(15));
   }
+}
+
+QLabel* CyberTheme::plain_label(QWidget* parent, const QString& text, int px, const QColor& color, bool bold) {
+  auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setFont(ui_font(px, bold));
+  QPalette pal = l->palette();
+  pal.setColor(QPalette::WindowText, color);
+  l->setPalette(pal);
+  return l;
 }
 
 QFont CyberTheme::ui_font(int px, bool bold) {

@@ -29,6 +29,7 @@
 
 class QAbstractButton;
 class QAbstractScrollArea;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -145,6 +146,8 @@ class CyberTheme {
   // CyberStyle for the whole application, and the interface fonts (CJK and symbols included).
   static void install_app_style();
   static QFont ui_font(int px, bool bold = false);
+  // A label of plain text (never markup) in the interface font, size and colour.
+  static QLabel* plain_label(QWidget* parent, const QString& text, int px, const QColor& color, bool bold = false);
 };
 
 }  // namespace qdr

@@ -82,6 +82,7 @@ void MainApp::_build_ui() {
 
   world_view = new WorldMapView(*campaign, root_margin);
   world_view->init_world(loader);
+  world_view->root_dialog_open = [this] { return _has_any_modal_open(); };
   column->addWidget(world_view, 1);
 
   town_view = new TownView(root_margin);

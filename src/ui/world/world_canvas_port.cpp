@@ -41,6 +41,44 @@ void WorldCanvasPort::redraw() {
   if (_canvas) _canvas->update();
 }
 
+void WorldCanvasPort::set_input_enabled(bool on) {
+  if (_canvas) _canvas->set_input_enabled(on);
+}
+
+bool WorldCanvasPort::input_enabled() const { return !_canvas || _canvas->input_enabled(); }
+
+QString WorldCanvasPort::route_action() const { return _canvas ? _canvas->get_route_action() : QString(); }
+
+bool WorldCanvasPort::has_selected_own_town() const {
+  return _canvas && !_canvas->get_selected_own_town().type.empty();
+}
+
+bool WorldCanvasPort::uses_touch_town_actions() const { return _canvas && _canvas->uses_touch_town_actions(); }
+
+QString WorldCanvasPort::town_march_action() const {
+  return _canvas ? _canvas->get_town_march_action() : QString();
+}
+
+void WorldCanvasPort::refresh_town_actions() {
+  if (_canvas) _canvas->refresh_town_actions();
+}
+
+void WorldCanvasPort::manage_selected_town() {
+  if (_canvas) _canvas->manage_selected_town();
+}
+
+void WorldCanvasPort::center_on_cell(int c, int r) {
+  if (_canvas) _canvas->center_on_cell(Cell{c, r});
+}
+
+void WorldCanvasPort::select_cell(int c, int r) {
+  if (_canvas) _canvas->select_tile_direct(Cell{c, r});
+}
+
+void WorldCanvasPort::set_inspected_land_cell(int c, int r) {
+  if (_canvas) _canvas->set_inspected_land_cell(Cell{c, r});
+}
+
 bool WorldCanvasPort::is_hero_walking() const { return _canvas && _canvas->is_hero_walking(); }
 
 void WorldCanvasPort::skip_hero_walk() {

@@ -27,6 +27,19 @@ class WorldCanvasPort {
   void confirm_route_preview();
   void select_travel_destination();
   void redraw();
+  // Pointer input and every move it would start (off while the rivals take their turns).
+  void set_input_enabled(bool on);
+  bool input_enabled() const;
+  QString route_action() const;
+  // The own town on the route's goal: whether one is selected, and its actions.
+  bool has_selected_own_town() const;
+  bool uses_touch_town_actions() const;
+  QString town_march_action() const;
+  void refresh_town_actions();
+  void manage_selected_town();
+  void center_on_cell(int c, int r);
+  void select_cell(int c, int r);
+  void set_inspected_land_cell(int c, int r);
   bool is_hero_walking() const;
   // Ends a running hero walk at once (its outcome is reported as if it had walked).
   void skip_hero_walk();

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -91,7 +92,27 @@ void WorldMapCanvas::clear_route_preview() {
   _preview_post_path.clear();
   _travel_preview.reset();
   inspected_enemy_pid = -1;
+  _touch_town_route = false;
+  if (_town_actions) _town_actions->hide();
+  if (_town_march) _town_march->setText(QString());
   _redraw();
+}
+
+void WorldMapCanvas::set_input_enabled(bool on) {
+  if (_input_on == on) return;
+  _input_on = on;
+  setAttribute(Qt::WA_TransparentForMouseEvents, !on);
+  if (!on) {
+    // A gesture under way when the input went off ends without its tap or long press.
+    _touches.clear();
+    _touches_down = 0;
+    _dragging = false;
+    _mouse_dragging = false;
+    _minimap_dragging = false;
+    _long_press_armed = false;
+    _hero_tap_until = 0;
+  }
+  _layout_town_actions();
 }
 
 bool WorldMapCanvas::_has_players() const { return world_sim && !world_sim->players.empty(); }
@@ -153,21 +174,6 @@ void WorldMapCanvas::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_W: case Qt::Key_A: case Qt::Key_S: case Qt::Key_D:
     case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right:
       e->accept();
-      return;
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      if (!e->isAutoRepeat()) confirm_route_preview();
-      e->accept();
-      return;
-    case Qt::Key_Escape:
-      if (_route_preview_exists() || _travel_preview) {
-        clear_route_preview();
-        _status(ui::tr_key("UI_WORLD_HINT"));
-        e->accept();
-        return;
-      }
-      QWidget::keyPressEvent(e);
       return;
     default:
       QWidget::keyPressEvent(e);

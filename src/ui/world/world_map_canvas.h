@@ -42,6 +42,8 @@
 #include "ui/world/world_bakes.h"
 #include "ui/world/world_layer_cache.h"
 
+class QPushButton;
+
 namespace qdr {
 
 class DataLoader;
@@ -55,6 +57,8 @@ struct TileInspectInfo {
   QString title;
   QString subtitle;
   QString body;
+  // Units the card can open in the unit details card; present only when filled.
+  std::optional<std::vector<std::string>> units;
 };
 
 class WorldMapCanvas : public QWidget {
@@ -125,6 +129,18 @@ class WorldMapCanvas : public QWidget {
   bool has_queued_route();
   void continue_queued_route();
   QString get_route_action() const;
+  // Pointer input and every move it would start; the campaign screen switches it off while the
+  // rivals take their turns.
+  void set_input_enabled(bool on);
+  bool input_enabled() const { return _input_on; }
+  // The player's own towns (world_map_canvas_town.cpp).
+  MapObject get_selected_own_town() const;
+  void manage_selected_town();
+  bool uses_touch_town_actions() const;
+  QString get_town_march_action();
+  void refresh_town_actions();
+  // The cell the open inspect card is about ((-1, -1) = none).
+  void set_inspected_land_cell(Cell cell);
 
   // The theme chosen by the game's user arguments: the last "--theme=..." wins, none keeps `current`.
   static QString theme_from_args(const QStringList& args, const QString& current);
@@ -362,8 +378,11 @@ class WorldMapCanvas : public QWidget {
   void _draw_sanctum_preview(QPainter& p);
   // Where the sanctum banner stands this pass; empty when it is not shown.
   QRectF _sanctum_banner_rect();
-  void _layout_town_actions() {}
-  void _fire_long_press_inspect(QPointF) {}
+  void _layout_town_actions();
+  // The record of a long press at a screen point (world_map_canvas_inspect.cpp); emitted when the
+  // point lies on the map.
+  void _fire_long_press_inspect(QPointF pos);
+  std::optional<TileInspectInfo> _inspect_cell(Cell cell) const;
   // Redraws the canvas's own pass (and the view of the ground after a camera move).
   void _redraw(bool camera_moved = false);
 
@@ -509,6 +528,19 @@ class WorldMapCanvas : public QWidget {
   QPointF _drag_start_cam;
   Cell _hover_cell{-1, -1};
   int _input_handler = 0;
+  bool _input_on = true;
+
+  // ---- own-town actions (world_map_canvas_town.cpp) ----
+  const MapObject* _own_town_at(Cell cell) const;
+  void _select_own_town(Cell cell, const MapObject& town, bool touch, bool double_click);
+  void _open_owned_town(const MapObject& town);
+  void _build_town_actions();
+  // The minimap's area on the canvas (with its toggle), empty when it has none.
+  QRectF _minimap_area() const;
+  bool _touch_town_route = false;
+  QWidget* _town_actions = nullptr;
+  QPushButton* _town_manage = nullptr;
+  QPushButton* _town_march = nullptr;
 
 
  signals:

@@ -56,7 +56,7 @@ void WorldMapCanvas::_zoom_at(QPointF from, QPointF to, double factor) {
 }
 
 bool WorldMapCanvas::_on_input(QEvent* e) {
-  if (!world_sim || !_has_players() || !isVisible()) return false;
+  if (!world_sim || !_has_players() || !isVisible() || !_input_on) return false;
   QWidget* top = window();
   // Only what falls on the map itself (not on the HUD over it) starts a gesture here.
   auto on_canvas = [&](QPointF global) {

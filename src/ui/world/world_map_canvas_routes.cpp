@@ -154,7 +154,7 @@ void WorldMapCanvas::_tap_hero(bool again) {
 void WorldMapCanvas::select_tile_direct(Cell cell) { _handle_tile_tap(cell); }
 
 void WorldMapCanvas::select_travel_destination() {
-  if (!world_sim || !_has_players()) return;
+  if (!world_sim || !_has_players() || !_input_on) return;
   const std::string kind = world_sim->travel_link_type(0);
   if (kind.empty()) return;
   const Cell dest = world_sim->travel_destination(0, kind);
@@ -162,9 +162,14 @@ void WorldMapCanvas::select_travel_destination() {
   _direct_crossing(dest, kind);
 }
 
-void WorldMapCanvas::_handle_tile_tap(Cell cell, bool, bool) {
+void WorldMapCanvas::_handle_tile_tap(Cell cell, bool touch, bool double_click) {
   if (!world_sim || !_has_players() || !world_sim->in_map(cell)) return;
-  // The player's own towns have their own panel; until it lands a tap routes to the town.
+  if (const MapObject* town = _own_town_at(cell)) {
+    _select_own_town(cell, *town, touch, double_click);
+    return;
+  }
+  _touch_town_route = false;
+  _layout_town_actions();
   if (!world_sim->has_living_hero(0)) {
     clear_route_preview();
     _status(tk("UI_MAP_HERO_FALLEN"));
@@ -282,7 +287,7 @@ void WorldMapCanvas::_direct_crossing(Cell cell, const std::string& kind) {
 }
 
 void WorldMapCanvas::confirm_route_preview() {
-  if (!world_sim || !_has_players()) return;
+  if (!world_sim || !_has_players() || !_input_on) return;
   if (_travel_preview) {
     const std::string kind = world_sim->travel_link_type(0);
     if (!kind.empty() && world_sim->travel_destination(0, kind) == *_travel_preview) {
@@ -330,6 +335,8 @@ QList<QRect> WorldMapCanvas::tutorial_targets(int step) const {
 // ---- executing a route ----
 
 void WorldMapCanvas::_execute_pending_route() {
+  // Nothing walks while the rivals take their turns.
+  if (!_input_on) return;
   if (!world_sim || !_has_players() || !world_sim->has_living_hero(0) || !pending_goal) return;
   const Cell goal = *pending_goal;
   const bool via_link = _preview_via_link;
@@ -435,7 +442,7 @@ bool WorldMapCanvas::has_queued_route() {
 }
 
 void WorldMapCanvas::continue_queued_route() {
-  if (has_queued_route()) _execute_pending_route();
+  if (_input_on && has_queued_route()) _execute_pending_route();
 }
 
 // ---- the walk ----

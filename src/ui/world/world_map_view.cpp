@@ -237,21 +237,4 @@ QPushButton* WorldMapView::get_action_button(const QString& name) const {
   return nullptr;
 }
 
-void WorldMapView::_show_chest_dialog(const QString& obj_key) {
-  const MapObject* obj = world_sim.map_objects.find(obj_key.toStdString());
-  if (!obj || obj->is_cleared()) return;
-  ConfirmOptions spec;
-  spec.show_cancel = false;
-  spec.title = tr_key("UI_CHEST_TITLE");
-  spec.confirm_text = tr_key("UI_CLOSE");
-  QPointer<WorldMapView> self(this);
-  std::string key = obj_key.toStdString();
-  spec.on_confirm = [self, key] {
-    if (!self) return;
-    self->world_sim.resolve_treasure_chest(0, key, false);
-    self->refresh_ui();
-  };
-  if (QWidget* dlg = CyberTheme::show_confirm(this, spec)) dlg->setObjectName("ChestChoiceOverlay");
-}
-
 }  // namespace qdr

@@ -18,10 +18,12 @@
 #include "ui/world/world_canvas_port.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/world/world_hud.h"
+#include "ui/world/world_map_canvas.h"
 
 class QLabel;
 class QPushButton;
 class QHBoxLayout;
+class QKeyEvent;
 
 namespace qdr {
 
@@ -82,6 +84,9 @@ class WorldMapView : public QWidget {
   void flush_ai_alerts();
   QPushButton* get_action_button(const QString& name) const;
   void _show_chest_dialog(const QString& obj_key);
+  // The root screen's own dialogs (protocol book, level-up, hero, law tree, battle result):
+  // while one shows, the map's shortcuts do nothing. Set by the root screen.
+  std::function<bool()> root_dialog_open;
 
   // The session's campaign, refilled in place by new campaigns and loads.
  private:
@@ -142,6 +147,29 @@ class WorldMapView : public QWidget {
   void _on_town_button_pressed();
   void _on_airdrop_pressed();
   QString _revive_block_text() const;
+
+  // ---- commands and small dialogs (world_map_view_commands.cpp) ----
+ public:
+  QWidget* town_picker_panel = nullptr;
+  QWidget* _inspect_popup = nullptr;
+  void _show_town_picker(const std::vector<int64_t>& towns);
+  void _hide_town_picker();
+  void _open_town_hub(int64_t hub_id);
+  void _on_castle_tap_ambiguity(QPoint castle_cell, QPoint adjacent_cell, const QString& castle_faction,
+                                bool is_own_castle, int hub_id);
+  void _on_tile_long_pressed(QPoint cell, const qdr::TileInspectInfo& info);
+  void _close_inspect_card();
+  // The key table (an InputRouter handler while the view is shown); true when the key acted.
+  bool _on_key(QKeyEvent* event);
+  bool _keys_blocked() const;
+  // The feedback card's enter-town and move buttons, after every status message and refresh.
+  void _refresh_confirm_buttons();
+
+ private:
+  void _connect_commands();
+  void _install_keys();
+  void _resolve_chest(const std::string& key, bool take_xp);
+  int _key_handler = 0;
 
  protected:
   void showEvent(QShowEvent* event) override;

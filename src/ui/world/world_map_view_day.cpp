@@ -89,7 +89,7 @@ void WorldMapView::request_end_day(QWidget* host, std::function<void()> after_ad
 void WorldMapView::_set_advancing(bool on) {
   _advancing_day = on;
   if (QPushButton* b = get_action_button("BtnEndDay")) b->setEnabled(!on && world_sim.campaign_result == "ONGOING");
-  if (map_canvas) map_canvas->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+  _canvas.set_input_enabled(!on);
   if (on && hud) {
     hud->move_confirm->hide();
     hud->enter_town_confirm->hide();

@@ -118,6 +118,7 @@ void WorldMapView::_build() {
           &WorldMapView::enemy_hero_encounter_requested);
   connect(map_canvas, &WorldMapCanvas::chest_requested, this, &WorldMapView::_show_chest_dialog);
   connect(map_canvas, &WorldMapCanvas::tile_previewed, this, &WorldMapView::_set_status);
+  _connect_commands();
   _refresh_density();
 }
 
@@ -127,19 +128,6 @@ void WorldMapView::_on_hero_pressed() {
     return;
   }
   emit open_hero_requested();
-}
-
-void WorldMapView::_on_town_button_pressed() {
-  PlayerView p = world_sim.player_view(0);
-  std::vector<int64_t> towns = p.town_ids();
-  if (towns.empty()) return;
-  CyberTheme::play_sfx(this, "ui_click");
-  emit open_town_requested(QString::fromStdString(p.faction_id()), static_cast<int>(towns.front()));
-}
-
-QString WorldMapView::_revive_block_text() const {
-  const int64_t days = world_sim.hero_recovery_days_left(0);
-  return days > 0 ? tr_fmt("UI_REVIVE_WAIT_DAYS_FMT", {days}) : tr_key("UI_INSUFFICIENT_RES");
 }
 
 void WorldMapView::_on_revive_pressed() {
@@ -227,6 +215,7 @@ void WorldMapView::_fit_map_hud() {
 void WorldMapView::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   _session.set_interactive_defense(true);
+  _install_keys();
   _on_window_size_changed();
 }
 

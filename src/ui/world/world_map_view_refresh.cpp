@@ -361,6 +361,7 @@ void WorldMapView::refresh_ui() {
     status_label->setToolTip(text);
   }
   // 14.
+  _refresh_confirm_buttons();
   _update_feedback_visibility();
   _canvas.redraw();
   _check_world_events();
@@ -368,8 +369,7 @@ void WorldMapView::refresh_ui() {
 
 void WorldMapView::_set_status(const QString& text) {
   if (!status_label) return;
-  // Any message replaces a long-press card.
-  if (QWidget* card = window()->findChild<QWidget*>("LongPressInspectCard")) card->close();
+  _close_inspect_card();
   _status_is_hint = text == tr_key("UI_WORLD_HINT") || text == tr_key("UI_WORLD_HINT_TOUCH");
   const QString shown = _status_is_hint ? (collapse_hint.isEmpty() ? _default_world_hint() : collapse_hint) : text;
   const auto card = _canvas.route_card(shown);
@@ -402,6 +402,7 @@ void WorldMapView::_set_status(const QString& text) {
   }
   status_label->setText(line);
   status_label->setToolTip(shown);
+  _refresh_confirm_buttons();
   _update_feedback_visibility();
 }
 
