@@ -192,14 +192,18 @@ class CampaignE2e : public ShellFixture {
 TEST_F(CampaignE2e, ARivalAssaultOnTheLastTownEndsInDefeat) {
   continue_fixture("conquest_assault_eve.json");
   ASSERT_EQ(world().game_mode, "CONQUEST");
+  // The rival closes in on the first day.
   const int64_t day = world().game_day;
+  end_day();
+  ASSERT_EQ(world().game_day, day + 1);
+  ASSERT_EQ(dialog(), nullptr) << dialog_title().toStdString();
   const Cell rival_at = world().get_hero_cell(1);
   save_to_slot("manual_1");
   // The campaign changed after the save; the slot brings the saved one back.
   world().game_day += 3;
   world().players[1]["hero_pos"] = ojson::array({rival_at.c - 6, rival_at.r});
   load_from_slot("manual_1");
-  ASSERT_EQ(world().game_day, day);
+  ASSERT_EQ(world().game_day, day + 1);
   ASSERT_EQ(world().get_hero_cell(1), rival_at);
   ASSERT_EQ(world().campaign_result, "ONGOING");
 
