@@ -52,15 +52,8 @@ class CampaignE2e : public ShellFixture {
     clock.advance_ms(1000);
     frames(2);
   }
-  ConfirmOverlay* dialog() {
-    for (ConfirmOverlay* d : app->findChildren<ConfirmOverlay*>())
-      if (!d->closed() && d->isVisible()) return d;
-    return nullptr;
-  }
-  QString dialog_title() {
-    ConfirmOverlay* d = dialog();
-    return d && d->title_label() ? d->title_label()->text() : QString();
-  }
+  ConfirmOverlay* dialog() { return shown_dialog(); }
+  QString dialog_title() { return shown_dialog_title(); }
   CyberSaveSlotsOverlay* slot_dialog() {
     auto* o = app->findChild<CyberSaveSlotsOverlay*>(CyberSaveSlotsOverlay::NODE_NAME);
     return o && !o->isHidden() ? o : nullptr;

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -11,6 +12,7 @@
 #include "platform/fake_platform_info.h"
 #include "platform/locale_mgr.h"
 #include "platform/user_paths.h"
+#include "ui/kit/confirm_overlay.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/shell/main_app.h"
 #include "ui_oracles.h"
@@ -57,6 +59,16 @@ class ShellFixture : public ::testing::Test {
     for (int i = 0; i < n; ++i) driver->step(1.0 / 60.0);
   }
   QString t(const char* key) const { return locale->t(key); }
+  // The dialog on screen (a confirmation, an announcement, a result), if any, and its title.
+  ConfirmOverlay* shown_dialog() const {
+    for (ConfirmOverlay* d : app->findChildren<ConfirmOverlay*>())
+      if (!d->closed() && d->isVisible()) return d;
+    return nullptr;
+  }
+  QString shown_dialog_title() const {
+    ConfirmOverlay* d = shown_dialog();
+    return d && d->title_label() ? d->title_label()->text() : QString();
+  }
 
   // Set in SetUp: the events the root screen reports are checked against the test's recorded
   // stream when it ends (ui_oracles.h).

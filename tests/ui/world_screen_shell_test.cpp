@@ -30,15 +30,8 @@ class WorldScreenShell : public ShellFixture {
  protected:
   WorldMapView& view() { return *app->world_view; }
   WorldTurnSim& world() { return app->world_view->world_sim; }
-  ConfirmOverlay* dialog() {
-    for (ConfirmOverlay* d : app->findChildren<ConfirmOverlay*>())
-      if (!d->closed() && d->isVisible()) return d;
-    return nullptr;
-  }
-  QString dialog_title() {
-    ConfirmOverlay* d = dialog();
-    return d && d->title_label() ? d->title_label()->text() : QString();
-  }
+  ConfirmOverlay* dialog() { return shown_dialog(); }
+  QString dialog_title() { return shown_dialog_title(); }
   void click(QWidget* w) {
     ASSERT_NE(w, nullptr);
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
