@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "../platform/backend/backend_test_util.h"
+#include "fake_backend_node.h"
 #include "platform/saves/save_service.h"
 #include "shell_test_util.h"
 #include "sim/campaign/world_turn_sim.h"
@@ -111,12 +111,7 @@ class WorldScreenShellScore : public WorldScreenShell {
  protected:
   void SetUp() override {
     WorldScreenShell::SetUp();
-    server = std::make_unique<FakeBackendServer>();
-    ASSERT_TRUE(server->listen(0));
-    api.emplace(host.make());
-    api->start();
-    api->allow_loopback_http = true;
-    api->gateway_urls = {server->gateway_url(1), server->gateway_url(2)};
+    ASSERT_TRUE(start_fake_backend(host, server, api));
   }
   void TearDown() override {
     app.reset();
