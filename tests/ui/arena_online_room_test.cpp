@@ -7,6 +7,7 @@
 
 #include "arena_online_fixture.h"
 #include "platform/file_ops.h"
+#include "platform/saves/save_service.h"
 #include "platform/user_paths.h"
 #include "sim/arena/arena_bot_moves.h"
 #include "sim/arena/arena_draft_sim.h"
@@ -18,6 +19,7 @@
 #include "ui/battle/battle_hud.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/confirm_overlay.h"
+#include "ui/menus/tutorial_overlay.h"
 
 namespace qdr::test {
 namespace {
@@ -219,6 +221,28 @@ TEST_F(ArenaOnlineRoom, TamperedDeltaResyncsAndADroppedReplyRebuildsSilently) {
     EXPECT_EQ(a.sim->arena_state_digest(), rival_sim->arena_state_digest());
     EXPECT_FALSE(a.arena->_online_battle_failed);
   }
+}
+
+TEST_F(ArenaOnlineRoom, TheTutorialLeavesOnceTheOnlineBattleIsSetUp) {
+  MainApp& a = make_app();
+  // The tutorial only shows with a display (turned on after the start, so no background sign-in
+  // replaces the matched account); the battle's own entry would show it again.
+  info.display = true;
+  a.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&a));
+  ASSERT_FALSE(read_bool(SaveService::load_meta(), "tutorialBattleDone", false));
+  TutorialOverlay* tut = a.tutorial_overlay;
+  tut->maybe_show("BATTLE", [](int) { return QList<QRect>(); });
+  frames(1);
+  ASSERT_TRUE(tut->showing());
+  draft_both();
+  frames(2);
+  // Gone, card and all; a turn timer runs, so it must not cover the board.
+  EXPECT_FALSE(tut->showing());
+  EXPECT_FALSE(tut->card()->isVisible());
+  EXPECT_FALSE(tut->isVisible());
+  // Put away, not finished: a later offline battle still teaches.
+  EXPECT_FALSE(read_bool(SaveService::load_meta(), "tutorialBattleDone", false));
 }
 
 TEST_F(ArenaOnlineRoom, ServerResultsAndAnAbortedDraft) {

@@ -343,7 +343,7 @@ TEST_F(CampaignMenusSetup, LeaderboardOfflineShowsTheLocalBestAndTheHintWithout)
 
 // --- against the loopback fake backend ---
 
-#include "../platform/backend/backend_test_util.h"
+#include "fake_backend_node.h"
 #include "platform/backend/quendrel_api_service.h"
 #include "ui_test_env.h"
 
@@ -354,12 +354,7 @@ class CampaignMenusLeaderboardOnline : public CampaignMenusSetup {
  protected:
   void SetUp() override {
     CampaignMenusSetup::SetUp();
-    server = std::make_unique<FakeBackendServer>();
-    ASSERT_TRUE(server->listen(0));
-    api.emplace(host.make());
-    api->start();
-    api->allow_loopback_http = true;
-    api->gateway_urls = {server->gateway_url(1), server->gateway_url(2)};
+    ASSERT_TRUE(start_fake_backend(host, server, api));
     api->user_id = 7;
     ojson rows = ojson::array();
     for (int i = 1; i <= 5; ++i)

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
-#include "../platform/backend/backend_test_util.h"
+#include "fake_backend_node.h"
 #include "platform/audio/audio_backend.h"
 #include "platform/audio/audio_mgr.h"
 #include "platform/campaign_diagnostics.h"
@@ -590,12 +590,7 @@ class SettingsAccountSwitches : public ShellFixture {
   void SetUp() override {
     ShellFixture::SetUp();
     fresh_diagnostics();
-    server = std::make_unique<FakeBackendServer>();
-    ASSERT_TRUE(server->listen(0));
-    api.emplace(host.make());
-    api->start();
-    api->allow_loopback_http = true;
-    api->gateway_urls = {server->gateway_url(1), server->gateway_url(2)};
+    ASSERT_TRUE(start_fake_backend(host, server, api));
     ASSERT_TRUE(await_task(api->sign_in()).ok);
   }
   void TearDown() override {

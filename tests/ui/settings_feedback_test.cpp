@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
-#include "../platform/backend/backend_test_util.h"
+#include "fake_backend_node.h"
 #include "platform/backend/user_feedback_service.h"
 #include "platform/locale_mgr.h"
 #include "platform/text_format.h"
@@ -28,12 +28,7 @@ class SettingsFeedbackPane : public ::testing::Test {
     locale.emplace();
     locale->start();
     locale->set_locale("en", false);
-    server = std::make_unique<FakeBackendServer>();
-    ASSERT_TRUE(server->listen(0));
-    api.emplace(host.make());
-    api->start();
-    api->allow_loopback_http = true;
-    api->gateway_urls = {server->gateway_url(1), server->gateway_url(2)};
+    ASSERT_TRUE(start_fake_backend(host, server, api));
     feedback.emplace();
     h = std::make_unique<ScreensHarness>(1280, 720);
     h->show();

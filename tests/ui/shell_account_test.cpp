@@ -3,7 +3,7 @@
 
 #include <QtTest/QTest>
 
-#include "../platform/backend/backend_test_util.h"
+#include "fake_backend_node.h"
 #include "platform/file_ops.h"
 #include "platform/saves/save_service.h"
 #include "shell_test_util.h"
@@ -19,12 +19,7 @@ class ShellAccount : public ShellFixture {
  protected:
   void SetUp() override {
     ShellFixture::SetUp();
-    server = std::make_unique<FakeBackendServer>();
-    ASSERT_TRUE(server->listen(0));
-    api.emplace(host.make());
-    api->start();
-    api->allow_loopback_http = true;
-    api->gateway_urls = {server->gateway_url(1), server->gateway_url(2)};
+    ASSERT_TRUE(start_fake_backend(host, server, api));
   }
   void TearDown() override {
     app.reset();

@@ -5,10 +5,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpSocket>
 
 #include <cstdlib>
 #include <fstream>
 
+#include "fake_backend_node.h"
 #include "platform/saves/save_service.h"
 #include "shell_test_util.h"
 #include "sim/campaign/world_turn_sim.h"
@@ -97,6 +99,45 @@ class WorldScreenShell : public ShellFixture {
   }
 };
 
+// The same, with the game's backend client on the in-process fake backend.
+class WorldScreenShellScore : public WorldScreenShell {
+ protected:
+  void SetUp() override {
+    WorldScreenShell::SetUp();
+    ASSERT_TRUE(start_fake_backend(host, server, api));
+  }
+  void TearDown() override {
+    app.reset();
+    api.reset();
+    server.reset();
+    WorldScreenShell::TearDown();
+  }
+  // A curated campaign won on this day: the result dialog opens.
+  void win_curated() {
+    start();
+    launch();
+    ASSERT_EQ(app->current_mode(), "WORLD");
+    world().curated_map_id = CURATED;
+    world().campaign_result = "VICTORY_SANCTUM";
+    view().refresh_ui();
+    frames(2);
+    ASSERT_EQ(dialog_title(), t("UI_WORLD_RESULT_VICTORY"));
+  }
+  bool dialog_says(const QString& text) {
+    ConfirmOverlay* d = dialog();
+    if (!d) return false;
+    for (QLabel* l : d->findChildren<QLabel*>())
+      if (l->text().contains(text)) return true;
+    return false;
+  }
+  size_t submissions() const { return server->count_calls("submitCuratedMapScore"); }
+
+  static constexpr const char* CURATED = "QC_TWIN_VALLEYS";
+  TestHost host;
+  std::unique_ptr<FakeBackendServer> server;
+  ui_test::ScopedNode<QuendrelApi> api{ui_test::ScopedNode<QuendrelApi>::Deferred{}};
+};
+
 }  // namespace
 
 TEST_F(WorldScreenShell, ADayEndedWithTapsIsSaved) {
@@ -118,6 +159,52 @@ TEST_F(WorldScreenShell, ADayEndedWithTapsIsSaved) {
   EXPECT_EQ(world().game_day, 2);
   EXPECT_TRUE(view().get_action_button("BtnEndDay")->isEnabled());
   EXPECT_TRUE(save_written());
+}
+
+TEST_F(WorldScreenShell, EndDayDuringAWalkOnlyFinishesTheWalk) {
+  start();
+  launch();
+  ASSERT_EQ(world().game_day, 1);
+  (*world().player(0))["hero_mp"] = 400.0;
+  // The nearest free cell three steps away over free cells, where a tap reaches the map, so
+  // the walk is still on when End Day is pressed.
+  const Cell hero = world().get_hero_cell(0);
+  WorldMapCanvas* canvas = view().map_canvas;
+  Cell goal{-1, -1};
+  for (int d = 3; d <= 6 && goal.c < 0; ++d)
+    for (int dc = -d; dc <= d && goal.c < 0; ++dc)
+      for (int sign : {-1, 1}) {
+        const Cell c{hero.c + dc, hero.r + sign * (d - std::abs(dc))};
+        if (goal.c >= 0 || !world().in_map(c) || world().map_objects.at(c)) continue;
+        const QPoint at = canvas->mapTo(app.get(), canvas->_cell_center(c).toPoint());
+        if (app->childAt(at) != canvas) continue;
+        const RoutePlan plan = world().hero_route_plan(0, c);
+        if (!plan.reachable || plan.via_link || plan.path.size() < 3) continue;
+        bool clear = true;
+        for (const Cell& step : plan.path)
+          if (world().map_objects.at(step)) clear = false;
+        if (clear) goal = c;
+      }
+  ASSERT_GE(goal.c, 0);
+  tap_cell(goal);
+  tap_cell(goal);
+  // The rules moved the hero; the map still shows the walk.
+  ASSERT_TRUE(canvas->is_hero_walking());
+  ASSERT_EQ(world().get_hero_cell(0), goal);
+  ASSERT_LT(canvas->_walk_progress, static_cast<double>(canvas->_walk_points.size() - 1));
+  QSignalSpy walked(canvas, &WorldMapCanvas::map_updated);
+  click(view().get_action_button("BtnEndDay"));
+  // The walk ends at once, its ending run; the day, its reminders and the rivals wait.
+  EXPECT_FALSE(canvas->is_hero_walking());
+  EXPECT_GE(walked.count(), 1);
+  EXPECT_EQ(world().get_hero_cell(0), goal);
+  EXPECT_EQ(dialog(), nullptr) << dialog_title().toStdString();
+  frames(30);
+  EXPECT_EQ(world().game_day, 1);
+  EXPECT_TRUE(view().get_action_button("BtnEndDay")->isEnabled());
+  // The next press ends the day.
+  end_day();
+  EXPECT_EQ(world().game_day, 2);
 }
 
 TEST_F(WorldScreenShell, AWalkIntoAGuardHandsTheBattleToTheRoot) {
@@ -186,6 +273,51 @@ TEST_F(WorldScreenShell, ACollapseEndsTheCampaignAndHomeHasNoContinue) {
   EXPECT_FALSE(cont->isVisible());
   // Browsing still lists the finished campaign's save.
   EXPECT_TRUE(app->findChild<QPushButton*>("btn_save_slots")->isVisible());
+}
+
+TEST_F(WorldScreenShellScore, ASignedOutVictoryIsKeptHereAndNothingIsSent) {
+  ASSERT_EQ(api->user_id, 0);
+  win_curated();
+  // The local record took the clear, so the submission path was reached.
+  EXPECT_TRUE(dialog_says(t("UI_VICTORY_NEW_BEST")));
+  QTest::qWait(300);
+  EXPECT_EQ(submissions(), 0u);
+}
+
+TEST_F(WorldScreenShellScore, ASignedInVictoryIsSubmittedOnce) {
+  ASSERT_TRUE(await_task(api->sign_in()).ok);
+  ASSERT_GT(api->user_id, 0);
+  win_curated();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return submissions() == 1; }, 5000));
+  ojson req;
+  for (const auto& r : server->requests())
+    if (r.function == "submitCuratedMapScore") req = r.req;
+  EXPECT_EQ(read_str(req, "mapId"), CURATED);
+  EXPECT_EQ(read_str(req, "factionId"), "OPEN_DIFFUSION");
+  EXPECT_EQ(read_int(req, "daysTaken", 0), std::max<int64_t>(2, world().game_day));
+  // Closing the dialog sends nothing more.
+  click(dialog()->confirm_button());
+  frames(3);
+  QTest::qWait(300);
+  EXPECT_EQ(submissions(), 1u);
+}
+
+TEST_F(WorldScreenShellScore, TheScreenGoneBeforeTheAnswerIsNoCrash) {
+  ASSERT_TRUE(await_task(api->sign_in()).ok);
+  // The answer comes a byte at a time, long after the screen is gone.
+  FakeBackendServer::Fault slow;
+  slow.function = "submitCuratedMapScore";
+  slow.trickle_ms = 5;
+  server->add_fault(slow);
+  win_curated();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return submissions() == 1; }, 5000));
+  app.reset();
+  QCoreApplication::processEvents();
+  // The answer arrives (the server's socket closes after its last byte) and resumes the
+  // submission with no screen to return to.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server->findChildren<QTcpSocket*>().isEmpty(); }, 10000));
+  QTest::qWait(100);
+  EXPECT_EQ(submissions(), 1u);
 }
 
 }  // namespace qdr::test
