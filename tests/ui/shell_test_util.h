@@ -10,6 +10,7 @@
 
 #include "platform/fake_platform_info.h"
 #include "platform/locale_mgr.h"
+#include "platform/saves/checkpoint_writer.h"
 #include "platform/user_paths.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/shell/main_app.h"
@@ -57,6 +58,12 @@ class ShellFixture : public ::testing::Test {
     for (int i = 0; i < n; ++i) driver->step(1.0 / 60.0);
   }
   QString t(const char* key) const { return locale->t(key); }
+  // Checkpoints are written off the UI thread: waits for the writer, then delivers
+  // what it reported (a failed write's status), before a test reads a save.
+  void wait_for_saves() {
+    CheckpointWriter::instance().wait_idle();
+    QCoreApplication::processEvents();
+  }
 
   // Set in SetUp: the events the root screen reports are checked against the test's recorded
   // stream when it ends (ui_oracles.h).
