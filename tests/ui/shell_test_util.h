@@ -53,17 +53,17 @@ class ShellFixture : public ::testing::Test {
     app->start();
     return *app;
   }
-  // Runs frames by hand (deferred calls run at each frame's end).
-  void frames(int n = 1) {
-    for (int i = 0; i < n; ++i) driver->step(1.0 / 60.0);
-  }
-  QString t(const char* key) const { return locale->t(key); }
   // Checkpoints are written off the UI thread: waits for the writer, then delivers
   // what it reported (a failed write's status), before a test reads a save.
   void wait_for_saves() {
     CheckpointWriter::instance().wait_idle();
     QCoreApplication::processEvents();
   }
+  // Runs frames by hand (deferred calls run at each frame's end).
+  void frames(int n = 1) {
+    for (int i = 0; i < n; ++i) driver->step(1.0 / 60.0);
+  }
+  QString t(const char* key) const { return locale->t(key); }
 
   // Set in SetUp: the events the root screen reports are checked against the test's recorded
   // stream when it ends (ui_oracles.h).
