@@ -1,6 +1,7 @@
 #include "data/error_log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace qdr {
 
@@ -9,10 +10,16 @@ ErrorSink& sink_slot() {
   static ErrorSink sink;
   return sink;
 }
+// Saves log from the checkpoint writer's thread too; recursive, so a sink may log.
+std::recursive_mutex& sink_mutex() {
+  static std::recursive_mutex m;
+  return m;
+}
 }  // namespace
 
 void log_error(std::string_view message) {
   std::string text(message);
+  std::lock_guard lock(sink_mutex());
   if (sink_slot()) {
     sink_slot()(text);
     return;
@@ -21,6 +28,7 @@ void log_error(std::string_view message) {
 }
 
 ErrorSink set_error_sink(ErrorSink sink) {
+  std::lock_guard lock(sink_mutex());
   ErrorSink prev = std::move(sink_slot());
   sink_slot() = std::move(sink);
   return prev;

@@ -57,6 +57,7 @@ class EncounterRoad : public ShellFixture {
     return d && !d->closed() ? d : nullptr;
   }
   bool slot_file(std::string_view slot) {
+    wait_for_saves();
     return QFileInfo::exists(QString::fromStdString(SaveService::slot_paths(slot).path));
   }
   // Both sides played by the battle AI to the end.

@@ -626,6 +626,8 @@ class SettingsAccountSwitches : public ShellFixture {
     }
     ASSERT_EQ(sim.game_day, day + 1);
     frames(2);
+    // The day's autosave, and the captures made once it is written.
+    wait_for_saves();
   }
   SettingsModal* open_diagnostics() {
     SettingsModal* dlg = SettingsModal::open_modal(app.get(), "DIAGNOSTICS");

@@ -1,12 +1,19 @@
 // Campaign launch, the resume order, level-ups, tutorial targets and the world game menu.
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 
 #include "ui/battle/battle_hud.h"
 #include "platform/faulty_file_ops.h"
+#include "platform/saves/checkpoint_writer.h"
 #include "platform/saves/save_service.h"
 #include "shell_test_util.h"
 #include "ui/kit/confirm_overlay.h"
@@ -276,6 +283,74 @@ TEST_F(ShellCampaign, DraftStandInConfirmsTwoFirstHeroes) {
   // The confirmation started the offline battle with the drafted armies.
   EXPECT_EQ(a.current_mode(), "BATTLE");
   EXPECT_EQ(a.arena->last_match_params["sk"], extras);
+}
+
+namespace {
+
+// Holds the checkpoint writer on a job of its own until the returned promise is set.
+std::shared_ptr<std::promise<void>> hold_writer() {
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> go = release->get_future().share();
+  CheckpointWriter::instance().enqueue([go] {
+    go.wait();
+    return true;
+  });
+  return release;
+}
+
+int64_t saved_day(const char* slot) { return read_int(SaveService::_read_world_slot(slot), "game_day", -1); }
+
+}  // namespace
+
+TEST_F(ShellCampaign, EndDayAutosaveFailureShowsWhenTheWriteEnds) {
+  MainApp& a = make_app();
+  launch();
+  ASSERT_TRUE(a.world_view->save_checkpoint());
+  // A directory where the autosave's temporary file goes: the write fails.
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(SaveService::slot_paths("auto_0").tmp)));
+  const int64_t day = world().game_day;
+  a.world_view->request_end_day(a.world_view, nullptr);
+  for (int i = 0; i < 120 && world().game_day == day; ++i) {
+    frames(1);
+    for (ConfirmOverlay* d : a.findChildren<ConfirmOverlay*>())
+      if (!d->closed() && d->confirm_button()) d->confirm_button()->click();
+  }
+  ASSERT_EQ(world().game_day, day + 1);
+  wait_for_saves();
+  EXPECT_EQ(a.world_view->status_label->text(), t("UI_SAVE_FAIL"));
+  EXPECT_EQ(saved_day("auto_0"), day);
+}
+
+TEST_F(ShellCampaign, AWaitedCheckpointLandsAfterTheQueuedOnes) {
+  MainApp& a = make_app();
+  launch();
+  auto release = hold_writer();
+  world().game_day = 5;
+  a.world_view->queue_checkpoint();
+  a.world_view->save_prebattle_checkpoint(ojson::object());
+  world().game_day = 6;
+  release->set_value();
+  // Written in order: the return-home save is the newest, the queued day moved down.
+  EXPECT_TRUE(a.world_view->save_checkpoint());
+  EXPECT_EQ(saved_day("auto_0"), 6);
+  EXPECT_EQ(saved_day("auto_1"), 5);
+  EXPECT_EQ(saved_day("battle_0"), 5);
+}
+
+TEST_F(ShellCampaign, QuittingWaitsForTheQueuedCheckpoint) {
+  make_app();
+  launch();
+  auto release = hold_writer();
+  world().game_day = 9;
+  app->world_view->queue_checkpoint();
+  std::thread late([release] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    release->set_value();
+  });
+  app.reset();
+  // No wait_for_saves: the root screen's destruction waited.
+  EXPECT_EQ(saved_day("auto_0"), 9);
+  late.join();
 }
 
 }  // namespace qdr::test

@@ -11,6 +11,7 @@
 
 #include "platform/fake_platform_info.h"
 #include "platform/locale_mgr.h"
+#include "platform/saves/checkpoint_writer.h"
 #include "platform/user_paths.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/frame_driver.h"
@@ -53,6 +54,12 @@ class ShellFixture : public ::testing::Test {
     app->resize(w, h);
     app->start();
     return *app;
+  }
+  // Checkpoints are written off the UI thread: waits for the writer, then delivers
+  // what it reported (a failed write's status), before a test reads a save.
+  void wait_for_saves() {
+    CheckpointWriter::instance().wait_idle();
+    QCoreApplication::processEvents();
   }
   // Runs frames by hand (deferred calls run at each frame's end).
   void frames(int n = 1) {

@@ -59,6 +59,7 @@ class WorldScreenShell : public ShellFixture {
          ++i)
       frames(1);
     frames(2);
+    wait_for_saves();
   }
   QString tr_fmt_day() {
     return locale->t("UI_END_DAY_Q_FMT").replace("%d", QString::number(world().game_day));

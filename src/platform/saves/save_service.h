@@ -1,7 +1,8 @@
 #pragma once
 // SaveService: world save slots, the save index and meta progress, kept in the
 // user data directory. Static functions only; every call reads and writes its
-// files synchronously and keeps nothing between calls.
+// files synchronously and keeps nothing between calls. Campaign checkpoints may
+// be written by the `CheckpointWriter` thread; a load waits for it first.
 //
 // The campaign is the one `WorldTurnSim`; the JSON forms take its save JSON
 // (`to_save_json`). A failure is always a false or empty result.
@@ -22,6 +23,16 @@ struct SlotPaths {
   std::string path;
   std::string tmp;
   std::string bak;
+};
+
+// A world save made ready on the caller's thread: the campaign serialised and
+// encoded. Writing it (`SaveService::write_checkpoint`) only touches files, so
+// it may run on another thread.
+struct WorldCheckpoint {
+  std::string slot_id;
+  ojson payload;
+  std::string bytes;    // empty: the campaign could not be encoded
+  bool rotate = false;  // an autosave: the older autosaves move down first on a new day
 };
 
 class SaveService {
@@ -52,6 +63,12 @@ class SaveService {
                                const ojson& encounter = ojson::object());
   static bool save_autosave(const WorldTurnSim& sim);
   static bool save_prebattle(const WorldTurnSim& sim, const ojson& encounter = ojson::object());
+  static WorldCheckpoint make_checkpoint(const ojson& campaign, std::string_view slot_id = "auto_0",
+                                         const ojson& encounter = ojson::object());
+  static WorldCheckpoint make_autosave(const WorldTurnSim& sim);
+  static WorldCheckpoint make_prebattle(const WorldTurnSim& sim, const ojson& encounter = ojson::object());
+  // Safe on any thread: world slot files and the index are written under one lock.
+  static bool write_checkpoint(const WorldCheckpoint& checkpoint);
   static bool delete_slot(std::string_view slot_id);
   static void capture_campaign_diagnostics(const WorldTurnSim& sim, std::string_view checkpoint = "progress");
 

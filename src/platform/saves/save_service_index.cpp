@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "data/error_log.h"
+#include "platform/saves/checkpoint_writer.h"
 #include "platform/saves/save_io.h"
 #include "platform/saves/save_service.h"
 #include "platform/saves/save_service_internal.h"
@@ -49,6 +50,8 @@ ojson SaveService::_read_world_payload(const std::string& path) {
 // ---------------------------------------------------------------- load
 
 bool SaveService::load_world(WorldTurnSim& sim, std::string_view slot_id) {
+  // A load sees every checkpoint queued before it.
+  CheckpointWriter::instance().wait_idle();
   std::string target = slot_id.empty() ? get_latest_slot_id() : saves_internal::canonical_slot_id(slot_id);
   if (target.empty()) return false;
   ojson payload = _read_world_slot(target);
@@ -146,6 +149,7 @@ ojson SaveService::_make_slot_entry(std::string_view slot_id, const ojson& paylo
 }
 
 void SaveService::_update_index_for_slot(std::string_view slot_id, const ojson& payload) {
+  std::lock_guard lock(saves_internal::slot_files_mutex());
   std::string id = saves_internal::canonical_slot_id(slot_id);
   ojson index = _read_save_index();
   SlotPaths paths = slot_paths(id);
@@ -158,6 +162,9 @@ void SaveService::_update_index_for_slot(std::string_view slot_id, const ojson& 
 }
 
 std::vector<ojson> SaveService::list_save_slots() {
+  // The listing shows every checkpoint queued before it (never called by the writer itself).
+  CheckpointWriter::instance().wait_idle();
+  std::lock_guard lock(saves_internal::slot_files_mutex());
   ojson index = _read_save_index();
   bool changed = false;
   std::vector<ojson> out;

@@ -66,6 +66,11 @@ std::string canonical_slot_id(std::string_view slot_id) {
   return "auto_0";
 }
 
+std::recursive_mutex& slot_files_mutex() {
+  static std::recursive_mutex m;
+  return m;
+}
+
 bool is_json_object_file(const std::string& path) {
   std::string text;
   if (save_io::read_file(path, text) != save_io::ReadStatus::OK) return false;
@@ -288,11 +293,36 @@ ojson SaveService::_read_world_slot(std::string_view slot_id) {
 }
 
 bool SaveService::_save_world_json(const ojson& campaign, std::string_view slot_id, const ojson& encounter) {
-  std::string id = canonical_slot_id(slot_id);
-  ojson payload = _build_world_payload(campaign);
-  if (id == PREBATTLE_SLOT_ID && encounter.is_object() && !encounter.empty()) payload["battle_encounter"] = encounter;
-  if (!_atomic_write_world(slot_paths(id), payload)) return false;
-  _update_index_for_slot(id, payload);
+  return write_checkpoint(make_checkpoint(campaign, slot_id, encounter));
+}
+
+WorldCheckpoint SaveService::make_checkpoint(const ojson& campaign, std::string_view slot_id, const ojson& encounter) {
+  WorldCheckpoint cp;
+  cp.slot_id = canonical_slot_id(slot_id);
+  cp.payload = _build_world_payload(campaign);
+  if (cp.slot_id == PREBATTLE_SLOT_ID && encounter.is_object() && !encounter.empty())
+    cp.payload["battle_encounter"] = encounter;
+  cp.bytes = _encode_world_bytes(cp.payload);
+  return cp;
+}
+
+WorldCheckpoint SaveService::make_autosave(const WorldTurnSim& sim) {
+  WorldCheckpoint cp = make_checkpoint(sim.to_save_json(), "auto_0");
+  cp.rotate = true;
+  return cp;
+}
+
+WorldCheckpoint SaveService::make_prebattle(const WorldTurnSim& sim, const ojson& encounter) {
+  return make_checkpoint(sim.to_save_json(), PREBATTLE_SLOT_ID, encounter);
+}
+
+bool SaveService::write_checkpoint(const WorldCheckpoint& cp) {
+  std::lock_guard lock(saves_internal::slot_files_mutex());
+  if (cp.rotate) _rotate_autosave_if_new_day(cp.payload);
+  if (cp.bytes.empty()) return false;
+  const SlotPaths paths = slot_paths(cp.slot_id);
+  if (!_atomic_write_bytes(paths.path, paths.tmp, paths.bak, cp.bytes)) return false;
+  _update_index_for_slot(cp.slot_id, cp.payload);
   return true;
 }
 
@@ -316,18 +346,17 @@ bool SaveService::save_world(const WorldTurnSim& sim, std::string_view slot_id, 
 }
 
 bool SaveService::save_autosave(const WorldTurnSim& sim) {
-  ojson campaign = sim.to_save_json();
-  _rotate_autosave_if_new_day(_build_world_payload(campaign));
-  if (!_save_world_json(campaign, "auto_0")) return false;
+  if (!write_checkpoint(make_autosave(sim))) return false;
   capture_campaign_diagnostics(sim, "progress");
   return true;
 }
 
 bool SaveService::save_prebattle(const WorldTurnSim& sim, const ojson& encounter) {
-  return save_world(sim, PREBATTLE_SLOT_ID, encounter);
+  return write_checkpoint(make_prebattle(sim, encounter));
 }
 
 bool SaveService::delete_slot(std::string_view slot_id) {
+  std::lock_guard lock(saves_internal::slot_files_mutex());
   std::string id = canonical_slot_id(slot_id);
   SlotPaths paths = slot_paths(id);
   bool removed = false;

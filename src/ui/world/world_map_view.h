@@ -29,6 +29,7 @@ namespace qdr {
 
 class DataLoader;
 class WorldMapCanvas;
+struct WorldCheckpoint;
 
 // The parameters of the "campaign_start" event.
 struct CampaignStartTelemetry {
@@ -53,6 +54,8 @@ class WorldMapView : public QWidget {
   explicit WorldMapView(CampaignSession& session, QWidget* parent = nullptr);
   // A view with a session of its own (tests, tools).
   explicit WorldMapView(QWidget* parent = nullptr);
+  // Waits for the checkpoints still being written.
+  ~WorldMapView() override;
   CampaignSession& session() { return _session; }
 
   void init_world(const DataLoader& loader, const std::string& player_faction = "FRONTIER_SCALE");
@@ -78,7 +81,10 @@ class WorldMapView : public QWidget {
   void request_restart();
   void open_save_slots();
   void open_load_slots();
+  // The autosave, written before it returns (after any checkpoint still queued).
   bool save_checkpoint();
+  // Checkpoints written off this thread, in order; a failure shows on the status line when it ends.
+  void queue_checkpoint();
   void save_prebattle_checkpoint(const ojson& encounter);
   void request_end_day(QWidget* host, std::function<void()> after_advance);
   void flush_ai_alerts();
@@ -136,6 +142,10 @@ class WorldMapView : public QWidget {
   void _build();
   bool _restart();
   void _set_status(const QString& text);
+  // Mid-advance the day is half done; the advance saves once it has closed.
+  bool _checkpoint_waits() const { return _advancing_day; }
+  void _checkpoint_written(bool ok, bool autosave);
+  void _queue_write(WorldCheckpoint checkpoint, bool autosave);
   void _add_res_chip(QWidget* parent, const std::string& code, int64_t amount, const QString& title, bool show_name,
                      int64_t daily, bool tappable);
   void _add_info_chip(const QString& text, const QColor& color, const QColor& border);

@@ -5,6 +5,7 @@
 
 #include "platform/backend/quendrel_api_service.h"
 #include "platform/campaign_trace.h"
+#include "platform/saves/checkpoint_writer.h"
 #include "platform/saves/save_service.h"
 #include "platform/service_nodes.h"
 #include "platform/text_format.h"
@@ -127,7 +128,7 @@ QCoro::Task<> WorldMapView::_advance_day(QPointer<QWidget>, std::function<void()
   last_rival_step_ms = 0.0;
   day.close();
   _set_advancing(false);
-  save_checkpoint();
+  queue_checkpoint();
   CyberTheme::play_sfx(this, "turn_day");
   refresh_ui();
   if (map_canvas) map_canvas->update();
@@ -168,23 +169,52 @@ void WorldMapView::flush_ai_alerts() {
   CyberTheme::show_confirm(this, spec);
 }
 
-bool WorldMapView::save_checkpoint() {
-  // Mid-advance the day is half done; the advance saves once it has closed.
-  if (_advancing_day) return true;
-  if (!SaveService::save_autosave(world_sim)) {
+namespace {
+
+// The checkpoint is made here; only its files are written on the writer's thread.
+CheckpointWriter::Job write_job(WorldCheckpoint checkpoint) {
+  return [cp = std::move(checkpoint)] { return SaveService::write_checkpoint(cp); };
+}
+
+}  // namespace
+
+WorldMapView::~WorldMapView() { CheckpointWriter::instance().wait_idle(); }
+
+void WorldMapView::_checkpoint_written(bool ok, bool autosave) {
+  if (!ok) {
     _set_status(tr_key("UI_SAVE_FAIL"));
-    return false;
+    return;
   }
+  if (!autosave) return;
+  SaveService::capture_campaign_diagnostics(world_sim, "progress");
   if (world_sim.campaign_result == "ONGOING" && !world_sim.pending_day_settlement &&
       world_sim.game_day != _trace_checkpoint_day) {
     _trace_checkpoint_day = world_sim.game_day;
     _queue_trace_checkpoint("day");
   }
-  return true;
+}
+
+bool WorldMapView::save_checkpoint() {
+  if (_checkpoint_waits()) return true;
+  const bool ok = CheckpointWriter::instance().run_now(write_job(SaveService::make_autosave(world_sim)));
+  _checkpoint_written(ok, true);
+  return ok;
+}
+
+void WorldMapView::_queue_write(WorldCheckpoint checkpoint, bool autosave) {
+  // The view outlives the write: its destructor waits for the writer, and a
+  // report posted to a view deleted since is dropped with it.
+  CheckpointWriter::instance().enqueue(write_job(std::move(checkpoint)), [this, autosave](bool ok) {
+    QMetaObject::invokeMethod(this, [this, ok, autosave] { _checkpoint_written(ok, autosave); }, Qt::QueuedConnection);
+  });
+}
+
+void WorldMapView::queue_checkpoint() {
+  if (!_checkpoint_waits()) _queue_write(SaveService::make_autosave(world_sim), true);
 }
 
 void WorldMapView::save_prebattle_checkpoint(const ojson& encounter) {
-  if (!SaveService::save_prebattle(world_sim, encounter)) _set_status(tr_key("UI_SAVE_FAIL"));
+  _queue_write(SaveService::make_prebattle(world_sim, encounter), false);
 }
 
 }  // namespace qdr
