@@ -19,25 +19,17 @@
 #include <QPoint>
 #include <QPointF>
 #include <QPolygonF>
+#include <QRectF>
 #include <QString>
 
 #include <functional>
 #include <vector>
 
+#include "ui/kit/mesh.h"
+
 class QPainter;
 
 namespace qdr {
-
-struct MeshVertex {
-  QPointF pos;  // where the vertex lands, in the baked picture's coordinates (any origin)
-  QPointF uv;   // texture coordinates in pixels of the source picture
-  QColor color = Qt::white;  // multiplies the texture
-};
-
-struct Mesh {
-  std::vector<MeshVertex> vertices;
-  std::vector<int> indices;  // three per triangle
-};
 
 struct BakedMesh {
   QImage image;   // premultiplied ARGB; null when the mesh covers nothing
@@ -82,6 +74,10 @@ class Canvas {
   static const BakedMesh& bake_mesh(const QString& sprite_key, int step, const QImage& texture,
                                     const std::function<Mesh()>& build);
   static int mesh_bake_count();  // bakes made so far (tests count misses)
+  // Draws a unit-square `mesh` over `rect` through the painter's own transform (rotations and
+  // scales included): each triangle clips an affine copy of `texture`, with hard clip edges
+  // (antialiased ones leave hairline seams between neighbours). No mesh draws the picture flat.
+  static void draw_mesh_clipped(QPainter& p, const QImage& texture, const QRectF& rect, const Mesh* mesh);
 
   static void clear_caches();
 };
