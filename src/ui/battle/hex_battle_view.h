@@ -122,7 +122,6 @@ class HexBattleView : public QWidget {
   QString _bg_file = "desert_compute_floor.jpg";
   QImage _bg_tex;
   QImage _obstacle_tex;
-  QImage _light;
   double _stage_time = 0.0;
   bool _stage_motion = false;
   Cell _focus_cell{-1, -1};
@@ -164,7 +163,6 @@ class HexBattleView : public QWidget {
   void set_battlefield_art(const QString& path, const QString& obstacle_path = DEFAULT_COVER);
   const QImage* _get_unit_texture(const std::string& unit_id);
   static QImage _load_unit_png(const QString& path);
-  void _setup_stage();
   void _advance_stage(double dt, bool eco);
   void _draw_stage(QPainter& p);
   void _stage_glow(QPainter& p, QPointF center, QPointF radius, const QColor& tint);

@@ -1,7 +1,8 @@
 #pragma once
 // Canvas: drawing helpers shared by the board-like screens (battle, world map, town).
 // - hex cells: one polygon per cell (pointy-top by default), 1-px cosmetic pens;
-// - glows: a radial gradient baked once per (radius, colour) and blitted;
+// - glows: a radial gradient baked once per (radius, colour) and blitted; lights: a soft falloff
+//   stretched to any ellipse and tinted, for screens that keep the bakes themselves;
 // - outlined text: baked once per (text, font, colours) into an image and blitted;
 // - bake_mesh: a picture deformed by a triangle mesh (positions, texture coordinates, vertex
 //   colours) baked once per (sprite, step) — a pose, a squash — and then only blitted.
@@ -19,6 +20,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QPolygonF>
+#include <QSize>
 #include <QRectF>
 #include <QString>
 
@@ -51,6 +53,9 @@ class Canvas {
   // A radial glow: `color` at the centre fading to transparent at `radius`. Cached per size.
   static const QImage& glow_image(int radius, const QColor& color);
   static void draw_glow(QPainter& p, QPointF center, int radius, const QColor& color, qreal opacity = 1.0);
+  // A soft light stretched over `size` (an ellipse when not square) in `tint`'s colour, opaque at
+  // the centre; draw it at the tint's alpha. Not cached: the caller keeps it in its own bakes.
+  static QImage light_image(const QColor& tint, QSize size);
 
   // Text with an outline, baked once. `pos` is the top-left of the text's box.
   static const QImage& outlined_text_image(const QString& text, const QFont& font, const QColor& fill,
