@@ -74,8 +74,8 @@ TEST(BattleViewMotion, JointMeshesOnlyForRigsAndCached) {
   EXPECT_EQ(BattleMotion::joint_mesh("FR_T7_BASE", 0.05, cache), nullptr);  // step 0: drawn flat
   auto m = BattleMotion::joint_mesh("FR_T7_BASE", 0.5, cache);
   ASSERT_NE(m, nullptr);
-  EXPECT_EQ(m->points.size(), 121u);
-  EXPECT_EQ(m->triangles.size(), 200u);
+  EXPECT_EQ(m->vertices.size(), 121u);
+  EXPECT_EQ(m->triangle_count(), 200u);
   EXPECT_EQ(BattleMotion::joint_mesh("FR_T7_UPG", 0.49, cache), m);  // same rig, same step
   for (double s = -1.0; s <= 1.0; s += 0.05) BattleMotion::joint_mesh("OP_T7_BASE", s, cache);
   int op = 0;

@@ -314,16 +314,16 @@ TEST(BoardArt, ApexMeshAndPose) {
   EXPECT_EQ(v._apex_mesh("FR_T7_BASE", 0.99), nullptr);  // step 30
   EXPECT_EQ(v._apex_mesh("FR_T7_BASE", 1.0), nullptr);
   EXPECT_EQ(v._apex_mesh("FR_T6_BASE", 0.5), nullptr);   // not one of the ten
-  JointMeshPtr m = v._apex_mesh("EM_T7_UPG", 0.5);
+  MeshPtr m = v._apex_mesh("EM_T7_UPG", 0.5);
   ASSERT_NE(m, nullptr);
-  EXPECT_EQ(m->points.size(), 336u);
-  EXPECT_EQ(m->triangles.size(), 112u);
+  EXPECT_EQ(m->vertices.size(), 336u);
+  EXPECT_EQ(m->triangle_count(), 112u);
   EXPECT_EQ(v._apex_mesh("EM_T7_UPG", 0.5), m);  // cached
   // The feet stay put; some part of the body moves.
   double moved = 0;
-  for (size_t i = 0; i < m->points.size(); ++i) {
-    const QPointF d = m->points[i] - m->uvs[i];
-    if (m->uvs[i].y() >= 0.99) {
+  for (const MeshVertex& mv : m->vertices) {
+    const QPointF d = mv.pos - mv.uv;
+    if (mv.uv.y() >= 0.99) {
       EXPECT_LT(std::hypot(d.x(), d.y()), 1e-9);
     }
     moved = std::max(moved, std::hypot(d.x(), d.y()));
@@ -333,9 +333,9 @@ TEST(BoardArt, ApexMeshAndPose) {
   EXPECT_LE(v.apex_mesh_count(), 1u + 29u);
   // Steps 0 and 30 of a direct build are undeformed too.
   for (int step : {0, 30}) {
-    JointMeshPtr flat = HexBattleView::_build_apex_mesh("IN_T7_BASE", step);
-    for (size_t i = 0; i < flat->points.size(); ++i)
-      EXPECT_LT(std::hypot(flat->points[i].x() - flat->uvs[i].x(), flat->points[i].y() - flat->uvs[i].y()), 1e-9);
+    MeshPtr flat = HexBattleView::_build_apex_mesh("IN_T7_BASE", step);
+    for (const MeshVertex& mv : flat->vertices)
+      EXPECT_LT(std::hypot(mv.pos.x() - mv.uv.x(), mv.pos.y() - mv.uv.y()), 1e-9);
   }
   // No cue: the neutral pose; a tier below 7 gets no progress even with an ultimate.
   const HexBattleView::ApexPose none = v._apex_pose(3);

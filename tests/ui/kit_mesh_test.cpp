@@ -78,5 +78,33 @@ TEST(KitMesh, BrokenMeshesDrawNothing) {
   EXPECT_GT(qAlpha(img.pixel(6, 6)), 200);
 }
 
+TEST(KitMesh, UnitSquareGridScalesAndDrawsClipped) {
+  EXPECT_TRUE(Mesh::grid(0, 4, nullptr).vertices.empty());
+  const Mesh g = Mesh::grid(2, 1, [](QPointF uv) { return uv + QPointF(0.25 * uv.y(), 0); });
+  ASSERT_EQ(g.vertices.size(), 6u);
+  EXPECT_EQ(g.indices, (std::vector<int>{0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4}));
+  EXPECT_EQ(g.vertices[4].uv, QPointF(0.5, 1.0));
+  EXPECT_EQ(g.vertices[4].pos, QPointF(0.75, 1.0));  // placed, texture point kept
+  const Mesh px = g.scaled(QSizeF(40, 20), QSizeF(8, 4));
+  EXPECT_EQ(px.vertices[4].pos, QPointF(30, 20));
+  EXPECT_EQ(px.vertices[4].uv, QPointF(4, 4));
+  EXPECT_EQ(px.indices, g.indices);
+
+  // Clipped drawing over a rect: an undeformed grid covers it, a broken index is skipped.
+  QImage tex(8, 8, QImage::Format_ARGB32_Premultiplied);
+  tex.fill(Qt::white);
+  Mesh flat = Mesh::grid(4, 4, nullptr);
+  flat.indices.insert(flat.indices.end(), {0, 1, 999});
+  QImage img(40, 40, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  {
+    QPainter p(&img);
+    Canvas::draw_mesh_clipped(p, tex, QRectF(10, 10, 20, 20), &flat);
+  }
+  EXPECT_EQ(qAlpha(img.pixel(20, 20)), 255);
+  EXPECT_EQ(qAlpha(img.pixel(5, 5)), 0);
+  EXPECT_EQ(qAlpha(img.pixel(35, 20)), 0);
+}
+
 }  // namespace
 }  // namespace qdr

@@ -95,18 +95,18 @@ TEST(UnitPoseTest, OffsetsBendOnlyTheirParts) {
 }
 
 TEST(UnitPoseTest, MeshesAreQuantisedAndCached) {
-  std::map<int, PoseMesh> cache;
+  std::map<int, Mesh> cache;
   EXPECT_EQ(UnitPose::mesh("IN_T3_BASE", RigKind::ARMOR, 0.05, cache), nullptr);  // step 0: rest
   EXPECT_EQ(UnitPose::mesh("FR_T1_BASE", RigKind::DRONE, 1.0, cache), nullptr);
-  const PoseMesh* m = UnitPose::mesh("IN_T3_BASE", RigKind::ARMOR, 1.0, cache);
+  const Mesh* m = UnitPose::mesh("IN_T3_BASE", RigKind::ARMOR, 1.0, cache);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->vertices.size(), 121u);
   EXPECT_EQ(m->indices.size(), 600u);
   // Vertex (x, y) keeps its texture point and moves by the offset of step / 8.
-  const PoseMesh::Vertex& top = m->vertices[5];
-  EXPECT_DOUBLE_EQ(top.u, 0.5);
-  EXPECT_DOUBLE_EQ(top.v, 0.0);
-  EXPECT_NEAR(top.y, UnitPose::offset(RigKind::ARMOR, {0.5, 0.0}, 1.0).y, 1e-12);
+  const MeshVertex& top = m->vertices[5];
+  EXPECT_DOUBLE_EQ(top.uv.x(), 0.5);
+  EXPECT_DOUBLE_EQ(top.uv.y(), 0.0);
+  EXPECT_NEAR(top.pos.y(), UnitPose::offset(RigKind::ARMOR, {0.5, 0.0}, 1.0).y, 1e-12);
   // First cell: (a, a+1, b+1) and (a, b+1, b).
   EXPECT_EQ((std::vector<int>(m->indices.begin(), m->indices.begin() + 6)), (std::vector<int>{0, 1, 12, 0, 12, 11}));
   EXPECT_EQ(UnitPose::mesh("IN_T3_UPG", RigKind::ARMOR, 0.97, cache), m);  // same step, same mesh
@@ -115,18 +115,18 @@ TEST(UnitPoseTest, MeshesAreQuantisedAndCached) {
 }
 
 TEST(UnitPoseTest, WingsAndLegsUseTheBattleJointMeshes) {
-  std::map<int, PoseMesh> cache;
-  const PoseMesh* wings = UnitPose::mesh("FR_T7_UPG", RigKind::WINGS, 1.0, cache);
+  std::map<int, Mesh> cache;
+  const Mesh* wings = UnitPose::mesh("FR_T7_UPG", RigKind::WINGS, 1.0, cache);
   ASSERT_NE(wings, nullptr);
   EXPECT_EQ(wings->vertices.size(), 121u);
   EXPECT_EQ(wings->indices.size(), 600u);
   // Legs swing at 0.22 of the stage's swing: only steps -1, 0 and 1 exist.
-  std::map<int, PoseMesh> legs;
+  std::map<int, Mesh> legs;
   for (int i = -20; i <= 20; ++i) UnitPose::mesh("EM_T4_BASE", RigKind::LEGS, i / 20.0, legs);
   EXPECT_EQ(legs.size(), 2u);
   EXPECT_EQ(UnitPose::mesh("EM_T4_BASE", RigKind::LEGS, 0.3, legs), nullptr);
   // A winged rig on a unit without joints draws flat.
-  std::map<int, PoseMesh> none;
+  std::map<int, Mesh> none;
   EXPECT_EQ(UnitPose::mesh("SA_T7_BASE", RigKind::WINGS, 1.0, none), nullptr);
 }
 

@@ -134,34 +134,19 @@ int BattleMotion::joint_step(double swing) {
   return static_cast<int>(std::lround(std::clamp(swing, -1.0, 1.0) * 6.0));
 }
 
-JointMeshPtr BattleMotion::joint_mesh(const std::string& unit_id, double swing, JointMeshCache& cache) {
+MeshPtr BattleMotion::joint_mesh(const std::string& unit_id, double swing, JointMeshCache& cache) {
   const int step = joint_step(swing);
   if (step == 0 || !has_rig(unit_id)) return nullptr;
   const QString key = QString::fromStdString(joint_rig(unit_id)) + QString::number(step);
   if (auto it = cache.find(key); it != cache.end()) return it->second;
-  JointMeshPtr mesh = build_joint_mesh(unit_id, step);
+  MeshPtr mesh = build_joint_mesh(unit_id, step);
   cache[key] = mesh;
   return mesh;
 }
 
-JointMeshPtr BattleMotion::build_joint_mesh(const std::string& unit_id, int step) {
-  auto mesh = std::make_shared<JointMesh>();
-  const int n = MESH_GRID + 1;
-  mesh->points.reserve(static_cast<size_t>(n * n));
-  mesh->uvs.reserve(static_cast<size_t>(n * n));
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      const QPointF uv(x / double(MESH_GRID), y / double(MESH_GRID));
-      mesh->uvs.push_back(uv);
-      mesh->points.push_back(uv + joint_offset(unit_id, uv, step / 6.0));
-    }
-  for (int y = 0; y < MESH_GRID; ++y)
-    for (int x = 0; x < MESH_GRID; ++x) {
-      const int i = y * n + x;
-      mesh->triangles.push_back({i, i + 1, i + n + 1});
-      mesh->triangles.push_back({i, i + n + 1, i + n});
-    }
-  return mesh;
+MeshPtr BattleMotion::build_joint_mesh(const std::string& unit_id, int step) {
+  return std::make_shared<Mesh>(
+      Mesh::grid(MESH_GRID, MESH_GRID, [&](QPointF uv) { return uv + joint_offset(unit_id, uv, step / 6.0); }));
 }
 
 }  // namespace qdr

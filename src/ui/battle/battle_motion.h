@@ -18,6 +18,7 @@
 
 #include "sim/battle/battle_records.h"
 #include "sim/hex_grid.h"
+#include "ui/kit/mesh.h"
 
 namespace qdr {
 
@@ -58,15 +59,9 @@ struct CombatCue : CombatEvent {
   bool waiting() const { return life > dur(); }
 };
 
-// Textured triangle mesh in texture space (0..1): displaced points, their undisplaced texture points.
-struct JointMesh {
-  std::vector<QPointF> points;
-  std::vector<QPointF> uvs;
-  std::vector<std::array<int, 3>> triangles;
-};
-using JointMeshPtr = std::shared_ptr<const JointMesh>;
-// Keyed by the rig's six-letter prefix and the swing step ("FR_T7_3", "EM_T4_-2").
-using JointMeshCache = std::map<QString, JointMeshPtr>;
+// Joint meshes (over the unit square) keyed by the rig's six-letter prefix and the swing step
+// ("FR_T7_3", "EM_T4_-2").
+using JointMeshCache = std::map<QString, MeshPtr>;
 
 // The body pose of one unit in one frame; also the home of the motion statics.
 class BattleMotion {
@@ -89,12 +84,12 @@ class BattleMotion {
   // Displacement of texture point `uv` (unit square, y down) of the unit's art at `swing`.
   static QPointF joint_offset(const std::string& unit_id, QPointF uv, double swing);
   // The deformation mesh for `swing`, or nullptr when the unit's art is drawn flat.
-  static JointMeshPtr joint_mesh(const std::string& unit_id, double swing, JointMeshCache& cache);
+  static MeshPtr joint_mesh(const std::string& unit_id, double swing, JointMeshCache& cache);
   // The swing step a mesh is made for (-6 .. 6; 0 draws flat) and the rig it belongs to.
   static int joint_step(double swing);
   static std::string joint_rig(const std::string& unit_id) { return unit_id.substr(0, 6); }
   // Builds the mesh of one step (not 0) for a unit that has a rig.
-  static JointMeshPtr build_joint_mesh(const std::string& unit_id, int step);
+  static MeshPtr build_joint_mesh(const std::string& unit_id, int step);
   // True for the unit ids that have a joint rig.
   static bool has_rig(const std::string& unit_id);
 

@@ -12,7 +12,6 @@ HexBattleView::HexBattleView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   _reach_lookup.fill(-1);
-  _setup_stage();
   set_battlefield_art(DEFAULT_FLOOR, DEFAULT_COVER);
   attach_frame_driver(FrameDriver::instance());
 }

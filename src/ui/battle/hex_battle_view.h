@@ -122,7 +122,6 @@ class HexBattleView : public QWidget {
   QString _bg_file = "desert_compute_floor.jpg";
   QImage _bg_tex;
   QImage _obstacle_tex;
-  QImage _light;
   double _stage_time = 0.0;
   bool _stage_motion = false;
   Cell _focus_cell{-1, -1};
@@ -164,7 +163,6 @@ class HexBattleView : public QWidget {
   void set_battlefield_art(const QString& path, const QString& obstacle_path = DEFAULT_COVER);
   const QImage* _get_unit_texture(const std::string& unit_id);
   static QImage _load_unit_png(const QString& path);
-  void _setup_stage();
   void _advance_stage(double dt, bool eco);
   void _draw_stage(QPainter& p);
   void _stage_glow(QPainter& p, QPointF center, QPointF radius, const QColor& tint);
@@ -218,7 +216,7 @@ class HexBattleView : public QWidget {
   int _unit_facing(int side) const;
   QPointF _ground_center(const BattleStack& s) const;
   BattleMotion _body_pose(const BattleStack& s) const;
-  JointMeshPtr _joint_mesh(const std::string& unit_id, double swing);
+  MeshPtr _joint_mesh(const std::string& unit_id, double swing);
   static QString _format_preview_range(int64_t lo, int64_t hi);
   struct PreviewInfo {
     bool valid = false;
@@ -277,7 +275,7 @@ class HexBattleView : public QWidget {
   void _draw_plates(QPainter& p, const BattleStack& s);
   void _draw_hover_tag(QPainter& p, const BattleStack& s, QPointF c, bool ally);
   void _draw_attack_preview(QPainter& p, int cell_font);
-  void _draw_apex_sprite(QPainter& p, const QImage& tex, const QRectF& rect, const JointMeshPtr& mesh,
+  void _draw_apex_sprite(QPainter& p, const QImage& tex, const QRectF& rect, const MeshPtr& mesh,
                          double opacity, double flash = 0.0);
   // Call sites of the siege, sanctum and feedback layers (drawn in the _siege, _feedback and _apex files).
   void _draw_route_preview(QPainter& p);
@@ -417,9 +415,9 @@ class HexBattleView : public QWidget {
   QString _obstacle_art_name(Cell cell) const;
   double _apex_progress(const BattleStack& s) const;
   ApexPose _apex_pose(int stack_idx) const;
-  JointMeshPtr _apex_mesh(const std::string& unit_id, double progress);
+  MeshPtr _apex_mesh(const std::string& unit_id, double progress);
   static QPointF _apex_limb_offset(QPointF uv, QPointF root, double side, double alpha, double beta);
-  static JointMeshPtr _build_apex_mesh(const std::string& unit_id, int step);
+  static MeshPtr _build_apex_mesh(const std::string& unit_id, int step);
   void _draw_move_preview_route(QPainter& p, const BattleStack* active_st);
 
  private:

@@ -115,7 +115,7 @@ QPointF HexBattleView::_apex_limb_offset(QPointF uv, QPointF root, double side, 
   return (turned(a + flex, alpha) - a) * ws;
 }
 
-JointMeshPtr HexBattleView::_build_apex_mesh(const std::string& unit_id, int step) {
+MeshPtr HexBattleView::_build_apex_mesh(const std::string& unit_id, int step) {
   auto jt = APEX_JOINT_PIVOTS.find(unit_id);
   if (jt == APEX_JOINT_PIVOTS.end()) return nullptr;
   const ApexJoints& J = jt->second;
@@ -136,33 +136,28 @@ JointMeshPtr HexBattleView::_build_apex_mesh(const std::string& unit_id, int ste
                        -std::abs(e) * prof.lift * c + 0.052 * w);
     return uv + (body + _apex_limb_offset(uv, J.left, -1, al, bl) + _apex_limb_offset(uv, J.right, 1, ar, br)) * k;
   };
-  auto mesh = std::make_shared<JointMesh>();
-  mesh->points.reserve(APEX_UV_COLS * APEX_UV_ROWS * 6);
+  auto mesh = std::make_shared<Mesh>();
+  mesh->vertices.reserve(APEX_UV_COLS * APEX_UV_ROWS * 6);
+  mesh->indices.reserve(APEX_UV_COLS * APEX_UV_ROWS * 6);
   for (int gy = 0; gy < APEX_UV_ROWS; ++gy)
     for (int gx = 0; gx < APEX_UV_COLS; ++gx) {
       auto corner = [&](int dx, int dy) {
         return QPointF(double(gx + dx) / APEX_UV_COLS, double(gy + dy) / APEX_UV_ROWS);
       };
       const QPointF tri[6] = {corner(0, 0), corner(1, 0), corner(1, 1), corner(0, 0), corner(1, 1), corner(0, 1)};
-      for (int t = 0; t < 2; ++t) {
-        std::array<int, 3> idx{};
-        for (int v = 0; v < 3; ++v) {
-          const QPointF uv = tri[t * 3 + v];
-          idx[static_cast<size_t>(v)] = int(mesh->points.size());
-          mesh->uvs.push_back(uv);
-          mesh->points.push_back(deform(uv));
-        }
-        mesh->triangles.push_back(idx);
+      for (const QPointF& uv : tri) {
+        mesh->indices.push_back(int(mesh->vertices.size()));
+        mesh->vertices.push_back({deform(uv), uv, Qt::white});
       }
     }
   return mesh;
 }
 
-JointMeshPtr HexBattleView::_apex_mesh(const std::string& unit_id, double progress) {
+MeshPtr HexBattleView::_apex_mesh(const std::string& unit_id, double progress) {
   if (progress <= 0 || progress >= 1 || !APEX_JOINT_PIVOTS.count(unit_id)) return nullptr;
   const int step = int(std::lround(APEX_MESH_STEPS * progress));
   if (step <= 0 || step >= APEX_MESH_STEPS) return nullptr;
-  return _bakes.object<JointMesh>(battle_bakes::ApexMeshKey{unit_id, step},
+  return _bakes.object<Mesh>(battle_bakes::ApexMeshKey{unit_id, step},
                                   [&] {
                                     ++_apex_mesh_count;
                                     return _build_apex_mesh(unit_id, step);

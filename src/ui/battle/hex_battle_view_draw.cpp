@@ -16,6 +16,7 @@
 #include "platform/locale_mgr.h"
 #include "platform/thermal_guard.h"
 #include "ui/battle/hex_battle_view.h"
+#include "ui/kit/canvas.h"
 #include "ui/kit/ui_text.h"
 #include "ui/kit/paint_math.h"
 
@@ -83,12 +84,12 @@ QPointF HexBattleView::_ground_center(const BattleStack& s) const {
   return hex_to_pixel(s.pos);
 }
 
-JointMeshPtr HexBattleView::_joint_mesh(const std::string& unit_id, double swing) {
+MeshPtr HexBattleView::_joint_mesh(const std::string& unit_id, double swing) {
   const int step = BattleMotion::joint_step(swing);
   if (step == 0 || !BattleMotion::has_rig(unit_id)) return nullptr;
   // Units of one rig share their meshes (the rig is the id's first six letters).
   const std::string rig = BattleMotion::joint_rig(unit_id);
-  return _bakes.object<JointMesh>(battle_bakes::JointMeshKey{rig, step},
+  return _bakes.object<Mesh>(battle_bakes::JointMeshKey{rig, step},
                                   [&] { return BattleMotion::build_joint_mesh(unit_id, step); }, JOINT_MESH_BYTES);
 }
 
@@ -652,55 +653,12 @@ void HexBattleView::_draw_fallback_unit(QPainter& p, const BattleStack& s, QPoin
   _blit(p, QPointF(c.x() - img.width() / 2.0, c.y() - img.height() / 2.0), img);
 }
 
-void HexBattleView::_draw_apex_sprite(QPainter& p, const QImage& tex, const QRectF& rect, const JointMeshPtr& mesh,
+void HexBattleView::_draw_apex_sprite(QPainter& p, const QImage& tex, const QRectF& rect, const MeshPtr& mesh,
                                       double opacity, double flash) {
   if (opacity <= 0.0 || tex.isNull()) return;
   const double old = p.opacity();
   p.setOpacity(old * std::sqrt(std::min(1.0, opacity)));
-  auto blit = [&](QPainter& q, const QImage& art) {
-    if (!mesh) {
-      q.drawImage(rect, art);
-      return;
-    }
-    // Textured triangles: each destination triangle clips an affine copy of the texture. Hard clip
-    // edges: antialiased ones leave hairline seams between neighbouring triangles.
-    const bool aa = q.testRenderHint(QPainter::Antialiasing);
-    q.setRenderHint(QPainter::Antialiasing, false);
-    const double tw = art.width(), th = art.height();
-    for (const auto& tri : mesh->triangles) {
-      QPointF src[3], dst[3];
-      for (int v = 0; v < 3; ++v) {
-        const QPointF uv = mesh->uvs[static_cast<size_t>(tri[static_cast<size_t>(v)])];
-        const QPointF pt = mesh->points[static_cast<size_t>(tri[static_cast<size_t>(v)])];
-        src[v] = QPointF(uv.x() * tw, uv.y() * th);
-        dst[v] = rect.topLeft() + QPointF(pt.x() * rect.width(), pt.y() * rect.height());
-      }
-      QTransform m;
-      if (!QTransform::quadToQuad(QPolygonF({src[0], src[1], src[2], src[0]}), QPolygonF({dst[0], dst[1], dst[2], dst[0]}),
-                                  m)) {
-        // Affine from three points.
-        const double x1 = src[1].x() - src[0].x(), y1 = src[1].y() - src[0].y();
-        const double x2 = src[2].x() - src[0].x(), y2 = src[2].y() - src[0].y();
-        const double det = x1 * y2 - x2 * y1;
-        if (std::abs(det) < 1e-12) continue;
-        const double u1 = dst[1].x() - dst[0].x(), v1 = dst[1].y() - dst[0].y();
-        const double u2 = dst[2].x() - dst[0].x(), v2 = dst[2].y() - dst[0].y();
-        const double a = (u1 * y2 - u2 * y1) / det, c = (u2 * x1 - u1 * x2) / det;
-        const double b = (v1 * y2 - v2 * y1) / det, d = (v2 * x1 - v1 * x2) / det;
-        m = QTransform(a, b, c, d, dst[0].x() - a * src[0].x() - c * src[0].y(),
-                       dst[0].y() - b * src[0].x() - d * src[0].y());
-      }
-      QPainterPath clip;
-      clip.addPolygon(QPolygonF({dst[0], dst[1], dst[2]}));
-      clip.closeSubpath();
-      q.save();
-      q.setClipPath(clip, Qt::IntersectClip);
-      q.setTransform(m, true);
-      q.drawImage(QPointF(0, 0), art);
-      q.restore();
-    }
-    q.setRenderHint(QPainter::Antialiasing, aa);
-  };
+  auto blit = [&](QPainter& q, const QImage& art) { Canvas::draw_mesh_clipped(q, art, rect, mesh.get()); };
   blit(p, tex);
   if (flash > 0.0) {
     // Brightens beyond the art's own colours: the sprite times (b, b (1 - 0.08 f), b (1 - 0.12 f)),
@@ -806,7 +764,7 @@ QImage HexBattleView::_pose_image(const std::string& unit_id, const QImage& tex,
     const QImage scaled_tex = _bakes.get(battle_bakes::ScaledArt{unit_id, zi}, [&] {
       return tex.scaled(QSize(std::max(1, zi), std::max(1, zi)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     });
-    const JointMeshPtr mesh = apex_step > 0   ? _apex_mesh(unit_id, double(apex_step) / APEX_MESH_STEPS)
+    const MeshPtr mesh = apex_step > 0   ? _apex_mesh(unit_id, double(apex_step) / APEX_MESH_STEPS)
                               : swing_q != 0 ? _joint_mesh(unit_id, swing_q / 6.0)
                                              : nullptr;
     const int box = int(std::ceil(zi * 1.5)) + 8;

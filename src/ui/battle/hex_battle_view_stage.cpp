@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QRadialGradient>
 
 #include "ui/kit/asset_store.h"
+#include "ui/kit/canvas.h"
 #include "platform/thermal_guard.h"
 #include "ui/battle/hex_battle_view.h"
 
@@ -57,18 +57,6 @@ const QImage* HexBattleView::_get_unit_texture(const std::string& unit_id) {
   });
 }
 
-void HexBattleView::_setup_stage() {
-  _light = QImage(96, 96, QImage::Format_ARGB32_Premultiplied);
-  _light.fill(Qt::transparent);
-  QPainter p(&_light);
-  QRadialGradient g(QPointF(48, 48), 48);
-  g.setColorAt(0.0, QColor(255, 255, 255, 255));
-  g.setColorAt(0.36, QColor(255, 255, 255, int(0.78 * 255)));
-  g.setColorAt(0.72, QColor(255, 255, 255, int(0.18 * 255)));
-  g.setColorAt(1.0, QColor(255, 255, 255, 0));
-  p.fillRect(_light.rect(), g);
-}
-
 void HexBattleView::_advance_stage(double dt, bool eco) {
   const bool moving = !eco && sim && !sim->finished && isVisible();
   if (moving != _stage_motion) {
@@ -87,11 +75,7 @@ void HexBattleView::_advance_stage(double dt, bool eco) {
 QImage HexBattleView::_tinted_light(const QColor& tint, QSize size) {
   size = size.expandedTo(QSize(1, 1)).boundedTo(QSize(4096, 4096));
   return _bakes.get(battle_bakes::Light{tint.rgb(), size.width(), size.height()}, [&] {
-    QImage img = _light.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QPainter p(&img);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(img.rect(), QColor(tint.red(), tint.green(), tint.blue()));
-    return img;
+    return Canvas::light_image(tint, size);
   });
 }
 

@@ -8,25 +8,6 @@
 
 namespace qdr {
 
-namespace {
-
-// The battle motion's joint mesh of a winged or legged unit, in the stage's mesh form.
-std::optional<PoseMesh> unit_joint_mesh(std::string_view unit_id, double swing) {
-  JointMeshCache scratch;
-  const JointMeshPtr joint = BattleMotion::joint_mesh(std::string(unit_id), swing, scratch);
-  if (!joint || joint->points.size() != joint->uvs.size()) return std::nullopt;
-  PoseMesh m;
-  m.vertices.reserve(joint->points.size());
-  for (size_t i = 0; i < joint->points.size(); ++i) {
-    m.vertices.push_back({joint->points[i].x(), joint->points[i].y(), joint->uvs[i].x(), joint->uvs[i].y()});
-  }
-  m.indices.reserve(joint->triangles.size() * 3);
-  for (const auto& t : joint->triangles) m.indices.insert(m.indices.end(), t.begin(), t.end());
-  return m;
-}
-
-}  // namespace
-
 double UnitPose::smoothstep(double e0, double e1, double v) { return paint::smoothstep(e0, e1, v); }
 
 const RigEntry* UnitPose::profile(std::string_view unit_id) { return find_unit_rig(unit_id); }
@@ -72,7 +53,7 @@ PosePoint UnitPose::offset(RigKind kind, PosePoint p, double s) {
   return {0.0, 0.0};
 }
 
-const PoseMesh* UnitPose::mesh(std::string_view unit_id, RigKind kind, double swing, std::map<int, PoseMesh>& cache) {
+const Mesh* UnitPose::mesh(std::string_view unit_id, RigKind kind, double swing, std::map<int, Mesh>& cache) {
   if (kind == RigKind::WINGS || kind == RigKind::LEGS) {
     const double s = kind == RigKind::LEGS ? 0.22 * swing : swing;
     // Joint meshes share the cache under keys of their own, away from the 16 stage steps.
@@ -80,30 +61,19 @@ const PoseMesh* UnitPose::mesh(std::string_view unit_id, RigKind kind, double sw
     if (step == 0) return nullptr;
     const int key = 1000 + step;
     if (auto it = cache.find(key); it != cache.end()) return &it->second;
-    std::optional<PoseMesh> joint = unit_joint_mesh(unit_id, s);
+    JointMeshCache scratch;
+    const MeshPtr joint = BattleMotion::joint_mesh(std::string(unit_id), s, scratch);
     if (!joint) return nullptr;
-    return &cache.emplace(key, std::move(*joint)).first->second;
+    return &cache.emplace(key, *joint).first->second;
   }
   if (kind == RigKind::DRONE) return nullptr;
   const int step = static_cast<int>(std::lround(8.0 * std::clamp(swing, -1.0, 1.0)));
   if (step == 0) return nullptr;
   if (auto it = cache.find(step); it != cache.end()) return &it->second;
-  PoseMesh m;
-  m.vertices.reserve(121);
-  m.indices.reserve(600);
-  for (int y = 0; y <= 10; ++y) {
-    for (int x = 0; x <= 10; ++x) {
-      const PosePoint p{x / 10.0, y / 10.0};
-      const PosePoint d = offset(kind, p, step / 8.0);
-      m.vertices.push_back({p.x + d.x, p.y + d.y, p.x, p.y});
-    }
-  }
-  for (int y = 0; y < 10; ++y) {
-    for (int x = 0; x < 10; ++x) {
-      const int a = 11 * y + x, b = a + 11;
-      m.indices.insert(m.indices.end(), {a, a + 1, b + 1, a, b + 1, b});
-    }
-  }
+  Mesh m = Mesh::grid(10, 10, [&](QPointF uv) {
+    const PosePoint d = offset(kind, {uv.x(), uv.y()}, step / 8.0);
+    return QPointF(uv.x() + d.x, uv.y() + d.y);
+  });
   return &cache.emplace(step, std::move(m)).first->second;
 }
 

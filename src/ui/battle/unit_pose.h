@@ -11,18 +11,9 @@
 #include <vector>
 
 #include "art/unit_rigs.h"
+#include "ui/kit/mesh.h"
 
 namespace qdr {
-
-// A textured triangle mesh over the unit square: positions and texture coordinates in 0..1.
-struct PoseMesh {
-  struct Vertex {
-    double x = 0, y = 0;  // position
-    double u = 0, v = 0;  // texture coordinate
-  };
-  std::vector<Vertex> vertices;
-  std::vector<int> indices;  // three a triangle
-};
 
 class UnitPose {
  public:
@@ -38,9 +29,9 @@ class UnitPose {
 
   // Deformation of texture point p for swing s in -1..1.
   static PosePoint offset(RigKind kind, PosePoint p, double swing);
-  // The mesh for the current swing, or nullptr when the art is drawn undeformed. Cached by step
+  // The mesh (over the unit square) for the current swing, or nullptr when the art is drawn undeformed. Cached by step
   // (the versions of one presentation share their rig kind); `cache` is emptied per presentation.
-  static const PoseMesh* mesh(std::string_view unit_id, RigKind kind, double swing, std::map<int, PoseMesh>& cache);
+  static const Mesh* mesh(std::string_view unit_id, RigKind kind, double swing, std::map<int, Mesh>& cache);
 
   static double smoothstep(double e0, double e1, double v);
 };

@@ -91,7 +91,7 @@ const QImage& UnitStage::_plain(size_t i, QSize size) {
   return it->second;
 }
 
-const QImage& UnitStage::_deformed(size_t i, int key, const PoseMesh& mesh, QSize size, QPoint* origin) {
+const QImage& UnitStage::_deformed(size_t i, int key, const Mesh& mesh, QSize size, QPoint* origin) {
   const QImage& src = _plain(i, size);
   // Once per (picture, step): the key holds the source picture and the size it is drawn at.
   const QString sprite = QString("unit_stage:%1:%2:%3x%4")
@@ -99,16 +99,8 @@ const QImage& UnitStage::_deformed(size_t i, int key, const PoseMesh& mesh, QSiz
                              .arg(_textures[i].cacheKey())
                              .arg(size.width())
                              .arg(size.height());
-  const BakedMesh& baked = Canvas::bake_mesh(sprite, key, src, [&] {
-    Mesh m;
-    m.vertices.reserve(mesh.vertices.size());
-    for (const PoseMesh::Vertex& v : mesh.vertices) {
-      m.vertices.push_back({QPointF(v.x * size.width(), v.y * size.height()),
-                            QPointF(v.u * src.width(), v.v * src.height()), Qt::white});
-    }
-    m.indices = mesh.indices;
-    return m;
-  });
+  const BakedMesh& baked =
+      Canvas::bake_mesh(sprite, key, src, [&] { return mesh.scaled(QSizeF(size), QSizeF(src.size())); });
   ++_bakes_seen;
   *origin = baked.origin;
   _last_bake = baked.image;
@@ -208,7 +200,7 @@ void UnitStage::draw(QPainter& p, const QSizeF& size) {
                     std::max(1, static_cast<int>(std::lround(tex.height() * fit))));
     const QPointF corner(std::round(centre.x() - pic.width() / 2.0), std::round(centre.y() - pic.height() / 2.0));
     d.picture = QRectF(corner, QSizeF(pic));
-    const PoseMesh* mesh = (!_quiet && rig) ? UnitPose::mesh(id, kind, swing, _meshes) : nullptr;
+    const Mesh* mesh = (!_quiet && rig) ? UnitPose::mesh(id, kind, swing, _meshes) : nullptr;
     if (mesh) {
       int key = 0;
       for (const auto& [k, m] : _meshes) {

@@ -39,7 +39,7 @@ class UnitStage : public QWidget {
   double clock() const { return _clock; }
   bool quiet() const { return _quiet; }
   int64_t redraws() const { return _redraws; }
-  const std::map<int, PoseMesh>& meshes() const { return _meshes; }
+  const std::map<int, Mesh>& meshes() const { return _meshes; }
   // Bakes drawn so far (each a cache hit or a new bake of the canvas).
   int64_t bakes_seen() const { return _bakes_seen; }
 
@@ -68,7 +68,7 @@ class UnitStage : public QWidget {
  private:
   void _redraw();
   const QImage& _plain(size_t i, QSize size);
-  const QImage& _deformed(size_t i, int key, const PoseMesh& mesh, QSize size, QPoint* origin);
+  const QImage& _deformed(size_t i, int key, const Mesh& mesh, QSize size, QPoint* origin);
   void _set_frame_work(bool on);
   const QImage& _ring(double span, const QColor& tint);
   static bool _low_power();
@@ -82,7 +82,7 @@ class UnitStage : public QWidget {
   bool _frame_on = false;
   int64_t _tick = -1;
   int64_t _redraws = 0;
-  std::map<int, PoseMesh> _meshes;
+  std::map<int, Mesh> _meshes;
   int64_t _bakes_seen = 0;
   QImage _last_bake;
   QMetaObject::Connection _frame_conn;

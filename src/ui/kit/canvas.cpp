@@ -146,6 +146,29 @@ const QImage& Canvas::glow_image(int radius, const QColor& color) {
   return glow_cache().insert(key, std::move(img));
 }
 
+QImage Canvas::light_image(const QColor& tint, QSize size) {
+  // One white light, built once; its falloff keeps a bright core and a long soft tail.
+  static const QImage light = [] {
+    QImage img(96, 96, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QRadialGradient g(QPointF(48, 48), 48);
+    g.setColorAt(0.0, QColor(255, 255, 255, 255));
+    g.setColorAt(0.36, QColor(255, 255, 255, int(0.78 * 255)));
+    g.setColorAt(0.72, QColor(255, 255, 255, int(0.18 * 255)));
+    g.setColorAt(1.0, QColor(255, 255, 255, 0));
+    QPainter(&img).fillRect(img.rect(), g);
+    return img;
+  }();
+  QImage img = light.scaled(size.expandedTo(QSize(1, 1)).boundedTo(QSize(4096, 4096)), Qt::IgnoreAspectRatio,
+                            Qt::SmoothTransformation);
+  {
+    QPainter p(&img);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(img.rect(), QColor(tint.red(), tint.green(), tint.blue()));
+  }
+  return img;
+}
+
 void Canvas::draw_glow(QPainter& p, QPointF center, int radius, const QColor& color, qreal opacity) {
   const QImage& img = glow_image(radius, color);
   const qreal old = p.opacity();

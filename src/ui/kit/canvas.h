@@ -1,7 +1,8 @@
 #pragma once
 // Canvas: drawing helpers shared by the board-like screens (battle, world map, town).
 // - hex cells: one polygon per cell (pointy-top by default), 1-px cosmetic pens;
-// - glows: a radial gradient baked once per (radius, colour) and blitted;
+// - glows: a radial gradient baked once per (radius, colour) and blitted; lights: a soft falloff
+//   stretched to any ellipse and tinted, for screens that keep the bakes themselves;
 // - outlined text: baked once per (text, font, colours) into an image and blitted;
 // - bake_mesh: a picture deformed by a triangle mesh (positions, texture coordinates, vertex
 //   colours) baked once per (sprite, step) — a pose, a squash — and then only blitted.
@@ -19,25 +20,18 @@
 #include <QPoint>
 #include <QPointF>
 #include <QPolygonF>
+#include <QSize>
+#include <QRectF>
 #include <QString>
 
 #include <functional>
 #include <vector>
 
+#include "ui/kit/mesh.h"
+
 class QPainter;
 
 namespace qdr {
-
-struct MeshVertex {
-  QPointF pos;  // where the vertex lands, in the baked picture's coordinates (any origin)
-  QPointF uv;   // texture coordinates in pixels of the source picture
-  QColor color = Qt::white;  // multiplies the texture
-};
-
-struct Mesh {
-  std::vector<MeshVertex> vertices;
-  std::vector<int> indices;  // three per triangle
-};
 
 struct BakedMesh {
   QImage image;   // premultiplied ARGB; null when the mesh covers nothing
@@ -59,6 +53,9 @@ class Canvas {
   // A radial glow: `color` at the centre fading to transparent at `radius`. Cached per size.
   static const QImage& glow_image(int radius, const QColor& color);
   static void draw_glow(QPainter& p, QPointF center, int radius, const QColor& color, qreal opacity = 1.0);
+  // A soft light stretched over `size` (an ellipse when not square) in `tint`'s colour, opaque at
+  // the centre; draw it at the tint's alpha. Not cached: the caller keeps it in its own bakes.
+  static QImage light_image(const QColor& tint, QSize size);
 
   // Text with an outline, baked once. `pos` is the top-left of the text's box.
   static const QImage& outlined_text_image(const QString& text, const QFont& font, const QColor& fill,
@@ -82,6 +79,10 @@ class Canvas {
   static const BakedMesh& bake_mesh(const QString& sprite_key, int step, const QImage& texture,
                                     const std::function<Mesh()>& build);
   static int mesh_bake_count();  // bakes made so far (tests count misses)
+  // Draws a unit-square `mesh` over `rect` through the painter's own transform (rotations and
+  // scales included): each triangle clips an affine copy of `texture`, with hard clip edges
+  // (antialiased ones leave hairline seams between neighbours). No mesh draws the picture flat.
+  static void draw_mesh_clipped(QPainter& p, const QImage& texture, const QRectF& rect, const Mesh* mesh);
 
   static void clear_caches();
 };

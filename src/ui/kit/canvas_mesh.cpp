@@ -4,6 +4,8 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -214,6 +216,54 @@ void Canvas::render_mesh(QPainter& p, const QImage& texture, const Mesh& mesh) {
       }
     }
   }
+}
+
+void Canvas::draw_mesh_clipped(QPainter& q, const QImage& art, const QRectF& rect, const Mesh* mesh) {
+  if (!mesh) {
+    q.drawImage(rect, art);
+    return;
+  }
+  const bool aa = q.testRenderHint(QPainter::Antialiasing);
+  q.setRenderHint(QPainter::Antialiasing, false);
+  const double tw = art.width(), th = art.height();
+  const size_t nv = mesh->vertices.size();
+  for (size_t t = 0; t + 2 < mesh->indices.size(); t += 3) {
+    QPointF src[3], dst[3];
+    bool inside = true;
+    for (int v = 0; v < 3; ++v) {
+      const int id = mesh->indices[t + static_cast<size_t>(v)];
+      inside = inside && id >= 0 && static_cast<size_t>(id) < nv;
+      if (!inside) break;
+      const MeshVertex& mv = mesh->vertices[static_cast<size_t>(id)];
+      src[v] = QPointF(mv.uv.x() * tw, mv.uv.y() * th);
+      dst[v] = rect.topLeft() + QPointF(mv.pos.x() * rect.width(), mv.pos.y() * rect.height());
+    }
+    if (!inside) continue;
+    QTransform m;
+    if (!QTransform::quadToQuad(QPolygonF({src[0], src[1], src[2], src[0]}), QPolygonF({dst[0], dst[1], dst[2], dst[0]}),
+                                m)) {
+      // Affine from three points.
+      const double x1 = src[1].x() - src[0].x(), y1 = src[1].y() - src[0].y();
+      const double x2 = src[2].x() - src[0].x(), y2 = src[2].y() - src[0].y();
+      const double det = x1 * y2 - x2 * y1;
+      if (std::abs(det) < 1e-12) continue;
+      const double u1 = dst[1].x() - dst[0].x(), v1 = dst[1].y() - dst[0].y();
+      const double u2 = dst[2].x() - dst[0].x(), v2 = dst[2].y() - dst[0].y();
+      const double a = (u1 * y2 - u2 * y1) / det, c = (u2 * x1 - u1 * x2) / det;
+      const double b = (v1 * y2 - v2 * y1) / det, d = (v2 * x1 - v1 * x2) / det;
+      m = QTransform(a, b, c, d, dst[0].x() - a * src[0].x() - c * src[0].y(),
+                     dst[0].y() - b * src[0].x() - d * src[0].y());
+    }
+    QPainterPath clip;
+    clip.addPolygon(QPolygonF({dst[0], dst[1], dst[2]}));
+    clip.closeSubpath();
+    q.save();
+    q.setClipPath(clip, Qt::IntersectClip);
+    q.setTransform(m, true);
+    q.drawImage(QPointF(0, 0), art);
+    q.restore();
+  }
+  q.setRenderHint(QPainter::Antialiasing, aa);
 }
 
 }  // namespace qdr
