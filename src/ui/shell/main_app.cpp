@@ -125,7 +125,7 @@ void MainApp::start() {
   if (QuendrelApi* api = api_node(); api && !_remote_connected) {
     _remote_connected = true;
     connect(api, &QuendrelApi::remote_settings_changed, this, [this](const ojson&) {
-      if (btn_home_account) btn_home_account->refresh();
+      if (home) home->btn_home_account->refresh();
       if (lobby_view) lobby_view->refresh_texts();
       if (draft_view) draft_view->refresh_texts();
     });
@@ -179,7 +179,7 @@ void MainApp::_auto_sign_in_background() {
 }
 
 void MainApp::_on_background_sign_in_completed(const GatewayResult& result) {
-  if (btn_home_account) btn_home_account->refresh();
+  if (home) home->btn_home_account->refresh();
   if (lobby_view) {
     lobby_view->refresh_account_info();
     lobby_view->refresh_texts();

@@ -100,7 +100,6 @@ class MainApp : public QWidget {
   void _populate_map_menu();
   void _on_map_command(int id);
   void _apply_locale_texts();
-  void _apply_top_bar_texts();
   void _choose_language(int id);
 
   // ---- Home screen: the names its Parts give the root screen (home, world and lobby forwarders) ----
@@ -222,11 +221,6 @@ class MainApp : public QWidget {
   QWidget* home_bg_tex = nullptr;
   QWidget* home_scrim_tex = nullptr;
   QWidget* root_margin = nullptr;
-  QWidget* nav_bar = nullptr;
-  HomeAccountButton* btn_home_account = nullptr;
-  QPushButton* btn_home_settings = nullptr;
-  QPushButton* btn_home_language = nullptr;
-  QMenu* language_menu = nullptr;
   // The world game menu (the world mode's).
   QPushButton* map_menu = nullptr;
   QMenu* map_menu_popup = nullptr;
@@ -272,7 +266,6 @@ class MainApp : public QWidget {
  private:
   friend class ScreenshotMode;
   friend class ShellWiring;
-  void _build_home_top_bar(QVBoxLayout* column);
   void _set_home_background(const QString& path, const QColor& tint, bool scrim);
   void _layout_overlays();
   bool _is_mobile() const;

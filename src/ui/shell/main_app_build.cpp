@@ -47,17 +47,6 @@ namespace qdr {
 
 using ui::tr_key;
 
-namespace {
-
-void set_font_px(QWidget* w, int px, bool bold = false) {
-  QFont f = w->font();
-  f.setPixelSize(px);
-  f.setBold(bold);
-  w->setFont(f);
-}
-
-}  // namespace
-
 void MainApp::_build_ui() {
   if (_built) return;
   _built = true;
@@ -69,8 +58,8 @@ void MainApp::_build_ui() {
   root_margin->setObjectName("RootMargin");
   auto* column = new QVBoxLayout(root_margin);
   column->setSpacing(0);
-  _build_home_top_bar(column);
   home = std::make_unique<HomeScreen>(*screen_context, this, root_margin);
+  column->addWidget(home->nav_bar);
   column->addWidget(home->home_view, 1);
 
   draft_view = new ArenaDraftView(root_margin);
@@ -139,40 +128,6 @@ void MainApp::_layout_overlays() {
   }
 }
 
-void MainApp::_build_home_top_bar(QVBoxLayout* column) {
-  const bool mobile = _is_mobile();
-  const int h = mobile ? 48 : 40;
-  const int fs = mobile ? 20 : 14;
-  nav_bar = new QWidget(root_margin);
-  nav_bar->setObjectName("HomeTopBar");
-  nav_bar->setMinimumHeight(40);
-  auto* row = new QHBoxLayout(nav_bar);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
-  btn_home_account = new HomeAccountButton(h, fs, nav_bar);
-  row->addWidget(btn_home_account);
-  row->addStretch(1);
-  btn_home_settings = new QPushButton(nav_bar);
-  btn_home_settings->setObjectName("BtnHomeSettings");
-  btn_home_language = new QPushButton(nav_bar);
-  btn_home_language->setObjectName("BtnHomeLanguage");
-  for (QPushButton* b : {btn_home_settings, btn_home_language}) {
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setMinimumHeight(h);
-    b->setMaximumHeight(h);
-    set_font_px(b, fs);
-    CyberTheme::style_button(b, QColor(0x08, 0x14, 0x28, 204), CyberTheme::rgba(0.56, 0.86, 1.0, 0.46),
-                             QColor("#173450"), 10, 14, 4);
-    row->addWidget(b);
-  }
-  btn_home_settings->setMinimumWidth(mobile ? 96 : 80);
-  btn_home_language->setMinimumWidth(mobile ? 116 : 96);
-  language_menu = new QMenu(btn_home_language);
-  language_menu->setObjectName("HomeLanguageMenu");
-  CyberTheme::style_popup_menu(language_menu);
-  column->addWidget(nav_bar);
-}
-
 void MainApp::_choose_language(int id) {
   const auto rows = LocaleMgr::get_enabled_locales();
   if (id < 0 || id >= static_cast<int>(rows.size())) return;
@@ -204,21 +159,9 @@ void MainApp::_apply_safe_area(bool full_bleed) {
 
 void MainApp::_apply_locale_texts() {
   if (!_built) return;
-  _apply_top_bar_texts();
+  home->retext_top_bar();
   for (ShellController* c : _controllers)
     if (c) c->retext();
-}
-
-void MainApp::_apply_top_bar_texts() {
-  btn_home_account->refresh();
-  btn_home_settings->setText(tr_key("UI_GAME_SETTINGS"));
-  btn_home_settings->setToolTip(tr_key("UI_GAME_SETTINGS"));
-  QString label = "English";
-  const QString code = ui::current_locale_code();
-  for (const LocaleRow& row : LocaleMgr::get_enabled_locales())
-    if (code == QString::fromUtf8(row.code)) label = QString::fromUtf8(row.label);
-  btn_home_language->setText(label + QString::fromUtf8(" \xE2\x96\xBE"));
-  btn_home_language->setToolTip(tr_key("UI_LANGUAGE"));
 }
 
 }  // namespace qdr

@@ -102,7 +102,7 @@ void MainApp::_show_mode(ShellMode mode) {
     if (w) w->hide();
   if (hud->bot_bar_ref) hud->bot_bar_ref->show();
   tutorial_overlay->dismiss();
-  nav_bar->setVisible(mode == ShellMode::HOME);
+  home->nav_bar->setVisible(mode == ShellMode::HOME);
   map_menu->setVisible(mode == ShellMode::WORLD);
   if (mode == ShellMode::HOME) {
     _set_home_background("assets/ui/home_bg.jpg", QColor::fromRgbF(0.97f, 0.98f, 1.0f), true);
@@ -120,7 +120,7 @@ void MainApp::_show_mode(ShellMode mode) {
   draft_view->setVisible(mode == ShellMode::DRAFT);
   hud->battle_container->setVisible(mode == ShellMode::BATTLE);
   world_view->setVisible(mode == ShellMode::WORLD);
-  btn_home_account->refresh();
+  home->btn_home_account->refresh();
   draft_view->_refresh_town_preview();
   const bool mobile = PlatformInfo::current().is_mobile();
   _apply_safe_area(mode == ShellMode::TOWN || mode == ShellMode::WORLD || (mode == ShellMode::BATTLE && mobile));

@@ -40,30 +40,31 @@ ShellWiring::ShellWiring(MainApp& app) : app(app) {}
 void ShellWiring::wire() {
   MainApp* a = &app;
   // Home top bar.
-  QObject::connect(a->btn_home_account, &QPushButton::clicked, a, [a] {
+  QObject::connect(a->home->btn_home_account, &QPushButton::clicked, a, [a] {
     CyberTheme::play_sfx(a, "ui_click");
     a->_open_game_settings("HOME");
   });
-  QObject::connect(a->btn_home_settings, &QPushButton::clicked, a, [a] {
+  QObject::connect(a->home->btn_home_settings, &QPushButton::clicked, a, [a] {
     CyberTheme::play_sfx(a, "ui_click");
     a->_open_game_settings("HOME");
   });
-  QObject::connect(a->btn_home_language, &QPushButton::clicked, a, [a] {
+  QObject::connect(a->home->btn_home_language, &QPushButton::clicked, a, [a] {
     CyberTheme::play_sfx(a, "ui_click");
-    a->language_menu->clear();
-    auto* group = new QActionGroup(a->language_menu);
+    a->home->language_menu->clear();
+    auto* group = new QActionGroup(a->home->language_menu);
     group->setExclusive(true);
     const auto rows = LocaleMgr::get_enabled_locales();
     const QString current = ui::current_locale_code();
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-      QAction* action = a->language_menu->addAction(QString::fromUtf8(rows[static_cast<size_t>(i)].label));
+      QAction* action = a->home->language_menu->addAction(QString::fromUtf8(rows[static_cast<size_t>(i)].label));
       action->setCheckable(true);
       action->setChecked(current == QString::fromUtf8(rows[static_cast<size_t>(i)].code));
       action->setData(i);
       group->addAction(action);
       QObject::connect(action, &QAction::triggered, a, [a, i] { a->_choose_language(i); });
     }
-    a->language_menu->popup(a->btn_home_language->mapToGlobal(QPoint(0, a->btn_home_language->height())));
+    QPushButton* button = a->home->btn_home_language;
+    a->home->language_menu->popup(button->mapToGlobal(QPoint(0, button->height())));
   });
 
   // Home column.
@@ -226,7 +227,7 @@ void ShellWiring::open_game_settings(const QString& initial_page) {
       },
       [self] {
         if (!self) return;
-        if (self->btn_home_account) self->btn_home_account->refresh();
+        if (self->home) self->home->btn_home_account->refresh();
         if (self->lobby_view) self->lobby_view->refresh_account_info();
       },
       [self] {
