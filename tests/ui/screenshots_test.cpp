@@ -10,6 +10,7 @@
 
 #include "screens_harness.h"
 #include "ui/shell/main_app.h"
+#include "ui/shell/screenshot_mode.h"
 
 namespace qdr {
 namespace {
@@ -101,14 +102,14 @@ TEST(ScreenshotsMode, FixHomeOnlyPrefixAndEmptyAssets) {
 }
 
 TEST(ScreenshotsMode, PrefixAndSizeRules) {
-  EXPECT_EQ(MainApp::screenshot_prefix(""), "sim");
-  EXPECT_EQ(MainApp::screenshot_prefix(" run_2-b "), "run_2-b");
+  EXPECT_EQ(ScreenshotMode::screenshot_prefix(""), "sim");
+  EXPECT_EQ(ScreenshotMode::screenshot_prefix(" run_2-b "), "run_2-b");
   for (const char* bad : {"../x", "a/b", "a b", "x.png", "\xC3\xA9t\xC3\xA9", "012345678901234567890123456789012"})
-    EXPECT_EQ(MainApp::screenshot_prefix(QString::fromUtf8(bad)), "sim") << bad;
-  EXPECT_EQ(MainApp::screenshot_window_size("1920x1080"), QSize(1920, 1080));
-  EXPECT_EQ(MainApp::screenshot_window_size("844X390"), QSize(844, 390));
+    EXPECT_EQ(ScreenshotMode::screenshot_prefix(QString::fromUtf8(bad)), "sim") << bad;
+  EXPECT_EQ(ScreenshotMode::screenshot_window_size("1920x1080"), QSize(1920, 1080));
+  EXPECT_EQ(ScreenshotMode::screenshot_window_size("844X390"), QSize(844, 390));
   for (const char* bad : {"", "0x0", "99999x10", "1280*720", "wide"})
-    EXPECT_EQ(MainApp::screenshot_window_size(bad), QSize(1280, 720)) << bad;
+    EXPECT_EQ(ScreenshotMode::screenshot_window_size(bad), QSize(1280, 720)) << bad;
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ class ShellAccount : public ShellFixture {
 
 TEST_F(ShellAccount, GuestLinkedNameEmailAndALongName) {
   MainApp& a = make_app();
-  HomeAccountButton* b = a.btn_home_account;
+  HomeAccountButton* b = a.home->btn_home_account;
   // An anonymous sign-in is still a guest.
   api->user_id = 42;
   api->auth_provider = QuendrelApi::PROVIDER_ANONYMOUS;
@@ -75,7 +75,7 @@ TEST_F(ShellAccount, GuestLinkedNameEmailAndALongName) {
 TEST_F(ShellAccount, ThePillWearsTheKitsButtonLooks) {
   MainApp& a = make_app();
   a.show();
-  HomeAccountButton* b = a.btn_home_account;
+  HomeAccountButton* b = a.home->btn_home_account;
   const ButtonSkin* skin = CyberTheme::button_skin(b);
   ASSERT_NE(skin, nullptr);
   EXPECT_EQ(skin->normal.bg, QColor(0x08, 0x14, 0x28, 204));

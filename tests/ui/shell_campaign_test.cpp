@@ -225,10 +225,10 @@ TEST_F(ShellCampaign, ALanguageChoiceReTextsEveryScreen) {
   EXPECT_EQ(locale->current_code(), "en");
   a._choose_language(ja);
   EXPECT_EQ(locale->current_code(), "ja");
-  EXPECT_EQ(a.btn_home_language->text(), QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xE2\x96\xBE"));
-  EXPECT_EQ(a.btn_home_settings->text(), t("UI_GAME_SETTINGS"));
+  EXPECT_EQ(a.home->btn_home_language->text(), QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xE2\x96\xBE"));
+  EXPECT_EQ(a.home->btn_home_settings->text(), t("UI_GAME_SETTINGS"));
   EXPECT_EQ(a.home->btn_home_arena->text(), t("MODE_ARENA"));
-  EXPECT_EQ(a.btn_home_account->text(), t("UI_HOME_GUEST"));
+  EXPECT_EQ(a.home->btn_home_account->text(), t("UI_HOME_GUEST"));
   // Hidden screens are re-texted too.
   EXPECT_TRUE(a.world_view->isHidden());
   EXPECT_EQ(a.world_view->get_action_button("BtnEndDay")->text(), QString::fromUtf8("\xE2\x96\xB8 ") + t("UI_END_DAY"));

@@ -65,7 +65,7 @@ TEST_F(ShellModes, EachModeShowsOneViewWithItsMusic) {
     EXPECT_FALSE(row.view->isHidden());
     EXPECT_EQ(a.current_mode(), row.mode);
     EXPECT_EQ(playing(), *row.music ? std::string(row.music) : std::string("bgm_sanctum"));
-    EXPECT_EQ(a.nav_bar->isHidden(), QString(row.mode) != "HOME");
+    EXPECT_EQ(a.home->nav_bar->isHidden(), QString(row.mode) != "HOME");
     EXPECT_EQ(a.map_menu->isHidden(), QString(row.mode) != "WORLD");
   }
 }

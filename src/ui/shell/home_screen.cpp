@@ -3,11 +3,13 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/locale_mgr.h"
 #include "platform/platform_info.h"
 #include "platform/saves/save_service.h"
 #include "ui/kit/cyber_theme.h"
@@ -15,6 +17,7 @@
 #include "ui/kit/screen_context.h"
 #include "ui/kit/style_box.h"
 #include "ui/kit/ui_text.h"
+#include "ui/shell/home_account_button.h"
 #include "ui/shell/home_backdrop.h"
 
 namespace qdr {
@@ -54,6 +57,8 @@ void set_font_px(QWidget* w, int px) {
 }  // namespace
 
 HomeScreen::HomeScreen(ScreenContext& ctx, QWidget* root, QWidget* parent) : _ctx(ctx), _root(root) {
+  // The top bar is made first: it stands above the column.
+  _build_top_bar(parent);
   const bool mobile = PlatformInfo::current().is_mobile();
   home_view = new QWidget(parent);
   home_view->setObjectName("HomeView");
@@ -231,6 +236,56 @@ void HomeScreen::sync_logo_layout() {
     if (i < _home_spacers.size())
       _home_col_layout->setStretchFactor(_home_spacers[i], static_cast<int>(home_spacer_ratio[i] * 100 + 0.5));
   }
+}
+
+// ---------------------------------------------------------------- the top bar
+
+void HomeScreen::_build_top_bar(QWidget* parent) {
+  const bool mobile = PlatformInfo::current().is_mobile();
+  const int h = mobile ? 48 : 40;
+  const int fs = mobile ? 20 : 14;
+  nav_bar = new QWidget(parent);
+  nav_bar->setObjectName("HomeTopBar");
+  nav_bar->setMinimumHeight(40);
+  auto* row = new QHBoxLayout(nav_bar);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(10);
+  btn_home_account = new HomeAccountButton(h, fs, nav_bar);
+  row->addWidget(btn_home_account);
+  row->addStretch(1);
+  btn_home_settings = new QPushButton(nav_bar);
+  btn_home_settings->setObjectName("BtnHomeSettings");
+  btn_home_language = new QPushButton(nav_bar);
+  btn_home_language->setObjectName("BtnHomeLanguage");
+  for (QPushButton* b : {btn_home_settings, btn_home_language}) {
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setMinimumHeight(h);
+    b->setMaximumHeight(h);
+    QFont f = b->font();
+    f.setPixelSize(fs);
+    f.setBold(false);
+    b->setFont(f);
+    CyberTheme::style_button(b, QColor(0x08, 0x14, 0x28, 204), CyberTheme::rgba(0.56, 0.86, 1.0, 0.46),
+                             QColor("#173450"), 10, 14, 4);
+    row->addWidget(b);
+  }
+  btn_home_settings->setMinimumWidth(mobile ? 96 : 80);
+  btn_home_language->setMinimumWidth(mobile ? 116 : 96);
+  language_menu = new QMenu(btn_home_language);
+  language_menu->setObjectName("HomeLanguageMenu");
+  CyberTheme::style_popup_menu(language_menu);
+}
+
+void HomeScreen::retext_top_bar() {
+  btn_home_account->refresh();
+  btn_home_settings->setText(tr_key("UI_GAME_SETTINGS"));
+  btn_home_settings->setToolTip(tr_key("UI_GAME_SETTINGS"));
+  QString label = "English";
+  const QString code = ui::current_locale_code();
+  for (const LocaleRow& row : LocaleMgr::get_enabled_locales())
+    if (code == QString::fromUtf8(row.code)) label = QString::fromUtf8(row.label);
+  btn_home_language->setText(label + QString::fromUtf8(" \xE2\x96\xBE"));
+  btn_home_language->setToolTip(tr_key("UI_LANGUAGE"));
 }
 
 }  // namespace qdr

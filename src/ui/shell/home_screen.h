@@ -11,12 +11,14 @@
 
 class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
 namespace qdr {
 
+class HomeAccountButton;
 struct ScreenContext;
 
 class HomeScreen : public QObject, public ShellController {
@@ -34,6 +36,15 @@ class HomeScreen : public QObject, public ShellController {
   void refresh_cta();
   // The column's width, the logo's height and the spacers' stretch for the window size and language.
   void sync_logo_layout();
+  // The top bar's texts: the account, settings and language buttons.
+  void retext_top_bar();
+
+  // The top bar over the column (shown in the home mode only).
+  QWidget* nav_bar = nullptr;
+  HomeAccountButton* btn_home_account = nullptr;
+  QPushButton* btn_home_settings = nullptr;
+  QPushButton* btn_home_language = nullptr;
+  QMenu* language_menu = nullptr;
 
   QWidget* home_view = nullptr;
   QWidget* home_left_col = nullptr;
@@ -51,6 +62,7 @@ class HomeScreen : public QObject, public ShellController {
   QString _continue_slot_id;
 
  private:
+  void _build_top_bar(QWidget* parent);
   void _style_cta(QPushButton* b, bool primary);
 
   ScreenContext& _ctx;

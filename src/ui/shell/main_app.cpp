@@ -8,6 +8,8 @@
 #include "ui/battle/battle_start.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/shell/main_app.h"
+#include "ui/shell/screenshot_mode.h"
+#include "ui/shell/shell_wiring.h"
 #include "ui/shell/shell_mode.h"
 
 #include <cmath>
@@ -93,6 +95,8 @@ MainApp::MainApp(QWidget* parent) : QWidget(parent), campaign(std::make_unique<C
   hud = std::make_unique<BattleHud>(*screen_context, this);
   board_start = std::make_unique<BattleStart>(*screen_context, *hud, *arena, this, battle_view, [this] { return _built; });
   map_mode = std::make_unique<WorldMode>(*screen_context);
+  screenshots = std::make_unique<ScreenshotMode>(*this);
+  wiring = std::make_unique<ShellWiring>(*this);
   setObjectName("MainApp");
   setWindowTitle("Quendrel");
   resize(1280, 720);
@@ -121,7 +125,7 @@ void MainApp::start() {
   if (QuendrelApi* api = api_node(); api && !_remote_connected) {
     _remote_connected = true;
     connect(api, &QuendrelApi::remote_settings_changed, this, [this](const ojson&) {
-      if (btn_home_account) btn_home_account->refresh();
+      if (home) home->btn_home_account->refresh();
       if (lobby_view) lobby_view->refresh_texts();
       if (draft_view) draft_view->refresh_texts();
     });
@@ -129,7 +133,7 @@ void MainApp::start() {
   // Reading the opt-in switch attaches the autosave's snapshot hook when an earlier run left it on.
   (void)CampaignDiagnostics::is_enabled();
   _auto_sign_in_background();
-  _schedule_screenshot_mode();
+  screenshots->schedule();
 }
 
 void MainApp::_attach_frame_driver() {
@@ -175,7 +179,7 @@ void MainApp::_auto_sign_in_background() {
 }
 
 void MainApp::_on_background_sign_in_completed(const GatewayResult& result) {
-  if (btn_home_account) btn_home_account->refresh();
+  if (home) home->btn_home_account->refresh();
   if (lobby_view) {
     lobby_view->refresh_account_info();
     lobby_view->refresh_texts();

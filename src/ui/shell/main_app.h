@@ -26,13 +26,8 @@
 #include "sim/cell.h"
 #include "platform/backend/gateway_result.h"
 
-class QBoxLayout;
-class QHBoxLayout;
-class QScrollArea;
-class QLabel;
 class QMenu;
 class QPushButton;
-class QToolButton;
 class QVBoxLayout;
 class QVariantAnimation;
 class QKeyEvent;
@@ -46,6 +41,8 @@ class BattleStart;
 class EncounterRoad;
 class HomeScreen;
 class LobbyMode;
+class ScreenshotMode;
+class ShellWiring;
 class TownMode;
 class WorldMode;
 struct ScreenContext;
@@ -53,14 +50,7 @@ class ShellController;
 enum class ShellMode;
 class CampaignSession;
 class FrameDriver;
-class BoxLabel;
-class BoxPanel;
-class CommanderCard;
-class HeroPortrait;
-class PictureBox;
-class QueueEntry;
 struct BattleHeroState;
-class FrameDriver;
 class HexBattleView;
 class HexCombatSim;
 class HeroInspectorModal;
@@ -110,7 +100,6 @@ class MainApp : public QWidget {
   void _populate_map_menu();
   void _on_map_command(int id);
   void _apply_locale_texts();
-  void _apply_top_bar_texts();
   void _choose_language(int id);
 
   // ---- Home screen: the names its Parts give the root screen (home, world and lobby forwarders) ----
@@ -146,9 +135,6 @@ class MainApp : public QWidget {
   std::vector<std::string> toggle_favorite_protocol(const std::string& pid);
   // [floor picture, cover prop] under assets/battlefields/.
   static std::array<QString, 2> _battlefield_art_for_faction(const std::string& fid, bool is_sanctum);
-  // The screenshot scene "battle": an offline arena battle of the first heroes of two factions;
-  // false (logged) when a faction has no hero.
-  bool _start_screenshot_battle();
   // Binds the draft to a matched room and shows it.
   void _open_online_draft(const QString& room_id);
 
@@ -156,13 +142,11 @@ class MainApp : public QWidget {
   void _on_ai_assault_requested();
   void _on_sanctum_defense_challenge(int attacker_pid);
 
-  // Debug screenshot mode (main_app_screenshot.cpp).
+  // ---- The screenshot mode (screenshot_mode.*): its names on the root screen, forwarded ----
   QCoro::Task<> _apply_screenshot_mode_if_requested();
   QCoro::Task<> _enter_screenshot_scene(QString scene);
-  // QDR_SCREENSHOT_PREFIX as a file-name part: [A-Za-z0-9_-]{1,32}, else "sim".
-  static QString screenshot_prefix(const QString& raw);
-  // QDR_SCREENSHOT_SIZE "WxH"; 1280x720 when absent or unusable.
-  static QSize screenshot_window_size(const QString& raw);
+  bool _start_screenshot_battle();
+  // ---- end of the screenshot mode's forwarders ----
   FrameDriver* frame_driver() const { return _frames; }
 
   // ---- Encounter road (encounter_road.*): the names its Parts give the root screen, forwarded ----
@@ -209,6 +193,10 @@ class MainApp : public QWidget {
   std::unique_ptr<WorldMode> map_mode;
   std::unique_ptr<TownMode> town_mode;
   std::unique_ptr<LobbyMode> lobby_mode;
+  // The debug screenshot mode.
+  std::unique_ptr<ScreenshotMode> screenshots;
+  // The links between the views and controllers, and the dialogs opened over the modes.
+  std::unique_ptr<ShellWiring> wiring;
   std::shared_ptr<HexCombatSim> sim;
   ArenaDraftView* draft_view = nullptr;
   // The HUD's board (hud->battle_view), for the shell's wiring.
@@ -233,11 +221,6 @@ class MainApp : public QWidget {
   QWidget* home_bg_tex = nullptr;
   QWidget* home_scrim_tex = nullptr;
   QWidget* root_margin = nullptr;
-  QWidget* nav_bar = nullptr;
-  HomeAccountButton* btn_home_account = nullptr;
-  QPushButton* btn_home_settings = nullptr;
-  QPushButton* btn_home_language = nullptr;
-  QMenu* language_menu = nullptr;
   // The world game menu (the world mode's).
   QPushButton* map_menu = nullptr;
   QMenu* map_menu_popup = nullptr;
@@ -281,14 +264,13 @@ class MainApp : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void _build_home_top_bar(QVBoxLayout* column);
-  void _wire();
+  friend class ScreenshotMode;
+  friend class ShellWiring;
   void _set_home_background(const QString& path, const QColor& tint, bool scrim);
   void _layout_overlays();
   bool _is_mobile() const;
   void _attach_frame_driver();
   void _start_battle_from_params();
-  void _schedule_screenshot_mode();
   void _build_mode_table();
 
   FrameDriver* _frames = nullptr;

@@ -31,6 +31,7 @@
 #include "ui/battle/battle_hud.h"
 #include "ui/kit/input_router.h"
 #include "ui/shell/main_app.h"
+#include "ui/shell/shell_wiring.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/confirm_overlay.h"
@@ -46,17 +47,6 @@ namespace qdr {
 
 using ui::tr_key;
 
-namespace {
-
-void set_font_px(QWidget* w, int px, bool bold = false) {
-  QFont f = w->font();
-  f.setPixelSize(px);
-  f.setBold(bold);
-  w->setFont(f);
-}
-
-}  // namespace
-
 void MainApp::_build_ui() {
   if (_built) return;
   _built = true;
@@ -68,8 +58,8 @@ void MainApp::_build_ui() {
   root_margin->setObjectName("RootMargin");
   auto* column = new QVBoxLayout(root_margin);
   column->setSpacing(0);
-  _build_home_top_bar(column);
   home = std::make_unique<HomeScreen>(*screen_context, this, root_margin);
+  column->addWidget(home->nav_bar);
   column->addWidget(home->home_view, 1);
 
   draft_view = new ArenaDraftView(root_margin);
@@ -116,7 +106,7 @@ void MainApp::_build_ui() {
   hero_modal = new HeroInspectorModal(this);
   law_tree_modal = new LawTreeModal(this);
 
-  _wire();
+  wiring->wire();
   // Built while the window may already be shown: its direct children show themselves.
   for (QWidget* w : {home_bg_tex, home_scrim_tex, root_margin}) w->show();
   _layout_overlays();
@@ -136,160 +126,6 @@ void MainApp::_layout_overlays() {
         n == "CampaignSetupModal" || n == "PlayerFeedbackOverlay")
       w->setGeometry(r);
   }
-}
-
-void MainApp::_build_home_top_bar(QVBoxLayout* column) {
-  const bool mobile = _is_mobile();
-  const int h = mobile ? 48 : 40;
-  const int fs = mobile ? 20 : 14;
-  nav_bar = new QWidget(root_margin);
-  nav_bar->setObjectName("HomeTopBar");
-  nav_bar->setMinimumHeight(40);
-  auto* row = new QHBoxLayout(nav_bar);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
-  btn_home_account = new HomeAccountButton(h, fs, nav_bar);
-  row->addWidget(btn_home_account);
-  row->addStretch(1);
-  btn_home_settings = new QPushButton(nav_bar);
-  btn_home_settings->setObjectName("BtnHomeSettings");
-  btn_home_language = new QPushButton(nav_bar);
-  btn_home_language->setObjectName("BtnHomeLanguage");
-  for (QPushButton* b : {btn_home_settings, btn_home_language}) {
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setMinimumHeight(h);
-    b->setMaximumHeight(h);
-    set_font_px(b, fs);
-    CyberTheme::style_button(b, QColor(0x08, 0x14, 0x28, 204), CyberTheme::rgba(0.56, 0.86, 1.0, 0.46),
-                             QColor("#173450"), 10, 14, 4);
-    row->addWidget(b);
-  }
-  btn_home_settings->setMinimumWidth(mobile ? 96 : 80);
-  btn_home_language->setMinimumWidth(mobile ? 116 : 96);
-  language_menu = new QMenu(btn_home_language);
-  language_menu->setObjectName("HomeLanguageMenu");
-  CyberTheme::style_popup_menu(language_menu);
-  column->addWidget(nav_bar);
-}
-
-void MainApp::_wire() {
-  // Home top bar.
-  connect(btn_home_account, &QPushButton::clicked, this, [this] {
-    CyberTheme::play_sfx(this, "ui_click");
-    _open_game_settings("HOME");
-  });
-  connect(btn_home_settings, &QPushButton::clicked, this, [this] {
-    CyberTheme::play_sfx(this, "ui_click");
-    _open_game_settings("HOME");
-  });
-  connect(btn_home_language, &QPushButton::clicked, this, [this] {
-    CyberTheme::play_sfx(this, "ui_click");
-    language_menu->clear();
-    auto* group = new QActionGroup(language_menu);
-    group->setExclusive(true);
-    const auto rows = LocaleMgr::get_enabled_locales();
-    const QString current = ui::current_locale_code();
-    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-      QAction* a = language_menu->addAction(QString::fromUtf8(rows[static_cast<size_t>(i)].label));
-      a->setCheckable(true);
-      a->setChecked(current == QString::fromUtf8(rows[static_cast<size_t>(i)].code));
-      a->setData(i);
-      group->addAction(a);
-      connect(a, &QAction::triggered, this, [this, i] { _choose_language(i); });
-    }
-    language_menu->popup(btn_home_language->mapToGlobal(QPoint(0, btn_home_language->height())));
-  });
-
-  // Home column.
-  connect(home->btn_continue_campaign, &QPushButton::clicked, this, &MainApp::_on_continue_pressed);
-  connect(home->btn_new_campaign, &QPushButton::clicked, this, &MainApp::_open_campaign_setup_modal);
-  connect(home->btn_save_slots, &QPushButton::clicked, this, &MainApp::_on_browse_saves_pressed);
-
-  // Draft and lobby.
-  connect(draft_view, &ArenaDraftView::draft_confirmed, this,
-          [this](const QString& fa, const ojson& ha, const QString& fb, const ojson& hb, const ojson& sk) {
-            _on_draft_confirmed(fa.toStdString(), ha, fb.toStdString(), hb, sk);
-          });
-  connect(draft_view, &ArenaDraftView::back_requested, this, [this] {
-    CyberTheme::play_sfx(this, "ui_click");
-    _show_mode(ShellMode::HOME);
-  });
-
-  // The world, town and lobby modes.
-  WorldMode::Links wl;
-  wl.host = this;
-  wl.world_view = world_view;
-  wl.town_view = town_view;
-  wl.tutorial_overlay = tutorial_overlay;
-  wl.skill_modal = skill_modal;
-  wl.level_up_modal = level_up_modal;
-  wl.hero_modal = hero_modal;
-  wl.law_tree_modal = law_tree_modal;
-  wl.open_game_settings = [this](const QString& page) { _open_game_settings(page); };
-  wl.any_modal_open = [this] { return _has_any_modal_open(); };
-  wl.ai_assault = [this] { _on_ai_assault_requested(); };
-  wl.sanctum_challenge = [this](int attacker_pid) { _on_sanctum_defense_challenge(attacker_pid); };
-  map_mode->bind(std::move(wl));
-  map_mode->_wire();
-  town_mode->_wire();
-  lobby_mode->_wire();
-  // The combat choice and the favourite toggle are the battle HUD's (connected once, there).
-
-  EncounterRoad::Links links;
-  links.host = this;
-  links.world_view = world_view;
-  links.battle_view = battle_view;
-  links.start_battle = [this](std::shared_ptr<HexCombatSim> battle, const QString& art_faction, bool sanctum_art,
-                              const QString& bgm) { _start_campaign_battle(std::move(battle), art_faction, sanctum_art, bgm); };
-  links.begin_record = [this](const std::string& mode_tag) { hud->begin_record(mode_tag); };
-  links.mark_auto = [this] { hud->_battle_used_auto = true; };
-  links.finish_battle = [this](int winner, bool surrender, int to) { _on_battle_finished(winner, surrender, to); };
-  links.side_name = [this](const BattleHeroState& hero) { return _battle_side_name(hero); };
-  links.refresh_hud = [this] { _refresh_battle_hud(); };
-  links.resume = [this] { _resume_loaded_world_state(); };
-  links.show_status = [this](const QString& text) { _show_battle_status(text); };
-  road->bind(std::move(links));
-  road->_wire_encounters();
-
-  BattleHud::Links hl;
-  hl.arena = arena.get();
-  hl.world_view = world_view;
-  hl.lobby_view = lobby_view;
-  hl.tutorial_overlay = tutorial_overlay;
-  hl.skill_modal = skill_modal;
-  hl.hero_modal = hero_modal;
-  hl.favorite_protocols = &favorite_protocols;
-  hl.toggle_favorite_protocol = [this](const std::string& pid) { return toggle_favorite_protocol(pid); };
-  hl.open_game_settings = [this](const QString& page) { _open_game_settings(page); };
-  hl.retry_manual_battle = [this] { _retry_manual_battle(); };
-  hl.resume_world = [this] { _resume_loaded_world_state(); };
-  hl.tutorial_targets = [this](int step) { return _tutorial_targets(step, "BATTLE"); };
-  hl.any_modal_open = [this] { return _has_any_modal_open(); };
-  hl.world_battle = [this] { return road->is_world_battle; };
-  hl.watch_done = [this](int winner) { return road->_quick_combat_watch_done(winner); };
-  hl.claim_settlement = [this] {
-    if (road->_settled_battle.lock() == sim) return false;
-    road->_settled_battle = sim;
-    return true;
-  };
-  hl.settle_campaign = [this](int winner, bool won, bool surrender, int to, QStringList& body, QString& primary) {
-    const ojson summary = road->_settle_campaign_battle(winner, won, surrender, to, body, primary);
-    road->last_campaign_summary = summary;
-    road->last_campaign_body = body;
-    road->last_campaign_primary = primary;
-    ++road->campaign_results_shown;
-    return summary;
-  };
-  hl.campaign_titled = [this](const QString& title) { road->last_campaign_title = title; };
-  hl.take_chest_key = [this] { return std::exchange(road->_pending_post_battle_chest_key, QString()); };
-  hl.drop_watch_start = [this] { road->_watch_manual_start = nullptr; };
-  hl.withdrawal_funds_hint = [this](const WithdrawalQuote& q) { return road->_withdrawal_funds_hint(q); };
-  hl.confirm_campaign_retreat = [this] { road->_confirm_campaign_retreat(); };
-  hud->bind(std::move(hl));
-  hud->_wire_battle();
-  // Keys reach the root before any control does.
-  if (InputRouter* router = InputRouter::of(this))
-    router->add_handler(this, InputRouter::Layer::Root, [this](QEvent* e) { return _on_root_input(e); });
 }
 
 void MainApp::_choose_language(int id) {
@@ -323,21 +159,9 @@ void MainApp::_apply_safe_area(bool full_bleed) {
 
 void MainApp::_apply_locale_texts() {
   if (!_built) return;
-  _apply_top_bar_texts();
+  home->retext_top_bar();
   for (ShellController* c : _controllers)
     if (c) c->retext();
-}
-
-void MainApp::_apply_top_bar_texts() {
-  btn_home_account->refresh();
-  btn_home_settings->setText(tr_key("UI_GAME_SETTINGS"));
-  btn_home_settings->setToolTip(tr_key("UI_GAME_SETTINGS"));
-  QString label = "English";
-  const QString code = ui::current_locale_code();
-  for (const LocaleRow& row : LocaleMgr::get_enabled_locales())
-    if (code == QString::fromUtf8(row.code)) label = QString::fromUtf8(row.label);
-  btn_home_language->setText(label + QString::fromUtf8(" \xE2\x96\xBE"));
-  btn_home_language->setToolTip(tr_key("UI_LANGUAGE"));
 }
 
 }  // namespace qdr

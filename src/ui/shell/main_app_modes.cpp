@@ -26,6 +26,8 @@
 #include "ui/battle/battle_hud.h"
 #include "ui/battle/battle_start.h"
 #include "ui/shell/main_app.h"
+#include "ui/shell/screenshot_mode.h"
+#include "ui/shell/shell_wiring.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/arena/lobby_mode.h"
 #include "ui/kit/cyber_theme.h"
@@ -100,7 +102,7 @@ void MainApp::_show_mode(ShellMode mode) {
     if (w) w->hide();
   if (hud->bot_bar_ref) hud->bot_bar_ref->show();
   tutorial_overlay->dismiss();
-  nav_bar->setVisible(mode == ShellMode::HOME);
+  home->nav_bar->setVisible(mode == ShellMode::HOME);
   map_menu->setVisible(mode == ShellMode::WORLD);
   if (mode == ShellMode::HOME) {
     _set_home_background("assets/ui/home_bg.jpg", QColor::fromRgbF(0.97f, 0.98f, 1.0f), true);
@@ -118,7 +120,7 @@ void MainApp::_show_mode(ShellMode mode) {
   draft_view->setVisible(mode == ShellMode::DRAFT);
   hud->battle_container->setVisible(mode == ShellMode::BATTLE);
   world_view->setVisible(mode == ShellMode::WORLD);
-  btn_home_account->refresh();
+  home->btn_home_account->refresh();
   draft_view->_refresh_town_preview();
   const bool mobile = PlatformInfo::current().is_mobile();
   _apply_safe_area(mode == ShellMode::TOWN || mode == ShellMode::WORLD || (mode == ShellMode::BATTLE && mobile));
@@ -137,20 +139,7 @@ void MainApp::_build_mode_table() {
     Q_UNREACHABLE();
   };
   arena->bind_views(draft_view, lobby_view);
-  arena->bind_room_hooks(ArenaRoomHooks{
-      [this] { return battle_view; },
-      [this] {
-        road->is_world_battle = false;
-        road->pending_world_hub_id = -1;
-        road->pending_neutral_node_id = -1;
-        _start_battle_from_params();
-      },
-      [this](int winner_side) { _on_battle_finished(winner_side); },
-      [this](const QString& text) { _show_battle_status(text); },
-      [this] {
-        if (tutorial_overlay) tutorial_overlay->dismiss();
-      },
-      [this]() -> QWidget* { return this; }});
+  arena->bind_room_hooks(wiring->arena_room_hooks());
   slot(ShellMode::DRAFT) = arena.get();
   slot(ShellMode::HOME) = home.get();
   slot(ShellMode::WORLD) = map_mode.get();
@@ -187,18 +176,7 @@ bool MainApp::_on_root_input(QEvent* event) {
   return shown && shown->key(key_event);
 }
 
-// ---------------------------------------------------------------- dialogs over the modes
-
-void MainApp::_open_campaign_setup_modal() {
-  CyberTheme::play_sfx(this, "ui_click");
-  CampaignSetupChoices choices;
-  choices.loader = &loader;
-  choices.faction = "FRONTIER_SCALE";
-  choices.mode = "BLACK_BOX";
-  choices.difficulty = selected_home_diff;
-  CampaignSetupModal::open_modal(this, choices, [this](const CampaignLaunchConfig& c) { _on_campaign_setup_launch(c); });
-  _layout_overlays();
-}
+// ---------------------------------------------------------------- the curated map pack
 
 void MainApp::_sync_curated_maps_bg() {
   CuratedMapService::ensure_loaded();
@@ -207,101 +185,6 @@ void MainApp::_sync_curated_maps_bg() {
     auto task = CuratedMapService::sync_from_server(api);
     (void)task;
   }
-}
-
-bool MainApp::_has_any_modal_open() const {
-  auto shown = [](const QWidget* w) { return w && !w->isHidden(); };
-  if (shown(hud->result_modal) || shown(skill_modal) || shown(level_up_modal) || shown(hero_modal) ||
-      shown(law_tree_modal))
-    return true;
-  static const char* const NAMES[] = {"CyberConfirmOverlay", "UnifiedSettingsModal", "CyberSaveSlotsOverlay",
-                                      "PlayerFeedbackOverlay", "CampaignSetupModal"};
-  for (QObject* o : children()) {
-    auto* w = qobject_cast<QWidget*>(o);
-    if (!w) continue;
-    const QString n = w->objectName();
-    for (const char* name : NAMES)
-      if (n == QLatin1String(name) && !w->isHidden()) return true;
-  }
-  return false;
-}
-
-void MainApp::_open_game_settings(const QString& initial_page) {
-  if (settings_dialog) {
-    settings_dialog->hide();
-    settings_dialog->setObjectName(QString());
-    settings_dialog->deleteLater();
-    settings_dialog = nullptr;
-  }
-  QPointer<MainApp> self(this);
-  settings_dialog = SettingsModal::open_modal(
-      this, initial_page,
-      [self] {
-        if (self) self->_apply_locale_texts();
-      },
-      [self] {
-        if (!self) return;
-        if (self->btn_home_account) self->btn_home_account->refresh();
-        if (self->lobby_view) self->lobby_view->refresh_account_info();
-      },
-      [self] {
-        if (!self) return;
-        const bool battle = self->hud->battle_container && !self->hud->battle_container->isHidden();
-        const bool world = self->world_view && !self->world_view->isHidden();
-        if (!battle && !world) return;
-        const QString mode = battle ? "BATTLE" : "WORLD";
-        if (self->settings_dialog) {
-          self->settings_dialog->hide();
-          self->settings_dialog->setObjectName(QString());
-          self->settings_dialog->deleteLater();
-          self->settings_dialog = nullptr;
-        }
-        self->tutorial_overlay->maybe_show(
-            mode, [self, mode](int step) { return self ? self->_tutorial_targets(step, mode) : QList<QRect>{}; },
-            [self] { return self && self->_has_any_modal_open(); });
-      });
-}
-
-QList<QRect> MainApp::_tutorial_targets(int step, const QString& mode) const {
-  QList<QRect> out;
-  auto global_rect = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
-  if (mode == "WORLD") return map_mode->_tutorial_targets(step);
-  if (step == 0) {
-    if (!sim || !battle_view) return out;
-    if (hud->btn_tactics_done && !hud->btn_tactics_done->isHidden()) {
-      out.push_back(global_rect(hud->btn_tactics_done));
-      return out;
-    }
-    const BattleStack* act = sim->get_active_stack();
-    if (!act || act->side != 0) return out;
-    Cell target = act->pos;
-    if (battle_view->pending_move_cell.c >= 0) {
-      target = battle_view->pending_move_cell;
-    } else {
-      // The nearest reachable cell by squared column and row distance; the first of equals wins.
-      int64_t best = -1;
-      for (const auto& [cell, cost] : battle_view->reachable_cells) {
-        (void)cost;
-        if (cell == act->pos) continue;
-        const int64_t dc = cell.c - act->pos.c, dr = cell.r - act->pos.r;
-        const int64_t d = dc * dc + dr * dr;
-        if (best < 0 || d < best) {
-          best = d;
-          target = cell;
-        }
-      }
-    }
-    const QPointF centre = battle_view->mapToGlobal(battle_view->hex_to_screen(target));
-    const double half = battle_view->hex_radius * battle_view->cam_zoom;
-    out.push_back(QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half).toRect());
-    return out;
-  }
-  if (step == 1 || step == 2) {
-    // The protocol drawer and the wait button come with the battle bars.
-    const char* name = step == 1 ? "BtnProtoDrawer" : "BtnWait";
-    if (auto* b = findChild<QPushButton*>(name)) out.push_back(global_rect(b));
-  }
-  return out;
 }
 
 // ---------------------------------------------------------------- the arena's battle start
@@ -429,6 +312,21 @@ void MainApp::_confirm_campaign_retreat() { road->_confirm_campaign_retreat(); }
 void MainApp::_settle_campaign_withdrawal(std::weak_ptr<HexCombatSim> battle, bool surrender,
                                           const WithdrawalQuote& quote) {
   road->_settle_campaign_withdrawal(std::move(battle), surrender, quote);
+}
+// ---- end of forwarders ----
+
+// ---- Forwarders: the screenshot mode's names on the root screen ----
+QCoro::Task<> MainApp::_apply_screenshot_mode_if_requested() { return screenshots->apply_if_requested(); }
+QCoro::Task<> MainApp::_enter_screenshot_scene(QString scene) { return screenshots->enter_scene(std::move(scene)); }
+bool MainApp::_start_screenshot_battle() { return screenshots->start_battle(); }
+// ---- end of forwarders ----
+
+// ---- Forwarders: the dialogs over the modes (shell_wiring.*) ----
+void MainApp::_open_campaign_setup_modal() { wiring->open_campaign_setup_modal(); }
+bool MainApp::_has_any_modal_open() const { return wiring->any_modal_open(); }
+void MainApp::_open_game_settings(const QString& initial_page) { wiring->open_game_settings(initial_page); }
+QList<QRect> MainApp::_tutorial_targets(int step, const QString& mode) const {
+  return wiring->tutorial_targets(step, mode);
 }
 // ---- end of forwarders ----
 

@@ -2,6 +2,8 @@
 // "all", "fix" or "home_only" for a run of shots into screenshots/ of the user data folder,
 // after which the game quits.
 
+#include "ui/shell/screenshot_mode.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -23,7 +25,6 @@
 #include "ui/menus/tutorial_overlay.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "ui/shell/main_app.h"
 #include "ui/arena/arena_bot.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/world/world_map_canvas.h"
@@ -104,13 +105,13 @@ std::optional<Cell> preview_route_past_a_guard(WorldMapCanvas& canvas, const Wor
 }
 }  // namespace
 
-QString MainApp::screenshot_prefix(const QString& raw) {
+QString ScreenshotMode::screenshot_prefix(const QString& raw) {
   static const QRegularExpression ok(QStringLiteral("^[A-Za-z0-9_-]{1,32}$"));
   const QString p = raw.trimmed();
   return ok.match(p).hasMatch() ? p : QStringLiteral("sim");
 }
 
-QSize MainApp::screenshot_window_size(const QString& raw) {
+QSize ScreenshotMode::screenshot_window_size(const QString& raw) {
   static const QRegularExpression re(QStringLiteral("^(\\d{3,4})[xX](\\d{3,4})$"));
   const auto m = re.match(raw.trimmed());
   if (m.hasMatch()) {
@@ -120,28 +121,31 @@ QSize MainApp::screenshot_window_size(const QString& raw) {
   return {1280, 720};
 }
 
-void MainApp::_schedule_screenshot_mode() {
+ScreenshotMode::ScreenshotMode(MainApp& app) : app(app) {}
+
+void ScreenshotMode::schedule() {
   if (!PlatformInfo::current().is_debug_build()) return;
   // The online arena's test driver starts as the screenshot mode does.
-  ArenaBot::start_if_requested(this, ArenaBotHooks{[this] { return current_mode(); },
-                                                   [this](ShellMode m) { _show_mode(m); }, this, lobby_view,
-                                                   draft_view, [this] { return battle_view; }, [this] { return sim; },
-                                                   arena.get()});
+  MainApp* a = &app;
+  ArenaBot::start_if_requested(a, ArenaBotHooks{[a] { return a->current_mode(); },
+                                                [a](ShellMode m) { a->_show_mode(m); }, a, a->lobby_view,
+                                                a->draft_view, [a] { return a->battle_view; }, [a] { return a->sim; },
+                                                a->arena.get()});
   // A size to look at, also outside the screenshot mode.
-  if (!env("QDR_SCREENSHOT_SIZE").isEmpty()) resize(screenshot_window_size(env("QDR_SCREENSHOT_SIZE")));
+  if (!env("QDR_SCREENSHOT_SIZE").isEmpty()) app.resize(screenshot_window_size(env("QDR_SCREENSHOT_SIZE")));
   if (env("QDR_SCREENSHOT_SCENE").isEmpty()) return;
-  QPointer<MainApp> self(this);
-  _frames->call_deferred(this, [self] {
-    if (self) self->_apply_screenshot_mode_if_requested();
+  QPointer<MainApp> self(&app);
+  app._frames->call_deferred(&app, [self, this] {
+    if (self) apply_if_requested();
   });
 }
 
-QCoro::Task<> MainApp::_enter_screenshot_scene(QString scene) {
-  QPointer<MainApp> self(this);
-  if (!_built && scene != "battle" && battle_view) battle_view->hide();
+QCoro::Task<> ScreenshotMode::enter_scene(QString scene) {
+  QPointer<MainApp> self(&app);
+  if (!app._built && scene != "battle" && app.battle_view) app.battle_view->hide();
   // Each scene shows its screen as far as it exists; the screens' own issues fill them in.
   if (scene == "home") {
-    _show_mode(ShellMode::HOME);
+    app._show_mode(ShellMode::HOME);
   } else if (scene == "world") {
     ojson c = ojson::object();
     c["faction"] = "OPEN_DIFFUSION";
@@ -151,61 +155,64 @@ QCoro::Task<> MainApp::_enter_screenshot_scene(QString scene) {
     c["template"] = "STANDARD_RING";
     c["size"] = "STANDARD";
     c["players"] = 5;
-    _on_campaign_setup_launch(c);
-    tutorial_overlay->dismiss();
+    app._on_campaign_setup_launch(c);
+    app.tutorial_overlay->dismiss();
     // The hero marches a little, then a longer route past a guard is previewed.
-    if (const std::optional<Cell> first = warm_up_march(world_view->world_sim)) {
-      world_view->map_canvas->select_tile_direct(*first);
-      world_view->map_canvas->confirm_route_preview();
-      for (int i = 0; i < 240 && self && world_view->map_canvas->is_hero_walking(); ++i) co_await _frames->frames(1);
+    if (const std::optional<Cell> first = warm_up_march(app.world_view->world_sim)) {
+      app.world_view->map_canvas->select_tile_direct(*first);
+      app.world_view->map_canvas->confirm_route_preview();
+      for (int i = 0; i < 240 && self && app.world_view->map_canvas->is_hero_walking(); ++i)
+        co_await app._frames->frames(1);
       if (!self) co_return;
     }
-    const std::optional<Cell> middle = preview_route_past_a_guard(*world_view->map_canvas, world_view->world_sim);
+    const std::optional<Cell> middle =
+        preview_route_past_a_guard(*app.world_view->map_canvas, app.world_view->world_sim);
     // After the opening framing, which the first frame makes.
-    co_await _frames->frames(1);
+    co_await app._frames->frames(1);
     if (!self) co_return;
-    if (middle) world_view->map_canvas->center_on_cell(*middle);
+    if (middle) app.world_view->map_canvas->center_on_cell(*middle);
   } else if (scene == "town") {
     // Player 0's first town, opened the way the map opens it.
-    if (world_view->world_sim.players.empty()) {
-      co_await _enter_screenshot_scene("world");
+    if (app.world_view->world_sim.players.empty()) {
+      co_await enter_scene("world");
       if (!self) co_return;
     }
-    const std::vector<int64_t> towns = world_view->world_sim.get_ordered_town_ids(0);
+    const std::vector<int64_t> towns = app.world_view->world_sim.get_ordered_town_ids(0);
     if (towns.empty()) {
-      _show_mode(ShellMode::TOWN);
+      app._show_mode(ShellMode::TOWN);
     } else {
-      emit world_view->open_town_requested(
-          QString::fromStdString(world_view->world_sim.player_view(0).faction_id()), static_cast<int>(towns.front()));
+      emit app.world_view->open_town_requested(
+          QString::fromStdString(app.world_view->world_sim.player_view(0).faction_id()),
+          static_cast<int>(towns.front()));
     }
-    tutorial_overlay->dismiss();
+    app.tutorial_overlay->dismiss();
   } else if (scene == "arena") {
-    _show_mode(ShellMode::DRAFT);
+    app._show_mode(ShellMode::DRAFT);
   } else if (scene == "battle") {
     // An offline arena battle; a faction without a hero skips it (logged).
-    _start_screenshot_battle();
-    if (tutorial_overlay) tutorial_overlay->dismiss();
-    co_await _frames->frames(2);
+    start_battle();
+    if (app.tutorial_overlay) app.tutorial_overlay->dismiss();
+    co_await app._frames->frames(2);
     if (!self) co_return;
   }
-  setProperty("qdr_screenshot_scene", scene);
+  app.setProperty("qdr_screenshot_scene", scene);
   co_return;
 }
 
-QCoro::Task<> MainApp::_apply_screenshot_mode_if_requested() {
-  QPointer<MainApp> self(this);
+QCoro::Task<> ScreenshotMode::apply_if_requested() {
+  QPointer<MainApp> self(&app);
   const QString key = env("QDR_SCREENSHOT_SCENE").toLower().remove(QRegularExpression(QStringLiteral("\\s")));
   if (key.isEmpty()) co_return;
   // The shots show the screens, not the start-up cover a phone fades out first.
-  _finish_home_fade();
+  app._finish_home_fade();
   const QString locale = env("QDR_SCREENSHOT_LOCALE");
   if (!locale.isEmpty()) {
     if (LocaleMgr* lm = LocaleMgr::instance()) lm->set_locale(locale);
-    _apply_locale_texts();
+    app._apply_locale_texts();
   }
   if (key != "all" && key != "fix" && key != "home_only") {
     static const QStringList scenes = {"home", "world", "battle", "town", "arena"};
-    if (scenes.contains(key)) co_await _enter_screenshot_scene(key);
+    if (scenes.contains(key)) co_await enter_scene(key);
     co_return;
   }
   const QString prefix = screenshot_prefix(env("QDR_SCREENSHOT_PREFIX"));
@@ -217,19 +224,19 @@ QCoro::Task<> MainApp::_apply_screenshot_mode_if_requested() {
   } else if (key == "all") {
     shots = {{1, "home"}, {2, "world"}, {3, "battle"}, {4, "town"}, {5, "arena"}};
   } else {
-    co_await _enter_screenshot_scene("world");
+    co_await enter_scene("world");
     if (!self) co_return;
     shots = {{4, "town"}};
   }
   for (const auto& [number, scene] : shots) {
-    co_await _enter_screenshot_scene(scene);
+    co_await enter_scene(scene);
     if (!self) co_return;
-    co_await _frames->frames(6);
+    co_await app._frames->frames(6);
     if (!self) co_return;
     if (dir.isEmpty()) continue;
     const QString name = QStringLiteral("%1_%2_%3.png").arg(prefix).arg(number, 2, 10, QLatin1Char('0')).arg(scene);
     // A picture that cannot be written is skipped; the run goes on.
-    if (!grab().save(dir + '/' + name, "PNG")) qWarning("screenshot %s not written", qUtf8Printable(name));
+    if (!app.grab().save(dir + '/' + name, "PNG")) qWarning("screenshot %s not written", qUtf8Printable(name));
   }
   if (!dir.isEmpty()) {
     QFile done(dir + "/DONE");
@@ -239,23 +246,23 @@ QCoro::Task<> MainApp::_apply_screenshot_mode_if_requested() {
   QCoreApplication::quit();
 }
 
-bool MainApp::_start_screenshot_battle() {
-  const auto a = loader.get_faction_heroes("FRONTIER_SCALE");
-  const auto b = loader.get_faction_heroes("OPEN_DIFFUSION");
+bool ScreenshotMode::start_battle() {
+  const auto a = app.loader.get_faction_heroes("FRONTIER_SCALE");
+  const auto b = app.loader.get_faction_heroes("OPEN_DIFFUSION");
   if (a.empty() || b.empty()) {
     qWarning("screenshot: no hero for %s; the battle scene is skipped", a.empty() ? "FRONTIER_SCALE" : "OPEN_DIFFUSION");
     return false;
   }
-  _on_draft_confirmed("FRONTIER_SCALE", a.front(), "OPEN_DIFFUSION", b.front(), ojson::object());
+  app._on_draft_confirmed("FRONTIER_SCALE", a.front(), "OPEN_DIFFUSION", b.front(), ojson::object());
   // The pointer rests on the nearest enemy, as a player sizing up the first move would.
-  if (const BattleStack* act = sim->get_active_stack()) {
+  if (const BattleStack* act = app.sim->get_active_stack()) {
     int best = -1;
-    for (const BattleStack& s : sim->stacks)
+    for (const BattleStack& s : app.sim->stacks)
       if (s.alive && s.side != act->side &&
           (best < 0 || HexGrid::hex_distance(act->pos, s.pos) <
-                           HexGrid::hex_distance(act->pos, sim->stacks[static_cast<size_t>(best)].pos)))
+                           HexGrid::hex_distance(act->pos, app.sim->stacks[static_cast<size_t>(best)].pos)))
         best = s.idx;
-    if (best >= 0) battle_view->hovered_cell = sim->stacks[static_cast<size_t>(best)].pos;
+    if (best >= 0) app.battle_view->hovered_cell = app.sim->stacks[static_cast<size_t>(best)].pos;
   }
   return true;
 }
