@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Folds data/i18n/pending/*.json (same shape as translations.json: locale -> key -> text) into
-data/i18n/translations.json, keeping the table's order and appending new keys, then removes them."""
+data/i18n/translations.json, keeping the table's order and appending new keys, then removes them
+(--keep leaves them in place, so a branch can carry its keys both ways until it is merged)."""
 import json, pathlib, sys
 root = pathlib.Path(__file__).resolve().parent.parent / "data" / "i18n"
 table_path = root / "translations.json"
@@ -13,6 +14,7 @@ for p in pending:
             sys.exit(f"{p.name}: unknown locale {loc}")
         table[loc].update(keys)
 table_path.write_text(json.dumps(table, ensure_ascii=False, indent=2) + "\n", encoding="utf-8")
-for p in pending:
-    p.unlink()
+if "--keep" not in sys.argv[1:]:
+    for p in pending:
+        p.unlink()
 print(f"merged {len(pending)} file(s)")
