@@ -396,8 +396,11 @@ TEST_F(ArenaDraftViewTest, TitleBesideTheRecordBadgeReadsWhole) {
     ASSERT_TRUE(v.record_badge->isVisibleTo(&v));
     auto* title = qobject_cast<ui::FitLabel*>(v.title_lbl);
     ASSERT_NE(title, nullptr);
-    EXPECT_FALSE(title->cut()) << title->shown_text().toStdString() << " in " << title->width();
-    EXPECT_EQ(title->shown_text(), v.title_lbl->text().simplified());
+    // Whole, or without its tagline: the budget with its resource always reads whole.
+    const QString shown = title->shown_text();
+    const QString budget = QString("%1 %2 %3").arg(LocaleMgr::instance()->t("UI_BUDGET")).arg(18000).arg(LocaleMgr::instance()->t("RES_CAP"));
+    EXPECT_TRUE(shown.endsWith(budget)) << shown.toStdString() << " in " << title->width();
+    EXPECT_FALSE(shown.contains(QString::fromUtf8("…"))) << shown.toStdString();
   }
   LocaleMgr::instance()->set_locale("en", false);
 }

@@ -704,16 +704,17 @@ void ArenaDraftView::refresh_texts() {
 
   const bool compact = _compact_draft();
   QString base = tr_key(online_room_id.isEmpty() ? "UI_DRAFT_TITLE" : "UI_RES_MODE_ARENA_ONLINE");
-  if (compact) {
+  auto cut_dash = [](QString b) {
     for (const QString& dash : {QString::fromUtf8("\xE2\x80\x94"), QStringLiteral("-")}) {
-      const int at = base.indexOf(dash);
+      const int at = b.indexOf(dash);
       if (at >= 0) {
-        base = base.left(at);
+        b = b.left(at);
         break;
       }
     }
-    base = base.trimmed();
-  }
+    return b.trimmed();
+  };
+  if (compact) base = cut_dash(base);
   const int64_t budget = ArenaDraftSim::hero_budget(_selected_hero());
   title_lbl->setText(compact ? QString("%1  \xC2\xB7  Lv.%2  \xC2\xB7  %3 %4")
                                    .arg(base)
@@ -726,6 +727,17 @@ void ArenaDraftView::refresh_texts() {
                                    .arg(tr_key("UI_BUDGET"))
                                    .arg(budget)
                                    .arg(tr_key("RES_CAP")));
+  // Squeezed beside the record badge, the title gives up its tagline before the budget is cut.
+  if (auto* fit = qobject_cast<ui::FitLabel*>(title_lbl)) {
+    fit->set_short_text(compact ? QString()
+                                : QString("%1  \xC2\xB7  Lv.%2  \xC2\xB7  %3 %4 %5")
+                                      .arg(cut_dash(base))
+                                      .arg(ArenaDraftSim::ARENA_HERO_LEVEL)
+                                      .arg(tr_key("UI_BUDGET"))
+                                      .arg(budget)
+                                      .arg(tr_key("RES_CAP")));
+    fit->setToolTip(QString());
+  }
   _update_timer_display();
   _refresh_ai_tier_buttons();
   _refresh_record_badge();

@@ -29,19 +29,25 @@ std::vector<int> FitLabel::_sizes() const {
   return out;
 }
 
-QString FitLabel::shown_text() const {
-  if (!_one_line) return text();
-  return fit_line(font(), text().simplified(), contentsRect().width(), _sizes()).shown;
+void FitLabel::set_short_text(const QString& text) {
+  if (text == _short) return;
+  _short = text;
+  update();
 }
 
-int FitLabel::shown_px() const {
-  if (!_one_line) return font().pixelSize();
-  return fit_line(font(), text().simplified(), contentsRect().width(), _sizes()).px;
+FitLabel::Fit FitLabel::_fit() const {
+  const int w = contentsRect().width();
+  FittedLine f = fit_line(font(), text().simplified(), w, _sizes());
+  if (!f.cut) return {f.shown, f.px, true};
+  if (!_short.isEmpty()) f = fit_line(font(), _short.simplified(), w, _sizes());
+  return {f.shown, f.px, false};
 }
 
-bool FitLabel::cut() const {
-  return _one_line && fit_line(font(), text().simplified(), contentsRect().width(), _sizes()).cut;
-}
+QString FitLabel::shown_text() const { return _one_line ? _fit().shown : text(); }
+
+int FitLabel::shown_px() const { return _one_line ? _fit().px : font().pixelSize(); }
+
+bool FitLabel::cut() const { return _one_line && !_fit().whole; }
 
 QSize FitLabel::sizeHint() const {
   if (!_one_line) return QLabel::sizeHint();
@@ -73,7 +79,7 @@ void FitLabel::paintEvent(QPaintEvent* e) {
   }
   QPainter p(this);
   const QRect r = contentsRect();
-  const FittedLine f = fit_line(font(), text().simplified(), r.width(), _sizes());
+  const Fit f = _fit();
   QFont shown = font();
   if (f.px > 0) shown.setPixelSize(f.px);
   p.setFont(shown);

@@ -17,6 +17,8 @@ class FitLabel : public QLabel {
   // min_px: the smallest pixel size tried (the label's own size when larger than it).
   void set_one_line(bool on, int min_px = 0);
   bool one_line() const { return _one_line; }
+  // A shorter form shown (fitted the same way) when the whole text does not fit at the smallest size.
+  void set_short_text(const QString& text);
   // The line as drawn now, its pixel size, and whether it is cut.
   QString shown_text() const;
   int shown_px() const;
@@ -30,6 +32,13 @@ class FitLabel : public QLabel {
 
  private:
   std::vector<int> _sizes() const;
+  struct Fit {
+    QString shown;
+    int px = 0;
+    bool whole = true;  // the whole text is shown
+  };
+  Fit _fit() const;
+  QString _short;
   bool _one_line = false;
   int _min_px = 0;
 };
