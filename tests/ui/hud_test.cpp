@@ -559,7 +559,7 @@ TEST_F(Hud, DataThiefCountersWhileItsOwnAttacksDrawNone) {
   auto s = std::make_shared<HexCombatSim>();
   s->setup_battle(a.loader, 77, ha.front(), ojson::array({ojson{{"unit_id", "NEU_T2_THIEF"}, {"count", 6}}}),
                   hb.front(), ojson::array({ojson{{"unit_id", "FR_T1_BASE"}, {"count", 6}}}), {}, false, false, false);
-  s->stacks[1].pos = Cell{s->stacks[0].pos.x + 1, s->stacks[0].pos.y};
+  s->stacks[1].pos = Cell{s->stacks[0].pos.c + 1, s->stacks[0].pos.r};
   a.sim = s;
   a.battle_view->bind_sim(s);
   a._show_mode("BATTLE");
