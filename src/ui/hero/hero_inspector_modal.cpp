@@ -288,7 +288,7 @@ void HeroInspectorModal::open_hero(const DataLoader& loader, WorldTurnSim& world
   _set_stat("ATK", QString::number(atk));
   _set_stat("DEF", QString::number(dfn));
   _set_stat("SP", QString::number(sp));
-  _set_stat("KNW", format_text("%d (%s)", {knw, ui::tr_fmt("UI_TOKEN_COST_FMT", {sat_mul(knw, int64_t{10})})}));
+  _set_stat("KNW", format_text("%d (%s)", {knw, ui::tr_count_fmt("UI_TOKEN_COST_FMT", sat_mul(knw, int64_t{10}), {sat_mul(knw, int64_t{10})})}));
 
   const int64_t xp = p.hero_xp();
   const int64_t next = WorldTurnSim::hero_level_xp(sat_add(p.hero_level(), int64_t{1}));
@@ -306,7 +306,8 @@ void HeroInspectorModal::open_hero(const DataLoader& loader, WorldTurnSim& world
     meta += "\n" + ui::tr_key("UI_PERK_PREFIX") + perk;
   _meta->setText(meta);
 
-  _army_header->setText(ui::tr_fmt("UI_HERO_ARMY_FMT", {static_cast<int64_t>(p.hero_army().size())}));
+  _army_header->setText(ui::tr_count_fmt("UI_HERO_ARMY_FMT", static_cast<int64_t>(p.hero_army().size()),
+                                                     {static_cast<int64_t>(p.hero_army().size())}));
   _rebuild_army(loader, world_sim, player_id);
   _rebuild_relics(loader, p.relics());
   present();
@@ -653,7 +654,8 @@ void HeroInspectorModal::open_battle_hero(const DataLoader& loader, const HexCom
       hl->addWidget(icon);
       hl->addWidget(hero_ui::label(card,
                                    entity_name(loader, pdef, id) + " · " +
-                                       ui::tr_fmt("UI_TOKEN_COST_FMT", {HexCombatSim::protocol_token_cost(h, *pdef)}),
+                                       ui::tr_count_fmt("UI_TOKEN_COST_FMT", HexCombatSim::protocol_token_cost(h, *pdef),
+                                                        {HexCombatSim::protocol_token_cost(h, *pdef)}),
                                    m ? 15 : 12, kText, false, true),
                     1);
       _relic_layout->addWidget(card, i / 2, i % 2);
