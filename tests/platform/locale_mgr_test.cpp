@@ -277,11 +277,6 @@ TEST_F(LocaleMgrTest, QtTranslationSeesTheSameTables) {
   EXPECT_EQ(QCoreApplication::translate("AnyScreen", "UI_BOTH"), "UI_BOTH");
 }
 
-}  // namespace
-}  // namespace qdr
-
-#include "locale_mgr_test.moc"
-
 // Counted texts take the language's form: English singular at 1, French also at 0, Japanese one form;
 // a language without the singular keeps its own plural rather than English's singular.
 TEST(LocaleCounts, PluralFormsOfTheShippedTable) {
@@ -311,3 +306,8 @@ TEST(LocaleCounts, PluralFormsOfTheShippedTable) {
   EXPECT_FALSE(LocaleMgr::is_singular("de", 0));
   EXPECT_FALSE(LocaleMgr::is_singular("ko", 1));
 }
+
+}  // namespace
+}  // namespace qdr
+
+#include "locale_mgr_test.moc"

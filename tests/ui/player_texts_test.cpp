@@ -1,12 +1,17 @@
 // What a player reads: no upper-case id on the screens, one name for an entity on every screen.
 
+#include <set>
+#include <string>
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 
 #include "shell_test_util.h"
 #include "ui/kit/ui_text.h"
+#include "ui/battle/battle_hud.h"
 #include "ui/shell/home_screen.h"
 #include "ui/shell/screenshot_mode.h"
 
@@ -24,16 +29,23 @@ class PlayerTexts : public ShellFixture {
   }
 
   // Words of visible texts and tooltips that look like ids: upper case, digits and "_", six or
-  // more, with a letter (a seed or an amount is no id).
-  QStringList raw_ids() const {
+  // more, with a letter (a seed or an amount is no id), and no word of the language's own texts
+  // (a heading set in capitals is a translation).
+  std::set<std::string> raw_ids() const {
+    static const QRegularExpression words(QStringLiteral("[^A-Za-z0-9_]+"));
+    QSet<QString> own;
+    for (const char* code : {locale->current_code().c_str(), "en"}) {
+      for (const auto& [key, text] : locale->tables().at(code))
+        for (const QString& w : QString::fromStdString(text).split(words, Qt::SkipEmptyParts)) own.insert(w);
+    }
     static const QRegularExpression split(QStringLiteral("[^A-Za-z0-9_]+"));
     static const QRegularExpression id(QStringLiteral("^[A-Z0-9_]{6,}$"));
     static const QRegularExpression letter(QStringLiteral("[A-Z_]"));
-    QStringList found;
+    std::set<std::string> found;
     auto scan = [&](const QWidget* w, const QString& text) {
       for (const QString& word : text.split(split, Qt::SkipEmptyParts))
-        if (id.match(word).hasMatch() && letter.match(word).hasMatch())
-          found << QStringLiteral("%1: %2").arg(w->objectName(), word);
+        if (id.match(word).hasMatch() && letter.match(word).hasMatch() && !own.contains(word))
+          found.insert(QStringLiteral("%1: %2").arg(w->objectName(), word).toStdString());
     };
     for (const QWidget* w : app->findChildren<QWidget*>()) {
       if (!w->isVisible()) continue;
@@ -41,7 +53,6 @@ class PlayerTexts : public ShellFixture {
       if (const auto* b = qobject_cast<const QAbstractButton*>(w)) scan(w, b->text());
       scan(w, w->toolTip());
     }
-    found.removeDuplicates();
     return found;
   }
 };
@@ -58,12 +69,22 @@ TEST_F(PlayerTexts, NoRawIdOnTheScenesAndTheSetUpDialog) {
     QTest::mouseClick(a.windowHandle(), Qt::LeftButton, {}, start->mapTo(&a, start->rect().center()));
     frames(2);
     ASSERT_NE(a.findChild<QWidget*>("CampaignSetupModal"), nullptr) << lang;
-    EXPECT_EQ(raw_ids(), QStringList()) << lang << " set-up";
+    EXPECT_EQ(raw_ids(), std::set<std::string>()) << lang << " set-up";
     ScreenshotMode mode(a);
     // The world scene previews a route past a guard, so its route card is on screen.
     for (const char* scene : {"home", "world", "town", "arena", "battle"}) {
       enter(mode, scene);
-      EXPECT_EQ(raw_ids(), QStringList()) << lang << " " << scene;
+      EXPECT_EQ(a.property("qdr_screenshot_scene").toString(), QString::fromUtf8(scene));
+      EXPECT_EQ(raw_ids(), std::set<std::string>()) << lang << " " << scene;
+    }
+    // The battle's result overlay, won and lost.
+    for (int winner : {0, 1}) {
+      a._on_battle_finished(winner);
+      frames(3);
+      ASSERT_FALSE(a.hud->result_modal->isHidden());
+      EXPECT_EQ(raw_ids(), std::set<std::string>()) << lang << " result " << winner;
+      a._close_result_overlay();
+      frames(1);
     }
     app.reset();
   }
@@ -74,6 +95,7 @@ TEST_F(PlayerTexts, NoRawIdOnTheScenesAndTheSetUpDialog) {
 TEST_F(PlayerTexts, DraftAndBattleNameAHeroAlike) {
   locale->set_locale("zh_CN", false);
   MainApp& a = make_app();
+  a.show();
   ScreenshotMode mode(a);
   enter(mode, "arena");
   QStringList shown;

@@ -479,8 +479,8 @@ void ArenaDraftView::_refresh_record_badge() {
     return;
   }
   const int64_t wins = read_int(rec, "wins", 0), streak = read_int(rec, "streak", 0);
-  QString text = streak >= 2 ? tr_count_fmt("UI_ARENA_RECORD_FMT", wins, {wins, played, streak})
-                             : tr_count_fmt("UI_ARENA_RECORD_NOSTREAK_FMT", wins, {wins, played});
+  QString text = streak >= 2 ? ui::tr_count_fmt("UI_ARENA_RECORD_FMT", wins, {wins, played, streak})
+                             : ui::tr_count_fmt("UI_ARENA_RECORD_NOSTREAK_FMT", wins, {wins, played});
   const QString star = QString::fromUtf8("\xE2\x98\x85 ");
   if (text.startsWith(star)) text = text.mid(star.size());
   record_badge->setText(text);

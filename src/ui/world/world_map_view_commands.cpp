@@ -201,7 +201,7 @@ void WorldMapView::_show_town_picker(const std::vector<int64_t>& towns) {
                                                                     can_build ? QString::fromUtf8("● ") : QString(), name});
     const QString details =
         format_text(QStringLiteral("%s · %s · %s"),
-                    {build, tr_count_fmt("UI_TOWN_AVAILABLE_RECRUITS", world_sim.get_town_recruit_count(0, hub_id),
+                    {build, ui::tr_count_fmt("UI_TOWN_AVAILABLE_RECRUITS", world_sim.get_town_recruit_count(0, hub_id),
                                   {world_sim.get_town_recruit_count(0, hub_id)}),
                      format_text(QStringLiteral("%d,%d"), {pos.c, pos.r})});
     const QString text = headline + QStringLiteral(" · ") + details;
