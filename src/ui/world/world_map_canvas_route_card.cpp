@@ -413,13 +413,6 @@ std::optional<WorldMapCanvas::RouteCard> WorldMapCanvas::route_card(const QStrin
   if (!a.title && message.endsWith(ui::tr_pointer("UI_MAP_CONFIRM"))) {
     RouteCard plain;
     plain.title = _format_eta_tag(preview_path);
-    // No arrival for the hero's own cell: the card names the ground instead of standing untitled.
-    if (plain.title->isEmpty()) {
-      const int tile = _tile_at(pending_goal->c, pending_goal->r);
-      plain.title = tk(tile == WorldMapGen::TILE_OBSTACLE ? "UI_TERRAIN_OBSTACLE"
-                       : tile == WorldMapGen::TILE_ROAD   ? "UI_TERRAIN_ROAD"
-                                                          : "UI_TERRAIN_PLAIN");
-    }
     plain.cost_label = _format_route_cost(preview_path);
     return plain;
   }
