@@ -51,6 +51,11 @@ QImage portrait_of(const ojson& hero) {
   return ArtTexture::load_image(path);
 }
 
+// A hero's name by the one entity rule, as every other screen shows it.
+QString hero_name(const ojson& hero) {
+  return tr_entity(QString::fromStdString(read_str(hero, "id")), QString::fromStdString(read_str(hero, "name_zh")));
+}
+
 // The translation of a key, or "" when the table has none.
 QString translation_or_empty(const std::string& key) {
   LocaleMgr* lm = LocaleMgr::instance();
@@ -176,7 +181,7 @@ void ArenaDraftView::_rebuild_heroes() {
     // Long names wrap inside the card instead of widening the grid.
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _style_pick_btn(name, selected);
-    name->setText(tr_key(QString::fromStdString(read_str(heroes[i], "id"))));
+    name->setText(hero_name(heroes[i]));
     lay->addWidget(name);
     card->on_pick = [this, idx] { _select_hero_card(idx); };
     connect(name, &QPushButton::clicked, this, [this, idx] { _select_hero_card(idx); });
@@ -191,7 +196,7 @@ void ArenaDraftView::_rebuild_enemy_heroes() {
   if (!enemy_hero_dd || !loader) return;
   const auto heroes = loader->get_faction_heroes(faction_ids[static_cast<size_t>(selected_enemy_idx)]);
   QStringList names;
-  for (const ojson& h : heroes) names << tr_key(QString::fromStdString(read_str(h, "id")));
+  for (const ojson& h : heroes) names << hero_name(h);
   if (!heroes.empty()) {
     selected_enemy_hero_idx = std::clamp(selected_enemy_hero_idx, 0, static_cast<int>(heroes.size()) - 1);
     _avoid_mirror_enemy_hero(static_cast<int>(heroes.size()));
@@ -397,7 +402,7 @@ void ArenaDraftView::_refresh_preview_card() {
   if (selected_hero_idx < 0 || selected_hero_idx >= static_cast<int>(heroes.size())) return;
   const ojson& hero = heroes[static_cast<size_t>(selected_hero_idx)];
   _pv_portrait->set_image(portrait_of(hero));
-  _pv_name->setText(tr_key(QString::fromStdString(read_str(hero, "id"))));
+  _pv_name->setText(hero_name(hero));
   const std::string cls = read_str(hero, "class", "SYSTEMS");
   _pv_sub->setText(QString("%1 \xC2\xB7 %2 \xC2\xB7 Lv.%3")
                        .arg(_faction_name(fid), tr_key(cls == "SYSTEMS" ? "UI_CLS_SYSTEMS" : "UI_CLS_PROTOCOL"))
@@ -474,8 +479,8 @@ void ArenaDraftView::_refresh_record_badge() {
     return;
   }
   const int64_t wins = read_int(rec, "wins", 0), streak = read_int(rec, "streak", 0);
-  QString text = streak >= 2 ? tr_fmt("UI_ARENA_RECORD_FMT", {wins, played, streak})
-                             : tr_fmt("UI_ARENA_RECORD_NOSTREAK_FMT", {wins, played});
+  QString text = streak >= 2 ? ui::tr_count_fmt("UI_ARENA_RECORD_FMT", wins, {wins, played, streak})
+                             : ui::tr_count_fmt("UI_ARENA_RECORD_NOSTREAK_FMT", wins, {wins, played});
   const QString star = QString::fromUtf8("\xE2\x98\x85 ");
   if (text.startsWith(star)) text = text.mid(star.size());
   record_badge->setText(text);

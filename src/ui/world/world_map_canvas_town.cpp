@@ -87,7 +87,7 @@ void WorldMapCanvas::_select_own_town(Cell cell, const MapObject& town, bool tou
 
 void WorldMapCanvas::_open_owned_town(const MapObject& town) {
   clear_route_preview();
-  _status(ui::tr_key("UI_WORLD_HINT"));
+  _status(ui::tr_pointer("UI_WORLD_HINT"));
   _sfx("ui_click");
   emit open_town_requested(QString::fromStdString(town.faction_id.value_or("")),
                            static_cast<int>(town.hub_id.value_or(-1)));
