@@ -716,6 +716,9 @@ int LobbySettingsView::_show_rows(const ojson& entries) {
     name->setText(QString::fromStdString(e.displayName));
     auto* score = new ElidedLine(row, 14, false, "#CBD5E1");
     score->setText(QString("%1 ELO · %2W/%3L").arg(e.rating).arg(e.wins).arg(e.losses));
+    // Outside numbers can be any length: the name keeps the room it needs before they do.
+    rank->setMaximumWidth(72);
+    score->setMaximumWidth(220);
     h->addWidget(rank);
     h->addWidget(name, 1);
     h->addWidget(score);
