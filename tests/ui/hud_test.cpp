@@ -510,7 +510,7 @@ TEST_F(Hud, ResultOverlayPicture) {
     frames(4);
     const QImage img = a.grab().toImage();
     EXPECT_EQ(img.size(), QSize(w, h));
-    EXPECT_TRUE(ui_test::save_checked_png(img, QString(QDR_SHOT_DIR) + "/" + name + ".png"));
+    EXPECT_TRUE(ui_test::save_checked_png(img, ui_test::shots_dir() + "/" + name + ".png"));
     // The card stays inside the window.
     EXPECT_TRUE(a.rect().contains(a.hud->result_card->geometry()));
   }
@@ -773,9 +773,7 @@ TEST_F(HudLayout, TopRowTagsAndBoardAtEverySize) {
     view->hovered_cell = a.sim->stacks[static_cast<size_t>(enemy)].pos;
     view->update();
     QCoreApplication::processEvents();
-    QDir().mkpath(QDir::current().absoluteFilePath("ui_shots"));
-    ui_test::save_checked_png(a.grab().toImage(),
-                              QDir::current().absoluteFilePath(QStringLiteral("ui_shots/%1.png").arg(s.name)));
+    ui_test::save_checked_png(a.grab().toImage(), ui_test::shots_dir() + QStringLiteral("/%1.png").arg(s.name));
     hud.btn_insp_close->click();
     QCoreApplication::processEvents();
     view->render_frame(frame);
@@ -785,4 +783,39 @@ TEST_F(HudLayout, TopRowTagsAndBoardAtEverySize) {
   }
 }
 
+}  // namespace qdr::test
+
+namespace qdr::test {
+namespace {
+
+TEST_F(Hud, ResultShowsRewardsOfAWholeArmyAndReturnTakesTheDefault) {
+  MainApp& a = make_app(1280, 720);
+  big_battle(a);
+  show_window(a);
+  // Every stack of both sides lost units: seven loss rows a side.
+  for (BattleStack& s : a.sim->stacks) {
+    if (s.side == 0) s.count = std::max<int64_t>(1, s.initial_count - 1);
+    else s.alive = false;
+  }
+  a._on_battle_finished(0);
+  frames(4);
+  ASSERT_FALSE(a.hud->result_modal->isHidden());
+  const QList<BoxPanel*> cards = a.hud->result_visual_box->findChildren<BoxPanel*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(cards.size(), 3);
+  // The rewards card stands whole inside the scroll area's view, no scrolling needed.
+  QWidget* view = a.hud->result_scroll->viewport();
+  EXPECT_EQ(a.hud->result_scroll->verticalScrollBar()->maximum(), 0);
+  const QRect rewards(cards[2]->mapTo(view, QPoint(0, 0)), cards[2]->size());
+  EXPECT_TRUE(view->rect().contains(rewards)) << rewards.y() << "+" << rewards.height() << " in " << view->height();
+  EXPECT_FALSE(a.hud->result_card->geometry().bottom() > a.height());
+  QDir().mkpath(QDir::current().absoluteFilePath("ui_shots"));
+  a.grab().save(QDir::current().absoluteFilePath("ui_shots/result_whole_army.png"), "PNG");  // to look at
+  // Return takes the primary button even when the focus went elsewhere.
+  a.setFocus();
+  QTest::keyClick(a.windowHandle(), Qt::Key_Return);
+  EXPECT_TRUE(a.hud->result_modal->isHidden());
+  EXPECT_EQ(a.current_mode(), "DRAFT");
+}
+
+}  // namespace
 }  // namespace qdr::test
