@@ -290,3 +290,26 @@ TEST_F(ArenaOnlineLobby, TheHiddenAsyncControlsSendTheirRequests) {
 
 }  // namespace
 }  // namespace qdr::test
+
+namespace qdr::test {
+
+TEST_F(ArenaOnlineLobby, ANoticeMovesNothingBelowIt) {
+  frames(2);
+  QCoreApplication::processEvents();
+  QPushButton* queue = button("BtnMatchmake");
+  auto* panel = lobby->findChild<QWidget*>("LobbyStatusPanel");
+  ASSERT_TRUE(queue && panel);
+  const QPoint rest = queue->mapTo(lobby.get(), QPoint(0, 0));
+  lobby->show_notice("The match was called off.");
+  frames(2);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(panel->isVisible());
+  EXPECT_EQ(queue->mapTo(lobby.get(), QPoint(0, 0)), rest);
+  tick(4.5);
+  frames(2);
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(panel->isVisible());
+  EXPECT_EQ(queue->mapTo(lobby.get(), QPoint(0, 0)), rest);
+}
+
+}  // namespace qdr::test

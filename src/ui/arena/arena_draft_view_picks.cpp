@@ -162,10 +162,12 @@ void ArenaDraftView::_rebuild_heroes() {
     auto* card = new DraftHeroCard(_hero_box);
     card->setObjectName(QString("DraftHeroCard%1").arg(idx));
     card->setMinimumHeight(178);
+    // One shadow depth and one inset for every card, so the name plates stay in line.
+    constexpr int SHADOW = 4;
     card->set_look(selected ? QColor(19, 52, 78, 245) : QColor(13, 22, 38, 235),
-                   selected ? QColor("#68dcff") : QColor(100, 116, 139, 110), selected ? 2 : 1, selected ? 6 : 2);
+                   selected ? QColor("#68dcff") : QColor(100, 116, 139, 110), selected ? 2 : 1, SHADOW);
     auto* lay = new QVBoxLayout(card);
-    lay->setContentsMargins(6, 6, 6, 8 + (selected ? 6 : 2));
+    lay->setContentsMargins(6, 6, 6, 8 + SHADOW);
     lay->setSpacing(6);
     auto* pic = new DraftPicture(card);
     pic->setMinimumHeight(134);

@@ -204,6 +204,13 @@ void LobbySettingsView::init_lobby() {
   _status = make_text(_status_panel, "color: #FDE68A; font-size: 15px; border: none;");
   _status->setObjectName("LobbyStatus");
   sp->addWidget(_status);
+  // The line keeps its room while empty: a notice never moves the lobby under the pointer.
+  _status->setText(QStringLiteral("X"));
+  _status_panel->setMinimumHeight(_status_panel->sizeHint().height());
+  _status->clear();
+  QSizePolicy keep_room = _status_panel->sizePolicy();
+  keep_room.setRetainSizeWhenHidden(true);
+  _status_panel->setSizePolicy(keep_room);
   _status_panel->hide();
   col->addWidget(_status_panel);
 
