@@ -18,6 +18,8 @@
 #include "sim/world/world_map_gen.h"
 #include "ui/kit/pointer_pass.h"
 #include "ui/menus/campaign_setup_modal.h"
+#include "ui/menus/save_slots_modal.h"
+#include "ui/menus/settings_modal.h"
 #include "ui/world/world_hud.h"
 #include "ui/world/world_hud_island.h"
 #include "ui/world/world_map_canvas.h"
@@ -164,6 +166,10 @@ enum class State {
   Home,
   SetupCurated,
   SetupCustom,
+  SaveSlots,
+  Settings,
+  Arena,
+  Lobby,
   WorldIdle,
   WorldMoveCard,
   WorldEngageCard,
@@ -182,6 +188,10 @@ const StateRow STATES[] = {
     {State::Home, "Home"},
     {State::SetupCurated, "SetupCurated"},
     {State::SetupCustom, "SetupCustom"},
+    {State::SaveSlots, "SaveSlots"},
+    {State::Settings, "Settings"},
+    {State::Arena, "Arena"},
+    {State::Lobby, "Lobby"},
     {State::WorldIdle, "WorldIdle"},
     {State::WorldMoveCard, "WorldMoveCard"},
     {State::WorldEngageCard, "WorldEngageCard"},
@@ -231,6 +241,48 @@ TEST_P(ReachSweep, EveryShownButtonTakesAPressThroughTheWindow) {
       sweep(modal, state);
       break;
     }
+    case State::SaveSlots: {
+      open_app(size);
+      if (HasFatalFailure()) return;
+      // A saved campaign, so the slots have something to offer.
+      ASSERT_TRUE(SaveService::save_autosave(world()));
+      app->_refresh_home_cta();
+      frames(2);
+      press(app->findChild<QPushButton*>("btn_save_slots"));
+      auto* slot_box = app->findChild<CyberSaveSlotsOverlay*>(CyberSaveSlotsOverlay::NODE_NAME);
+      ASSERT_TRUE(slot_box && slot_box->isVisible());
+      sweep(slot_box, state);
+      break;
+    }
+    case State::Settings: {
+      open_app(size);
+      if (HasFatalFailure()) return;
+      press(app->findChild<QPushButton*>("BtnHomeSettings"));
+      auto* modal = app->findChild<SettingsModal*>();
+      ASSERT_TRUE(modal && modal->isVisible());
+      // Every page by its tab (those the rail shows), then the last one pressed button by button.
+      std::vector<QAbstractButton*> tabs;
+      for (QAbstractButton* b : shown_buttons(modal))
+        if (b->objectName().startsWith("SettingsTab_")) tabs.push_back(b);
+      EXPECT_GE(tabs.size(), 2u);
+      for (QAbstractButton* tab : tabs) {
+        if (!ui_test::press_through_window(tab)) continue;
+        frames(3);
+        std::string why;
+        for (QAbstractButton* b : shown_buttons(modal))
+          EXPECT_TRUE(ui_test::window_hits(b, &why)) << state << " " << tab->objectName().toStdString() << ": " << why;
+      }
+      sweep(modal, state);
+      break;
+    }
+    case State::Arena:
+    case State::Lobby:
+      open_app(size);
+      if (HasFatalFailure()) return;
+      press(app->findChild<QPushButton*>(row.state == State::Arena ? "btn_home_arena" : "btn_home_lobby"));
+      frames(3);
+      sweep(app.get(), state);
+      break;
     case State::WorldIdle:
       open_world(size);
       if (HasFatalFailure()) return;
