@@ -142,8 +142,8 @@ void CampaignSetupModal::_rebuild_curated_cards() {
     pic->setPixmap(thumbnail(map, 4, thumb_box));
     pass_through(pic);
     row->addWidget(pic, 0, Qt::AlignTop);
+    // Its labels let the pointer through; what falls on the column itself goes on to the card.
     auto* text = new QWidget(card);
-    pass_through(text);
     auto* tcol = new QVBoxLayout(text);
     tcol->setContentsMargins(0, 0, 0, 0);
     tcol->setSpacing(3);
