@@ -8,7 +8,6 @@
 #include <QWheelEvent>
 
 #include <fstream>
-#include <functional>
 
 #include "platform/saves/save_service.h"
 #include "screens_harness.h"
@@ -138,10 +137,9 @@ QString describe(const QAbstractButton* b) {
 
 // Every shown button is hit at its centre and clicked by a press there. The buttons' own actions
 // are cut off first, so one press changes nothing the next one meets.
-void sweep(QWidget* scope, const std::string& state, std::function<bool(QAbstractButton*)> known_covered = {}) {
+void sweep(QWidget* scope, const std::string& state) {
   SCOPED_TRACE(state);
-  std::vector<QAbstractButton*> buttons = shown_buttons(scope);
-  if (known_covered) std::erase_if(buttons, known_covered);
+  const std::vector<QAbstractButton*> buttons = shown_buttons(scope);
   EXPECT_FALSE(buttons.empty());
   for (QAbstractButton* b : buttons) {
     std::string why;
@@ -204,21 +202,9 @@ const StateRow STATES[] = {
 
 class ReachSweep : public ReachFixture, public ::testing::WithParamInterface<std::tuple<StateRow, WindowSize>> {};
 
-// Still covered on a landscape phone: the resource island stands in one column there, so the army
-// island and the command bar lie over its last chip and the laws button, and the open resource
-// detail popup runs over the commands.
-bool covered_on_a_landscape_phone(QAbstractButton* b) {
-  const QWidget* p = b->parentWidget();
-  if (b->objectName() == "BtnLaws" || (p && p->objectName() == "ResBar")) return true;
-  QWidget* hit = ui_test::window_hit(b);
-  return hit && hit->parentWidget() && hit->parentWidget()->objectName() == "RarePopup";
-}
-
 TEST_P(ReachSweep, EveryShownButtonTakesAPressThroughTheWindow) {
   const auto [row, size] = GetParam();
   const std::string state = std::string(row.name) + " at " + size.name;
-  const std::function<bool(QAbstractButton*)> known =
-      size.phone ? std::function<bool(QAbstractButton*)>(covered_on_a_landscape_phone) : nullptr;
   auto setup_modal = [&](bool custom) -> QWidget* {
     press(app->findChild<QPushButton*>("btn_new_campaign"));
     auto* modal = app->findChild<CampaignSetupModal*>();
@@ -286,7 +272,7 @@ TEST_P(ReachSweep, EveryShownButtonTakesAPressThroughTheWindow) {
     case State::WorldIdle:
       open_world(size);
       if (HasFatalFailure()) return;
-      sweep(app.get(), state, known);
+      sweep(app.get(), state);
       break;
     case State::WorldMoveCard:
     case State::WorldEngageCard:
@@ -307,7 +293,7 @@ TEST_P(ReachSweep, EveryShownButtonTakesAPressThroughTheWindow) {
       plan(goal);
       if (HasFatalFailure()) return;
       ASSERT_TRUE(view().hud->move_confirm->isVisible()) << state;
-      sweep(app.get(), state, known);
+      sweep(app.get(), state);
       break;
     }
     case State::WorldEnterTownCard: {
@@ -317,7 +303,7 @@ TEST_P(ReachSweep, EveryShownButtonTakesAPressThroughTheWindow) {
       ASSERT_TRUE(world().in_map(town));
       plan(town);
       if (HasFatalFailure()) return;
-      sweep(app.get(), state, known);
+      sweep(app.get(), state);
       break;
     }
     case State::WorldInfoPopup:
@@ -329,7 +315,7 @@ TEST_P(ReachSweep, EveryShownButtonTakesAPressThroughTheWindow) {
       else
         view()._toggle_popup(false);
       frames(3);
-      sweep(app.get(), state, known);
+      sweep(app.get(), state);
       break;
     }
     case State::WorldOwnTownPanel: {
@@ -341,7 +327,7 @@ TEST_P(ReachSweep, EveryShownButtonTakesAPressThroughTheWindow) {
       frames(3);
       auto* panel = canvas().findChild<QWidget*>("TownActions");
       ASSERT_TRUE(panel && panel->isVisible()) << state;
-      sweep(app.get(), state, known);
+      sweep(app.get(), state);
       break;
     }
   }

@@ -315,35 +315,54 @@ void WorldHud::clear_children(QWidget* container) {
 namespace {
 
 // Lays chips out in rows of `width`, gathered at the right end when asked; returns the height used.
-int flow_chips(QWidget* popup, int width, bool right_aligned) {
+// Rows that start above `clear_below` keep their left `clear_left` units free (for right-gathered
+// chips: the laws island the popup would otherwise lie over).
+int flow_chips(QWidget* popup, int width, bool right_aligned, int clear_left = 0, int clear_below = 0) {
   const QList<QWidget*> chips = popup->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-  std::vector<std::vector<QWidget*>> rows(1);
+  struct Row {
+    std::vector<QWidget*> chips;
+    int y = 0, h = 0, room = 0;
+  };
+  std::vector<Row> rows;
+  int y = 0;
+  auto start_row = [&] {
+    if (!rows.empty()) y += rows.back().h + 4;
+    Row r;
+    r.y = y;
+    r.room = y < clear_below ? std::max(0, width - clear_left) : width;
+    rows.push_back(r);
+  };
+  start_row();
   int x = 0;
   for (QWidget* c : chips) {
-    const int w = c->sizeHint().width();
-    if (x > 0 && x + w > width) {
-      rows.emplace_back();
+    const QSize hint = c->sizeHint();
+    // A chip wider than a kept-clear row goes on below it.
+    if (x == 0 && hint.width() > rows.back().room && rows.back().room < width) {
+      y = std::max(y, clear_below);
+      rows.back().y = y;
+      rows.back().room = width;
+    }
+    if (x > 0 && x + hint.width() > rows.back().room) {
+      start_row();
       x = 0;
     }
-    rows.back().push_back(c);
-    x += w + 6;
+    rows.back().chips.push_back(c);
+    rows.back().h = std::max(rows.back().h, hint.height());
+    x += hint.width() + 6;
   }
-  int y = 0;
-  for (const auto& row : rows) {
-    if (row.empty()) continue;
-    int row_w = -6, row_h = 0;
-    for (QWidget* c : row) {
-      row_w += c->sizeHint().width() + 6;
-      row_h = std::max(row_h, c->sizeHint().height());
-    }
+  int used = 0;
+  for (const Row& row : rows) {
+    if (row.chips.empty()) continue;
+    int row_w = -6;
+    for (QWidget* c : row.chips) row_w += c->sizeHint().width() + 6;
     int cx = right_aligned ? std::max(0, width - row_w) : 0;
-    for (QWidget* c : row) {
-      c->setGeometry(cx, y, c->sizeHint().width(), row_h);
+    for (QWidget* c : row.chips) {
+      c->setGeometry(cx, row.y, c->sizeHint().width(), row.h);
       cx += c->sizeHint().width() + 6;
     }
-    y += row_h + 4;
+    used = row.y + row.h;
   }
-  return std::max(0, y - 4);
+  return used;
 }
 
 }  // namespace
@@ -428,10 +447,21 @@ bool WorldHud::fold_to_span(int span) {
       placed = r == i / cols && c == i % cols;
     }
     if (!placed) {
-      for (QWidget* c : chips) grid->removeWidget(c);
+      // A fresh grid: every refresh appends its chips in new rows, and a grid never drops rows.
+      const int spacing = grid->spacing();
+      delete grid;
+      grid = new QGridLayout(res_bar);
+      grid->setContentsMargins(0, 0, 0, 0);
+      grid->setSpacing(spacing);
       for (int i = 0; i < n; ++i) grid->addWidget(chips[i], i / cols, i % cols);
       res_columns = cols;
       moved = true;
+    }
+    // Lay the chips out now: the island below is sized from the bar's hint in this same pass.
+    grid->activate();
+    if (res_bar->size() != grid->sizeHint()) {
+      res_bar->updateGeometry();
+      res_bar->resize(grid->sizeHint());
     }
   }
   // Commands: the right island drops below the left one when both cannot share a row.
@@ -497,7 +527,10 @@ WorldHud::Placement WorldHud::fit(const QMargins& safe) {
     rare_popup->raise();
   }
   if (info_popup->isVisibleTo(stage)) {
-    const int h = flow_chips(info_popup, p.info_popup.width(), true);
+    // Chips gather at the right; those beside the laws island leave it free.
+    const int clear_left = p.laws.right() + 1 + 6 - p.info_popup.left();
+    const int clear_below = p.laws.bottom() + 1 + 4 - p.info_popup.top();
+    const int h = flow_chips(info_popup, p.info_popup.width(), true, clear_left, clear_below);
     info_popup->setGeometry(p.info_popup.adjusted(0, 0, 0, h));
     info_popup->raise();
   }
