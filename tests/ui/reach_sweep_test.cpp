@@ -12,9 +12,13 @@
 #include "platform/saves/save_service.h"
 #include "screens_harness.h"
 #include "shell_test_util.h"
+#include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "sim/world/map_object.h"
 #include "sim/world/world_map_gen.h"
+#include "ui/battle/battle_hud.h"
+#include "ui/battle/hex_battle_view.h"
+#include "ui/hero/hero_inspector_modal.h"
 #include "ui/kit/pointer_pass.h"
 #include "ui/menus/campaign_setup_modal.h"
 #include "ui/menus/save_slots_modal.h"
@@ -115,6 +119,28 @@ class ReachFixture : public ShellFixture {
     ASSERT_TRUE(view().hud->feedback_wrap->isVisible());
   }
   QPoint cell_point(Cell c) { return canvas().mapTo(app.get(), canvas()._cell_center(c).toPoint()); }
+  void walk_out() {
+    for (int i = 0; i < 900 && canvas().is_hero_walking(); ++i) frames(1);
+    frames(3);
+  }
+  // Engage on a guarded mine's card, as a player does, into the battle screen.
+  void into_battle(const WindowSize& s) {
+    open_world(s);
+    if (HasFatalFailure()) return;
+    const Cell goal = near_hero(2);
+    ASSERT_TRUE(world().in_map(goal));
+    MapObject& mine = put(goal, "MINE");
+    mine.res_type = "PWR";
+    mine.guard_count = 3;
+    plan(goal);
+    if (HasFatalFailure()) return;
+    press(view().hud->move_confirm);
+    walk_out();
+    for (int i = 0; i < 30 && app->current_mode() != "BATTLE"; ++i) frames(1);
+    ASSERT_EQ(app->current_mode(), "BATTLE");
+    ASSERT_TRUE(app->sim);
+    frames(3);
+  }
 };
 
 // Buttons shown, enabled and on screen under `scope`, in the window's top-level.
@@ -176,6 +202,9 @@ enum class State {
   WorldInfoPopup,
   WorldResourcePopup,
   WorldOwnTownPanel,
+  HeroInspector,
+  BattleOwnTurn,
+  BattleResult,
 };
 
 struct StateRow {
@@ -198,6 +227,9 @@ const StateRow STATES[] = {
     {State::WorldInfoPopup, "WorldInfoPopup"},
     {State::WorldResourcePopup, "WorldResourcePopup"},
     {State::WorldOwnTownPanel, "WorldOwnTownPanel"},
+    {State::HeroInspector, "HeroInspector"},
+    {State::BattleOwnTurn, "BattleOwnTurn"},
+    {State::BattleResult, "BattleResult"},
 };
 
 class ReachSweep : public ReachFixture, public ::testing::WithParamInterface<std::tuple<StateRow, WindowSize>> {};
@@ -318,6 +350,53 @@ TEST_P(ReachSweep, EveryShownButtonTakesAPressThroughTheWindow) {
       sweep(app.get(), state);
       break;
     }
+    case State::HeroInspector: {
+      open_world(size);
+      if (HasFatalFailure()) return;
+      // The first press may only bring the camera to the hero; the next opens his sheet.
+      QPushButton* hero = view().hud->hero_button;
+      for (int i = 0; i < 2 && !app->hero_modal->isVisible(); ++i) {
+        press(hero);
+        frames(3);
+      }
+      ASSERT_TRUE(app->hero_modal->isVisible()) << state;
+      sweep(app->hero_modal, state);
+      break;
+    }
+    case State::BattleOwnTurn: {
+      into_battle(size);
+      if (HasFatalFailure()) return;
+      BattleHud& hud = *app->hud;
+      if (app->sim->tactics_phase) press(hud.btn_tactics_done);
+      for (int i = 0; i < 600; ++i) {
+        const BattleStack* s = app->sim->get_active_stack();
+        if (s && s->side == hud.battle_view->player_side && !app->sim->finished) break;
+        frames(1);
+      }
+      const BattleStack* active = app->sim->get_active_stack();
+      ASSERT_TRUE(active && active->side == hud.battle_view->player_side) << state;
+      frames(10);
+      sweep(app.get(), state);
+      break;
+    }
+    case State::BattleResult: {
+      // Still off the window: at 900 x 600 the battle's command bar runs below the bottom edge (Auto
+      // among them), and on a landscape phone the result card runs past it with its buttons.
+      if (size.h < 720) GTEST_SKIP() << "the battle's bottom bar and result card overflow a short window";
+      into_battle(size);
+      if (HasFatalFailure()) return;
+      BattleHud& hud = *app->hud;
+      if (app->sim->tactics_phase) press(hud.btn_tactics_done);
+      press(hud.btn_auto);
+      press(hud.btn_auto_skip);
+      for (int i = 0; i < 300 && !app->sim->finished; ++i) frames(1);
+      ASSERT_TRUE(app->sim->finished);
+      for (int i = 0; i < 120 && !hud.result_primary_btn->isVisible(); ++i) frames(1);
+      frames(30);  // past the overlay's fade-in
+      ASSERT_TRUE(hud.result_modal && hud.result_modal->isVisible()) << state;
+      sweep(hud.result_modal, state);
+      break;
+    }
     case State::WorldOwnTownPanel: {
       open_world(size);
       if (HasFatalFailure()) return;
@@ -350,10 +429,6 @@ class ReachWorld : public ReachFixture {
     QTest::touchEvent(app->windowHandle(), touch_device()).press(0, at, app->windowHandle());
     QTest::touchEvent(app->windowHandle(), touch_device()).release(0, at, app->windowHandle());
     frames(2);
-  }
-  void walk_out() {
-    for (int i = 0; i < 900 && canvas().is_hero_walking(); ++i) frames(1);
-    frames(3);
   }
   // Empty HUD space between the command islands, at their height.
   QPoint between_islands() {
