@@ -1,6 +1,6 @@
 #pragma once
 // The save slots dialog: static functions that build one overlay (`CyberSaveSlotsOverlay`, layer
-// That saves the running campaign into a manual slot or loads a slot into the campaign
+// 88) that saves the running campaign into a manual slot or loads a slot into the campaign
 // object. The overlay, its controls and the actions bound to them hold all of its state; a slot
 // whose files cannot be read is shown as such, never left out.
 
