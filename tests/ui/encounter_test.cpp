@@ -71,7 +71,7 @@ class EncounterRoad : public ShellFixture {
   void grab(const char* name) {
     app->show();
     frames(15);  // past the dialog's fade-in
-    EXPECT_TRUE(ui_test::save_checked_png(app->grab().toImage(), QString::fromUtf8(QDR_SHOT_DIR) + "/" + name + ".png"));
+    EXPECT_TRUE(ui_test::save_checked_png(app->grab().toImage(), ui_test::shots_dir() + "/" + name + ".png"));
   }
   // A strong or a hopeless army for the human.
   void set_army(const char* unit, int64_t count) {

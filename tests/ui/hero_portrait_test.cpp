@@ -151,7 +151,7 @@ TEST_F(HeroPortraitTest, WritesALitPortrait) {
   for (int i = 0; i < 50; ++i) portrait->on_frame(1.0 / 60);
   const QImage shot = portrait->grab().toImage();
   EXPECT_FALSE(shot.isNull());
-  EXPECT_TRUE(ui_test::save_checked_png(shot, QString::fromUtf8(QDR_SHOT_DIR) + "/hero_portrait_lit.png"));
+  EXPECT_TRUE(ui_test::save_checked_png(shot, ui_test::shots_dir() + "/hero_portrait_lit.png"));
   // The light changes the picture.
   QImage plain(512, 512, QImage::Format_ARGB32_Premultiplied);
   QPainter p(&plain);

@@ -565,7 +565,7 @@ TEST_F(HeroScreens, Pictures) {
           }
       }
       EXPECT_TRUE(ui_test::save_checked_png(what->grab().toImage(),
-                                            QString::fromUtf8(QDR_SHOT_DIR) + "/hero_" + scene + "_" + tag + ".png"));
+                                            ui_test::shots_dir() + "/hero_" + scene + "_" + tag + ".png"));
     };
     const std::string unit = world().player_view(0).hero_army()[0]["unit_id"].get<std::string>();
     const std::string upg = app->loader.units.ids()[1];

@@ -510,7 +510,7 @@ TEST_F(Hud, ResultOverlayPicture) {
     frames(4);
     const QImage img = a.grab().toImage();
     EXPECT_EQ(img.size(), QSize(w, h));
-    EXPECT_TRUE(ui_test::save_checked_png(img, QString(QDR_SHOT_DIR) + "/" + name + ".png"));
+    EXPECT_TRUE(ui_test::save_checked_png(img, ui_test::shots_dir() + "/" + name + ".png"));
     // The card stays inside the window.
     EXPECT_TRUE(a.rect().contains(a.hud->result_card->geometry()));
   }
@@ -773,9 +773,7 @@ TEST_F(HudLayout, TopRowTagsAndBoardAtEverySize) {
     view->hovered_cell = a.sim->stacks[static_cast<size_t>(enemy)].pos;
     view->update();
     QCoreApplication::processEvents();
-    QDir().mkpath(QDir::current().absoluteFilePath("ui_shots"));
-    ui_test::save_checked_png(a.grab().toImage(),
-                              QDir::current().absoluteFilePath(QStringLiteral("ui_shots/%1.png").arg(s.name)));
+    ui_test::save_checked_png(a.grab().toImage(), ui_test::shots_dir() + QStringLiteral("/%1.png").arg(s.name));
     hud.btn_insp_close->click();
     QCoreApplication::processEvents();
     view->render_frame(frame);

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
+#include <QPixmapCache>
 #include <QKeyEvent>
 #include <QPointingDevice>
 #include <QTest>
@@ -19,7 +21,30 @@
 #include "ui/kit/input_router.h"
 #include "ui/kit/sprite_cache.h"
 
+#include <gtest/gtest.h>
+
 namespace qdr {
+
+namespace {
+
+// Text drawn as outlines comes out a fraction of a pixel apart once Qt's shared font engine has
+// drawn the same glyphs as ordinary text: every test starts from fresh engines and empty text
+// caches, so its pictures do not depend on the tests that ran before it in the process.
+class FreshFontsPerTest : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    if (!QCoreApplication::instance()) return;
+    QFont::cleanup();
+    QPixmapCache::clear();
+    Canvas::clear_caches();
+  }
+};
+
+const bool fresh_fonts_registered = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshFontsPerTest);
+  return true;
+}();
+
+}  // namespace
 
 void ui_test::ensure_app() {
   if (QCoreApplication::instance()) return;
@@ -168,11 +193,7 @@ QPointingDevice* ScreensHarness::touch_device() {
   return _touch;
 }
 
-QString ScreensHarness::shots_dir() {
-  const QString dir = QDir::current().absoluteFilePath("ui_shots");
-  QDir().mkpath(dir);
-  return dir;
-}
+QString ScreensHarness::shots_dir() { return ui_test::shots_dir(); }
 
 QString ScreensHarness::save_png(const QString& name) const {
   const QString path = shots_dir() + '/' + name + ".png";

@@ -1,5 +1,6 @@
 #include "ui_oracles.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -42,23 +43,46 @@ void check_golden(const QString& golden, const QByteArray& got, const std::strin
       << what << " changed; if that is meant, rerun with QDR_UPDATE_ORACLES=1 and review the result";
 }
 
-}  // namespace
-
-void expect_png_oracle(const QString& path) {
+void check_png_bytes(const QByteArray& bytes, const QString& path) {
   if (qEnvironmentVariable("QDR_PNG_ORACLES") == "off") return;
-  bool ok = false;
-  const QByteArray bytes = read_all(path, ok);
-  ASSERT_TRUE(ok) << path.toStdString();
   const QString name = QFileInfo(path).completeBaseName();
   const QByteArray line = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + '\n';
   check_golden(oracle_path("png", name + ".sha256"), line, "picture " + name.toStdString());
 }
 
+}  // namespace
+
+QString shots_dir() {
+  QString root = qEnvironmentVariable("QDR_SHOT_ROOT");
+  if (root.isEmpty()) root = QDir::current().absoluteFilePath("ui_shots");
+  QString test = "outside_tests";
+  if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
+    test = QString::fromUtf8(info->test_suite_name()) + '.' + QString::fromUtf8(info->name());
+    test.replace(QRegularExpression("[^A-Za-z0-9_.-]"), "_");
+  }
+  const QString dir = root + '/' + test;
+  QDir().mkpath(dir);
+  return dir;
+}
+
+void expect_png_oracle(const QString& path) {
+  bool ok = false;
+  const QByteArray bytes = read_all(path, ok);
+  ASSERT_TRUE(ok) << path.toStdString();
+  check_png_bytes(bytes, path);
+}
+
 bool save_checked_png(const QImage& image, const QString& path) {
+  // Hashed before it touches the disk: a file read back could be another process's.
+  QByteArray bytes;
+  {
+    QBuffer buf(&bytes);
+    if (!buf.open(QIODevice::WriteOnly) || !image.save(&buf, "PNG")) return false;
+  }
+  check_png_bytes(bytes, path);
   QDir().mkpath(QFileInfo(path).absolutePath());
-  if (!image.save(path, "PNG")) return false;
-  expect_png_oracle(path);
-  return true;
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 void expect_event_oracle(const std::string& name, const EventLog& events) {

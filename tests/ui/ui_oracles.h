@@ -21,10 +21,14 @@ namespace qdr::ui_test {
 
 using EventLog = std::vector<std::pair<std::string, ojson>>;
 
+// This process's picture folder: $QDR_SHOT_ROOT (else <cwd>/ui_shots), then the running test's
+// name, so tests run side by side never write each other's files.
+QString shots_dir();
 // Fails the current test when the PNG at `path` no longer has its recorded hash (the golden
-// file is named after the PNG's base name).
+// file is named after the PNG's base name). For pictures another process wrote.
 void expect_png_oracle(const QString& path);
-// Saves `image` as PNG at `path` and checks it against its oracle; false when the save failed.
+// Encodes `image` as PNG, checks the bytes in memory against the oracle named after `path`'s
+// base name, then writes them to `path` to look at; false when encoding or writing failed.
 bool save_checked_png(const QImage& image, const QString& path);
 // Fails the current test when `events` (names and parameters, in order) differ from the
 // recorded stream `name`. A campaign_id (random by design) is compared by its form only.

@@ -102,7 +102,7 @@ class MainApp : public QWidget {
   void _apply_locale_texts();
   void _choose_language(int id);
 
-  // ---- Home screen: the names its Parts give the root screen (home, world and lobby forwarders) ----
+  // ---- Home screen: the names other screens call on the root (home, world and lobby forwarders) ----
   void _refresh_home_cta();
   void _sync_home_logo_layout();
   void _open_campaign_setup_modal();
@@ -149,7 +149,7 @@ class MainApp : public QWidget {
   // ---- end of the screenshot mode's forwarders ----
   FrameDriver* frame_driver() const { return _frames; }
 
-  // ---- Encounter road (encounter_road.*): the names its Parts give the root screen, forwarded ----
+  // ---- Encounter road (encounter_road.*): the names other screens call on the root, forwarded ----
   void _on_map_object_encounter(const QString& obj_key);
   void _on_enemy_hero_encounter(int enemy_pid);
   void _start_ai_assault_battle();
@@ -232,7 +232,7 @@ class MainApp : public QWidget {
   QString home_bg_path;
   QColor home_bg_tint;
 
-  // ---- Battle HUD (ui/battle/battle_hud.*): the names its Parts give the root screen, forwarded ----
+  // ---- Battle HUD (ui/battle/battle_hud.*): the names other screens call on the root, forwarded ----
   void _refresh_battle_hud();
   void _on_battle_finished(int winner_side, bool surrender = false, int surrender_to = -1);
   ojson _battle_telemetry(int winner_side, bool won, const QString& reason) const;

@@ -145,7 +145,7 @@ class WorldMapCanvas : public QWidget {
   // The theme chosen by the game's user arguments: the last "--theme=..." wins, none keeps `current`.
   static QString theme_from_args(const QStringList& args, const QString& current);
 
-  // ---- state (the canvas Parts' fields) ----
+  // ---- state (the fields the view and the tests read) ----
   const DataLoader* loader = nullptr;
   WorldTurnSim* world_sim = nullptr;
   double tile_size = 48.0;
@@ -367,7 +367,7 @@ class WorldMapCanvas : public QWidget {
   void _draw_collapse_overlay(QPainter& p, double eff);
   void _draw_sanctum_beacon(QPainter& p, double eff);
   void _paint_route_fx(QPainter& p) const;
-  // Steps drawn by their own Parts; here only where they sit in the frame.
+  // Steps drawn in their own files; here only where they sit in the frame.
   void _draw_obstacle_edges(QPainter& p);
   void _draw_travel_route(QPainter& p);
   void _draw_threat_display(QPainter& p);
