@@ -491,6 +491,11 @@ TEST(WorldScreenHud, TheTopBarStaysOneRowDuringACollapse) {
   ViewFixture f;
   WorldTurnSim& sim = f.view->world_sim;
   sim.singularity_heat = 36;
+  // Wide resource numbers and a late ring leave the least room.
+  (*sim.player(0))["cap"] = 1234567;
+  (*sim.player(0))["pwr"] = 98765;
+  (*sim.player(0))["stl"] = 87654;
+  sim.game_day = 18;
   sim.trigger_sanctum_capture(1);
   sim.collapse_stage = 3;
   (*sim.player(0))["outside_zone_days"] = 1;

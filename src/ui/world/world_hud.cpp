@@ -457,8 +457,16 @@ void WorldHud::set_heat_text(const QString& text, int keep) {
 
 void WorldHud::_fit_heat_text(int room) {
   if (!heat_label || _heat_full.isEmpty()) return;
+  // The pill's own layout first, or the island measures the pill's last text.
+  auto remeasure = [this] {
+    for (QWidget* w : {static_cast<QWidget*>(heat_panel), static_cast<QWidget*>(tactical_panel)}) {
+      if (!w || !w->layout()) continue;
+      w->layout()->invalidate();
+      w->layout()->activate();
+    }
+  };
   if (heat_label->text() != _heat_full) heat_label->setText(_heat_full);
-  tactical_panel->layout()->activate();
+  remeasure();
   const int excess = tactical_panel->sizeHint().width() - room;
   if (excess <= 0) return;
   const QFontMetrics fm(heat_label->font());
@@ -466,11 +474,9 @@ void WorldHud::_fit_heat_text(int room) {
   const QString tail = _heat_full.mid(_heat_keep);
   const int tail_room = fm.horizontalAdvance(tail) - excess;
   // With no room for a readable part of the tail the island wraps as it would anyway.
-  if (tail_room < fm.averageCharWidth() * 6) {
-    heat_label->setText(head);
-    return;
-  }
-  heat_label->setText(head + fm.elidedText(tail, Qt::ElideRight, tail_room));
+  if (tail_room < fm.averageCharWidth() * 6) heat_label->setText(head);
+  else heat_label->setText(head + fm.elidedText(tail, Qt::ElideRight, tail_room));
+  remeasure();
 }
 
 WorldHud::Placement WorldHud::fit(const QMargins& safe) {
