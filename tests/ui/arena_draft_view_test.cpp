@@ -20,6 +20,7 @@
 #include "platform/user_paths.h"
 #include "sim/arena/arena_draft_confirm.h"
 #include "ui/arena/arena_draft_view.h"
+#include "ui/kit/fit_label.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
 #include "screens_harness.h"
@@ -380,6 +381,28 @@ TEST_F(ArenaDraftViewTest, RecordBadgeAndRelicSummary) {
   EXPECT_TRUE(s.startsWith(format_text(LocaleMgr::instance()->t("UI_DRAFT_STAT_ATK_FMT").replace(' ', '+'), {2})));
   EXPECT_FALSE(s.contains(' ') && s.split(QString::fromUtf8(" \xC2\xB7 ")).front().contains(' '));
   EXPECT_EQ(s.count(QString::fromUtf8(" \xC2\xB7 ")), 2);
+}
+
+// With the record badge beside it, the title reads whole in three languages (a smaller size first).
+TEST_F(ArenaDraftViewTest, TitleBesideTheRecordBadgeReadsWhole) {
+  ArenaDraftView& v = make();
+  SaveService::record_arena_offline_result(true, "FRONTIER_SCALE");
+  SaveService::record_arena_offline_result(true, "FRONTIER_SCALE");
+  for (const char* code : {"en", "de", "zh_CN"}) {
+    SCOPED_TRACE(code);
+    LocaleMgr::instance()->set_locale(code, false);
+    reshow();
+    h->frames(2);
+    ASSERT_TRUE(v.record_badge->isVisibleTo(&v));
+    auto* title = qobject_cast<ui::FitLabel*>(v.title_lbl);
+    ASSERT_NE(title, nullptr);
+    // Whole, or without its tagline: the budget with its resource always reads whole.
+    const QString shown = title->shown_text();
+    const QString budget = QString("%1 %2 %3").arg(LocaleMgr::instance()->t("UI_BUDGET")).arg(18000).arg(LocaleMgr::instance()->t("RES_CAP"));
+    EXPECT_TRUE(shown.endsWith(budget)) << shown.toStdString() << " in " << title->width();
+    EXPECT_FALSE(shown.contains(QString::fromUtf8("…"))) << shown.toStdString();
+  }
+  LocaleMgr::instance()->set_locale("en", false);
 }
 
 TEST_F(ArenaDraftViewTest, CompactFooterBelowAThousandUnits) {

@@ -784,3 +784,38 @@ TEST_F(HudLayout, TopRowTagsAndBoardAtEverySize) {
 }
 
 }  // namespace qdr::test
+
+namespace qdr::test {
+namespace {
+
+TEST_F(Hud, ResultShowsRewardsOfAWholeArmyAndReturnTakesTheDefault) {
+  MainApp& a = make_app(1280, 720);
+  big_battle(a);
+  show_window(a);
+  // Every stack of both sides lost units: seven loss rows a side.
+  for (BattleStack& s : a.sim->stacks) {
+    if (s.side == 0) s.count = std::max<int64_t>(1, s.initial_count - 1);
+    else s.alive = false;
+  }
+  a._on_battle_finished(0);
+  frames(4);
+  ASSERT_FALSE(a.hud->result_modal->isHidden());
+  const QList<BoxPanel*> cards = a.hud->result_visual_box->findChildren<BoxPanel*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(cards.size(), 3);
+  // The rewards card stands whole inside the scroll area's view, no scrolling needed.
+  QWidget* view = a.hud->result_scroll->viewport();
+  EXPECT_EQ(a.hud->result_scroll->verticalScrollBar()->maximum(), 0);
+  const QRect rewards(cards[2]->mapTo(view, QPoint(0, 0)), cards[2]->size());
+  EXPECT_TRUE(view->rect().contains(rewards)) << rewards.y() << "+" << rewards.height() << " in " << view->height();
+  EXPECT_FALSE(a.hud->result_card->geometry().bottom() > a.height());
+  QDir().mkpath(QDir::current().absoluteFilePath("ui_shots"));
+  a.grab().save(QDir::current().absoluteFilePath("ui_shots/result_whole_army.png"), "PNG");  // to look at
+  // Return takes the primary button even when the focus went elsewhere.
+  a.setFocus();
+  QTest::keyClick(a.windowHandle(), Qt::Key_Return);
+  EXPECT_TRUE(a.hud->result_modal->isHidden());
+  EXPECT_EQ(a.current_mode(), "DRAFT");
+}
+
+}  // namespace
+}  // namespace qdr::test

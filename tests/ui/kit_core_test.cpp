@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -17,6 +20,8 @@
 #include "screens_harness.h"
 #include "ui/kit/asset_store.h"
 #include "ui/kit/canvas.h"
+#include "ui/kit/fit_label.h"
+#include "ui/kit/fit_text.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/input_router.h"
 #include "ui/kit/overlay_stack.h"
@@ -364,6 +369,55 @@ TEST(KitStyleBox, PaintsFillBorderAndCachesBySize) {
   EXPECT_EQ(img.pixelColor(0, 0).alpha(), 0) << "rounded corner";
   StyleBox empty;
   EXPECT_TRUE(empty.is_empty());
+}
+
+}  // namespace
+}  // namespace qdr
+
+namespace qdr {
+namespace {
+
+// A one-line label steps down a few sizes, then takes its short form, and is cut only last;
+// a cut line shows itself whole as the tooltip. A button fits the same way.
+TEST(KitFitText, StepsDownThenShortFormThenCut) {
+  ScreensHarness::ensure_app();
+  ui::FitLabel l;
+  QFont f = l.font();
+  f.setPixelSize(16);
+  l.setFont(f);
+  l.set_one_line(true, 12);
+  const QString text = "Challenge the gate guardian of the northern pass";
+  l.setText(text);
+  const int at16 = QFontMetrics(f).horizontalAdvance(text);
+  QFont f13 = f;
+  f13.setPixelSize(13);
+  const int at13 = QFontMetrics(f13).horizontalAdvance(text);
+  const std::tuple<int, int, bool> rows[] = {{at16 + 4, 16, false}, {at13 + 4, 13, false}, {at13 / 2, 12, true}};
+  for (const auto& [w, px, cut] : rows) {
+    l.resize(w, 30);
+    EXPECT_EQ(l.shown_px(), px) << w;
+    EXPECT_EQ(l.cut(), cut) << w;
+    EXPECT_EQ(l.shown_text() == text, !cut) << w;
+  }
+  l.set_short_text("Gate guardian");
+  EXPECT_EQ(l.shown_text(), "Gate guardian");
+  EXPECT_TRUE(l.cut());
+  QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), QPoint(2, 2));
+  QApplication::sendEvent(&l, &help);
+  EXPECT_EQ(QToolTip::text(), text);
+  QToolTip::hideText();
+
+  QPushButton b;
+  b.resize(at13 + 10, 30);
+  b.setFont(f);
+  EXPECT_FALSE(ui::fit_button_text(&b, text, {16, 14, 13}, 4));
+  EXPECT_EQ(b.text(), text);
+  EXPECT_EQ(b.font().pixelSize(), 13);
+  EXPECT_TRUE(b.toolTip().isEmpty());
+  b.resize(60, 30);
+  EXPECT_TRUE(ui::fit_button_text(&b, text, {16, 14, 13}, 4));
+  EXPECT_TRUE(b.text().endsWith(QString::fromUtf8("…")));
+  EXPECT_EQ(b.toolTip(), text);
 }
 
 }  // namespace

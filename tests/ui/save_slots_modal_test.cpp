@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "platform/fake_clock.h"
@@ -151,6 +152,58 @@ TEST_F(CampaignMenusSlots, UnreadableSlotsAreShownNeverDropped) {
   EXPECT_TRUE(o->tab_auto()->text().endsWith("  0"));
   o->tab_auto()->click();
   EXPECT_EQ(layout_of(o), (std::vector<std::string>{"H", "[", "auto_0", "auto_1", "auto_2", "]"}));
+}
+
+TEST_F(CampaignMenusSlots, UnloadableSlotsSayWhyAndAnEndedCampaignIsNotRetried) {
+  MainApp& a = make_app();
+  launch(20261208);
+  a.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&a));
+  ASSERT_TRUE(SaveService::save_world(world(), "manual_2"));
+  damage("manual_2");
+  ASSERT_TRUE(SaveService::save_prebattle(world(), ojson{{"name_key", "UI_GATE_GUARD"}, {"count", 3}}));
+  auto press = [&](QWidget* w) {
+    QCoreApplication::processEvents();  // rows built by a tab press are laid out first
+    QTest::mouseClick(a.windowHandle(), Qt::LeftButton, {}, w->mapTo(&a, w->rect().center()));
+    QCoreApplication::processEvents();
+  };
+  SaveSlotsModal::open_slots(&a, "LOAD", &world(), nullptr, true);
+  CyberSaveSlotsOverlay* o = overlay();
+  ASSERT_NE(o, nullptr);
+  ASSERT_NE(action(o, "battle_0"), nullptr);
+  EXPECT_TRUE(action(o, "battle_0")->isEnabled());
+  press(o->tab_manual());
+  ASSERT_TRUE(o->tab_manual()->isChecked());
+  // An empty and a damaged slot: the Load button is off and says why when hovered or pressed.
+  const std::pair<const char*, const char*> rows[] = {{"manual_1", "UI_SAVE_EMPTY_SLOT"},
+                                                      {"manual_2", "UI_SAVE_CORRUPT_SLOT"}};
+  for (const auto& [id, why] : rows) {
+    QPushButton* load = action(o, id);
+    ASSERT_NE(load, nullptr) << id;
+    EXPECT_FALSE(load->isEnabled()) << id;
+    EXPECT_EQ(load->toolTip(), t(why)) << id;
+    QToolTip::hideText();
+    press(load);
+    EXPECT_TRUE(QToolTip::isVisible()) << id;
+    EXPECT_EQ(QToolTip::text(), t(why)) << id;
+    EXPECT_NE(overlay(), nullptr);
+    EXPECT_EQ(confirm(), nullptr);
+  }
+  QToolTip::hideText();
+  // Once the campaign is over, its battle is not offered again (from the running campaign or a save of it).
+  for (int from_save = 0; from_save < 2; ++from_save) {
+    world().campaign_result = "DEFEAT";
+    if (from_save) {
+      ASSERT_TRUE(SaveService::save_world(world(), "manual_3"));
+      world().campaign_result = "ONGOING";
+    }
+    SaveSlotsModal::open_slots(&a, "LOAD", &world(), nullptr, true);
+    o = overlay();
+    ASSERT_NE(o, nullptr);
+    ASSERT_TRUE(o->tab_auto()->isChecked());
+    EXPECT_EQ(action(o, "battle_0"), nullptr) << from_save;
+    EXPECT_EQ(row_text(o, "battle_0", "SlotCampaignOver"), t("UI_WORLD_CAMPAIGN_END_BODY")) << from_save;
+  }
 }
 
 TEST_F(CampaignMenusSlots, TwoCampaignsTwoGroupsAndThePreBattleRowFirst) {

@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QGraphicsOpacityEffect>
+#include <QRegularExpression>
+
+#include <cstdio>
 
 #include <cmath>
 #include <memory>
@@ -375,6 +378,91 @@ TEST(TownScreenLayout, PanoramaFitAtThreeSizes) {
   }
 }
 
+QString write_shot(const TownFixture& f, const QString& name);
+
+// The cards' heights as a player meets them: the recruit page's first showing, the build page and a
+// complete building narrowed to, each at the height of its kind at the width it ends up with.
+TEST(TownScreenLayout, CardHeightsFollowTheirKindAtThreeSizes) {
+  struct Size {
+    int w, h;
+    bool mobile;
+    int build, focused, recruit;
+    const char* name;
+  } sizes[] = {{1280, 720, false, 74, 90, 70, "1280x720"},
+               {1920, 1080, false, 74, 90, 70, "1920x1080"},
+               {844, 390, true, 68, 96, 68, "844x390 phone"}};
+  for (const Size& s : sizes) {
+    SCOPED_TRACE(s.name);
+    TownFixture f(s.w, s.h, "OPEN_DIFFUSION", "CONQUEST", s.mobile);
+    f.rich(2600);
+    f.view->refresh_town();
+    f.h.frames(2);
+    QStringList seen;
+    f.h.click(f.view->dock_buttons[1]);
+    f.h.frames(4);
+    ASSERT_EQ(f.view->page, TownView::RECRUIT);
+    int recruits = 0;
+    for (QPushButton* c : f.view->recruit_host->findChildren<QPushButton*>("TownRecruitCard", Qt::FindDirectChildrenOnly)) {
+      if (c->isHidden() || c->property("qdr_retired").toBool()) continue;
+      ++recruits;
+      seen << QString("R%1").arg(c->height());
+      EXPECT_EQ(c->height(), s.recruit) << c->property("unit_id").toString().toStdString();
+    }
+    EXPECT_GT(recruits, 0);
+    f.h.click(f.view->dock_buttons[0]);
+    f.h.frames(4);
+    ASSERT_EQ(f.view->page, TownView::BUILD);
+    for (QPushButton* c : f.cards()) {
+      if (c->isHidden()) continue;
+      seen << QString("B%1").arg(c->height());
+      // Four lines (the fort's benefit line with a cost and a reason) do not fit the kind's height
+      // even two pixels smaller: that card alone grows, by less than a line.
+      auto* text = c->findChild<QLabel*>("TownCardText");
+      ASSERT_NE(text, nullptr);
+      if (text->text().count("<br>") >= 3) {
+        EXPECT_LE(c->height(), s.build + 12) << c->property("building_kind").toString().toStdString();
+      } else {
+        EXPECT_EQ(c->height(), s.build) << c->property("building_kind").toString().toStdString();
+      }
+      EXPECT_GE(c->width(), 200);
+    }
+    f.town()["hall_lv"] = 4;
+    f.view->_select_page(TownView::OVERVIEW);
+    f.view->_open_landmark(0);
+    f.h.frames(4);
+    ASSERT_NE(f.card("HALL"), nullptr);
+    seen << QString("F%1").arg(f.card("HALL")->height());
+    EXPECT_EQ(f.card("HALL")->height(), s.focused);
+    std::printf("card_heights size=%s %s\n", s.name, seen.join(' ').toUtf8().constData());
+  }
+}
+
+// The dock's six labels read whole at 1280 x 720 with a full garrison, in three languages.
+TEST(TownScreenLayout, DockLabelsReadWholeInThreeLanguages) {
+  for (const char* code : {"en", "de", "zh_CN"}) {
+    SCOPED_TRACE(code);
+    EnglishLocale ensure;
+    LocaleMgr::instance()->set_locale(code, false);
+    TownFixture f(1280, 720);
+    ojson garrison = ojson::array();
+    for (const ojson& u : ScreensHarness::game_data().get_faction_units("OPEN_DIFFUSION"))
+      if (garrison.size() < 7) garrison.push_back(ojson{{"unit_id", read_str(u, "id")}, {"count", 3}});
+    f.town()["town_garrison"] = garrison;
+    f.view->refresh_town();
+    f.view->_select_page(TownView::GARRISON);
+    f.h.frames(3);
+    EXPECT_TRUE(f.view->dock_buttons[2]->property("qdr_full_text").toString().endsWith("(7/7)"));
+    for (QPushButton* b : f.view->dock_buttons) {
+      const QString full = b->property("qdr_full_text").toString();
+      EXPECT_EQ(b->text(), full) << full.toStdString() << " at " << b->font().pixelSize() << " px in " << b->width()
+                                 << " needs " << QFontMetrics(b->font()).horizontalAdvance(full);
+      EXPECT_GE(b->font().pixelSize(), 12) << full.toStdString();
+    }
+    if (std::string(code) == "de") write_shot(f, "town_dock_de");
+  }
+  LocaleMgr::instance()->set_locale("en", false);
+}
+
 TEST(TownScreenLayout, FactionWithoutArtHidesTheCityAndPhonesGetTouchTargets) {
   {
     TownFixture f;
@@ -519,6 +607,62 @@ TEST(TownScreenMarket, OffersEmptyCardAndEndOfCampaign) {
   f.view->refresh_town();
   EXPECT_FALSE(f.view->dock_buttons[5]->isEnabled());
   EXPECT_EQ(f.view->dock_buttons[5]->toolTip(), t("UI_WORLD_CAMPAIGN_END_BODY"));
+}
+
+QString write_shot(const TownFixture& f, const QString& name);
+
+// Every offer's lines fit inside it: the text wraps beside the icon, never cut.
+void expect_offers_whole(const TownFixture& f) {
+  for (QPushButton* b : f.offers()) {
+    const ButtonSkin* skin = CyberTheme::button_skin(b);
+    ASSERT_NE(skin, nullptr);
+    const QRect content = b->rect().marginsRemoved(skin->normal.content_margins());
+    const int room = content.width() - b->iconSize().width() - 6;
+    const QRect lines = b->fontMetrics().boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap | Qt::AlignLeft, b->text());
+    EXPECT_LE(lines.width(), room) << b->text().toStdString();
+    EXPECT_LE(lines.height(), content.height()) << b->text().toStdString() << " in " << b->height();
+    for (const QString& word : b->text().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+      EXPECT_LE(b->fontMetrics().horizontalAdvance(word), room) << word.toStdString();
+  }
+}
+
+TEST(TownScreenMarket, ATradeLeavesTheMarketAtItsHeightWithWholeOffers) {
+  for (bool mobile : {false, true}) {
+    SCOPED_TRACE(mobile ? "phone" : "desktop");
+    TownFixture f(mobile ? 844 : 1280, mobile ? 390 : 720, "OPEN_DIFFUSION", "BLACK_BOX", mobile);
+    f.town()["audit_node_built"] = true;
+    f.player()["cap"] = 5000;
+    f.player()["rare"] = ojson{{"SIL", 3}, {"DAT", 0}, {"RAR", 0}};  // two offers with their shortfall line
+    f.view->refresh_town();
+    f.h.click(f.view->dock_buttons[4]);
+    f.h.frames(4);
+    ASSERT_EQ(f.view->page, TownView::MARKET);
+    ASSERT_EQ(f.offers().size(), 8u);
+    expect_offers_whole(f);
+    const int before = f.view->drawer_panel->height();
+    const int content = f.view->root_host->height();
+    EXPECT_GT(before, 200);
+    write_shot(f, mobile ? "town_market_phone_before_trade" : "town_market_before_trade");
+    QPushButton* sil = f.offers()[5];
+    ASSERT_TRUE(sil->isEnabled());
+    f.view->scroll->ensureWidgetVisible(sil);
+    f.h.frames(1);
+    f.h.click(sil);
+    ASSERT_NE(f.dialog(), nullptr);
+    f.h.click(f.dialog()->findChild<QPushButton*>("ConfirmConfirm"));
+    f.h.frames(4);
+    EXPECT_EQ(f.view->status_lbl->text(), t("UI_EXCHANGE_OK"));
+    EXPECT_FALSE(f.view->status_panel->isHidden());
+    // The drawer keeps its height (plus the status line where there is room) and its offers whole.
+    EXPECT_GE(f.view->drawer_panel->height(), before);
+    EXPECT_GE(f.view->root_host->height(), content);
+    if (!mobile) {
+      EXPECT_EQ(f.view->scroll->verticalScrollBar()->maximum(), 0);
+    }
+    ASSERT_EQ(f.offers().size(), 8u);
+    expect_offers_whole(f);
+    write_shot(f, mobile ? "town_market_phone_after_trade" : "town_market_after_trade");
+  }
 }
 
 TEST(TownScreenMusic, FactionTrackChangesOnlyWithTheFaction) {

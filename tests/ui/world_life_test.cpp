@@ -295,6 +295,40 @@ TEST_F(WorldLifeTest, BridgeIsAStraightDeckWithPostsAtTheDrySides) {
   EXPECT_EQ(c->road_visual_point({3, 2}), centre({3, 2}));
 }
 
+// The ground is kept in squares of map pixels: a pan within them bakes none, and a reveal bakes
+// again what it touches, so the view is the one a fresh canvas draws.
+TEST_F(WorldLifeTest, GroundSquaresFollowPansAndReveals) {
+  RoadWorld w(40, 30);
+  w.road({1, 5}, {38, 5});
+  w.road({6, 0}, {6, 29});
+  for (int x = 12; x < 40; ++x)
+    for (int y = 0; y < 30; ++y) w.hide({x, y});
+  auto c = canvas(w.sim);  // T = 48, an 800 x 600 view
+  draw_ground(*c);
+  const int64_t first = c->_ground.baked;
+  EXPECT_EQ(first, 12);
+  c->cam_offset = QPointF(-100, -60);
+  draw_ground(*c);
+  EXPECT_EQ(c->_ground.baked, first) << "a pan within the baked squares only blits them";
+  for (int x = 12; x < 14; ++x)
+    for (int y = 4; y < 7; ++y) w.sim.fog_revealed[cell_key(Cell{x, y})] = true;
+  draw_ground(*c);
+  const int64_t again = c->_ground.baked - first;
+  EXPECT_GT(again, 0);
+  EXPECT_LT(again, first);
+  auto fresh = canvas(w.sim);
+  fresh->cam_offset = c->cam_offset;
+  draw_ground(*fresh);
+  ASSERT_NE(c->layers.get(WorldLayer::TerrainView), nullptr);
+  EXPECT_TRUE(*c->layers.get(WorldLayer::TerrainView) == *fresh->layers.get(WorldLayer::TerrainView));
+  // A zoom starts the squares afresh.
+  c->zoom = 1.5;
+  draw_ground(*c);
+  fresh->zoom = 1.5;
+  draw_ground(*fresh);
+  EXPECT_TRUE(*c->layers.get(WorldLayer::TerrainView) == *fresh->layers.get(WorldLayer::TerrainView));
+}
+
 TEST_F(WorldLifeTest, RoadsStopAtTheFog) {
   RoadWorld w(12, 4);
   w.road({0, 1}, {11, 1});

@@ -13,6 +13,7 @@
 #include "platform/locale_mgr.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
+#include "ui/kit/fit_label.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/ui_text.h"
 #include "platform/curated_map_service.h"
@@ -543,6 +544,43 @@ TEST(WorldScreenEvents, AFreshVictoryHasTheCrestALoadedOneDoesNot) {
   ConfirmOverlay* again = open_dialog(f.h);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->findChild<CampaignVictoryCrest*>(), nullptr);
+}
+
+}  // namespace
+}  // namespace qdr
+
+namespace qdr {
+namespace {
+
+// Beside its threat pill, a guard's route card title reads whole at 1280 x 720 in three languages
+// (a size or two smaller where it must).
+TEST(WorldScreenView, RouteCardTitleBesideTheThreatReadsWhole) {
+  for (const char* code : {"en", "de", "zh_CN"}) {
+    SCOPED_TRACE(code);
+    ViewFixture f;
+    LocaleMgr::instance()->set_locale(code, false);
+    WorldTurnSim& sim = f.view->world_sim;
+    WorldMapCanvas* cv = f.view->map_canvas;
+    bool shown = false;
+    for (const auto& e : sim.map_objects) {
+      if (e.obj.type != "GATE_GUARD" || !e.obj.pos) continue;
+      const Cell goal = *e.obj.pos;
+      cv->_set_route_plan(goal, sim.hero_route_plan(0, goal));
+      if (!cv->_route_preview_exists()) continue;
+      const auto card = cv->_analyze_route_preview(cv->preview_path, goal);
+      if (!card.threat) continue;
+      emit cv->tile_previewed(card.summary);
+      f.h.frames(3);
+      auto* line = qobject_cast<ui::FitLabel*>(f.view->status_label);
+      ASSERT_NE(line, nullptr);
+      ASSERT_TRUE(line->one_line());
+      EXPECT_FALSE(line->cut()) << line->text().toStdString() << " in " << line->width() << " at " << line->shown_px();
+      shown = true;
+      break;
+    }
+    EXPECT_TRUE(shown) << "no gate guard with a route card";
+  }
+  LocaleMgr::instance()->set_locale("en", false);
 }
 
 }  // namespace

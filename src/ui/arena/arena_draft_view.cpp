@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 #include "ui/arena/arena_draft_widgets.h"
 #include "ui/kit/art_texture.h"
 #include "ui/kit/cyber_theme.h"
+#include "ui/kit/fit_label.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/ui_text.h"
 #include "ui/town/town_view.h"
@@ -138,7 +140,8 @@ void ArenaDraftView::_build_top_bar(QVBoxLayout* col) {
   set_pt(back_btn, mobile() ? 19 : 16);
   connect(back_btn, &QPushButton::clicked, this, &ArenaDraftView::back_requested);
   top->addWidget(back_btn);
-  title_lbl = new DraftElideLabel(this);
+  title_lbl = new ui::FitLabel(this);
+  title_lbl->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   title_lbl->setObjectName("DraftTitle");
   set_color(title_lbl, QColor("#F8FAFC"));
   title_lbl->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
@@ -644,7 +647,11 @@ void ArenaDraftView::_fit_draft_actions() {
     b->setMinimumHeight(compact ? b->fontMetrics().lineSpacing() * 2 + 16 : 0);
     _footer->setStretchFactor(b, compact ? 1 : 0);
   }
-  if (title_lbl) set_pt(title_lbl, mobile() ? 19 : compact ? 15 : 17, true);
+  if (title_lbl) {
+    set_pt(title_lbl, mobile() ? 19 : compact ? 15 : 17, true);
+    // A title squeezed by the record badge steps down a few sizes before it is cut.
+    if (auto* fit = qobject_cast<ui::FitLabel*>(title_lbl)) fit->set_one_line(true, QFontInfo(title_lbl->font()).pixelSize() - 6);
+  }
 }
 
 void ArenaDraftView::_set_timer_colors(const QColor& box, const QColor& hint) {
@@ -697,16 +704,17 @@ void ArenaDraftView::refresh_texts() {
 
   const bool compact = _compact_draft();
   QString base = tr_key(online_room_id.isEmpty() ? "UI_DRAFT_TITLE" : "UI_RES_MODE_ARENA_ONLINE");
-  if (compact) {
+  auto cut_dash = [](QString b) {
     for (const QString& dash : {QString::fromUtf8("\xE2\x80\x94"), QStringLiteral("-")}) {
-      const int at = base.indexOf(dash);
+      const int at = b.indexOf(dash);
       if (at >= 0) {
-        base = base.left(at);
+        b = b.left(at);
         break;
       }
     }
-    base = base.trimmed();
-  }
+    return b.trimmed();
+  };
+  if (compact) base = cut_dash(base);
   const int64_t budget = ArenaDraftSim::hero_budget(_selected_hero());
   title_lbl->setText(compact ? QString("%1  \xC2\xB7  Lv.%2  \xC2\xB7  %3 %4")
                                    .arg(base)
@@ -719,6 +727,17 @@ void ArenaDraftView::refresh_texts() {
                                    .arg(tr_key("UI_BUDGET"))
                                    .arg(budget)
                                    .arg(tr_key("RES_CAP")));
+  // Squeezed beside the record badge, the title gives up its tagline before the budget is cut.
+  if (auto* fit = qobject_cast<ui::FitLabel*>(title_lbl)) {
+    fit->set_short_text(compact ? QString()
+                                : QString("%1  \xC2\xB7  Lv.%2  \xC2\xB7  %3 %4 %5")
+                                      .arg(cut_dash(base))
+                                      .arg(ArenaDraftSim::ARENA_HERO_LEVEL)
+                                      .arg(tr_key("UI_BUDGET"))
+                                      .arg(budget)
+                                      .arg(tr_key("RES_CAP")));
+    fit->setToolTip(QString());
+  }
   _update_timer_display();
   _refresh_ai_tier_buttons();
   _refresh_record_badge();

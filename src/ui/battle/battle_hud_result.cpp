@@ -378,6 +378,18 @@ void BattleHud::_populate_result_visuals(const ojson& summary) {
     col->addWidget(plain_label(tr_key(mine ? "UI_RESULT_ALLIES" : "UI_RESULT_ENEMIES"), _is_mobile() ? 16 : 13,
                                QColor(mine ? "#7DD3FC" : "#FCA5A5"), card, true),
                    0, Qt::AlignHCenter);
+    // Losses stand two to a row, so a whole army's losses leave room for the rewards below.
+    auto* losses = new QGridLayout;
+    losses->setHorizontalSpacing(4);
+    losses->setVerticalSpacing(0);
+    col->addLayout(losses);
+    int chips_in = 0;
+    auto add_loss = [&](const QString& text, const QString& icon, const QColor& tint, const QString& hint) {
+      auto* cell = new QHBoxLayout;
+      _add_result_chip(cell, text, icon, tint, hint);
+      losses->addLayout(cell, chips_in / 2, chips_in % 2);
+      ++chips_in;
+    };
     bool any = false;
     const bool fled = _links.world_battle() && !surrendered && _ctx.battle->retreated_side == side;
     for (const auto& [uid, loss] : _ctx.battle->get_unit_loss_summary(side)) {
@@ -388,8 +400,8 @@ void BattleHud::_populate_result_visuals(const ojson& summary) {
       const ojson* rec = _ctx.data.units.find(uid);
       const QString name = ui::tr_entity(QString::fromStdString(uid),
                                          rec ? QString::fromStdString(read_str(*rec, "name_zh", uid)) : QString::fromStdString(uid));
-      _add_result_chip(col, u8("\xE2\x88\x92%1").arg(lost),
-                       AssetStore::id_path("assets/units/%1.png", QString::fromStdString(uid)), QColor("#FCA5A5"), name);
+      add_loss(u8("\xE2\x88\x92%1").arg(lost), AssetStore::id_path("assets/units/%1.png", QString::fromStdString(uid)),
+               QColor("#FCA5A5"), name);
     }
     if (!any) _add_result_chip(col, tr_key("UI_RES_NO_LOSSES"), QString(), QColor("#64748B"), QString());
     col->addStretch(1);
@@ -515,6 +527,9 @@ bool BattleHud::_on_result_key(QKeyEvent* event) {
     return true;
   }
   if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+    // With the focus lost elsewhere, Return still takes the default (primary) button.
+    if (!focused && key != Qt::Key_Space && result_primary_btn && !result_primary_btn->isHidden())
+      focused = result_primary_btn;
     if (focused) focused->click();
     return true;
   }

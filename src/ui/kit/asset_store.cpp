@@ -15,6 +15,9 @@
 namespace qdr {
 
 namespace {
+// What one warm-up decodes at most.
+constexpr int64_t WARM_BYTES = 24ll << 20;
+
 QString canonical_dir(const QString& dir) {
   const QString c = QFileInfo(dir).canonicalFilePath();
   return c;
@@ -157,7 +160,12 @@ void AssetStore::warm(const QStringList& asset_paths) {
     std::call_once(hooked, [] { std::atexit([] { instance().wait_for_warm(); }); });
   }
   _warm_pool.start([this, todo] {
-    for (const QString& p : todo) image(p);
+    // Each warm-up is bounded; what it does not reach is decoded when first drawn.
+    int64_t bytes = 0;
+    for (const QString& p : todo) {
+      if (bytes >= WARM_BYTES) break;
+      bytes += image(p).image.sizeInBytes();
+    }
   });
 }
 

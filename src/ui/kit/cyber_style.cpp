@@ -93,12 +93,20 @@ void CyberStyle::drawControl(ControlElement element, const QStyleOption* opt, QP
           const QPoint at(content.center().x() - is.width() / 2 + 1, content.center().y() - is.height() / 2 + 1);
           p->drawPixmap(at, pm);
         } else {
-          const int tw = std::min(content.width() - is.width() - 6, bo->fontMetrics.horizontalAdvance(bo->text));
+          const int room = std::max(0, content.width() - is.width() - 6);
+          int text_flags = Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic;
+          int tw = std::min(room, bo->fontMetrics.horizontalAdvance(bo->text));
+          if (skin->wrap) {
+            // A text too long for one line wraps beside the icon instead of being cut.
+            text_flags |= Qt::TextWordWrap;
+            tw = std::min(room, bo->fontMetrics.boundingRect(QRect(0, 0, std::max(1, room), 100000),
+                                                             Qt::TextWordWrap | Qt::AlignLeft, bo->text).width());
+          }
           const int total = is.width() + 6 + std::max(0, tw);
           const int x0 = content.center().x() - total / 2;
           p->drawPixmap(QPoint(x0, content.center().y() - is.height() / 2 + 1), pm);
           const QRect tr(x0 + is.width() + 6, content.top(), std::max(0, tw) + 2, content.height());
-          p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic, bo->text);
+          p->drawText(tr, text_flags, bo->text);
         }
       } else if (has_text) {
         p->drawText(content, flags, bo->text);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "platform/clock.h"
@@ -62,6 +63,26 @@ bool exists(const ojson& slot) { return read_bool(slot, "exists", false); }
 bool corrupted(const ojson& slot) { return read_bool(slot, "corrupted", false); }
 
 void style_tab(QPushButton* b) { menu_ui::style_toggle(b, BLUE, b->isChecked()); }
+
+// A disabled button takes no press; this says why at the button when it is pressed anyway.
+class PressReason : public QObject {
+ public:
+  PressReason(QWidget* target, QString why) : QObject(target), _why(std::move(why)) { target->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(watched);
+    // On the release: a tooltip shown at the press would go with the release.
+    const bool press = e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::TouchEnd;
+    if (!w || !press || w->isEnabled()) return false;
+    QToolTip::showText(w->mapToGlobal(QPoint(w->width() / 2, w->height())), _why, w);
+    e->accept();
+    return true;
+  }
+
+ private:
+  QString _why;
+};
 
 }  // namespace
 
@@ -354,6 +375,13 @@ void SaveSlotsModal::_add_slot(CyberSaveSlotsOverlay* o, QVBoxLayout* into, cons
     state->setObjectName(bad ? "SlotCorrupt" : "SlotEmpty");
     tcol->addWidget(state);
   }
+  // A battle of a campaign that has ended is not fought again.
+  const bool over = pre && has && !o->_save && _campaign_over(o, slot);
+  if (over) {
+    QLabel* ended = _label(text, tr_key("UI_WORLD_CAMPAIGN_END_BODY"), 13 + bump, MUTED, true, o->_mobile);
+    ended->setObjectName("SlotCampaignOver");
+    tcol->addWidget(ended);
+  }
   lay->addWidget(text, 1);
   const QString stamp = has ? format_local_timestamp(read_int(slot, "saved_at", 0)) : QString();
   if (!stamp.isEmpty()) {
@@ -361,16 +389,26 @@ void SaveSlotsModal::_add_slot(CyberSaveSlotsOverlay* o, QVBoxLayout* into, cons
     ts->setObjectName("SlotTime");
     lay->addWidget(ts);
   }
+  const QString subtitle = title_text;
+  QPointer<CyberSaveSlotsOverlay> self(o);
+  const ojson entry = slot;
+  if (over) {
+    into->addWidget(row);
+    return;
+  }
   const char* action_key = o->_save ? "UI_SAVE" : (pre ? "UI_SAVE_LOAD_PREBATTLE" : "UI_LOAD");
   QPushButton* action = _button(row, tr_key(action_key), tint, o);
   action->setObjectName("SlotAction_" + id);
   action->setEnabled(o->_save || has);
+  if (!action->isEnabled()) {
+    // Hovered or pressed, a slot that cannot be loaded says why.
+    const QString why = tr_key(bad ? "UI_SAVE_CORRUPT_SLOT" : "UI_SAVE_EMPTY_SLOT");
+    action->setToolTip(why);
+    new PressReason(action, why);
+  }
   lay->addWidget(action);
   o->_actions.emplace_back(id, action);
   if (action->isEnabled()) focus.push_back(action);
-  const QString subtitle = title_text;
-  QPointer<CyberSaveSlotsOverlay> self(o);
-  const ojson entry = slot;
   QObject::connect(action, &QPushButton::clicked, o, [self, id, subtitle, entry, has, bad] {
     if (!self) return;
     CyberTheme::play_sfx(self, "ui_click");
@@ -434,6 +472,17 @@ void SaveSlotsModal::_act(CyberSaveSlotsOverlay* o, const QString& slot_id) {
   DoneFn done = std::move(o->_on_done);
   o->_release();
   if (done) done(ok, slot_id);
+}
+
+bool SaveSlotsModal::_campaign_over(const CyberSaveSlotsOverlay* o, const ojson& slot) {
+  const std::string group = read_str(slot, "campaign_group");
+  if (group.empty()) return false;
+  if (o->_sim && o->_sim->campaign_id == group && o->_sim->campaign_result != "ONGOING") return true;
+  for (const ojson& s : SaveService::list_save_slots()) {
+    if (!exists(s) || read_str(s, "campaign_group") != group) continue;
+    if (read_str(s, "campaign_result", "ONGOING") != "ONGOING") return true;
+  }
+  return false;
 }
 
 // --- texts ---
@@ -512,6 +561,8 @@ QPushButton* SaveSlotsModal::_button(QWidget* parent, const QString& text, const
   CyberTheme::style_button(b, QColor("#0F1E34"), CyberTheme::with_alpha(tint, 0.7), QColor("#173252"), 9, 12, 4);
   ButtonSkin s = *CyberTheme::button_skin(b);
   s.font_color = s.font_hover_color = s.font_focus_color = tint;
+  // Dimmed well below the muted text, so a button that cannot act reads as such.
+  s.font_disabled_color = QColor("#5A6B82");
   CyberTheme::set_button_skin(b, std::move(s));
   return b;
 }

@@ -96,6 +96,8 @@ class SaveSlotsModal {
   static void _rebuild_list(CyberSaveSlotsOverlay* o);
   static void _add_slot(CyberSaveSlotsOverlay* o, QVBoxLayout* into, const ojson& slot,
                         std::vector<QPointer<QAbstractButton>>& focus);
+  // A slot of a campaign whose running state or another save records its end.
+  static bool _campaign_over(const CyberSaveSlotsOverlay* o, const ojson& slot);
   static int _occupied_count(const std::vector<ojson>& list, bool manual);
   static QString _slot_title(const ojson& slot);
   static QString _campaign_label(const ojson& slot);

@@ -24,6 +24,11 @@ void HomeBackdrop::set_picture(const QString& asset_path, const QColor& tint, bo
     // Decoded once by the asset store (misses kept too): a mode switch back home decodes nothing.
     if (!asset_path.isEmpty()) _source = AssetStore::instance().image(asset_path).image;
   }
+  // Hidden, only the home picture is kept (a return home shows it at once); the other
+  // window-sized copies go.
+  if (asset_path.isEmpty()) {
+    for (auto it = _sized.begin(); it != _sized.end();) it = it.key().endsWith("|s") ? std::next(it) : _sized.erase(it);
+  }
   _rescale();
   update();
 }
@@ -70,12 +75,10 @@ HomeScrim::HomeScrim(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents, true);
 }
 
-void HomeScrim::resizeEvent(QResizeEvent*) {
-  _baked = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-  _baked.fill(Qt::transparent);
-  QPainter p(&_baked);
-  paint_gradient(p, size());
-}
+// The gradient is baked when first drawn at a size, and let go while hidden or baked below.
+void HomeScrim::resizeEvent(QResizeEvent*) { _baked = QImage(); }
+
+void HomeScrim::hideEvent(QHideEvent*) { _baked = QImage(); }
 
 void HomeScrim::paint_gradient(QPainter& p, const QSize& size) {
   QLinearGradient g(0, 0, size.width(), 0);
@@ -92,7 +95,13 @@ void HomeScrim::paint_gradient(QPainter& p, const QSize& size) {
 }
 
 void HomeScrim::paintEvent(QPaintEvent*) {
-  if (_baked.isNull() || _baked_below) return;
+  if (_baked_below || width() <= 0 || height() <= 0) return;
+  if (_baked.size() != size()) {
+    _baked = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    _baked.fill(Qt::transparent);
+    QPainter bp(&_baked);
+    paint_gradient(bp, size());
+  }
   QPainter p(this);
   p.drawImage(0, 0, _baked);
 }

@@ -50,12 +50,14 @@ class HomeScrim : public QWidget {
   // While the backdrop below carries the gradient in its picture, the scrim draws nothing itself.
   void set_baked_below(bool baked) {
     _baked_below = baked;
+    if (baked) _baked = QImage();
     update();
   }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   QImage _baked;

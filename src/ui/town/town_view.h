@@ -357,6 +357,7 @@ class TownView : public QWidget {
   void _clear_grid(QLayout* grid);
   void _set_badge_hover(int index, bool on);
   void _retint_badge(int index);
+  void _fit_offer_height(QPushButton* offer);
   bool _dialog_open() const;
   // Shown with every parent up to its window (the window itself may not be on screen yet).
   bool _in_tree() const { return !isHidden() && (!parentWidget() || isVisibleTo(window())); }

@@ -274,10 +274,11 @@ void TownView::_attach_card_bbcode(QPushButton* card, const QString& rich, int f
   // Kept over the whole card, less the insets, as the card resizes.
   card->installEventFilter(this);
   label->setGeometry(left, 4, std::max(1, card->width() - left - side_margin), std::max(1, card->height() - 8));
-  // A card is tall enough for all its lines.
-  const int lines = static_cast<int>(rich.count("<br>")) + 1;
-  const int need = lines * QFontMetrics(label->font()).lineSpacing() + 12;
-  if (card->minimumHeight() < need) card->setMinimumHeight(need);
+  // The height its kind asks for; the resize filter adds only what wrapped lines need.
+  const int base = card->minimumHeight();
+  card->setProperty("qdr_card_h", base);
+  card->setProperty("qdr_card_px", font_px);
+  card->setFixedHeight(base);
 }
 
 void TownView::_append_shortfall(QStringList& list, const QString& code, int64_t required, int64_t owned) {

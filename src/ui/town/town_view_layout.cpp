@@ -12,6 +12,7 @@
 
 #include "platform/thermal_guard.h"
 #include "ui/kit/cyber_theme.h"
+#include "ui/kit/fit_text.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/town/town_panel.h"
 #include "ui/town/town_picture.h"
@@ -41,14 +42,15 @@ void settle_hints(QWidget* w) {
   w->updateGeometry();
 }
 
-// The button shows its full text (kept in a property) cut with an ellipsis to its width.
-void elide_button(QPushButton* b) {
+// The button shows its full text (kept in a property) whole at the first of the sizes that fits,
+// else cut with an ellipsis at the last.
+void fit_dock_button(QPushButton* b, const std::vector<int>& sizes, bool keep_tooltip) {
   QString full = b->property("qdr_full_text").toString();
   if (full.isEmpty()) full = b->text();
   b->setProperty("qdr_full_text", full);
-  const int room = std::max(10, b->width() - 20);
-  const QString shown = QFontMetrics(b->font()).elidedText(full, Qt::ElideRight, room);
-  if (b->text() != shown) b->setText(shown);
+  const ButtonSkin* skin = CyberTheme::button_skin(b);
+  const QMargins m = skin ? skin->normal.content_margins() : QMargins(10, 6, 10, 6);
+  ui::fit_button_text(b, full, sizes, m.left() + m.right() + 2, keep_tooltip);
 }
 
 // The lower bound wins when the bounds cross.
@@ -117,10 +119,18 @@ void TownView::_layout_chrome() {
   int dock_w = mobile_layout ? inner : std::min(inner, std::clamp(iround(0.66 * inner), 760, 900));
   dock_panel->setGeometry(in.left + (inner - dock_w) / 2, H - in.bottom - dock_h, dock_w, dock_h);
   tabs->activate();
-  for (QPushButton* b : dock_buttons) {
+  // A label too long for its share steps down through the chrome's smaller sizes before it is cut.
+  const std::vector<int> dock_sizes =
+      compact_chrome ? std::vector<int>{f_small + 1, f_small, f_small - 1} : std::vector<int>{f_med, f_small + 1, f_small, 13, 12};
+  for (size_t i = 0; i < dock_buttons.size(); ++i) {
+    QPushButton* b = dock_buttons[i];
     b->setFixedHeight(dock_h - 10);
-    set_font_px(b, compact_chrome ? f_small + 1 : f_med);
-    elide_button(b);
+    // The size comes from the fit; only the face is set here.
+    const QFont face = CyberTheme::ui_font(dock_sizes.front());
+    if (b->font().family() != face.family() || b->font().bold() != face.bold()) b->setFont(face);
+    // Buttons with a tooltip of their own keep it; the others show their whole text there when cut.
+    const bool own_tip = i != 3 && !(i == 5 && b->isEnabled());
+    fit_dock_button(b, dock_sizes, own_tip);
   }
   // 6.
   if (top_vignette) top_vignette->setGeometry(0, 0, W, in.top + hud_h + 36);

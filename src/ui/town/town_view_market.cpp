@@ -32,9 +32,13 @@ void TownView::_add_exchange_offer(const QString& sell, const QString& buy, int6
     b->setIcon(QIcon(QPixmap::fromImage(icon)));
     b->setIconSize(QSize(22, 22));
   }
-  b->setMinimumHeight(mobile_layout ? 64 : 56);
-  // The grid's columns share the drawer's width; a long offer wraps inside its column.
+  const int base_h = mobile_layout ? 64 : 56;
+  b->setProperty("qdr_offer_h", base_h);
+  b->setFixedHeight(base_h);
+  // The grid's columns share the drawer's width; a long offer wraps inside its column and the
+  // resize filter makes the offer tall enough for its lines.
   b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  b->installEventFilter(this);
   CyberTheme::style_button(b, _palette.btn_bg, CyberTheme::with_alpha(_palette.accent, 0.45), _palette.btn_active, 10,
                            10, 6);
   if (const ButtonSkin* s = CyberTheme::button_skin(b)) {

@@ -74,7 +74,9 @@ void TownView::_apply_faction_chrome(const QString& faction_id) {
   drawer_footer_panel->set_box(box(CyberTheme::rgba(0.02, 0.04, 0.08, 0.58), border(0.24), 8, 0));
   recruit_inspector_panel->set_box(box(CyberTheme::rgba(0.03, 0.07, 0.14, 0.9), border(0.52), 10, 0));
   style(drawer_close_btn, CyberTheme::rgba(0.14, 0.18, 0.26, 0.88), border(0.45), t.btn_active);
-  for (size_t i = 0; i + 1 < dock_buttons.size(); ++i) style(dock_buttons[i], t.btn_bg, border(0.38), t.btn_active);
+  // Narrow side margins: six labels share the dock's width.
+  for (size_t i = 0; i + 1 < dock_buttons.size(); ++i)
+    CyberTheme::style_button(dock_buttons[i], t.btn_bg, border(0.38), t.btn_active, 8, 3, 6);
   market_empty_card->set_box(box(CyberTheme::rgba(0.03, 0.06, 0.12, 0.9), border(0.4), 10, 0));
   for (int i = 0; i < KIND_COUNT; ++i) {
     _retint_badge(i);
@@ -548,11 +550,23 @@ bool TownView::eventFilter(QObject* watched, QEvent* event) {
       if (auto* label = card->findChild<QLabel*>("TownCardText", Qt::FindDirectChildrenOnly)) {
         const QRect in = label->property("qdr_inset").toRect();
         const int label_w = std::max(1, card->width() - in.x() - in.width());
-        // Lines that wrap at this width make the card taller, never cut.
-        const int need = label->heightForWidth(label_w) + in.y() + in.height() + 10;
-        if (need > card->minimumHeight()) {
-          card->setMinimumHeight(need);
-          // The drawer fits its taller content once the frame's layouts have settled.
+        // The card keeps the height of its kind: lines that wrap at its present width step the text
+        // down by up to two pixels first; only what still does not fit makes the card taller, and a
+        // wider card gives that back.
+        const int base = card->property("qdr_card_h").toInt();
+        const int own_px = card->property("qdr_card_px").toInt();
+        int need = base;
+        for (int px = own_px; px > 0; --px) {
+          QFont font = label->font();
+          font.setPixelSize(px);
+          if (label->font() != font) label->setFont(font);
+          need = label->heightForWidth(label_w) + in.y() + in.height() + 2;
+          if (need <= base || px <= own_px - 2) break;
+        }
+        need = std::max(base, need);
+        if (need != card->minimumHeight() || need != card->maximumHeight()) {
+          card->setFixedHeight(need);
+          // The drawer fits the new content once the frame's layouts have settled.
           if (!_drawer_fit_queued && page != OVERVIEW) {
             _drawer_fit_queued = true;
             FrameDriver::defer(this, [this] {
@@ -564,10 +578,32 @@ bool TownView::eventFilter(QObject* watched, QEvent* event) {
         label->setGeometry(in.x(), in.y(), label_w, std::max(1, card->height() - in.y() - in.height()));
         if (auto* icon = card->findChild<QLabel*>("TownCardIcon", Qt::FindDirectChildrenOnly))
           icon->move(icon->x(), (card->height() - icon->height()) / 2);
+      } else if (card->property("qdr_offer_h").isValid()) {
+        _fit_offer_height(card);
       }
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void TownView::_fit_offer_height(QPushButton* offer) {
+  // The offer's lines wrap beside its icon at the width it has now; it is as tall as they need.
+  const ButtonSkin* skin = CyberTheme::button_skin(offer);
+  const QMargins m = skin ? skin->normal.content_margins() : QMargins(10, 6, 10, 6);
+  int room = offer->width() - m.left() - m.right();
+  if (!offer->icon().isNull()) room -= offer->iconSize().width() + 6;
+  const QRect lines = offer->fontMetrics().boundingRect(QRect(0, 0, std::max(1, room), 100000),
+                                                        Qt::TextWordWrap | Qt::AlignLeft, offer->text());
+  const int need = std::max(offer->property("qdr_offer_h").toInt(), lines.height() + m.top() + m.bottom() + 4);
+  if (need == offer->minimumHeight() && need == offer->maximumHeight()) return;
+  offer->setFixedHeight(need);
+  if (!_drawer_fit_queued && page != OVERVIEW) {
+    _drawer_fit_queued = true;
+    FrameDriver::defer(this, [this] {
+      _drawer_fit_queued = false;
+      if (_in_tree() && page != OVERVIEW) _layout_chrome();
+    });
+  }
 }
 
 void TownView::hideEvent(QHideEvent* event) {

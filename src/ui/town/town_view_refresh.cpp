@@ -194,7 +194,12 @@ void TownView::refresh_town() {
   // 8.
   _refresh_landmarks(ctx, faction);
   _update_drawer_header();
-  if (page != OVERVIEW) _layout_chrome();
+  if (page != OVERVIEW) {
+    _layout_chrome();
+    // The rebuilt cards and offers show only when the event loop gets to them; the drawer takes
+    // their height once they do.
+    _fit_drawer_after_layout();
+  }
 }
 
 QString TownView::_landmark_level_tag(const QString& kind, const TownContext& ctx) {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/cyber_theme.h"
+#include "ui/kit/fit_label.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/world/world_hud_island.h"
 
@@ -154,7 +155,7 @@ WorldHud::WorldHud(QWidget* stage_) : QObject(stage_), stage(stage_) {
   details->setSpacing(2);
   auto* title_row = new QHBoxLayout();
   title_row->setSpacing(6);
-  status_label = plain_label(feedback_panel);
+  status_label = new ui::FitLabel(feedback_panel);
   status_label->setObjectName("WorldStatus");
   status_label->setWordWrap(true);
   set_text_color(status_label, QColor("#E2E8F0"));

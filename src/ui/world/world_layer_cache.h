@@ -56,6 +56,15 @@ class WorldLayerCache {
     invalidate(WorldLayer::Content);
   }
 
+  // A hidden map keeps its ground bake and lets the view-sized pictures go; the next paint makes them.
+  void on_hide() {
+    for (WorldLayer l : {WorldLayer::TerrainView, WorldLayer::Ambient, WorldLayer::Content, WorldLayer::RouteFx}) {
+      Slot& s = _slots[static_cast<size_t>(l)];
+      s.valid = false;
+      s.image = QImage();
+    }
+  }
+
   int64_t bytes() const {
     int64_t n = 0;
     for (const Slot& s : _slots) n += static_cast<int64_t>(s.image.sizeInBytes());

@@ -166,6 +166,8 @@ void WorldMapCanvas::showEvent(QShowEvent*) {
 
 void WorldMapCanvas::hideEvent(QHideEvent*) {
   if (world_sim) _silence_soundscape();
+  layers.on_hide();
+  _ground.tiles.clear();
 }
 
 void WorldMapCanvas::keyPressEvent(QKeyEvent* e) {
@@ -394,25 +396,7 @@ void WorldMapCanvas::_render_layers() {
   if (!layers.valid(WorldLayer::TerrainView) || layers.storage(WorldLayer::TerrainView).size() != sz) {
     QImage& img = layers.storage(WorldLayer::TerrainView);
     if (img.size() != sz) img = QImage(sz, QImage::Format_RGB32);
-    img.fill(QColor("#070B14"));
-    const QImage& ground = layers.storage(WorldLayer::Terrain);
-    if (_terrain_shown && !ground.isNull() && world_sim) {
-      QPainter p(&img);
-      // Nearest texels: the ground is baked dense enough that a smooth scale is never needed.
-      p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-      const double eff = _eff();
-      const QRectF target(cam_offset, QSizeF(_terrain_grid.width() * eff, _terrain_grid.height() * eff));
-      const QRectF visible = target.intersected(QRectF(QPointF(0, 0), QSizeF(sz)));
-      if (!visible.isEmpty()) {
-        const double sx = ground.width() / target.width();
-        const double sy = ground.height() / target.height();
-        const QRectF src((visible.x() - target.x()) * sx, (visible.y() - target.y()) * sy, visible.width() * sx,
-                         visible.height() * sy);
-        p.drawImage(visible, ground, src);
-      }
-      // The roads lie on the ground: they are drawn with it, not with every content pass.
-      if (_is_silicon_theme()) _draw_silicon_roads(p, eff, world_sim->map_width, world_sim->map_height);
-    }
+    _paint_ground_view(img);
     layers.put(WorldLayer::TerrainView, std::move(img));
     ++renders.terrain_view;
   }

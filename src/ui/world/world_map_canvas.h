@@ -330,10 +330,30 @@ class WorldMapCanvas : public QWidget {
                            double v1, double repeat, const QColor& tint);
   void _draw_textured_ribbon(QPainter& p, const std::vector<std::vector<QPointF>>& runs, const QImage& texture,
                              double width, double v0, double v1, double repeat, const QColor& tint);
-  void _draw_silicon_roads(QPainter& p, double t, int map_w, int map_h);
+  // Draws the roads over `area` (map pixels at scale t, origin at the map's corner) through the
+  // painter's own translation; the ribbons are meshed once per zoom and fog.
+  void _draw_silicon_roads(QPainter& p, double t, const QRectF& area);
+  // The fog-cut runs in cell units.
+  std::vector<std::vector<QPointF>> _collect_visible_road_runs() const;
+  struct RibbonPass {
+    QImage texture;  // premultiplied, as the scan converter reads it
+    struct Chunk {
+      Mesh mesh;
+      QRectF box;
+    };
+    std::vector<Chunk> chunks;
+  };
+  struct RoadGeometry {
+    double t = -1.0;
+    bool valid = false;
+    bool textured = false;
+    std::vector<std::vector<QPointF>> runs;  // map pixels
+    std::vector<RibbonPass> roads, decks;
+  } _road_geometry;
+  void _build_road_geometry(double t);
   std::vector<std::vector<QPointF>> _collect_silicon_bridge_arms(Cell cell, QPointF centre, double t) const;
-  void _draw_bridge_abutments(QPainter& p, Cell cell, QPointF centre, double t);
-  void _draw_silicon_bridge(QPainter& p, Cell cell, QPointF centre, double t);
+  void _draw_bridge_abutments(QPainter& p, Cell cell, QPointF centre, double t, bool count = true);
+  void _draw_silicon_bridge(QPainter& p, Cell cell, QPointF centre, double t, bool count = true);
   static std::string _edge_key(Cell a, Cell b) { return roads::edge_key(a, b); }
   static double _polyline_length(const std::vector<QPointF>& pts) { return roads::polyline_length(pts); }
   static std::vector<QPointF> _chaikin_smooth(std::vector<QPointF> pts, int iterations) {
@@ -443,6 +463,23 @@ class WorldMapCanvas : public QWidget {
   // Renders every stale layer into the cache (what a paint does before compositing).
   void _render_layers();
   void _composite(QPainter& p);
+
+  // ---- the ground in squares (world_map_canvas_ground.cpp) ----
+  // The ground and its roads at the current zoom, in squares of map pixels: a pan only blits them,
+  // a reveal bakes again the squares it touches, a zoom starts afresh.
+  static constexpr int GROUND_TILE = 256;
+  struct GroundTiles {
+    double eff = -1.0;
+    std::map<std::pair<int, int>, QImage> tiles;
+    CellMask fog;                                // the fog the squares were baked under
+    std::vector<std::vector<QPointF>> road_runs;  // and its road runs, in cells
+    int64_t baked = 0;                            // squares baked so far, for the tests
+  } _ground;
+  void _paint_ground_view(QImage& view);
+  QImage _bake_ground_tile(int tx, int ty, double eff);
+  void _drop_ground_tiles(const QRectF& cells);
+  void _follow_ground_fog();
+  void _release_ground();
 
   // ---- route analysis, taps and the hero walk (world_map_canvas_routes.cpp, _route_card.cpp) ----
  public:

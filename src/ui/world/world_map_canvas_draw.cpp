@@ -301,9 +301,12 @@ void WorldMapCanvas::_draw_collapse_overlay(QPainter& p, double eff) {
   const QPointF sc = _cell_center(sanctum);
   const QColor violet("#A855F7");
   const double wash = stage <= 1 ? 0.14 : stage == 2 ? 0.22 : 0.3;
+  // Only the cells in view (and a ring beyond, for the outlines' edges) can reach the picture.
+  const QRect view = _visible_cells(eff).adjusted(-1, -1, 1, 1).intersected(
+      QRect(0, 0, world_sim->map_width, world_sim->map_height));
   p.setRenderHint(QPainter::Antialiasing, false);
-  for (int y = 0; y < world_sim->map_height; ++y) {
-    for (int x = 0; x < world_sim->map_width; ++x) {
+  for (int y = view.top(); y <= view.bottom(); ++y) {
+    for (int x = view.left(); x <= view.right(); ++x) {
       const Cell c{x, y};
       if (!world_sim->is_revealed(c) || !world_sim->is_cell_in_outer_supply_zone(c)) continue;
       p.fillRect(QRectF(cam_offset.x() + x * eff, cam_offset.y() + y * eff, eff, eff), alpha(violet, wash));
@@ -344,8 +347,8 @@ void WorldMapCanvas::_draw_collapse_overlay(QPainter& p, double eff) {
     p.setPen(QPen(QColor(250, 204, 21, 150), 1));
     p.setBrush(Qt::NoBrush);
     p.setRenderHint(QPainter::Antialiasing, false);
-    for (int y = 0; y < world_sim->map_height; ++y) {
-      for (int x = 0; x < world_sim->map_width; ++x) {
+    for (int y = view.top(); y <= view.bottom(); ++y) {
+      for (int x = view.left(); x <= view.right(); ++x) {
         if (_tile_at(x, y) == WorldMapGen::TILE_OBSTACLE || world_sim->is_cell_in_outer_supply_zone(Cell{x, y}))
           continue;
         p.drawRect(QRectF(cam_offset.x() + x * eff + 1, cam_offset.y() + y * eff + 1, eff - 2, eff - 2));

@@ -68,7 +68,7 @@ QPointF WorldMapCanvas::road_visual_point(Cell cell) const {
 
 // ---- visible runs and the ribbon ----
 
-std::vector<std::vector<QPointF>> WorldMapCanvas::_collect_visible_road_polylines(double t) const {
+std::vector<std::vector<QPointF>> WorldMapCanvas::_collect_visible_road_runs() const {
   std::vector<std::vector<QPointF>> runs;
   if (!world_sim || world_sim->map_width <= 0 || world_sim->map_height <= 0) return runs;
   const int w = world_sim->map_width, h = world_sim->map_height;
@@ -83,11 +83,18 @@ std::vector<std::vector<QPointF>> WorldMapCanvas::_collect_visible_road_polyline
       const int x = std::clamp(static_cast<int>(std::floor(q.x())), 0, w - 1);
       const int y = std::clamp(static_cast<int>(std::floor(q.y())), 0, h - 1);
       const size_t i = static_cast<size_t>(y) * w + x;
-      if (i < fog.size() && fog[i]) run.push_back(cam_offset + q * t);
+      if (i < fog.size() && fog[i]) run.push_back(q);
       else flush();
     }
     flush();
   }
+  return runs;
+}
+
+std::vector<std::vector<QPointF>> WorldMapCanvas::_collect_visible_road_polylines(double t) const {
+  std::vector<std::vector<QPointF>> runs = _collect_visible_road_runs();
+  for (auto& run : runs)
+    for (QPointF& q : run) q = cam_offset + q * t;
   return runs;
 }
 
@@ -172,28 +179,100 @@ void WorldMapCanvas::_draw_textured_ribbon(QPainter& p, const std::vector<std::v
   if (!mesh.indices.empty()) Canvas::render_mesh(p, texture, mesh);
 }
 
+namespace {
+
+// A ribbon cut into pieces of a few dozen quads, each with its box, so a square of the ground
+// walks only the pieces that reach it.
+WorldMapCanvas::RibbonPass ribbon_pass(const QImage& texture, const Mesh& mesh) {
+  WorldMapCanvas::RibbonPass pass;
+  pass.texture = texture.format() == QImage::Format_ARGB32_Premultiplied
+                     ? texture
+                     : texture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  constexpr size_t QUADS = 48;
+  const size_t quads = mesh.indices.size() / 6;
+  for (size_t q0 = 0; q0 < quads; q0 += QUADS) {
+    WorldMapCanvas::RibbonPass::Chunk c;
+    const size_t q1 = std::min(quads, q0 + QUADS);
+    const int base = static_cast<int>(q0 * 4);
+    c.mesh.vertices.assign(mesh.vertices.begin() + base, mesh.vertices.begin() + static_cast<long>(q1 * 4));
+    c.mesh.indices.reserve((q1 - q0) * 6);
+    for (size_t k = q0 * 6; k < q1 * 6; ++k) c.mesh.indices.push_back(mesh.indices[k] - base);
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    for (const MeshVertex& v : c.mesh.vertices) {
+      x0 = std::min(x0, v.pos.x()), y0 = std::min(y0, v.pos.y());
+      x1 = std::max(x1, v.pos.x()), y1 = std::max(y1, v.pos.y());
+    }
+    c.box = QRectF(QPointF(x0, y0), QPointF(x1, y1)).adjusted(-2, -2, 2, 2);
+    pass.chunks.push_back(std::move(c));
+  }
+  return pass;
+}
+
+void draw_pass(QPainter& p, const WorldMapCanvas::RibbonPass& pass, const QRectF& area) {
+  for (const auto& c : pass.chunks)
+    if (c.box.intersects(area)) Canvas::render_mesh(p, pass.texture, c.mesh);
+}
+
+}  // namespace
+
 // ---- roads, bollards, bridges ----
 
-void WorldMapCanvas::_draw_silicon_roads(QPainter& p, double t, int map_w, int map_h) {
-  if (!world_sim || t <= 0.0) return;
-  p.setRenderHint(QPainter::Antialiasing, true);
-  const std::vector<std::vector<QPointF>> runs = _collect_visible_road_polylines(t);
+void WorldMapCanvas::_build_road_geometry(double t) {
+  RoadGeometry& g = _road_geometry;
+  g = RoadGeometry{};
+  g.t = t;
+  g.valid = true;
+  g.runs = _collect_visible_road_runs();
+  for (auto& run : g.runs)
+    for (QPointF& q : run) q *= t;
   const QImage road_tex = _load_tex(QString(SILICON_DIR) + "roads/road_ribbon_v4.png");
-  ++road_draws.frames;
-  if (!road_tex.isNull()) {
+  g.textured = !road_tex.isNull();
+  if (g.textured && !g.runs.empty()) {
     const double w = std::max(6.5, 0.255 * t);
     const double repeat = std::max(24.0, 1.65 * t);
-    _draw_textured_ribbon(p, runs, shadow_strip(), 1.24 * w, 0.0, 1.0, 1e6, QColor(3, 7, 14, 110));
-    _draw_textured_ribbon(p, runs, road_tex, w, 0.0, 1.0, repeat, Qt::white);
-    _draw_textured_ribbon(p, runs, road_tex, w / 2.0, 0.25, 0.75, repeat, Qt::white);
-    if (!runs.empty()) ++road_draws.ribbons;
-  } else if (!runs.empty()) {
-    stroke_runs(p, runs, QColor(8, 22, 48, 56), std::max(3.0, 0.185 * t));
-    stroke_runs(p, runs, QColor("#E4F1FA"), std::max(2.4, 0.142 * t));
-    stroke_runs(p, runs, QColor("#415C70"), std::max(1.8, 0.104 * t));
-    stroke_runs(p, runs, QColor(34, 211, 238, 71), std::max(1.3, 0.052 * t));
-    stroke_runs(p, runs, QColor("#C6FBFF"), std::max(1.1, 0.019 * t));
+    g.roads.push_back(ribbon_pass(shadow_strip(), _ribbon_mesh(g.runs, shadow_strip().size(), 1.24 * w, 0.0, 1.0, 1e6,
+                                                               QColor(3, 7, 14, 110))));
+    g.roads.push_back(ribbon_pass(road_tex, _ribbon_mesh(g.runs, road_tex.size(), w, 0.0, 1.0, repeat, Qt::white)));
+    g.roads.push_back(
+        ribbon_pass(road_tex, _ribbon_mesh(g.runs, road_tex.size(), w / 2.0, 0.25, 0.75, repeat, Qt::white)));
+    ++road_draws.ribbons;
+  } else if (!g.runs.empty()) {
     road_draws.strokes += 5;
+  }
+  const QImage bridge_tex = _load_tex(QString(SILICON_DIR) + "roads/bridge_ribbon_v4.png");
+  if (bridge_tex.isNull() || !world_sim) return;
+  std::vector<std::vector<QPointF>> decks;
+  for (Cell c : _silicon_bridges) {
+    if (!world_sim->is_revealed(c)) continue;
+    for (auto& arm : _collect_silicon_bridge_arms(c, QPointF(c.c + 0.5, c.r + 0.5) * t, t)) decks.push_back(std::move(arm));
+  }
+  if (decks.empty()) return;
+  const double w = std::max(7.5, 0.285 * t);
+  g.decks.push_back(ribbon_pass(shadow_strip(), _ribbon_mesh(decks, shadow_strip().size(), 1.24 * w, 0.0, 1.0, 1e6,
+                                                             QColor(3, 7, 14, 120))));
+  g.decks.push_back(
+      ribbon_pass(bridge_tex, _ribbon_mesh(decks, bridge_tex.size(), w, 0.0, 1.0, std::max(24.0, 1.4 * t), Qt::white)));
+}
+
+void WorldMapCanvas::_draw_silicon_roads(QPainter& p, double t, const QRectF& area) {
+  if (!world_sim || t <= 0.0) return;
+  const int map_w = world_sim->map_width, map_h = world_sim->map_height;
+  if (!_road_geometry.valid || _road_geometry.t != t) _build_road_geometry(t);
+  const RoadGeometry& g = _road_geometry;
+  p.setRenderHint(QPainter::Antialiasing, true);
+  ++road_draws.frames;
+  // Only what starts inside the area is counted, so the squares of one view count each once.
+  auto counted = [&](QPointF at) {
+    return at.x() >= area.left() && at.x() < area.right() && at.y() >= area.top() && at.y() < area.bottom();
+  };
+  if (g.textured) {
+    for (const RibbonPass& pass : g.roads) draw_pass(p, pass, area);
+  } else if (!g.runs.empty()) {
+    stroke_runs(p, g.runs, QColor(8, 22, 48, 56), std::max(3.0, 0.185 * t));
+    stroke_runs(p, g.runs, QColor("#E4F1FA"), std::max(2.4, 0.142 * t));
+    stroke_runs(p, g.runs, QColor("#415C70"), std::max(1.8, 0.104 * t));
+    stroke_runs(p, g.runs, QColor(34, 211, 238, 71), std::max(1.3, 0.052 * t));
+    stroke_runs(p, g.runs, QColor("#C6FBFF"), std::max(1.1, 0.019 * t));
   }
   const CellMask& fog = world_sim->fog_mask();
   auto revealed = [&](Cell c) {
@@ -201,14 +280,14 @@ void WorldMapCanvas::_draw_silicon_roads(QPainter& p, double t, int map_w, int m
     return c.c >= 0 && c.r >= 0 && c.c < map_w && c.r < map_h && i < fog.size() && fog[i];
   };
   if (t >= 34.0) {
-    const QRectF near = QRectF(rect()).adjusted(-12, -12, 12, 12);
+    const QRectF near = area.adjusted(-12, -12, 12, 12);
     const int side = static_cast<int>(std::ceil(0.2 * t)) * 2 + 4;
     const world_bakes::ShadowKey key{world_bakes::ShadowKey::Bollard, static_cast<int>(std::lround(t)), true};
     for (const roads::Bollard& b : _silicon_road_bollards) {
       if (!revealed(b.cell)) continue;
-      const QPointF at = cam_offset + b.pos * t;
+      const QPointF at = b.pos * t;
       if (!near.contains(at)) continue;
-      ++road_draws.bollards;
+      if (counted(at)) ++road_draws.bollards;
       _blit_baked(p, at, key, side, [t](QPainter& bp) {
         const double post_h = 0.068 * t;
         const double post_w = std::max(1.6, 0.026 * t);
@@ -229,24 +308,18 @@ void WorldMapCanvas::_draw_silicon_roads(QPainter& p, double t, int map_w, int m
     }
   }
   // Bridges lie over the roads that reach them.
-  const QImage bridge_tex = _load_tex(QString(SILICON_DIR) + "roads/bridge_ribbon_v4.png");
-  std::vector<std::vector<QPointF>> decks;
+  const QRectF reach = area.adjusted(-t, -t, t, t);
   std::vector<std::pair<Cell, QPointF>> shown;
   for (Cell c : _silicon_bridges) {
     if (!revealed(c)) continue;
-    const QPointF centre = cam_offset + QPointF(c.c + 0.5, c.r + 0.5) * t;
+    const QPointF centre = QPointF(c.c + 0.5, c.r + 0.5) * t;
+    if (!reach.contains(centre)) continue;
     shown.emplace_back(c, centre);
-    if (!bridge_tex.isNull()) {
-      for (auto& arm : _collect_silicon_bridge_arms(c, centre, t)) decks.push_back(std::move(arm));
-    } else {
-      _draw_silicon_bridge(p, c, centre, t);
-    }
+    if (g.decks.empty()) _draw_silicon_bridge(p, c, centre, t, counted(centre));
   }
-  if (!decks.empty()) {
-    const double w = std::max(7.5, 0.285 * t);
-    _draw_textured_ribbon(p, decks, shadow_strip(), 1.24 * w, 0.0, 1.0, 1e6, QColor(3, 7, 14, 120));
-    _draw_textured_ribbon(p, decks, bridge_tex, w, 0.0, 1.0, std::max(24.0, 1.4 * t), Qt::white);
-    for (const auto& [c, centre] : shown) _draw_bridge_abutments(p, c, centre, t);
+  if (!g.decks.empty()) {
+    for (const RibbonPass& pass : g.decks) draw_pass(p, pass, area);
+    for (const auto& [c, centre] : shown) _draw_bridge_abutments(p, c, centre, t, counted(centre));
   }
 }
 
@@ -262,7 +335,7 @@ std::vector<std::vector<QPointF>> WorldMapCanvas::_collect_silicon_bridge_arms(C
   return arms;
 }
 
-void WorldMapCanvas::_draw_bridge_abutments(QPainter& p, Cell cell, QPointF centre, double t) {
+void WorldMapCanvas::_draw_bridge_abutments(QPainter& p, Cell cell, QPointF centre, double t, bool count) {
   const double offset = 1.05 * std::max(3.0, 0.115 * t);
   const double outer = std::max(2.0, 0.04 * t);
   const double inner = std::max(1.2, 0.022 * t);
@@ -279,12 +352,12 @@ void WorldMapCanvas::_draw_bridge_abutments(QPainter& p, Cell cell, QPointF cent
       p.drawEllipse(at, outer, outer);
       p.setBrush(QColor("#A5F3FC"));
       p.drawEllipse(at, inner, inner);
-      ++road_draws.posts;
+      if (count) ++road_draws.posts;
     }
   }
 }
 
-void WorldMapCanvas::_draw_silicon_bridge(QPainter& p, Cell cell, QPointF centre, double t) {
+void WorldMapCanvas::_draw_silicon_bridge(QPainter& p, Cell cell, QPointF centre, double t, bool count) {
   std::vector<Cell> arms;
   for (Cell d : CARDINAL_STEPS) {
     if (_tile_at(cell.c + d.c, cell.r + d.r) == WorldMapGen::TILE_ROAD) arms.push_back(d);
@@ -313,7 +386,7 @@ void WorldMapCanvas::_draw_silicon_bridge(QPainter& p, Cell cell, QPointF centre
       const double r = std::max(1.4, 0.026 * t);
       for (double s : {-1.0, 1.0}) {
         p.drawEllipse(end + side * (s * rail * 1.12), r, r);
-        ++road_draws.posts;
+        if (count) ++road_draws.posts;
       }
     }
   }

@@ -412,6 +412,7 @@ int WorldMapCanvas::_terrain_texels() const {
 }
 
 void WorldMapCanvas::_setup_terrain_layer() {
+  _release_ground();
   _ambient_shown = false;
   _terrain_shown = false;
   _silicon_clusters.clear();
@@ -557,6 +558,7 @@ void WorldMapCanvas::_bake_terrain(const QRect& cells) {
   }
   layers.put(WorldLayer::Terrain, std::move(img));
   layers.invalidate(WorldLayer::TerrainView);
+  _drop_ground_tiles(QRectF(cells).adjusted(-1, -1, 1, 1));
   ++renders.terrain;
 }
 

@@ -14,6 +14,7 @@
 #include "ui/kit/art_texture.h"
 #include "ui/kit/asset_store.h"
 #include "ui/kit/cyber_theme.h"
+#include "ui/kit/fit_label.h"
 #include "ui/kit/ui_text.h"
 #include "ui/world/world_hud_island.h"
 #include "ui/world/world_hud_text.h"
@@ -405,12 +406,10 @@ void WorldMapView::_set_status(const QString& text) {
     hud->route_cost->setText(cost ? *card->cost_label : QString());
     hud->route_cost->setVisible(cost);
   }
-  // Beside the pill the line stays on one row; otherwise it wraps by words.
+  // Beside the pill the line stays on one row, fitted to the width the card gives it (a smaller
+  // size first, cut last); otherwise it wraps by words.
+  if (auto* fit = qobject_cast<ui::FitLabel*>(status_label)) fit->set_one_line(threat, hud && hud->density().narrow ? 14 : 13);
   status_label->setWordWrap(!threat);
-  if (threat) {
-    const int room = std::max(160, status_label->width());
-    line = status_label->fontMetrics().elidedText(line, Qt::ElideRight, room);
-  }
   status_label->setText(line);
   status_label->setToolTip(shown);
   _refresh_confirm_buttons();
