@@ -12,6 +12,7 @@
 #include <QToolTip>
 #include <QtTest/QTest>
 
+#include "ui/kit/ui_text.h"
 #include "ui/battle/battle_hud.h"
 #include "platform/audio/audio_backend.h"
 #include "platform/audio/audio_mgr.h"
@@ -345,7 +346,7 @@ TEST_F(Hud, OverlayDrawTimeoutSidesAndStreak) {
     // The draw above was the first arena battle of this player.
     MainApp& a = battle_app();
     a._on_battle_finished(0);
-    EXPECT_TRUE(a.hud->result_body_lbl->text().contains(tf("UI_ARENA_RECORD_NOSTREAK_FMT", {1, 2})));
+    EXPECT_TRUE(a.hud->result_body_lbl->text().contains(ui::tr_count_fmt("UI_ARENA_RECORD_NOSTREAK_FMT", 1, {1, 2})));
     a._close_result_overlay();
     a._retry_manual_battle();
     a._on_battle_finished(0);

@@ -282,7 +282,7 @@ void HeroInspectorModal::open_hero(const DataLoader& loader, WorldTurnSim& world
   _set_stat("ATK", QString::number(stats.atk));
   _set_stat("DEF", QString::number(stats.def));
   _set_stat("SP", QString::number(stats.sp));
-  _set_stat("KNW", format_text("%d (%s)", {stats.knw, ui::tr_fmt("UI_TOKEN_COST_FMT", {stats.max_tokens})}));
+  _set_stat("KNW", format_text("%d (%s)", {stats.knw, ui::tr_count_fmt("UI_TOKEN_COST_FMT", stats.max_tokens, {stats.max_tokens})}));
 
   const int64_t xp = p.hero_xp();
   const int64_t next = WorldTurnSim::hero_level_xp(sat_add(p.hero_level(), int64_t{1}));
@@ -300,7 +300,8 @@ void HeroInspectorModal::open_hero(const DataLoader& loader, WorldTurnSim& world
     meta += "\n" + ui::tr_key("UI_PERK_PREFIX") + perk;
   _meta->setText(meta);
 
-  _army_header->setText(ui::tr_fmt("UI_HERO_ARMY_FMT", {static_cast<int64_t>(p.hero_army().size())}));
+  _army_header->setText(ui::tr_count_fmt("UI_HERO_ARMY_FMT", static_cast<int64_t>(p.hero_army().size()),
+                                                     {static_cast<int64_t>(p.hero_army().size())}));
   _rebuild_army(loader, world_sim, player_id);
   _rebuild_relics(loader, p.relics());
   present();
@@ -647,7 +648,8 @@ void HeroInspectorModal::open_battle_hero(const DataLoader& loader, const HexCom
       hl->addWidget(icon);
       hl->addWidget(hero_ui::label(card,
                                    entity_name(loader, pdef, id) + " · " +
-                                       ui::tr_fmt("UI_TOKEN_COST_FMT", {HexCombatSim::protocol_token_cost(h, *pdef)}),
+                                       ui::tr_count_fmt("UI_TOKEN_COST_FMT", HexCombatSim::protocol_token_cost(h, *pdef),
+                                                        {HexCombatSim::protocol_token_cost(h, *pdef)}),
                                    m ? 15 : 12, kText, false, true),
                     1);
       _relic_layout->addWidget(card, i / 2, i % 2);
