@@ -117,10 +117,10 @@ void AirdropModal::open(WorldTurnSim& world) {
   col->setContentsMargins(18, 14, 18, 14);
   col->setSpacing(10);
   auto* head = new QHBoxLayout;
-  QLabel* title = plain(box, tr_key("UI_AIRDROP"), text_px + 2, QColor("#F8FAFC"), true);
+  QLabel* title = plain(box, tr_key("UI_AIRDROP"), text_px, QColor("#F8FAFC"), true);
   title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   head->addWidget(title, 1);
-  head->addWidget(plain(box, tr_key("UI_DROP_ALL"), text_px - 4, QColor("#94A3B8")), 0, Qt::AlignRight | Qt::AlignVCenter);
+  head->addWidget(plain(box, tr_key("UI_DROP_ALL"), text_px, QColor("#94A3B8")), 0, Qt::AlignRight | Qt::AlignVCenter);
   col->addLayout(head);
   _scroll = new QScrollArea(box);
   _scroll->setObjectName("AirdropList");
@@ -150,11 +150,11 @@ void AirdropModal::open(WorldTurnSim& world) {
   list->addStretch(1);
   _scroll->setWidget(content);
   col->addWidget(_scroll, 1);
-  summary = plain(box, QString(), text_px - 2, QColor("#E2E8F0"));
+  summary = plain(box, QString(), text_px, QColor("#E2E8F0"));
   summary->setObjectName("AirdropSummary");
   summary->setWordWrap(true);
   col->addWidget(summary);
-  notice = plain(box, QString(), text_px - 2, QColor("#FCA5A5"));
+  notice = plain(box, QString(), text_px, QColor("#FCA5A5"));
   notice->setObjectName("AirdropNotice");
   notice->setWordWrap(true);
   notice->hide();

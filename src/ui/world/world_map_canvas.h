@@ -288,10 +288,13 @@ class WorldMapCanvas : public QWidget {
     double badge_radius = 13.0;
   };
   struct GuardBadge {
-    QPointF at;
+    QPointF at;  // the sprite's centre x and bottom
     int64_t count = 0;
     int threat = 0;
+    double eff = 0.0;
   };
+  // Count badges are unreadable on smaller tiles.
+  static constexpr double GUARD_BADGE_MIN_EFF = 34.0;
   OwnerStyle _owner_badge_style(int64_t owner_id) const;
   void _draw_owner_emblem(QPainter& p, QPointF centre, double radius, const QString& shape, const QColor& fill,
                           const QColor& stroke);

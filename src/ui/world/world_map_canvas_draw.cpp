@@ -128,6 +128,8 @@ void WorldMapCanvas::_draw_guard_zones(QPainter& p, double eff) {
   for (const auto& e : world_sim->map_objects) {
     if (e.obj.type != "GATE_GUARD" || e.obj.is_cleared() || !e.obj.zoc.value_or(false) || !e.obj.pos) continue;
     const Cell g = *e.obj.pos;
+    // A zone drawn around a fogged guard would give him away.
+    if (!world_sim->is_revealed(g)) continue;
     for (Cell d : WorldMapGen::DIRS_4) {
       const Cell z{g.c + d.c, g.r + d.r};
       if (!world_sim->in_map(z) || !world_sim->is_revealed(z)) continue;
@@ -184,7 +186,8 @@ void WorldMapCanvas::_draw_route_preview(QPainter& p, double eff) {
       const double cost = world_sim->hero_step_cost(0, s, prev);
       visible = visible && world_sim->is_revealed(s);
       if (!intercept && visible) {
-        if (!world_sim->step_guard_encounter(prev, s, zoc).empty()) intercept = s;
+        // The same guard test as the route card, so a guard in fog stays hidden.
+        if (!_route_guard_key(prev, s, zoc).empty()) intercept = s;
       }
       const bool blocked = intercept.has_value();
       left -= cost;
@@ -269,8 +272,8 @@ void WorldMapCanvas::_draw_route_preview(QPainter& p, double eff) {
     p.drawLine(c, c + QPointF(0, -6));
     p.drawLine(c, c + QPointF(4, 2));
   }
-  // The interception mark itself is an overlay; the flash ring is the route-effect layer's.
-  if (intercept) _route_flash = _cell_center(*intercept);
+  // The interception mark closes the route line; the flash ring is the route-effect layer's.
+  if (intercept) _draw_route_intercept(p, _cell_center(*intercept), eff);
 }
 
 void WorldMapCanvas::_paint_route_fx(QPainter& p) const {

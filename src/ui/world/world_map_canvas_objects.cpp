@@ -263,35 +263,47 @@ void WorldMapCanvas::_draw_pickup_grounded_shadow(QPainter& p, QPointF c, double
 void WorldMapCanvas::_draw_sentry(QPainter& p, const MapObject& obj, QPointF centre, double k, double eff) {
   if (obj.is_cleared() || !obj.guard_unit || obj.guard_unit->empty()) return;
   const QString path = _data_id_path("assets/units/%1.png", *obj.guard_unit, true);
-  const double s = 0.56 * eff;
-  const QPointF at = centre + QPointF(k * eff, 0.12 * eff);
+  const double s = k * eff;
+  const QPointF at = centre + QPointF(0.32 * eff, 0.24 * eff);
   const QPixmap pm = path.isEmpty() ? QPixmap() : _sprite(path, QSize(int(std::lround(s)), int(std::lround(s))));
-  if (!pm.isNull()) {
-    _draw_landmark_shadow(p, at + QPointF(0, 0.22 * s), 0.7 * s);
-    p.drawPixmap(QPointF(std::round(at.x() - s / 2), std::round(at.y() - 0.62 * s)), pm);
-  }
+  // Without its sprite a sentry shows nothing, not even a count floating on its own.
+  if (pm.isNull()) return;
+  _draw_landmark_shadow(p, at + QPointF(0, 0.36 * s), 0.78 * s);
+  p.drawPixmap(QPointF(std::round(at.x() - s / 2), std::round(at.y() - s / 2)), pm);
+  if (eff < GUARD_BADGE_MIN_EFF) return;
   const int64_t n = army_count(WorldTurnSim::get_object_guard_army(obj));
   if (n > 0) {
     const int threat = static_cast<int>(
         std::clamp<int64_t>(world_sim->estimate_guard_threat(0, army_to_json(WorldTurnSim::get_object_guard_army(obj))), 0, 4));
-    _guard_badges.push_back({at + QPointF(0.2 * s, 0.3 * s), n, threat});
+    _guard_badges.push_back({QPointF(at.x(), at.y() + s / 2), n, threat, eff});
   }
 }
 
 void WorldMapCanvas::_flush_guard_badges(QPainter& p) {
-  QFont f = p.font();
-  f.setPixelSize(11);
-  f.setBold(true);
-  p.setFont(f);
-  const QFontMetrics fm(f);
+  p.setRenderHint(QPainter::Antialiasing, true);
   for (const GuardBadge& b : _guard_badges) {
+    QFont f = p.font();
+    f.setPixelSize(std::clamp(static_cast<int>(std::lround(0.17 * b.eff)), 9, 13));
+    f.setBold(true);
+    p.setFont(f);
+    const QFontMetricsF fm(f);
     const QString text = QString::number(b.count);
-    const double w = std::max(18, fm.horizontalAdvance(text) + 10);
-    const QRectF r(b.at.x() - w / 2, b.at.y() - 8, w, 16);
-    p.setPen(QPen(QColor(THREAT_COLORS[static_cast<size_t>(b.threat)]), 1.2));
-    p.setBrush(QColor(8, 12, 22, 225));
-    p.drawRoundedRect(r, 7, 7);
-    p.setPen(QColor("#F1F5F9"));
+    const double th = fm.height();
+    const double w = fm.horizontalAdvance(text) + 10, h = th + 3;
+    const QRectF r(b.at.x() - w / 2, b.at.y() - 0.65 * th, w, h);
+    const QColor tier(THREAT_COLORS[static_cast<size_t>(std::clamp(b.threat, 0, 4))]);
+    QColor wash = tier;
+    wash.setAlphaF(0.28f);
+    const QColor light = QColor::fromRgbF(tier.redF() + (1.0f - tier.redF()) * 0.55f,
+                                          tier.greenF() + (1.0f - tier.greenF()) * 0.55f,
+                                          tier.blueF() + (1.0f - tier.blueF()) * 0.55f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgbF(0.03f, 0.05f, 0.09f, 0.94f));
+    p.drawRoundedRect(r, h / 2, h / 2);
+    p.setBrush(wash);
+    p.setPen(QPen(tier, 1.5));
+    p.drawRoundedRect(r, h / 2, h / 2);
+    p.setPen(light);
     p.drawText(r, Qt::AlignCenter, text);
   }
   _guard_badges.clear();
@@ -359,7 +371,7 @@ void WorldMapCanvas::_draw_silicon_object(QPainter& p, const MapObject& obj, dou
       const SpireColour sc = spire_colour(faction);
       const QPointF tip = c - QPointF(0, 0.34 * size * eff);
       const double old = p.opacity();
-      p.setOpacity(old * sc.glow * 4.0);
+      p.setOpacity(old * sc.glow);
       const double g = 1.08 * eff;
       p.drawImage(QRectF(tip.x() - g / 2, tip.y() - g / 2, g, g), _tinted_disc(sc.color));
       p.setOpacity(old);

@@ -305,9 +305,10 @@ void WorldMapView::refresh_ui() {
     heat_tide = format_text(QString::fromUtf8(" %s%d · %s −%.0f%%"),
                             {stage == TideStage::OUTBREAK ? "!" : "◈", world_sim.tide_active_days_left,
                              res_name("CAP"), penalty * 100.0});
-  hud->heat_label->setText(format_text(QString::fromUtf8("%s %.0f%%%s%s"),
-                                       {tr_key(narrow ? "UI_HEAT_SHORT" : "UI_HEAT"), world_sim.singularity_heat,
-                                        heat_tide, result}));
+  const QString heat_head = format_text(QString::fromUtf8("%s %.0f%%"),
+                                        {tr_key(narrow ? "UI_HEAT_SHORT" : "UI_HEAT"), world_sim.singularity_heat});
+  hud->set_heat_text(format_text(QString::fromUtf8("%s%s%s"), {heat_head, heat_tide, result}),
+                     static_cast<int>(heat_head.size()));
   set_color(hud->heat_label, tone);
   _heat_fraction = std::clamp(world_sim.singularity_heat / 100.0, 0.0, 1.0);
   hud->heat_fill->set_fill(tone, 1);
@@ -346,6 +347,16 @@ void WorldMapView::refresh_ui() {
   set_color(hud->law_toggle, QColor(law_ready ? "#FDE047" : "#F8FAFC"));
   hud->law_toggle->setToolTip(tr_key("UI_WORLD_LAWS_TIP"));
   hud->revive_button->setText(tr_fmt("UI_REVIVE_HERO", {WorldTurnSim::HERO_REVIVE_COST}));
+  if (hud->revive_button->icon().isNull()) {
+    // The price is in CAP: its icon follows the text.
+    const Picture cap = AssetStore::instance().image(QStringLiteral("assets/resources/cap.png"));
+    if (!cap.image.isNull()) {
+      const int w = std::min(18, cap.image.width());
+      hud->revive_button->setIcon(QIcon(QPixmap::fromImage(cap.image)));
+      hud->revive_button->setIconSize(QSize(w, w));
+      hud->revive_button->setLayoutDirection(Qt::RightToLeft);
+    }
+  }
   hud->revive_button->setVisible(p.alive() && !world_sim.has_living_hero(0) && !p.town_ids().empty());
   const bool can_revive = world_sim.can_revive_hero(0);
   hud->revive_button->setEnabled(can_revive);
