@@ -94,9 +94,7 @@ void AirdropModal::_place_panel() {
 
 void AirdropModal::open(WorldTurnSim& world) {
   sim = &world;
-  // 1.
   catalog = world.airdrop_catalog(0);
-  // 2.
   _mobile = PlatformInfo::current().is_mobile();
   QWidget* top = parentWidget() ? parentWidget() : this;
   small = top->height() > 0 && top->height() < 500;
@@ -105,7 +103,6 @@ void AirdropModal::open(WorldTurnSim& world) {
   cancel_cb = [self] {
     if (self) self->close_modal();
   };
-  // 3.
   const int text_px = small ? 16 : 20;
   const int btn_h = small ? 42 : 50;
   const int btn_px = small ? 16 : 19;
@@ -188,7 +185,6 @@ void AirdropModal::open(WorldTurnSim& world) {
   col->addLayout(foot);
   for (QPushButton* b : {refill_button, cancel_button, submit}) focus_buttons.emplace_back(b);
   _place_panel();
-  // 4.
   _refresh();
   // The overlay may be on screen already (the stack shows what it adds): its panel is shown here.
   panel->show();
@@ -365,18 +361,14 @@ void AirdropModal::_refill() {
 
 void AirdropModal::_refresh() {
   if (!sim) return;
-  // 1.
   for (auto& [uid, label] : quantities) label->setText(QString::number(count_of(uid)));
-  // 2.
   quote = sim->quote_map_airdrop(0, counts);
-  // 3.
   const PlayerView p = sim->player_view(0);
   QString text = tr_fmt("UI_DROP_COST", {quote.base_cost, quote.fee, quote.total_cost, p.cap()});
   for (const auto& [code, need] : quote.rare_cost)
     text += QString("   %1 %2/%3").arg(tr_key(qs("RES_" + code))).arg(need).arg(p.rare(code));
   if (!counts.empty()) text += QString::fromUtf8("   ·   ") + ui::tr_count_fmt("UI_DROP_ETA", quote.days, {quote.days});
   summary->setText(text);
-  // 4.
   QString note = quote.reason.empty() ? QString() : tr_key(qs(quote.reason));
   if (quote.ok && quote.waiting) note = tr_key("UI_AIRDROP_FULL_DELIVERY_HINT");
   notice->setText(note);
@@ -384,7 +376,6 @@ void AirdropModal::_refresh() {
   QPalette pal = notice->palette();
   pal.setColor(QPalette::WindowText, QColor(quote.ok ? "#FCD34D" : "#FCA5A5"));
   notice->setPalette(pal);
-  // 5.
   submit->setEnabled(quote.ok);
   if (const ButtonSkin* s = CyberTheme::button_skin(submit)) {
     ButtonSkin skin = *s;

@@ -31,7 +31,7 @@ void dashed_ring(QPainter& p, QPointF c, double r, int dashes, const QColor& col
 }  // namespace
 
 void WorldMapCanvas::_draw_frame(QPainter& p) {
-  // 1. Reset the per-frame collections; the layers that read them repaint.
+  // Reset the per-frame collections; the layers that read them repaint.
   _ambient_lights.clear();
   _weather.clear();
   layers.invalidate(WorldLayer::Ambient);
@@ -40,17 +40,17 @@ void WorldMapCanvas::_draw_frame(QPainter& p) {
   layers.invalidate(WorldLayer::RouteFx);
   _overview_rect = QRectF();
   _guard_badges.clear();
-  // 2. Without the terrain layer the background is the night (the ground view is filled with it).
-  // 3. Nothing more without a campaign or tiles, or for a map too large to draw.
+  // Without the terrain layer the background is the night (the ground view is filled with it).
+  // Nothing more without a campaign or tiles, or for a map too large to draw.
   if (!world_sim || world_sim->map_tiles.empty() || !_map_drawable()) return;
   const double eff = _eff();
-  // 4. The fog image follows the revealed cells; the ground view is placed at cam_offset.
+  // The fog image follows the revealed cells; the ground view is placed at cam_offset.
   if (_terrain_shown) _update_terrain_fog();
-  // 5. The exit of the link under the hero is drawn even while fogged.
+  // The exit of the link under the hero is drawn even while fogged.
   const std::string kind = world_sim->travel_link_type(0);
   const Cell exit = kind.empty() ? Cell{-1, -1} : world_sim->travel_destination(0, kind);
   const std::string exit_key = world_sim->in_map(exit) ? cell_key(exit) : std::string();
-  // 6. Theme content.
+  // Theme content.
   // Gate guards' zones mark the ground, beneath every sprite.
   if (_is_silicon_theme()) {
     if (eff >= 38.0) _cache_weather(eff);
@@ -65,22 +65,22 @@ void WorldMapCanvas::_draw_frame(QPainter& p) {
       _draw_star_object(p, e.obj, eff);
     }
   }
-  // 7. Guard count badges lie above every sprite.
+  // Guard count badges lie above every sprite.
   _flush_guard_badges(p);
-  // 8. Obstacle edges along the route and the inspected cell.
+  // Obstacle edges along the route and the inspected cell.
   if (_is_silicon_theme()) _draw_obstacle_edges(p);
-  // 9. Route preview.
+  // Route preview.
   if (world_sim->has_living_hero(0) && (!preview_path.empty() || _preview_via_link)) _draw_route_preview(p, eff);
-  // 10. Star heroes lie above the route line.
+  // Star heroes lie above the route line.
   if (!_is_silicon_theme()) _draw_star_heroes(p, eff);
-  // 11. A previewed ferry or portal crossing.
+  // A previewed ferry or portal crossing.
   if (_travel_preview && world_sim->in_map(exit) && *_travel_preview == exit) _draw_travel_route(p);
-  // 12. Collapse, or the sanctum of BLACK_BOX.
+  // Collapse, or the sanctum of BLACK_BOX.
   if (world_sim->collapse_active) _draw_collapse_overlay(p, eff);
   else if (world_sim->game_mode == "BLACK_BOX" && _has_players()) _draw_sanctum_beacon(p, eff);
-  // 13. Threat display.
+  // Threat display.
   _draw_threat_display(p);
-  // 14. Hover, target label, minimap, sanctum banner.
+  // Hover, target label, minimap, sanctum banner.
   _draw_hover_and_target(p);
   _draw_minimap(p);
   _draw_sanctum_preview(p);

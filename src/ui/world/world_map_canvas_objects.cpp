@@ -131,7 +131,7 @@ void WorldMapCanvas::_draw_silicon_hero(QPainter& p, int64_t pid, QPointF centre
   const OwnerStyle st = _owner_badge_style(pid);
   const PlayerView pv = world_sim->player_view(pid);
   p.setRenderHint(QPainter::Antialiasing, true);
-  // 1. Ground.
+  // Ground.
   {
     p.save();
     p.translate(centre + QPointF(0.06, 0.24) * eff);
@@ -143,7 +143,7 @@ void WorldMapCanvas::_draw_silicon_hero(QPainter& p, int64_t pid, QPointF centre
     p.drawEllipse(QPointF(), 0.28 * eff, 0.28 * eff);
     p.restore();
   }
-  // 2. The rig, falling back to the frontier rig.
+  // The rig, falling back to the frontier rig.
   const double rs = 0.98 * eff;
   const QString rig_dir = QString(SILICON_DIR) + "vehicles/";
   const std::string faction = pv.faction_id().empty() ? "FRONTIER_SCALE" : pv.faction_id();
@@ -152,12 +152,12 @@ void WorldMapCanvas::_draw_silicon_hero(QPainter& p, int64_t pid, QPointF centre
   if (rig.isEmpty() || _load_tex(rig).isNull()) rig = rig_dir + "rig_frontier.png";
   const QPixmap rig_pm = _sprite(rig, QSize(int(std::lround(rs)), int(std::lround(rs))));
   if (!rig_pm.isNull()) p.drawPixmap(QPointF(std::round(centre.x() - 0.5 * rs), std::round(centre.y() - 0.48 * rs)), rig_pm);
-  // 3. The staff.
+  // The staff.
   const HeroMetrics m = _hero_metrics_at(centre, eff);
   const double br = m.badge_radius;
   p.setPen(QPen(with_alpha(st.color, 0.85), 2));
   p.drawLine(m.flag_anchor, m.badge_center + QPointF(0, 0.18 * eff));
-  // 4. The badge: the round portrait, or a disc in the owner's colour.
+  // The badge: the round portrait, or a disc in the owner's colour.
   p.setPen(Qt::NoPen);
   p.setBrush(with_alpha(st.color, 0.28));
   p.drawEllipse(m.badge_center, br + 3.8, br + 3.8);
@@ -184,7 +184,7 @@ void WorldMapCanvas::_draw_silicon_hero(QPainter& p, int64_t pid, QPointF centre
     p.setPen(QPen(QColor("#EF4444"), 1.3));
     p.drawEllipse(m.badge_center, br + 3, br + 3);
   }
-  // 5. The pip.
+  // The pip.
   _draw_owner_emblem(p, m.badge_center + QPointF(0.72, 0.72) * br, std::max(4.2, 0.26 * br), st.shape, st.color,
                      st.is_ally ? QColor(Qt::white) : QColor("#0B0F17"));
 }

@@ -212,12 +212,12 @@ void WorldMapView::refresh_ui() {
   const bool ongoing = world_sim.campaign_result == "ONGOING";
   const QString locale = ui::current_locale_code();
   PlayerView p = world_sim.player_view(0);
-  // 1. A fallen hero.
+  // A fallen hero.
   if (ongoing && !world_sim.has_living_hero(0)) {
     _canvas.clear_route_preview();
     _set_status(tr_key("UI_MAP_HERO_FALLEN"));
   }
-  // 3. Ferry or portal under the hero.
+  // Ferry or portal under the hero.
   const std::string link = world_sim.travel_link_type(0);
   travel_button->setText(tr_key(link == "PORTAL" ? "UI_PORTAL_GATE" : "UI_FERRY_DOCK"));
   travel_button->setVisible(world_sim.travel_destination(0, link).c >= 0);
@@ -235,7 +235,7 @@ void WorldMapView::refresh_ui() {
     _add_res_chip(res_bar, lower, amounts[i], res_name(code), false, daily ? *daily : 0, true);
     _add_res_chip(hud->rare_flow, lower, amounts[i], res_name(code), true, daily ? *daily : 0, false);
   }
-  // 7. Tide, result and collapse.
+  // Tide, result and collapse.
   const TideStage stage = world_sim.tide_stage();
   const double penalty = world_sim.tide_income_penalty(0);
   QString tide;
@@ -264,10 +264,10 @@ void WorldMapView::refresh_ui() {
     tide += " | " + banner;
     if (ongoing) collapse_hint = banner;
   }
-  // 8. A finished campaign's line.
+  // A finished campaign's line.
   if (world_sim.campaign_result == "VICTORY_LAST_STANDING") status_label->setText(tr_key("UI_SANCTUM_WIN"));
   if (world_sim.campaign_result == "DRAW") status_label->setText(tr_key("UI_SANCTUM_DRAW"));
-  // 9. Summary tooltip.
+  // Summary tooltip.
   const QString diff_name = ui::tr_difficulty(world_sim.difficulty);
   const QString summary = format_text(
       QString::fromUtf8("%s | %s: %s | %s: %.1f%% | Lv.%d | %s: %d | ◇ %d/3 | %s: %d%s%s"),
@@ -275,7 +275,7 @@ void WorldMapView::refresh_ui() {
        world_sim.singularity_heat, p.hero_level(), tr_key("UI_ENACT_LAW"), p.law_points(), p.obelisk_clues(),
        tr_key("UI_RELICS"), static_cast<int64_t>(p.relics().size()), tide, result});
   for (QLabel* l : {hud->heat_label, hud->diff_label, hud->day_label}) l->setToolTip(summary);
-  // 10. Pills.
+  // Pills.
   const QColor dc = ht::difficulty_color(world_sim.difficulty);
   hud->diff_label->setText(diff_name);
   set_color(hud->diff_label, dc);
@@ -312,9 +312,9 @@ void WorldMapView::refresh_ui() {
   set_color(hud->heat_label, tone);
   _heat_fraction = std::clamp(world_sim.singularity_heat / 100.0, 0.0, 1.0);
   hud->heat_fill->set_fill(tone, 1);
-  // 11. Info popup.
+  // Info popup.
   _refresh_info_popup(p);
-  // 12. Commands.
+  // Commands.
   const bool town_can_build = !world_sim.get_unbuilt_towns(0).empty();
   bool law_ready = false;
   if (_loader) {
@@ -364,7 +364,7 @@ void WorldMapView::refresh_ui() {
   hud->airdrop_button->setText(QString::fromUtf8("✦ ") +
                                tr_key(hud->density().tight ? "UI_WORLD_DROP_SHORT" : "UI_WORLD_DROP_FULL"));
   hud->end_day_button->setEnabled(!_advancing_day && ongoing);
-  // 13. The hint, or the collapse banner in its place.
+  // The hint, or the collapse banner in its place.
   if (_status_is_hint && ongoing) {
     hud->route_cost->hide();
     hud->threat_pill->hide();
@@ -372,7 +372,6 @@ void WorldMapView::refresh_ui() {
     status_label->setText(text);
     status_label->setToolTip(text);
   }
-  // 14.
   _refresh_confirm_buttons();
   _update_feedback_visibility();
   _canvas.redraw();
