@@ -14,7 +14,7 @@
 #include "data/data_loader.h"
 #include "platform/platform_info.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "ui/battle/unit_details.h"
+#include "ui/cards/unit_details.h"
 #include "ui/kit/art_texture.h"
 #include "ui/kit/asset_store.h"
 #include "ui/kit/box_panel.h"

@@ -6,7 +6,7 @@
 #include "platform/locale_mgr.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "sim/world/world_map_gen.h"
-#include "ui/battle/unit_details.h"
+#include "ui/cards/unit_details.h"
 #include "ui/kit/ui_text.h"
 #include "ui/world/world_map_canvas.h"
 
