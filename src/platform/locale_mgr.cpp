@@ -95,6 +95,28 @@ QString LocaleMgr::t_entity(const QString& entity_id, const QString& fallback_na
   return QString::fromStdString(t_entity_str(entity_id.toStdString(), fallback_name.toStdString()));
 }
 
+bool LocaleMgr::is_singular(std::string_view code, int64_t count) {
+  if (code == "ja" || code == "ko" || code == "zh_CN" || code == "zh_TW") return false;
+  if (code == "fr" || code == "pt_BR") return count == 0 || count == 1;
+  return count == 1;
+}
+
+std::string LocaleMgr::t_count_str(std::string_view key, int64_t count) const {
+  if (is_singular(_current_code, count)) {
+    const std::string one = std::string(key) + "_ONE";
+    if (const std::string* s = _find(_current_code, one)) return *s;
+    // A language that lacks the singular keeps its own plural rather than English's singular.
+    if (!_find(_current_code, key)) {
+      if (const std::string* s = _find("en", one)) return *s;
+    }
+  }
+  return t_str(key);
+}
+
+QString LocaleMgr::t_count(const QString& key, int64_t count) const {
+  return QString::fromStdString(t_count_str(key.toStdString(), count));
+}
+
 std::vector<LocaleRow> LocaleMgr::get_enabled_locales() {
   std::vector<LocaleRow> rows;
   for (const LocaleRow& row : ALL_LOCALES) {

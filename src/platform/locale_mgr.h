@@ -70,6 +70,12 @@ class LocaleMgr : public QObject {
   std::string t_str(std::string_view key) const;
   // `fallback_name` is the entity's default name from its data record (its name_zh).
   QString t_entity(const QString& entity_id, const QString& fallback_name) const;
+  // A text with a count: `key` + "_ONE" when the language reads `count` as singular and has that
+  // form, else `key` (the plural, and the only form of languages without plurals).
+  QString t_count(const QString& key, int64_t count) const;
+  std::string t_count_str(std::string_view key, int64_t count) const;
+  // True when `code` reads `count` with the singular form (French and Portuguese also at 0).
+  static bool is_singular(std::string_view code, int64_t count);
   std::string t_entity_str(std::string_view entity_id, std::string_view fallback_name) const;
 
   void set_locale(const std::string& code, bool persist = true);

@@ -277,6 +277,36 @@ TEST_F(LocaleMgrTest, QtTranslationSeesTheSameTables) {
   EXPECT_EQ(QCoreApplication::translate("AnyScreen", "UI_BOTH"), "UI_BOTH");
 }
 
+// Counted texts take the language's form: English singular at 1, French also at 0, Japanese one form;
+// a language without the singular keeps its own plural rather than English's singular.
+TEST(LocaleCounts, PluralFormsOfTheShippedTable) {
+  LocaleMgr mgr;
+  mgr.set_data_dir(QDR_DATA_DIR);
+  ASSERT_TRUE(mgr.load_translations_json());
+  struct Case {
+    const char* code;
+    int64_t n;
+    const char* key;
+    const char* want;
+  } cases[] = {
+      {"en", 0, "UI_SAVE_TOWN_COUNT", "%d towns"},  {"en", 1, "UI_SAVE_TOWN_COUNT", "%d town"},
+      {"en", 2, "UI_SAVE_TOWN_COUNT", "%d towns"},  {"fr", 0, "UI_SAVE_TOWN_COUNT", "%d ville"},
+      {"fr", 1, "UI_SAVE_TOWN_COUNT", "%d ville"},  {"fr", 2, "UI_SAVE_TOWN_COUNT", "%d villes"},
+      {"ja", 0, "UI_SAVE_TOWN_COUNT", "都市 %d"},  {"ja", 1, "UI_SAVE_TOWN_COUNT", "都市 %d"},
+      {"ja", 2, "UI_SAVE_TOWN_COUNT", "都市 %d"},  {"en", 1, "UI_MAP_LB_CLEARS_FMT", "%d clear"},
+      {"fr", 0, "UI_MAP_LB_CLEARS_FMT", "%d victoire"}, {"fr", 2, "UI_MAP_LB_CLEARS_FMT", "%d victoires"},
+      {"en", 1, "UI_DROP_ETA", "arrives in %d day"}, {"en", 2, "UI_DROP_ETA", "arrives in %d days"},
+      {"ja", 1, "UI_DROP_ETA", "%d日で到着"},
+  };
+  for (const Case& c : cases) {
+    mgr.set_locale(c.code, false);
+    EXPECT_EQ(mgr.t_count(c.key, c.n), QString::fromUtf8(c.want)) << c.code << " " << c.n << " " << c.key;
+  }
+  EXPECT_TRUE(LocaleMgr::is_singular("pt_BR", 0));
+  EXPECT_FALSE(LocaleMgr::is_singular("de", 0));
+  EXPECT_FALSE(LocaleMgr::is_singular("ko", 1));
+}
+
 }  // namespace
 }  // namespace qdr
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Two game processes (QDR_ARENA_BOT=1) play one online arena room against one fake backend; their
 final digests and winners must agree, and `qdr arena replay` of the dumped room must agree too.
-Runs plain, with a tampered delivery, with a dropped reply, and with one client quitting at action 6
-and restarting on the same user folder.
+Runs plain, with a tampered delivery, with a dropped reply, with one client quitting at action 6
+and restarting on the same user folder, and with the room called off in the draft, in the battle and
+after a resync, where each client must end in the lobby showing the notice once.
 
 usage: arena_two_clients.py GAME FAKE_BACKEND QDR WORK_DIR"""
 
@@ -13,6 +14,9 @@ import shutil
 import subprocess
 import sys
 import urllib.request
+
+
+ABORT_NOTICE = "The match was called off."
 
 
 def post(port, op, body):
@@ -68,6 +72,15 @@ def run_case(game, fake, qdr, work, name, faults, quit_at=None):
         print(f"{name}: a: {bot_line(a_out)}\n{name}: b: {bot_line(b_out)}")
         if a.returncode != 0 or b.returncode != 0:
             return f"{name}: exit {a.returncode}/{b.returncode}"
+        if any(f["op"] == "abort" for f in faults):
+            for who, line in (("a", bot_line(a_out)), ("b", bot_line(b_out))):
+                f = fields(line)
+                if not line.startswith("arena_bot lobby ") or f.get("notices") != "1" or f.get("dialogs") != "0" \
+                        or not line.endswith(" notice=" + ABORT_NOTICE):
+                    return f"{name}: {who} was not told once: {line!r}"
+            if any(f["op"] == "tamper" for f in faults) and "0" == la.get("resyncs") == lb.get("resyncs"):
+                return f"{name}: the tamper was never noticed"
+            return None
         if not la.get("digest") or la.get("digest") != lb.get("digest") or la.get("winner") != lb.get("winner"):
             return f"{name}: the clients disagree"
         if {la.get("side"), lb.get("side")} != {"0", "1"}:
@@ -96,7 +109,9 @@ def main():
         return 2
     game, fake, qdr, work = sys.argv[1:]
     cases = [("plain", [], None), ("tamper", [{"op": "tamper", "seq": 5}], None),
-             ("drop_reply", [{"op": "drop_reply", "seq": 6}], None), ("quit_at_6", [], 6)]
+             ("drop_reply", [{"op": "drop_reply", "seq": 6}], None), ("quit_at_6", [], 6),
+             ("abort_draft", [{"op": "abort", "seq": 1}], None), ("abort_battle", [{"op": "abort", "seq": 7}], None),
+             ("abort_after_resync", [{"op": "tamper", "seq": 5}, {"op": "abort", "seq": 9}], None)]
     problems = [p for p in (run_case(game, fake, qdr, work, *c) for c in cases) if p]
     for p in problems:
         print("problem", p)

@@ -423,6 +423,31 @@ TEST_F(ArenaDraftViewTest, CompactFooterBelowAThousandUnits) {
   EXPECT_EQ(v.next_btn->minimumWidth(), 168);
 }
 
+TEST_F(ArenaDraftViewTest, CompactTitleCutsAtTheLongDashThenTheHyphen) {
+  ArenaDraftView& v = make(900, 600);
+  ASSERT_TRUE(v._compact_draft());
+  struct Case {
+    const char* locale;
+    bool online;
+    const char* base;
+  };
+  const Case cases[] = {
+      {"en", false, "Arena Draft"},
+      {"de", false, "Arena"},  // "Arena-Draft — ..."
+      {"de", true, "Online"},  // "Online-Arena", no long dash
+      {"en", true, "Online Arena"},
+      {"ja", false, "\xE3\x82\xA2\xE3\x83\xAA\xE3\x83\xBC\xE3\x83\x8A\xE3\x83\x89\xE3\x83\xA9\xE3\x83\x95\xE3\x83\x88"},
+  };
+  for (const Case& c : cases) {
+    LocaleMgr::instance()->set_locale(c.locale, false);
+    v.configure_online_room(c.online ? "ROOM-1" : "");
+    v.refresh_texts();
+    EXPECT_TRUE(v.title_lbl->text().startsWith(QString::fromUtf8(c.base) + QString::fromUtf8("  \xC2\xB7  Lv.8")))
+        << c.locale << " " << c.online << ": " << v.title_lbl->text().toStdString();
+  }
+  LocaleMgr::instance()->set_locale("en", false);
+}
+
 TEST_F(ArenaDraftViewTest, HeroCardPressSelectsThePackRowsFollow) {
   ArenaDraftView& v = make();
   ASSERT_GE(v.hero_cards.size(), 2u);

@@ -2,6 +2,7 @@
 // its own copy of the battle: match, draft, fight to the end, desync and resync, dropped replies,
 // resumed rooms and server results. Time moves on a test clock.
 
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest/QTest>
 
@@ -297,6 +298,82 @@ TEST_F(ArenaOnlineRoom, ServerResultsAndAnAbortedDraft) {
   tick(2.0);
   QTest::qWait(50);
   EXPECT_EQ(server->count_calls("pollRoomState"), polls);
+}
+
+// Every road on which a client finds its room called off ends in the lobby with the notice shown
+// once and nothing left on top; the room is forgotten.
+TEST_F(ArenaOnlineRoom, AnAbortedRoomIsToldOnceOnEveryRoad) {
+  for (const std::string road : {"draft", "battle", "after_resync", "own_command"}) {
+    SCOPED_TRACE(road);
+    app.reset();
+    rival_sim.reset();
+    rival_seq = 2;
+    stop_backend();
+    start_backend();
+    // The display comes after the start, so no background sign-in replaces the matched account.
+    info.display = false;
+    MainApp& a = make_app();
+    info.display = true;
+    a.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&a));
+    auto abort_room = [&] { room()["roomStatus"] = "aborted"; };
+    if (road == "draft") {
+      match();
+      a._open_online_draft("R1");
+      ASSERT_TRUE(wait([&] { return a.draft_view->online_status == "UI_ONLINE_DRAFT_YOUR_TURN"; }));
+      abort_room();
+      tick(ArenaSession::DRAFT_POLL_SEC);
+    } else if (road == "battle") {
+      draft_both();
+      abort_room();
+      tick(ArenaSession::BATTLE_POLL_SEC);
+    } else if (road == "after_resync") {
+      draft_both();
+      while (a.sim->arena_next_side() == 0) {
+        ASSERT_TRUE(my_move());
+        rival_sync();
+      }
+      ASSERT_TRUE(rival_move());
+      const size_t tampered = static_cast<size_t>(rival_seq - 1);
+      const std::string digest = read_str(room()["actions"][tampered], "stateDigest");
+      room()["actions"][tampered]["stateDigest"] = std::string(64, '0');
+      tick(ArenaSession::BATTLE_POLL_SEC);
+      ASSERT_TRUE(wait([&] { return a.arena->_online_battle_failed; }));
+      room()["actions"][tampered]["stateDigest"] = digest;
+      ConfirmOverlay* dialog = shown_dialog();
+      ASSERT_NE(dialog, nullptr);
+      QPushButton* resync = dialog->confirm_button();
+      const QPoint at = resync->mapTo(&a, resync->rect().center());
+      ASSERT_EQ(a.childAt(at), resync);
+      const std::shared_ptr<HexCombatSim> failed = a.sim;
+      QTest::mouseClick(a.windowHandle(), Qt::LeftButton, {}, at);
+      frames(2);
+      ASSERT_TRUE(wait([&] { return a.current_mode() == "BATTLE" && a.sim != failed && !view()->online_input_locked; }));
+      abort_room();
+      tick(ArenaSession::BATTLE_POLL_SEC);
+    } else {
+      // The player's own command meets the aborted room: refused, the room opened again, the abort read.
+      draft_both();
+      while (a.sim->arena_next_side() != 0 && rival_move()) {
+        tick(ArenaSession::BATTLE_POLL_SEC);
+        ASSERT_TRUE(wait([&] { return a.arena->_online_battle_seq == rival_seq; }));
+      }
+      abort_room();
+      const auto m = ArenaBotMoves::choose(*a.sim, 0);
+      ASSERT_TRUE(m);
+      ASSERT_TRUE(view()->perform_action(m->command, m->args));
+    }
+    ASSERT_TRUE(wait([&] { return a.current_mode() == "LOBBY"; }));
+    frames(3);
+    QCoreApplication::processEvents();
+    int notices = 0;
+    for (QLabel* l : a.findChildren<QLabel*>())
+      if (l->isVisible() && l->text().contains(t("UI_ONLINE_DRAFT_ABORTED"))) ++notices;
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(a.findChild<QLabel*>("LobbyStatus")->text(), t("UI_ONLINE_DRAFT_ABORTED"));
+    EXPECT_EQ(shown_dialog(), nullptr);
+    EXPECT_FALSE(FileOps::current().exists(UserPaths::current().file("arena_room.cfg")));
+  }
 }
 
 TEST_F(ArenaOnlineRoom, PicksByOneUserAreUnreadableNotAWaitForever) {

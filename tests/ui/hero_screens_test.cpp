@@ -236,6 +236,50 @@ TEST_F(HeroScreens, AHeroWithoutDefinitionShowsItsIdAndTwoInEachStat) {
   EXPECT_TRUE(notice);
 }
 
+// The sheet, the world skill book and the battle read one hero the same way: spell power with
+// levels and relics, the battle's token pool, and the estates' daily capital the day start pays.
+TEST_F(HeroScreens, SheetBookAndBattleShowTheSameHeroFigures) {
+  launch();
+  player()["hero_id"] = "H_FR_COMPUTE_ALCHEMIST";  // its world perk doubles the token pool
+  player()["hero_level"] = 4;
+  player()["hero_bonus_stats"] = ojson{{"sp", 1}, {"knw", 1}};
+  player()["hero_skills"] = ojson{{"SK_ESTATES", 2}};
+  player()["hero_sub_skills"] = ojson::array();
+  int64_t bars = 0;
+  const BattleHeroState battle = HexCombatSim::_build_hero_state(world().get_campaign_battle_hero(0), bars);
+  const HeroStatLine line = world().hero_stat_line(0);
+  EXPECT_EQ(line.sp, battle.sp);
+  EXPECT_EQ(line.knw, battle.knw);
+  EXPECT_EQ(line.max_tokens, battle.max_tokens);
+  const ojson* def = app->loader.heroes.find("H_FR_COMPUTE_ALCHEMIST");
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(line.sp, read_int((*def)["stats"], "sp", 2) + 1 + world().get_hero_relic_bonuses(0).sp);
+  EXPECT_EQ(line.max_tokens, (line.knw * 10 + 5) * 2);  // its arena perk adds 5 before the doubling
+
+  HeroInspectorModal& m = open_sheet();
+  EXPECT_EQ(m._stat_vals["SP"].second->text(), QString::number(line.sp));
+  EXPECT_EQ(m._stat_vals["KNW"].second->text(),
+            format_text("%d (%s)", {line.knw, format_text(t("UI_TOKEN_COST_FMT"), {line.max_tokens})}));
+  m.hide();
+  app->_open_world_skill_book();
+  EXPECT_EQ(app->skill_modal->token_pill()->text(),
+            format_text(t("UI_SKB_HEADER_FMT"), {line.max_tokens, line.max_tokens, line.sp}));
+  app->skill_modal->hide();
+
+  // Estates twice: the sheet's daily capital is what the day start adds for it.
+  const int64_t relic_cap = world().get_hero_relic_bonuses(0).daily_cap;
+  EXPECT_EQ(world().hero_daily_cap(0), relic_cap + 500);
+  const int64_t with = world().get_daily_income(0).CAP;
+  player()["hero_skills"] = ojson::object();
+  const int64_t without = world().get_daily_income(0).CAP;
+  EXPECT_EQ(with - without, 500);
+  player()["hero_skills"] = ojson{{"SK_ESTATES", 2}};
+  open_sheet();
+  EXPECT_TRUE(m.meta_label()->text().startsWith(
+      format_text(t("UI_HERO_META_FMT"), {1, 0, t("RES_CAP"), relic_cap + 500})))
+      << m.meta_label()->text().toStdString();
+}
+
 // ---------------------------------------------------------------- commander sheet
 
 namespace {

@@ -12,6 +12,7 @@
 #include <QToolTip>
 #include <QtTest/QTest>
 
+#include "ui/kit/ui_text.h"
 #include "ui/battle/battle_hud.h"
 #include "platform/audio/audio_backend.h"
 #include "platform/audio/audio_mgr.h"
@@ -345,7 +346,7 @@ TEST_F(Hud, OverlayDrawTimeoutSidesAndStreak) {
     // The draw above was the first arena battle of this player.
     MainApp& a = battle_app();
     a._on_battle_finished(0);
-    EXPECT_TRUE(a.hud->result_body_lbl->text().contains(tf("UI_ARENA_RECORD_NOSTREAK_FMT", {1, 2})));
+    EXPECT_TRUE(a.hud->result_body_lbl->text().contains(ui::tr_count_fmt("UI_ARENA_RECORD_NOSTREAK_FMT", 1, {1, 2})));
     a._close_result_overlay();
     a._retry_manual_battle();
     a._on_battle_finished(0);
@@ -548,6 +549,34 @@ TEST_F(Hud, InspectorBadgeOpensTheCardByClickAndTouch) {
   frames(2);
   EXPECT_EQ(open_unit(), uid);
   delete UnitDetails::find_open(&a);
+}
+
+// A Data Thief's tag spares its own attacks; attacked, it still strikes back. The card and the
+// inspector say both, and the rules' previews agree with them.
+TEST_F(Hud, DataThiefCountersWhileItsOwnAttacksDrawNone) {
+  MainApp& a = battle_app();
+  const auto ha = a.loader.get_faction_heroes("FRONTIER_SCALE");
+  const auto hb = a.loader.get_faction_heroes("OPEN_DIFFUSION");
+  auto s = std::make_shared<HexCombatSim>();
+  s->setup_battle(a.loader, 77, ha.front(), ojson::array({ojson{{"unit_id", "NEU_T2_THIEF"}, {"count", 6}}}),
+                  hb.front(), ojson::array({ojson{{"unit_id", "FR_T1_BASE"}, {"count", 6}}}), {}, false, false, false);
+  s->stacks[1].pos = Cell{s->stacks[0].pos.c + 1, s->stacks[0].pos.r};
+  a.sim = s;
+  a.battle_view->bind_sim(s);
+  a._show_mode("BATTLE");
+  a._refresh_battle_hud();
+  a.battle_view->inspect_stack_by_index(0);
+  EXPECT_TRUE(a.hud->inspector_label->text().contains(t("UI_BTL_RETAL_READY")))
+      << a.hud->inspector_label->text().toStdString();
+  EXPECT_TRUE(s->preview_attack_outcome(s->stacks[1], s->stacks[0], 0).will_retaliate);
+  EXPECT_FALSE(s->preview_attack_outcome(s->stacks[0], s->stacks[1], 0).will_retaliate);
+  UnitDetails* card = UnitDetails::show_unit(&a, &a.loader, "NEU_T2_THIEF");
+  ASSERT_NE(card, nullptr);
+  bool trait = false;
+  for (QLabel* l : card->findChildren<QLabel*>()) trait = trait || l->text().contains(t("TRAIT_NO_RETALIATION"));
+  EXPECT_TRUE(trait);
+  EXPECT_TRUE(t("TRAIT_NO_RETALIATION").contains("attacks")) << "the card names whose strikes go unanswered";
+  delete card;
 }
 
 // The inspector line shows its stack's numbers after every action and closes when the stack dies.

@@ -175,6 +175,43 @@ void ScreensHarness::click(QPoint pos) {
   mouse_release(pos);
 }
 
+QPoint ui_test::window_point(const QWidget* w) { return w->mapTo(w->window(), w->rect().center()); }
+
+QWidget* ui_test::window_hit(const QWidget* w) {
+  QWidget* top = w->window();
+  return top->childAt(window_point(w));
+}
+
+bool ui_test::window_hits(const QWidget* w, std::string* why) {
+  auto fail = [&](const QString& text) {
+    if (why) *why = text.toStdString();
+    return false;
+  };
+  const QString name = w ? QString("%1 \"%2\"").arg(w->metaObject()->className(), w->objectName()) : QString("null");
+  if (!w || !w->isVisible()) return fail(name + " is not shown");
+  if (!w->window()->windowHandle()) return fail(name + " has no window");
+  QWidget* hit = window_hit(w);
+  for (QWidget* at = hit; at; at = at->parentWidget())
+    if (at == w) return true;
+  return fail(QString("%1 at (%2,%3) is covered by %4 \"%5\"")
+                  .arg(name)
+                  .arg(window_point(w).x())
+                  .arg(window_point(w).y())
+                  .arg(hit ? hit->metaObject()->className() : "nothing", hit ? hit->objectName() : QString()));
+}
+
+bool ui_test::press_through_window(QWidget* w, std::string* why) {
+  if (!window_hits(w, why)) return false;
+  QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, window_point(w));
+  return true;
+}
+
+bool ScreensHarness::press(QWidget* w, std::string* why) {
+  const bool ok = ui_test::press_through_window(w, why);
+  step();
+  return ok;
+}
+
 void ScreensHarness::key(int k, Qt::KeyboardModifiers mods) {
   QTest::keyPress(window(), static_cast<Qt::Key>(k), mods);
 }

@@ -16,11 +16,27 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 #include <vector>
 
+class QAbstractButton;
 class QPointingDevice;
 
 namespace qdr {
+
+// Pressing as a player's pointer does: at the widget's centre, through its top-level QWindow.
+namespace ui_test {
+// The centre of `w` in its top-level widget's coordinates.
+QPoint window_point(const QWidget* w);
+// The widget the window hits at `w`'s centre.
+QWidget* window_hit(const QWidget* w);
+// Whether the window hits `w` (or one of its descendants) at its centre; the message names what
+// covers it otherwise.
+bool window_hits(const QWidget* w, std::string* why = nullptr);
+// Press and release at `w`'s centre through the QWindow, after checking that the window hits it
+// there. False (nothing sent) when `w` is hidden or covered.
+bool press_through_window(QWidget* w, std::string* why = nullptr);
+}  // namespace ui_test
 
 class DataLoader;
 class FrameDriver;
@@ -57,6 +73,8 @@ class ScreensHarness {
   void mouse_release(QPoint window_pos, Qt::MouseButton button = Qt::LeftButton);
   void click(QPoint window_pos);
   void click(const QWidget* w) { click(center_of(w)); }
+  // A press where the window hits `w` (ui_test::press_through_window), then one frame.
+  bool press(QWidget* w, std::string* why = nullptr);
   void key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
   void key_release(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
   void key_repeat(int key);

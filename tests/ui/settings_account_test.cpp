@@ -517,6 +517,20 @@ TEST_F(SettingsAccount, DebugLineReportAndTheFailingSwitch) {
   ASSERT_EQ(shell.opened.size(), 2);
   EXPECT_TRUE(shell.opened[0].startsWith("https://"));
   EXPECT_EQ(shell.opened[1], SettingsModal::terms_url());
+  EXPECT_NE(status(dlg), t("UI_SET_LINK_OPEN_FAILED"));
+
+  // No browser comes up: the player is told, with the address.
+  struct NoBrowser : FakeSystemShell {
+    bool open_url(const QString&) override { return false; }
+  } none;
+  ScopedSeam<SystemShell> use_none(none);
+  for (QPushButton* row : {dlg->_btn_privacy, dlg->_btn_terms}) {
+    dlg->_set_status("");
+    h->click(row);
+    EXPECT_TRUE(status(dlg).startsWith(t("UI_SET_LINK_OPEN_FAILED"))) << status(dlg).toStdString();
+    EXPECT_TRUE(status(dlg).endsWith(row == dlg->_btn_terms ? SettingsModal::terms_url() : SettingsModal::privacy_url()));
+    EXPECT_EQ(status_color(dlg), QColor("#FECACA"));
+  }
 }
 
 TEST_F(SettingsAccount, LicencesCloseBeforeTheDialog) {

@@ -3,8 +3,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 
 #include "fake_backend_node.h"
@@ -131,7 +133,7 @@ TEST_F(SettingsFeedbackPane, SendingBlankOnceAndWithTheMailSuffix) {
   EXPECT_TRUE(FeedbackModal::_draft_email.isEmpty());
 }
 
-TEST_F(SettingsFeedbackPane, DraftsComeBackAndASendLandingAfterTheCloseEmptiesThem) {
+TEST_F(SettingsFeedbackPane, DraftsComeBackAndASendLandingAfterTheCloseKeepsThem) {
   build();
   find<QPlainTextEdit>("FeedbackInput")->setPlainText("half a thought");
   build();
@@ -148,12 +150,21 @@ TEST_F(SettingsFeedbackPane, DraftsComeBackAndASendLandingAfterTheCloseEmptiesTh
   slow.function = "updateComment";
   slow.trickle_ms = 2;
   server->add_fault(slow);
+  auto* network = api->findChild<QNetworkAccessManager*>();
+  ASSERT_NE(network, nullptr);
+  QSignalSpy answered(network, &QNetworkAccessManager::finished);
   h->click(send());
   delete pane.data();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return count("updateComment") == 1 && FeedbackModal::_draft_content.isEmpty(); }));
+  // The success lands with no pane: the drafts still hold the sent text, and the next pane offers it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answered.count() >= 1; }));
+  h->frames(2);
+  ScreensHarness::process_events();
+  EXPECT_EQ(count("updateComment"), 1);
+  EXPECT_EQ(FeedbackModal::_draft_content, "sent late");
   build();
-  EXPECT_TRUE(find<QPlainTextEdit>("FeedbackInput")->toPlainText().isEmpty());
-  EXPECT_FALSE(status()->isVisible());
+  EXPECT_EQ(find<QPlainTextEdit>("FeedbackInput")->toPlainText(), "sent late");
+  EXPECT_TRUE(status()->isVisible());
+  EXPECT_EQ(status()->text(), locale->t("UI_FEEDBACK_DRAFT_RESTORED"));
 }
 
 TEST_F(SettingsFeedbackPane, HistoryPagesRowsAndRefusals) {

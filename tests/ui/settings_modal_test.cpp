@@ -117,6 +117,31 @@ TEST_F(SettingsFeedbackModal, StatusLinesLastFourSecondsEach) {
   EXPECT_FALSE(dlg->status_panel()->isVisible());
 }
 
+TEST_F(SettingsFeedbackModal, AStatusLineMovesNothingUnderThePointer) {
+  SettingsModal* dlg = open();
+  QPushButton* shake = dlg->switch_button("UI_SET_SHAKE");
+  ASSERT_NE(shake, nullptr);
+  const QRect at_rest(shake->mapTo(h->root(), QPoint(0, 0)), shake->size());
+  const QPoint pointer = at_rest.center();
+  const bool low_power = guard->low_power_mode();
+  const bool haptics = audio->haptics_enabled;
+  const bool shaking = guard->screen_shake_enabled();
+  // A press while a message shows, and one after it went: both land on the switch under the pointer.
+  dlg->_set_status("Copied", "ok");
+  h->frames(2);
+  ASSERT_TRUE(dlg->status_panel()->isVisible());
+  EXPECT_EQ(QRect(shake->mapTo(h->root(), QPoint(0, 0)), shake->size()), at_rest);
+  h->click(pointer);
+  EXPECT_NE(guard->screen_shake_enabled(), shaking);
+  h->frames(250);
+  ASSERT_FALSE(dlg->status_panel()->isVisible());
+  EXPECT_EQ(QRect(shake->mapTo(h->root(), QPoint(0, 0)), shake->size()), at_rest);
+  h->click(pointer);
+  EXPECT_EQ(guard->screen_shake_enabled(), shaking);
+  EXPECT_EQ(guard->low_power_mode(), low_power);
+  EXPECT_EQ(audio->haptics_enabled, haptics);
+}
+
 TEST_F(SettingsFeedbackModal, CardFitsTheView) {
   h->resize(900, 400);
   SettingsModal* dlg = open();
@@ -247,6 +272,9 @@ TEST_F(SettingsFeedbackModal, TutorialReplayResetsTheFlagsAndSaysSo) {
   meta["tutorialBattleDone"] = true;
   SaveService::save_meta(meta);
   QPointer<SettingsModal> dlg = open();
+  // The last card of the page, scrolled into view as a player would.
+  dlg->page_scroll()->ensureWidgetVisible(dlg->tutorial_button());
+  h->frames(1);
   h->click(dlg->tutorial_button());
   EXPECT_EQ(replays, 1);
   EXPECT_FALSE(read_bool(SaveService::load_meta(), "tutorialWorldDone", true));

@@ -1,6 +1,8 @@
 // The home column: the call to action from the save summary, the layout rule, the set-up
 // dialog's preset, the modal registry and the adventure-protocol check.
 
+#include <utime.h>
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -60,9 +62,16 @@ TEST_F(ShellHome, ASaveMakesContinueTheCallToAction) {
 
 TEST_F(ShellHome, ASummaryWithoutFactionGivesTheBareCaption) {
   MainApp& a = make_app();
-  ojson campaign = a.world_view->world_sim.to_save_json();
-  campaign["players"][0]["faction_id"] = "";
-  ASSERT_TRUE(SaveService::_save_world_json(campaign, "manual_1"));
+  // A save without a faction does not read back, so the index entry carries the empty faction:
+  // the slot is checked in a later second than its file's, then the index serves the entry.
+  ASSERT_TRUE(SaveService::_save_world_json(a.world_view->world_sim.to_save_json(), "manual_1"));
+  const std::string file = SaveService::slot_paths("manual_1").path;
+  struct utimbuf old_times{1000000000, 1000000000};
+  ASSERT_EQ(utime(file.c_str(), &old_times), 0);
+  SaveService::list_save_slots();
+  ojson index = SaveService::_read_save_index();
+  index["slots"]["manual_1"]["faction_id"] = "";
+  ASSERT_TRUE(SaveService::_write_save_index(index));
   a._refresh_home_cta();
   EXPECT_EQ(a.home->_continue_slot_id, "manual_1");
   EXPECT_EQ(a.home->btn_continue_campaign->text(), ARROW + t("UI_CONTINUE_CAMPAIGN"));

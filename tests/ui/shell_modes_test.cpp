@@ -18,6 +18,8 @@
 #include "ui/town/town_view.h"
 #include "ui/world/world_map_view.h"
 #include "ui/arena/arena_session.h"
+#include "ui/battle/unit_details.h"
+#include "ui/kit/cyber_theme.h"
 #include "ui/shell/home_screen.h"
 
 namespace qdr::test {
@@ -27,6 +29,13 @@ namespace {
 class ShellModes : public ShellFixture {};
 
 QMargins margins_of(QWidget* w) { return w->layout()->contentsMargins(); }
+
+// A widget of that name shown anywhere in the window (a detached card would not count).
+bool shown_in(const QWidget* root, const char* name) {
+  for (QWidget* w : root->findChildren<QWidget*>(name))
+    if (w->isVisible()) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -215,6 +224,84 @@ TEST_F(ShellModes, ScoreUpdatesEveryFourTenthsWithoutCarry) {
   EXPECT_EQ(a.score_updates, first + 2);
   a._process(0.39);
   EXPECT_EQ(a.score_updates, first + 2);
+}
+
+}  // namespace qdr::test
+
+namespace qdr::test {
+
+TEST_F(ShellModes, TheDraftTimerTakesTheCardOpenInTheDraftAlongToNoBattle) {
+  MainApp& a = make_app();
+  a.show();
+  frames(2);
+  a._show_mode(ShellMode::DRAFT);
+  a.draft_view->_select_step(2);
+  frames(2);
+  // The army step's unit picture opens the card, pressed through the window.
+  QWidget* spot = nullptr;
+  for (QWidget* w : a.draft_view->findChildren<QWidget*>(UnitDetails::HOTSPOT_NAME))
+    if (w->isVisible() && !spot) spot = w;
+  ASSERT_NE(spot, nullptr);
+  const QPoint at = spot->mapTo(&a, spot->rect().center());
+  ASSERT_EQ(a.childAt(at), spot);
+  QTest::mouseClick(a.windowHandle(), Qt::LeftButton, {}, at);
+  frames(1);
+  ASSERT_TRUE(UnitDetails::is_open(&a));
+  // The timer runs out with the card open: the battle starts, and the card is gone from above it.
+  info.display = true;
+  a.draft_view->draft_time_left = 0.05;
+  frames(6);
+  ASSERT_EQ(a.current_mode(), "BATTLE");
+  EXPECT_FALSE(UnitDetails::is_open(&a));
+  EXPECT_FALSE(shown_in(&a, UnitDetails::NODE_NAME));
+  QCoreApplication::processEvents();
+  // A card opened in the battle stays while the battle shows.
+  ASSERT_TRUE(a.sim);
+  const std::string uid = a.sim->stacks.front().unit_id;
+  ASSERT_NE(UnitDetails::show_unit(a.hud->battle_container, &a.data(), uid, {uid}), nullptr);
+  a._show_mode(ShellMode::BATTLE);
+  EXPECT_TRUE(UnitDetails::is_open(&a));
+}
+
+TEST_F(ShellModes, CardsAndDialogsOfTheWorldAndTheTownCloseOnTheWayToBattle) {
+  MainApp& a = make_app();
+  a.show();
+  ojson c = ojson::object();
+  c["faction"] = "OPEN_DIFFUSION";
+  c["seed"] = 20261207;
+  c["players"] = 2;
+  a._on_campaign_setup_launch(c);
+  frames(3);
+  ASSERT_EQ(a.current_mode(), "WORLD");
+  const ojson army = a.world_view->world_sim.player_view(0).hero_army();
+  const std::vector<std::string> roster = UnitDetails::ids_from(army);
+  ASSERT_FALSE(roster.empty());
+  auto open_card_and_dialog = [&](QWidget* host) {
+    ASSERT_NE(UnitDetails::show_unit(host, &a.data(), roster.front(), roster), nullptr);
+    ConfirmOptions o;
+    o.title = "Left open";
+    CyberTheme::show_confirm(host, o);
+    frames(1);
+    ASSERT_TRUE(UnitDetails::is_open(&a));
+    ASSERT_TRUE(shown_in(&a, "CyberConfirmOverlay"));
+  };
+  open_card_and_dialog(a.world_view);
+  a._show_mode(ShellMode::BATTLE);
+  EXPECT_FALSE(UnitDetails::is_open(&a));
+  EXPECT_FALSE(shown_in(&a, "CyberConfirmOverlay"));
+  EXPECT_FALSE(shown_in(&a, UnitDetails::NODE_NAME));
+
+  a._show_mode(ShellMode::WORLD);
+  const std::vector<int64_t> towns = a.world_view->world_sim.get_ordered_town_ids(0);
+  ASSERT_FALSE(towns.empty());
+  emit a.world_view->open_town_requested("OPEN_DIFFUSION", static_cast<int>(towns.front()));
+  ASSERT_EQ(a.current_mode(), "TOWN");
+  open_card_and_dialog(a.town_view);
+  a._show_mode(ShellMode::BATTLE);
+  EXPECT_FALSE(UnitDetails::is_open(&a));
+  EXPECT_FALSE(shown_in(&a, "CyberConfirmOverlay"));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(a.findChildren<UnitDetails*>().isEmpty());
 }
 
 }  // namespace qdr::test

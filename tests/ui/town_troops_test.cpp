@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 
+#include "ui/kit/ui_text.h"
 #include "data/data_loader.h"
 #include "platform/locale_mgr.h"
 #include "platform/text_format.h"
@@ -456,12 +457,12 @@ TEST(FieldCommandsAirdrop, AnEmptyCatalogueIsSoldOutAndAnEmptyOrderHasNoDays) {
   ASSERT_FALSE(m->catalog.empty());
   EXPECT_TRUE(m->notice->isHidden());
   EXPECT_FALSE(m->submit->isEnabled());
-  EXPECT_FALSE(m->summary->text().contains(format_text(t("UI_DROP_ETA"), {1})));
+  EXPECT_FALSE(m->summary->text().contains(ui::tr_count_fmt("UI_DROP_ETA", 1, {1})));
   const AirdropCatalogEntry e = m->catalog.front();
   // "+" stops at the stock, "-" at 0, which removes the unit.
   for (int64_t i = 0; i < e.stock + 3; ++i) m->_change(e.unit_id, 1);
   EXPECT_EQ(m->count_of(e.unit_id), e.stock);
-  EXPECT_TRUE(m->summary->text().contains(format_text(t("UI_DROP_ETA"), {m->quote.days})));
+  EXPECT_TRUE(m->summary->text().contains(ui::tr_count_fmt("UI_DROP_ETA", m->quote.days, {m->quote.days})));
   for (int64_t i = 0; i < e.stock + 3; ++i) m->_change(e.unit_id, -1);
   EXPECT_TRUE(m->counts.empty());
   EXPECT_EQ(m->quantities.at(e.unit_id)->text(), "0");

@@ -86,6 +86,15 @@ TEST_F(WorldRoutesTest, CostAndArrivalTexts) {
   }
 }
 
+// The hero's own cell has no arrival: its summary has no empty part between two separators.
+TEST_F(WorldRoutesTest, OwnCellSummaryHasOneSeparator) {
+  RouteWorld w(12, 5, {0, 2});
+  WorldMapCanvas& cv = canvas(w.sim);
+  const auto card = cv._analyze_route_preview({}, {0, 2});
+  EXPECT_EQ(card.summary, cv._format_route_cost({}) + QString::fromUtf8(" · ") + t("UI_MAP_CONFIRM"));
+  EXPECT_FALSE(card.summary.contains(QString::fromUtf8("· ·"))) << card.summary.toStdString();
+}
+
 TEST_F(WorldRoutesTest, RouteCardTable) {
   // Plain march, a goal under fog, a guarded mine, a gate guard as the goal, a guard on the way,
   // a fogged guard beside the path, a rival hero in the middle.

@@ -1,8 +1,12 @@
 #include "platform/backend/backend_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+
+#include <QList>
+#include <QString>
 
 namespace qdr {
 
@@ -22,6 +26,24 @@ std::string header_safe(const std::string& s) {
     if (u >= 0x20 && u < 0x7F) out.push_back(c);
   }
   return out;
+}
+
+std::string clip_display_name(const std::string& name, int max_chars) {
+  // Only a bounded prefix is decoded: a hostile name may be megabytes long.
+  const size_t prefix = std::min<size_t>(name.size(), static_cast<size_t>(std::max(0, max_chars)) * 8 + 64);
+  QList<uint> chars = QString::fromUtf8(name.data(), static_cast<qsizetype>(prefix)).toUcs4();
+  for (uint& c : chars) {
+    const QChar::Category cat = QChar::category(static_cast<char32_t>(c));
+    // Format characters (direction overrides among them) go too, except the joiner of emoji.
+    if (cat == QChar::Other_Control || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph ||
+        (cat == QChar::Other_Format && c != 0x200D))
+      c = ' ';
+  }
+  QString out = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), chars.size()).trimmed();
+  const QList<uint> kept = out.toUcs4();
+  if (kept.size() > max_chars)
+    out = QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), std::max(0, max_chars)).trimmed();
+  return out.toStdString();
 }
 
 std::string value_text(const ojson& v) {

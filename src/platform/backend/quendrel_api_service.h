@@ -49,6 +49,8 @@ class QuendrelApi : public QObject {
   static constexpr int PROVIDER_APPLE = 3;
   static constexpr int CODE_AUTH_CONFLICT = -409;
   static constexpr int CODE_INVALID_NAME = -400;
+  // The longest display name kept, in characters (the account page's limit).
+  static constexpr int DISPLAY_NAME_MAX_CHARS = 20;
   static constexpr const char* NODE_NAME = "QuendrelApi";
   static constexpr const char* AUTH_FILE = "quendrel_auth.json";
   static constexpr const char* DEFAULT_ARENA_SEASON = "2026-S1";

@@ -22,7 +22,7 @@ void QuendrelApi::_load_cached_auth() {
   if (!ok || !doc.is_object()) return;
   user_id = read_int(doc, "user_id", 0);
   guid = read_str(doc, "guid");
-  display_name = read_str(doc, "display_name");
+  display_name = clip_display_name(read_str(doc, "display_name"), DISPLAY_NAME_MAX_CHARS);
   auth_provider = static_cast<int>(std::clamp<int64_t>(read_int(doc, "auth_provider", 0), 0, PROVIDER_APPLE));
   email = read_str(doc, "email");
   if (const ojson* urls = read_arr(doc, "gateway_urls"); urls && acceptable_gateway_list(*urls)) {
@@ -81,7 +81,7 @@ void QuendrelApi::_apply_sign_in_reply(const ojson& rsp) {
   const ojson empty = ojson::object();
   const ojson* profile = read_obj(rsp, "profile");
   if (!profile) profile = &empty;
-  std::string name = read_str(*profile, "displayName");
+  std::string name = clip_display_name(read_str(*profile, "displayName"), DISPLAY_NAME_MAX_CHARS);
   if (!name.empty()) display_name = name;
   int64_t provider = read_int(*profile, "provider", 0);
   auth_provider = (provider == PROVIDER_GOOGLE || provider == PROVIDER_APPLE) ? static_cast<int>(provider)
@@ -151,7 +151,11 @@ QCoro::Task<GatewayResult> QuendrelApi::sign_in(int provider, std::string id_tok
 ojson QuendrelApi::conflict_profile_of(const GatewayResult& result) {
   if (result.code_or(0) != CODE_AUTH_CONFLICT) return ojson::object();
   const ojson* p = read_obj(result.rsp, "conflictProfile");
-  return p ? *p : ojson::object();
+  if (!p) return ojson::object();
+  ojson out = *p;
+  if (const ojson* name = read_any(out, "displayName"); name && name->is_string())
+    out["displayName"] = clip_display_name(name->get<std::string>(), DISPLAY_NAME_MAX_CHARS);
+  return out;
 }
 
 void QuendrelApi::clear_cached_auth() {
@@ -192,7 +196,7 @@ QCoro::Task<GatewayResult> QuendrelApi::update_profile(std::string new_name, std
   req["email"] = new_email;
   GatewayResult result = co_await call_tars("updateProfile", std::move(req));
   if (life.expired() || !result.ok) co_return result;
-  if (!new_name.empty()) display_name = new_name;
+  if (!new_name.empty()) display_name = clip_display_name(new_name, DISPLAY_NAME_MAX_CHARS);
   if (!new_email.empty()) email = new_email;
   _save_cached_auth();
   co_return result;

@@ -1,7 +1,8 @@
 #pragma once
 // SaveService: world save slots, the save index and meta progress, kept in the
 // user data directory. Static functions only; every call reads and writes its
-// files synchronously and keeps nothing between calls. Campaign checkpoints may
+// files synchronously and keeps nothing between calls but which index entries
+// this process has checked against their files. Campaign checkpoints may
 // be written by the `CheckpointWriter` thread; a load waits for it first.
 //
 // The campaign is the one `WorldTurnSim`; the JSON forms take its save JSON
@@ -119,6 +120,8 @@ class SaveService {
   static std::string _file_stat_sig(const std::string& path);
   static std::string _slot_stat_sig(std::string_view slot_id);
   static void _update_index_for_slot(std::string_view slot_id, const ojson& payload);
+  // Forgets which entries this process has checked against their files, as a fresh start does.
+  static void _forget_index_checks();
 
   // --- meta progress ---
   static constexpr std::string_view META_PATH = "quendrel_meta.json";

@@ -1,8 +1,10 @@
 // Reading side of the world saves: validation of a decoded save, the slot
 // index with its file signatures, the slot listing and loading.
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "data/error_log.h"
 #include "platform/saves/checkpoint_writer.h"
@@ -12,6 +14,54 @@
 #include "sim/campaign/world_turn_sim.h"
 
 namespace qdr {
+
+namespace {
+
+// A file signature tells versions apart only by whole second and length, and a slot rewritten
+// within the second of its entry, or after a kill before the index was written, can keep both.
+// So this process trusts an entry only once it has read the slot itself, in a second after the
+// files' last change. Guarded by the slot files lock.
+std::map<std::string, int64_t>& checked_at() {
+  static std::map<std::string, int64_t> m;
+  return m;
+}
+
+int64_t wall_second() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The newest modification second in a slot signature ("m:len|m:len").
+int64_t newest_second(const std::string& sig) {
+  int64_t newest = 0;
+  size_t at = 0;
+  while (at < sig.size()) {
+    const size_t colon = sig.find(':', at);
+    if (colon == std::string::npos) break;
+    try {
+      newest = std::max<int64_t>(newest, std::stoll(sig.substr(at, colon - at)));
+    } catch (...) {
+      return std::numeric_limits<int64_t>::max();
+    }
+    const size_t bar = sig.find('|', colon);
+    if (bar == std::string::npos) break;
+    at = bar + 1;
+  }
+  return newest;
+}
+
+// Keyed by the slot's file path, so another user directory starts unchecked.
+bool entry_trusted(const std::string& id, const std::string& sig) {
+  auto it = checked_at().find(SaveService::slot_paths(id).path);
+  return it != checked_at().end() && newest_second(sig) < it->second;
+}
+
+}  // namespace
+
+void SaveService::_forget_index_checks() {
+  std::lock_guard lock(saves_internal::slot_files_mutex());
+  checked_at().clear();
+}
 
 bool SaveService::_is_integer(const ojson& v) {
   if (v.is_number_integer()) return true;
@@ -154,7 +204,9 @@ void SaveService::_update_index_for_slot(std::string_view slot_id, const ojson& 
   ojson index = _read_save_index();
   SlotPaths paths = slot_paths(id);
   bool has_files = save_io::exists(paths.path) || save_io::exists(paths.bak);
+  const int64_t now = wall_second();
   std::string sig = _slot_stat_sig(id);
+  checked_at()[paths.path] = now;
   ojson use = payload;
   if ((!use.is_object() || use.empty()) && has_files) use = _read_world_slot(id);
   index["slots"][id] = _make_slot_entry(id, use, has_files, sig);
@@ -169,10 +221,13 @@ std::vector<ojson> SaveService::list_save_slots() {
   bool changed = false;
   std::vector<ojson> out;
   for (const auto& id : all_slot_ids()) {
+    const int64_t now = wall_second();
     std::string sig = _slot_stat_sig(id);
     const ojson* cached = read_obj(index["slots"], id);
     // An entry from before the result was indexed is read again.
-    if (cached && read_str(*cached, "stat_sig", "") == sig && cached->contains("campaign_result")) {
+    const bool same_sig =
+        cached && read_str(*cached, "stat_sig", "") == sig && cached->contains("campaign_result");
+    if (same_sig && entry_trusted(id, sig)) {
       out.push_back(*cached);
       continue;
     }
@@ -180,9 +235,12 @@ std::vector<ojson> SaveService::list_save_slots() {
     bool has_files = save_io::exists(paths.path) || save_io::exists(paths.bak);
     ojson payload = has_files ? _read_world_slot(id) : ojson::object();
     ojson entry = _make_slot_entry(id, payload, has_files, sig);
-    index["slots"][id] = entry;
+    checked_at()[paths.path] = now;
+    if (!same_sig || *cached != entry) {
+      index["slots"][id] = entry;
+      changed = true;
+    }
     out.push_back(entry);
-    changed = true;
   }
   if (changed) _write_save_index(index);
   return out;

@@ -46,6 +46,16 @@ struct RelicBonuses {
   ojson to_json() const;
 };
 
+// A player's hero as the campaign sheets show it: the stats it takes into battle and the
+// protocol tokens that battle starts it with.
+struct HeroStatLine {
+  int64_t atk = 0;
+  int64_t def = 0;
+  int64_t sp = 0;
+  int64_t knw = 0;
+  int64_t max_tokens = 0;
+};
+
 struct RecruitQuote {
   bool ok = false;
   std::string reason = "unavailable";

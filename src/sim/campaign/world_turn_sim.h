@@ -219,6 +219,8 @@ class WorldTurnSim {
 
   // ---- campaign battle heroes (world_turn_sim_battle_heroes.cpp) ----
   ojson get_campaign_battle_hero(int64_t pid) const;
+  // What every screen shows as the hero's stats and token pool (the battle's own reading of the hero).
+  HeroStatLine hero_stat_line(int64_t pid) const;
   static ojson battle_force(const std::string& name_key, const std::string& faction_id, const ojson& army,
                             bool garrison_only = false);
   void _apply_player_hero_combat_bonuses(ojson& hero, const ojson& player_rec) const;
@@ -433,6 +435,8 @@ class WorldTurnSim {
   void finalize_day_turn();
   int64_t complete_pending_day_settlement();
   DailyIncome get_daily_income(int64_t pid) const;
+  // The CAP the hero itself adds at each day start: relics, the estates skill and its sub-skill.
+  int64_t hero_daily_cap(int64_t pid) const;
   int64_t count_alive_ai_players() const;
   int64_t _count_alive_players() const;
   void advance_day();

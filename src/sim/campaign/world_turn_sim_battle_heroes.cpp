@@ -64,6 +64,22 @@ ojson WorldTurnSim::get_campaign_battle_hero(int64_t pid) const {
   return hero;
 }
 
+HeroStatLine WorldTurnSim::hero_stat_line(int64_t pid) const {
+  HeroStatLine line;
+  if (!player(pid)) return line;
+  const ojson hero = get_campaign_battle_hero(pid);
+  const ojson* stats = read_obj(hero, "stats");
+  if (stats) {
+    line.atk = read_int(*stats, "atk", 2);
+    line.def = read_int(*stats, "def", 2);
+    line.sp = read_int(*stats, "sp", 2);
+    line.knw = read_int(*stats, "knw", 2);
+  }
+  int64_t bars = 0;
+  line.max_tokens = HexCombatSim::_build_hero_state(hero, bars).max_tokens;
+  return line;
+}
+
 void WorldTurnSim::_apply_player_hero_combat_bonuses(ojson& hero, const ojson& p) const {
   const ojson* skills = read_obj(p, "hero_skills");
   hero["skills"] = skills ? *skills : ojson::object();

@@ -62,6 +62,15 @@ ojson AiTurnStep::to_json() const {
   return j;
 }
 
+int64_t WorldTurnSim::hero_daily_cap(int64_t pid) const {
+  const ojson* p = player(pid);
+  if (!p || !p->is_object()) return 0;
+  int64_t cap = get_hero_relic_bonuses(pid).daily_cap;
+  cap = sat_add(cap, 250 * std::clamp<int64_t>(hero_traits::skill_level(*p, "SK_ESTATES"), 0, 3));
+  if (hero_traits::has_sub(*p, "SUB_EST_CAP_600")) cap = sat_add(cap, 600);
+  return cap;
+}
+
 namespace {
 
 // The income the next day start pays: one computation serves both the payment and the forecast.
@@ -71,16 +80,14 @@ Income compute_income(const WorldTurnSim& sim, int64_t pid) {
   if (!pp || !pp->is_object() || !is_alive(*pp)) return inc;
   const ojson& p = *pp;
 
-  // Flat CAP of laws, relics, estates, grails and the estates sub-skill.
+  // Flat CAP of laws, the hero (relics, estates, its sub-skill) and grails.
   int64_t flat = read_int(p, "law_daily_cap_bonus", 0);
-  flat = sat_add(flat, sim.get_hero_relic_bonuses(pid).daily_cap);
-  flat = sat_add(flat, 250 * std::clamp<int64_t>(hero_traits::skill_level(p, "SK_ESTATES"), 0, 3));
+  flat = sat_add(flat, sim.hero_daily_cap(pid));
   for (int64_t h : sim.get_ordered_town_ids(pid)) {
     ojson scratch;
     const ojson* st = sim._town_state_or(pid, h, scratch);
     if (st && read_bool(*st, "grail_built", false)) flat = sat_add(flat, 5000);
   }
-  if (hero_traits::has_sub(*sim.player(pid), "SUB_EST_CAP_600")) flat = sat_add(flat, 600);
   if (flat > 0) {
     inc.add("CAP", flat);
     inc.booked_cap = sat_add(inc.booked_cap, flat);

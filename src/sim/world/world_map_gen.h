@@ -29,7 +29,9 @@ class WorldMapGen : public WorldGrid {
   static constexpr double GUARD_ROLL_MAX = 1.3;
   static constexpr double GATE_ROLL_MIN = 0.95;
   static constexpr double GATE_ROLL_MAX = 1.08;
-  static constexpr int GENERATION_ATTEMPTS = 8;
+  // Nearly every set-up succeeds within 8 attempts; the later ones only serve the few that do
+  // not, so no map that generated within 8 changes.
+  static constexpr int GENERATION_ATTEMPTS = 16;
   static constexpr uint64_t ATTEMPT_SEED_STEP = 7919;
   static constexpr int GATES_PER_VALLEY_SOFT = 2;
   static constexpr int GATES_PER_VALLEY_HARD = 3;

@@ -80,15 +80,17 @@ ojson FakeBackendServer::_matchmake(int64_t uid, const ojson& req) {
   const std::string season = read_str(req, "seasonId").substr(0, MAX_ID_BYTES);
   const std::string rule = read_str(req, "ruleVersion").substr(0, MAX_ID_BYTES);
 
-  // A room the user is already in: a matched one is answered as such, cancelling or not.
-  for (auto& [id, room] : rooms.items()) {
-    if (!member(room, uid)) continue;
-    _room_deadlines(room);
-    if (!live(room)) continue;
-    if (read_str(room, "roomStatus") != "queued") return matched(id, "matched");
-    if (!read_bool(req, "cancelQueue", false)) return matched(id, "queued");
-  }
-  if (read_bool(req, "cancelQueue", false)) {
+  const bool cancel = read_bool(req, "cancelQueue", false);
+  // A join from a user already in a room: a matched one is answered as such. A cancel always leaves
+  // the queue; a match made before it stands, and the client finds it by polling its room.
+  if (!cancel)
+    for (auto& [id, room] : rooms.items()) {
+      if (!member(room, uid)) continue;
+      _room_deadlines(room);
+      if (!live(room)) continue;
+      return matched(id, read_str(room, "roomStatus") == "queued" ? "queued" : "matched");
+    }
+  if (cancel) {
     for (size_t i = queue.size(); i-- > 0;)
       if (read_int(queue[i], "userId", 0) == uid) {
         rooms.erase(read_str(queue[i], "roomId"));
@@ -192,12 +194,19 @@ ojson FakeBackendServer::_submit_room(int64_t uid, const ojson& req) {
     }
   }
   room["turnDeadlineMs"] = live(room) && turn_ms > 0 ? _now_ms() + turn_ms : 0;
-  for (auto it = _room_faults.begin(); it != _room_faults.end(); ++it)
-    if (it->op == "drop_reply" && it->seq == latest + 1 && (it->room.empty() || it->room == id)) {
-      _room_faults.erase(it);
-      _drop_reply = true;
-      break;
+  for (auto it = _room_faults.begin(); it != _room_faults.end();) {
+    if (it->seq != latest + 1 || (!it->room.empty() && it->room != id) || (it->op != "drop_reply" && it->op != "abort")) {
+      ++it;
+      continue;
     }
+    if (it->op == "drop_reply") _drop_reply = true;
+    if (it->op == "abort") {
+      // The action is kept; the room ends right after it.
+      room["roomStatus"] = "aborted";
+      room["turnDeadlineMs"] = 0;
+    }
+    it = _room_faults.erase(it);
+  }
   return _room_reply(room);
 }
 
@@ -212,7 +221,8 @@ ojson FakeBackendServer::_room_control(const ojson& body, int& status) {
   std::string id = read_str(body, "room");
   ojson& rooms = _store["arena_rooms"];
   if (!rooms.is_object()) rooms = ojson::object();
-  if (op == "tamper" || op == "drop_reply") {
+  // An abort with a sequence number waits until that action is stored.
+  if (op == "tamper" || op == "drop_reply" || (op == "abort" && read_int(body, "seq", 0) > 0)) {
     if (!add_room_fault(op, id, read_int(body, "seq", 3))) {
       status = 400;
       return ojson{{"error", "too many room faults"}};

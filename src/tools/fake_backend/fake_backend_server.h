@@ -88,7 +88,7 @@ class FakeBackendServer : public QObject {
   void load_store(const ojson& store);
   ojson store_json() const;
   ojson& store() { return _store; }
-  // A room fault as POST /_fake/room sets it: "tamper" or "drop_reply" of action `seq` ("" = any room).
+  // A room fault as POST /_fake/room sets it: "tamper", "drop_reply" or "abort" at action `seq` ("" = any room).
   bool add_room_fault(std::string op, std::string room, int64_t seq);
   // Length of a draft pick's or a battle command's turn in the rooms (0 = no deadlines).
   int64_t turn_ms = 90000;
@@ -116,7 +116,7 @@ class FakeBackendServer : public QObject {
   void _room_deadlines(ojson& room);
   ojson _room_reply(const ojson& room) const;
   struct RoomFault {
-    std::string op;    // "tamper" or "drop_reply"
+    std::string op;    // "tamper", "drop_reply" or "abort"
     std::string room;  // "" = any room
     int64_t seq = 0;
   };

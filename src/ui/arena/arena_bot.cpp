@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 
 #include "platform/backend/quendrel_api_service.h"
@@ -76,6 +77,27 @@ void ArenaBot::_tick(double dt) {
     _hooks.show_mode(ShellMode::LOBBY);
     return;
   }
+  if (mode == "DRAFT" && _hooks.draft && !_hooks.draft->online_room_id.isEmpty()) _room = _hooks.draft->online_room_id;
+  if (mode == "BATTLE" && !room._online_battle_room.isEmpty()) _room = room._online_battle_room;
+  // Back in the lobby with the queue over (a room ended without a result, or the queue itself did):
+  // after a second, what the player reads there.
+  if (mode == "LOBBY" && _queued && _hooks.lobby && _hooks.lobby->_queue_state == QueueState::IDLE) {
+    _lobby_sec += dt;
+    if (_lobby_sec < 1.0) return;
+    auto* status = _hooks.lobby->findChild<QLabel*>("LobbyStatus");
+    const bool shown = status && status->isVisible() && !status->text().isEmpty();
+    int dialogs = 0;
+    for (ConfirmOverlay* d : _hooks.host ? _hooks.host->findChildren<ConfirmOverlay*>() : QList<ConfirmOverlay*>())
+      if (d->isVisible() && !d->closed()) ++dialogs;
+    _finish(0, QString("arena_bot lobby room=%1 resyncs=%2 dialogs=%3 notices=%4 notice=%5")
+                   .arg(_room)
+                   .arg(_resyncs)
+                   .arg(dialogs)
+                   .arg(shown ? 1 : 0)
+                   .arg(shown ? status->text() : QString()));
+    return;
+  }
+  _lobby_sec = 0.0;
   if (mode == "LOBBY" && !_queued && _hooks.lobby) {
     _hooks.lobby->refresh_account_info();
     auto* queue = _hooks.lobby->findChild<QPushButton*>("BtnMatchmake");

@@ -2,7 +2,8 @@
 // QDR_ARENA_BOT=1 (debug-feature builds only): a test driver that plays one online arena room through
 // the game's own screens, so two game processes can fight each other in CI. It signs in, queues from
 // the lobby, confirms its draft turn, plays its side through the battle screen, presses resync on a
-// desync dialog, and prints one result line before quitting.
+// desync dialog, and prints one result line before quitting (or, when the room ends without a result,
+// what the lobby says).
 
 #include <cstdint>
 #include <functional>
@@ -58,6 +59,9 @@ class ArenaBot : public QObject {
   bool _signing_in = false;
   bool _queued = false;
   int _resyncs = 0;
+  // The room last played, and how long the lobby has shown since it ended.
+  QString _room;
+  double _lobby_sec = 0.0;
 };
 
 }  // namespace qdr

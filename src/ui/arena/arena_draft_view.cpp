@@ -630,6 +630,7 @@ void ArenaDraftView::_fit_draft_actions() {
   const bool online = !online_room_id.isEmpty();
   _opponent_lbl->setVisible(!(build && compact));
   timer_hint->setVisible(!(build && compact));
+  // The hint against the buttons' share of the free width: 0.8 to 1 when compact.
   _footer->setStretchFactor(timer_hint, compact ? 8 : 10);
   if (opponent_box) opponent_box->setVisible(!online);
   reroll_btn->setMinimumWidth(build && compact ? 112 : 124);
@@ -643,9 +644,19 @@ void ArenaDraftView::_fit_draft_actions() {
       }
     }
     b->setSizePolicy(compact ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Preferred);
-    // Wrapped text needs the height of two lines.
-    b->setMinimumHeight(compact ? b->fontMetrics().lineSpacing() * 2 + 16 : 0);
-    _footer->setStretchFactor(b, compact ? 1 : 0);
+    _footer->setStretchFactor(b, compact ? 10 : 0);
+  }
+  // Two lines of height only for a text that really wraps at the width its button got.
+  if (compact && layout()) layout()->activate();
+  for (QPushButton* b : {reroll_btn, next_btn, start_btn}) {
+    int least = 0;
+    if (compact) {
+      const ButtonSkin* s = CyberTheme::button_skin(b);
+      const QMargins m = s ? s->normal.content_margins() : QMargins();
+      const int room = b->width() - m.left() - m.right();
+      if (b->fontMetrics().horizontalAdvance(b->text()) > room) least = b->fontMetrics().lineSpacing() * 2 + 16;
+    }
+    b->setMinimumHeight(least);
   }
   if (title_lbl) {
     set_pt(title_lbl, mobile() ? 19 : compact ? 15 : 17, true);
@@ -704,13 +715,11 @@ void ArenaDraftView::refresh_texts() {
 
   const bool compact = _compact_draft();
   QString base = tr_key(online_room_id.isEmpty() ? "UI_DRAFT_TITLE" : "UI_RES_MODE_ARENA_ONLINE");
+  // The long dash first, then a hyphen in what is left ("Arena-Draft — ..." reads "Arena").
   auto cut_dash = [](QString b) {
     for (const QString& dash : {QString::fromUtf8("\xE2\x80\x94"), QStringLiteral("-")}) {
       const int at = b.indexOf(dash);
-      if (at >= 0) {
-        b = b.left(at);
-        break;
-      }
+      if (at >= 0) b = b.left(at);
     }
     return b.trimmed();
   };

@@ -51,6 +51,11 @@ QImage portrait_of(const ojson& hero) {
   return ArtTexture::load_image(path);
 }
 
+// A hero's name by the one entity rule, as every other screen shows it.
+QString hero_name(const ojson& hero) {
+  return tr_entity(QString::fromStdString(read_str(hero, "id")), QString::fromStdString(read_str(hero, "name_zh")));
+}
+
 // The translation of a key, or "" when the table has none.
 QString translation_or_empty(const std::string& key) {
   LocaleMgr* lm = LocaleMgr::instance();
@@ -157,10 +162,12 @@ void ArenaDraftView::_rebuild_heroes() {
     auto* card = new DraftHeroCard(_hero_box);
     card->setObjectName(QString("DraftHeroCard%1").arg(idx));
     card->setMinimumHeight(178);
+    // One shadow depth and one inset for every card, so the name plates stay in line.
+    constexpr int SHADOW = 4;
     card->set_look(selected ? QColor(19, 52, 78, 245) : QColor(13, 22, 38, 235),
-                   selected ? QColor("#68dcff") : QColor(100, 116, 139, 110), selected ? 2 : 1, selected ? 6 : 2);
+                   selected ? QColor("#68dcff") : QColor(100, 116, 139, 110), selected ? 2 : 1, SHADOW);
     auto* lay = new QVBoxLayout(card);
-    lay->setContentsMargins(6, 6, 6, 8 + (selected ? 6 : 2));
+    lay->setContentsMargins(6, 6, 6, 8 + SHADOW);
     lay->setSpacing(6);
     auto* pic = new DraftPicture(card);
     pic->setMinimumHeight(134);
@@ -176,7 +183,7 @@ void ArenaDraftView::_rebuild_heroes() {
     // Long names wrap inside the card instead of widening the grid.
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _style_pick_btn(name, selected);
-    name->setText(tr_key(QString::fromStdString(read_str(heroes[i], "id"))));
+    name->setText(hero_name(heroes[i]));
     lay->addWidget(name);
     card->on_pick = [this, idx] { _select_hero_card(idx); };
     connect(name, &QPushButton::clicked, this, [this, idx] { _select_hero_card(idx); });
@@ -191,7 +198,7 @@ void ArenaDraftView::_rebuild_enemy_heroes() {
   if (!enemy_hero_dd || !loader) return;
   const auto heroes = loader->get_faction_heroes(faction_ids[static_cast<size_t>(selected_enemy_idx)]);
   QStringList names;
-  for (const ojson& h : heroes) names << tr_key(QString::fromStdString(read_str(h, "id")));
+  for (const ojson& h : heroes) names << hero_name(h);
   if (!heroes.empty()) {
     selected_enemy_hero_idx = std::clamp(selected_enemy_hero_idx, 0, static_cast<int>(heroes.size()) - 1);
     _avoid_mirror_enemy_hero(static_cast<int>(heroes.size()));
@@ -397,7 +404,7 @@ void ArenaDraftView::_refresh_preview_card() {
   if (selected_hero_idx < 0 || selected_hero_idx >= static_cast<int>(heroes.size())) return;
   const ojson& hero = heroes[static_cast<size_t>(selected_hero_idx)];
   _pv_portrait->set_image(portrait_of(hero));
-  _pv_name->setText(tr_key(QString::fromStdString(read_str(hero, "id"))));
+  _pv_name->setText(hero_name(hero));
   const std::string cls = read_str(hero, "class", "SYSTEMS");
   _pv_sub->setText(QString("%1 \xC2\xB7 %2 \xC2\xB7 Lv.%3")
                        .arg(_faction_name(fid), tr_key(cls == "SYSTEMS" ? "UI_CLS_SYSTEMS" : "UI_CLS_PROTOCOL"))
@@ -474,8 +481,8 @@ void ArenaDraftView::_refresh_record_badge() {
     return;
   }
   const int64_t wins = read_int(rec, "wins", 0), streak = read_int(rec, "streak", 0);
-  QString text = streak >= 2 ? tr_fmt("UI_ARENA_RECORD_FMT", {wins, played, streak})
-                             : tr_fmt("UI_ARENA_RECORD_NOSTREAK_FMT", {wins, played});
+  QString text = streak >= 2 ? ui::tr_count_fmt("UI_ARENA_RECORD_FMT", wins, {wins, played, streak})
+                             : ui::tr_count_fmt("UI_ARENA_RECORD_NOSTREAK_FMT", wins, {wins, played});
   const QString star = QString::fromUtf8("\xE2\x98\x85 ");
   if (text.startsWith(star)) text = text.mid(star.size());
   record_badge->setText(text);

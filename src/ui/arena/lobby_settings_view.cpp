@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/backend/quendrel_api_service.h"
+#include "platform/clock.h"
 #include "platform/clock_sleep.h"
 #include "platform/file_ops.h"
 #include "platform/key_file.h"
@@ -20,8 +21,11 @@
 #include "platform/service_nodes.h"
 #include "platform/user_paths.h"
 #include "sim/arena/arena_room_protocol.h"
+#include "platform/backend/backend_text.h"
+#include "ui/kit/box_label.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
+#include "ui/kit/system_shell.h"
 #include "ui/kit/ui_text.h"
 
 namespace qdr {
@@ -65,6 +69,26 @@ QLabel* make_text(QWidget* parent, const char* css) {
   l->setStyleSheet(css);
   return l;
 }
+
+// One line of outside text: asks for its whole width, takes less when the layout has less and is
+// then cut with an ellipsis (its tooltip shows the whole line).
+class ElidedLine : public BoxLabel {
+ public:
+  ElidedLine(QWidget* parent, int px, bool bold, const char* color) : BoxLabel(parent) {
+    setFont(CyberTheme::ui_font(px, bold));
+    set_text_color(QColor(color));
+    set_elide(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  }
+  QSize sizeHint() const override {
+    const QFontMetrics fm(font());
+    return QSize(fm.horizontalAdvance(text()) + 2, fm.height() + 2);
+  }
+  QSize minimumSizeHint() const override { return QSize(24, sizeHint().height()); }
+};
+
+// A room id of the server's, as the status line shows it.
+QString shown_room_id(const QString& id) { return id.size() > 24 ? id.left(23) + QStringLiteral("…") : id; }
 
 QColor rank_color(int64_t rank) {
   if (rank == 1) return QColor("#FBBF24");
@@ -112,7 +136,7 @@ ArenaLeaderboardEntry ArenaLeaderboardEntry::from_json(const ojson& j) {
   ArenaLeaderboardEntry e;
   if (!j.is_object()) return e;
   e.rank = read_int(j, "rank", 0);
-  e.displayName = read_str(j, "displayName", "Quendrel");
+  e.displayName = clip_display_name(read_str(j, "displayName", "Quendrel"), QuendrelApi::DISPLAY_NAME_MAX_CHARS);
   e.rating = read_int(j, "rating", 1000);
   e.wins = read_int(j, "wins", 0);
   e.losses = read_int(j, "losses", 0);
@@ -154,7 +178,8 @@ void LobbySettingsView::init_lobby() {
   });
   banner->addWidget(_back);
   auto* who = new QVBoxLayout;
-  _name = make_text(page, "color: #F8FAFC; font-size: 24px; font-weight: 700;");
+  _name = new ElidedLine(page, 24, true, "#F8FAFC");
+  _name->setObjectName("LobbyPlayerName");
   _account = make_text(page, "color: #CBD5E1; font-size: 15px;");
   who->addWidget(_name);
   who->addWidget(_account);
@@ -179,6 +204,13 @@ void LobbySettingsView::init_lobby() {
   _status = make_text(_status_panel, "color: #FDE68A; font-size: 15px; border: none;");
   _status->setObjectName("LobbyStatus");
   sp->addWidget(_status);
+  // The line keeps its room while empty: a notice never moves the lobby under the pointer.
+  _status->setText(QStringLiteral("X"));
+  _status_panel->setMinimumHeight(_status_panel->sizeHint().height());
+  _status->clear();
+  QSizePolicy keep_room = _status_panel->sizePolicy();
+  keep_room.setRetainSizeWhenHidden(true);
+  _status_panel->setSizePolicy(keep_room);
   _status_panel->hide();
   col->addWidget(_status_panel);
 
@@ -236,9 +268,31 @@ void LobbySettingsView::init_lobby() {
   _list_async = new QPushButton(_dormant);
   _copy_invite = new QPushButton(_dormant);
   _invite = new QLineEdit(_dormant);
+  _async_list = make_text(_dormant, "color: #CBD5E1; font-size: 13px; border: none;");
+  _create_async->setObjectName("BtnCreateAsync");
+  _join_async->setObjectName("BtnJoinAsync");
+  _list_async->setObjectName("BtnListAsync");
+  _copy_invite->setObjectName("BtnCopyInvite");
+  _invite->setObjectName("AsyncInviteCode");
+  _async_list->setObjectName("AsyncMatchList");
   _create_async->setEnabled(false);
   _join_async->setEnabled(false);
-  for (QWidget* w : std::initializer_list<QWidget*>{_create_async, _invite, _join_async, _list_async, _copy_invite})
+  auto run = [this](QCoro::Task<> (LobbySettingsView::*action)()) {
+    return [this, action] {
+      CyberTheme::play_sfx(this, "ui_click");
+      auto task = (this->*action)();
+      (void)task;
+    };
+  };
+  connect(_create_async, &QPushButton::clicked, this, run(&LobbySettingsView::_on_create_async));
+  connect(_join_async, &QPushButton::clicked, this, run(&LobbySettingsView::_on_join_async));
+  connect(_list_async, &QPushButton::clicked, this, run(&LobbySettingsView::_on_list_async));
+  connect(_copy_invite, &QPushButton::clicked, this, [this] {
+    CyberTheme::play_sfx(this, "ui_click");
+    _on_copy_invite();
+  });
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{_create_async, _invite, _join_async, _list_async, _copy_invite, _async_list})
     dl->addWidget(w);
   _dormant->hide();
   body->addWidget(_dormant);
@@ -509,7 +563,7 @@ void LobbySettingsView::_accept_match() {
   _reset_queue();
   if (!_shown()) return;
   CyberTheme::play_sfx(this, "skill_support");
-  _set_status(tr_key("UI_ARENA_ROOM_FOUND") + " · " + room);
+  _set_status(tr_key("UI_ARENA_ROOM_FOUND") + " · " + shown_room_id(room));
   emit arena_room_matched(room);
 }
 
@@ -629,24 +683,30 @@ QCoro::Task<> LobbySettingsView::_on_refresh_leaderboard(bool silent, int retry)
   }
   _lb_fetched_once = true;
   const ojson* entries = read_arr(r.rsp, "entries");
-  _show_rows(entries ? *entries : ojson::array());
-  if (!silent) _set_status(QString("%1 · %2").arg(tr_key("UI_LEADERBOARD")).arg(entries ? entries->size() : 0));
+  const int rows = _show_rows(entries ? *entries : ojson::array());
+  if (!silent) _set_status(QString("%1 · %2").arg(tr_key("UI_LEADERBOARD")).arg(rows));
 }
 
-void LobbySettingsView::_show_rows(const ojson& entries) {
-  if (!_lb_rows) return;
+int LobbySettingsView::_show_rows(const ojson& entries) {
+  if (!_lb_rows) return 0;
+  // Gone at once: a row left to a later deletion is drawn beside its successor meanwhile.
   while (QLayoutItem* item = _lb_rows->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    delete item->widget();
     delete item;
   }
-  if (entries.empty()) {
+  const int64_t shown = std::min<int64_t>(
+      MAX_BOARD_ROWS, std::count_if(entries.begin(), entries.end(), [](const ojson& j) { return j.is_object(); }));
+  if (shown == 0) {
     QLabel* empty = make_text(_lb_list, "color: #94A3B8; font-size: 14px;");
     empty->setObjectName("LobbyBoardEmpty");
     empty->setText(tr_key("UI_LOBBY_LB_EMPTY"));
     _lb_rows->addWidget(empty);
-    return;
+    return 0;
   }
+  int made = 0;
   for (const ojson& j : entries) {
+    if (!j.is_object()) continue;
+    if (made++ >= shown) break;
     const ArenaLeaderboardEntry e = ArenaLeaderboardEntry::from_json(j);
     const QColor c = rank_color(e.rank);
     auto* row = new QFrame(_lb_list);
@@ -656,21 +716,86 @@ void LobbySettingsView::_show_rows(const ojson& entries) {
                            .arg(c.name()));
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(10, 6, 10, 6);
-    QLabel* rank = make_text(row, "font-size: 15px; font-weight: 700; border: none;");
-    rank->setStyleSheet(QString("color: %1; font-size: 15px; font-weight: 700; border: none;").arg(c.name()));
+    auto* rank = new ElidedLine(row, 15, true, "#CBD5E1");
+    rank->set_text_color(c);
     rank->setText(QString("#%1").arg(e.rank));
-    rank->setWordWrap(false);
-    QLabel* name = make_text(row, "color: #F8FAFC; font-size: 15px; border: none;");
-    name->setWordWrap(false);
+    auto* name = new ElidedLine(row, 15, false, "#F8FAFC");
     name->setText(QString::fromStdString(e.displayName));
-    QLabel* score = make_text(row, "color: #CBD5E1; font-size: 14px; border: none;");
-    score->setWordWrap(false);
+    auto* score = new ElidedLine(row, 14, false, "#CBD5E1");
     score->setText(QString("%1 ELO · %2W/%3L").arg(e.rating).arg(e.wins).arg(e.losses));
+    // Outside numbers can be any length: the name keeps the room it needs before they do.
+    rank->setMaximumWidth(72);
+    score->setMaximumWidth(220);
     h->addWidget(rank);
     h->addWidget(name, 1);
     h->addWidget(score);
     _lb_rows->addWidget(row);
   }
+  return static_cast<int>(shown);
+}
+
+QCoro::Task<> LobbySettingsView::_on_create_async() {
+  QuendrelApi* client = api();
+  if (!client) co_return;
+  QPointer<LobbySettingsView> self(this);
+  const ojson config{{"mapTemplateId", "TPL_4P_STANDARD"},
+                     {"seed", std::to_string(Clock::current().unix_seconds())},
+                     {"maxPlayers", 4},
+                     {"singleHeroMode", true},
+                     {"enableTide", true},
+                     {"turnTimeoutHours", 24},
+                     {"ruleVersion", "1.0.0"}};
+  ojson req{{"userBase", client->build_user_base()},
+            {"config", config},
+            {"factionId", get_preferred_faction_id().toStdString()},
+            {"heroId", ""}};
+  const GatewayResult r = co_await client->call_tars("createAsyncMatch", std::move(req));
+  if (!self) co_return;
+  const ojson* match = r.ok ? read_obj(r.rsp, "match") : nullptr;
+  const std::string code = match ? read_str(*match, "inviteCode") : std::string();
+  if (!r.ok || code.empty() || code.size() > MAX_INVITE_CODE_BYTES) {
+    qWarning("lobby: no asynchronous match was created");
+    co_return;
+  }
+  last_invite_code = QString::fromStdString(code);
+}
+
+QCoro::Task<> LobbySettingsView::_on_join_async() {
+  QuendrelApi* client = api();
+  const QString code = _invite ? _invite->text().trimmed() : QString();
+  if (!client || code.isEmpty()) co_return;
+  QPointer<LobbySettingsView> self(this);
+  ojson req{{"userBase", client->build_user_base()},
+            {"inviteCode", code.left(MAX_INVITE_CODE_BYTES).toStdString()},
+            {"factionId", get_preferred_faction_id().toStdString()},
+            {"heroId", ""}};
+  const GatewayResult r = co_await client->call_tars("joinAsyncMatch", std::move(req));
+  if (!self) co_return;
+  if (!r.ok) qWarning("lobby: the asynchronous match was not joined");
+}
+
+QCoro::Task<> LobbySettingsView::_on_list_async() {
+  QuendrelApi* client = api();
+  if (!client) co_return;
+  QPointer<LobbySettingsView> self(this);
+  const GatewayResult r = co_await client->list_my_async_matches(false);
+  if (!self || !_async_list) co_return;
+  QStringList lines;
+  if (const ojson* matches = r.ok ? read_arr(r.rsp, "matches") : nullptr)
+    for (const ojson& m : *matches) {
+      if (!m.is_object()) continue;
+      if (lines.size() >= MAX_ASYNC_LISTED) break;
+      lines << QString("[%1] %2 | Day %3 | Turn #%4")
+                   .arg(QString::fromStdString(read_str(m, "status")).left(MAX_INVITE_CODE_BYTES),
+                        QString::fromStdString(read_str(m, "inviteCode")).left(MAX_INVITE_CODE_BYTES))
+                   .arg(read_int(m, "currentGameDay", 0))
+                   .arg(read_int(m, "turnSeq", 0));
+    }
+  _async_list->setText(lines.join('\n'));
+}
+
+void LobbySettingsView::_on_copy_invite() {
+  if (!last_invite_code.isEmpty()) SystemShell::current().set_clipboard_text(last_invite_code);
 }
 
 QCoro::Task<> LobbySettingsView::_on_sign_in() {

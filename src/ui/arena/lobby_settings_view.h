@@ -57,6 +57,11 @@ class LobbySettingsView : public QWidget {
   static constexpr double WAIT_PAUSE_MAX_SEC = 8.0;
   static constexpr int CANCEL_ATTEMPTS = 3;
   static constexpr int LEADERBOARD_LIMIT = 8;
+  // Bounds on what the asynchronous-match replies may show.
+  static constexpr int MAX_INVITE_CODE_BYTES = 64;
+  static constexpr int MAX_ASYNC_LISTED = 20;
+  // A board longer than asked for is cut here.
+  static constexpr int MAX_BOARD_ROWS = 100;
   static constexpr const char* FACTIONS[5] = {"FRONTIER_SCALE", "OPEN_DIFFUSION", "SOVEREIGN_INFRA",
                                               "EMBODIED_WORLD", "SAFETY_GOVERNANCE"};
 
@@ -73,6 +78,14 @@ class LobbySettingsView : public QWidget {
   void invalidate_leaderboard();
   // A line on the status panel (outside text shown plain).
   void show_notice(const QString& text);
+
+  // The hidden asynchronous-match controls' actions (the create and join buttons stay disabled, so
+  // tests run them here): create and join with the picked faction, list the player's matches, and
+  // copy the last invite code.
+  QCoro::Task<> _on_create_async();
+  QCoro::Task<> _on_join_async();
+  QCoro::Task<> _on_list_async();
+  void _on_copy_invite();
 
   // Wakes the lobby's due waits (tests move a test clock, then call this).
   int _wake_due_waits();
@@ -113,7 +126,8 @@ class LobbySettingsView : public QWidget {
   QCoro::Task<> _on_sign_in();
   // The step is stale (a newer one, or another user): the room goes with another user.
   bool _step_gone(int generation);
-  void _show_rows(const ojson& entries);
+  // The board's rows (entries that are not records are skipped); how many were shown.
+  int _show_rows(const ojson& entries);
   void _schedule_silent_board();
 
   QScrollArea* _scroll = nullptr;
@@ -138,6 +152,7 @@ class LobbySettingsView : public QWidget {
   QPushButton* _list_async = nullptr;
   QPushButton* _copy_invite = nullptr;
   QLineEdit* _invite = nullptr;
+  QLabel* _async_list = nullptr;
   QLabel* _lb_title = nullptr;
   QPushButton* _lb_refresh = nullptr;
   QVBoxLayout* _lb_rows = nullptr;

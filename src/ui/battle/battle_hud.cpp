@@ -1235,7 +1235,7 @@ void BattleHud::_rebuild_protocol_bar() {
     b->setObjectName("FavProtoPin");
     b->setFocusPolicy(Qt::NoFocus);
     b->setText(u8("\xE2\x98\x85") + first_code_points(p.name, 4) + u8(" \xC2\xB7 ") + QString::number(p.cost));
-    b->setToolTip(QStringLiteral("%1 (%2)").arg(p.name, tr_fmt("UI_TOKEN_COST_FMT", {p.cost})));
+    b->setToolTip(QStringLiteral("%1 (%2)").arg(p.name, ui::tr_count_fmt("UI_TOKEN_COST_FMT", p.cost, {p.cost})));
     b->setFixedHeight(34);
     b->setFont(CyberTheme::ui_font(13));
     CyberTheme::style_button(b, CyberTheme::rgba(0.07, 0.13, 0.24, 0.92), CyberTheme::rgba(0.22, 0.74, 0.97, 0.45),

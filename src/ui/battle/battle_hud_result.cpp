@@ -192,8 +192,8 @@ void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrend
     const ojson rec =
         SaveService::record_arena_offline_result(won, _ctx.battle->heroes.size() > static_cast<size_t>(ps) ? _ctx.battle->heroes[static_cast<size_t>(ps)].faction_id : std::string(), tier);
     const int64_t wins = read_int(rec, "wins", 0), played = read_int(rec, "played", 0), streak = read_int(rec, "streak", 0);
-    body << (streak >= 2 ? tr_fmt("UI_ARENA_RECORD_FMT", {wins, played, streak})
-                         : tr_fmt("UI_ARENA_RECORD_NOSTREAK_FMT", {wins, played}));
+    body << (streak >= 2 ? ui::tr_count_fmt("UI_ARENA_RECORD_FMT", wins, {wins, played, streak})
+                         : ui::tr_count_fmt("UI_ARENA_RECORD_NOSTREAK_FMT", wins, {wins, played}));
     _ctx.report_event("arena_finish", ojson{{"winner", winner_side}, {"rounds", _ctx.battle->round_num}});
     result_primary_btn->setText(tr_key("UI_BACK_TO_DRAFT"));
     result_secondary_btn->setText(tr_key("UI_RETRY_BATTLE_BTN"));

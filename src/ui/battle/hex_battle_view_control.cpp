@@ -290,7 +290,7 @@ void HexBattleView::_handle_touch_cell(Cell cell) {
       hovered_cell = cell;
       if (const int at = sim->get_occupied_map().at(cell); at >= 0) emit stack_inspected(at);
       _play_sfx("click");
-      emit targeting_feedback(ui::tr_key("UI_BATTLE_TAP_CONFIRM_ACTION"), true);
+      emit targeting_feedback(ui::tr_pointer("UI_BATTLE_TAP_CONFIRM_ACTION"), true);
       _redraw();
       return;
     }

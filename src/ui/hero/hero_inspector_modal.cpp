@@ -277,18 +277,12 @@ void HeroInspectorModal::open_hero(const DataLoader& loader, WorldTurnSim& world
   _close->setText(ui::tr_key("UI_CLOSE"));
   _set_portrait(def ? qs(read_str(*def, "portrait", "")) : QString());
 
-  const ojson* stats = def ? read_obj(*def, "stats") : nullptr;
-  if (def && !stats) stats = read_obj(*def, "base_stats");
-  const ojson& bonus = p.hero_bonus_stats();
-  const RelicBonuses rb = world_sim.get_hero_relic_bonuses(player_id);
-  auto stat = [&](const char* k, int64_t relic) {
-    return sat_add(sat_add(stats ? read_int(*stats, k, 2) : 2, read_int(bonus, k, 0)), relic);
-  };
-  const int64_t atk = stat("atk", rb.atk), dfn = stat("def", rb.def), sp = stat("sp", rb.sp), knw = stat("knw", rb.knw);
-  _set_stat("ATK", QString::number(atk));
-  _set_stat("DEF", QString::number(dfn));
-  _set_stat("SP", QString::number(sp));
-  _set_stat("KNW", format_text("%d (%s)", {knw, ui::tr_fmt("UI_TOKEN_COST_FMT", {sat_mul(knw, int64_t{10})})}));
+  // The same figures the skill book and the battle read.
+  const HeroStatLine stats = world_sim.hero_stat_line(player_id);
+  _set_stat("ATK", QString::number(stats.atk));
+  _set_stat("DEF", QString::number(stats.def));
+  _set_stat("SP", QString::number(stats.sp));
+  _set_stat("KNW", format_text("%d (%s)", {stats.knw, ui::tr_count_fmt("UI_TOKEN_COST_FMT", stats.max_tokens, {stats.max_tokens})}));
 
   const int64_t xp = p.hero_xp();
   const int64_t next = WorldTurnSim::hero_level_xp(sat_add(p.hero_level(), int64_t{1}));
@@ -299,14 +293,15 @@ void HeroInspectorModal::open_hero(const DataLoader& loader, WorldTurnSim& world
 
   QString meta = ui::tr_fmt("UI_HERO_META_FMT", {static_cast<int64_t>(p.hero_skills().size()),
                                                  static_cast<int64_t>(p.hero_sub_skills().size()),
-                                                 ui::tr_key("RES_CAP"), rb.daily_cap});
+                                                 ui::tr_key("RES_CAP"), world_sim.hero_daily_cap(player_id)});
   const QString perk_key = "WORLD_" + (def ? qs(read_str(*def, "world_perk", "")) : QString());
   const QString perk = ui::tr_key(perk_key);
   if (def && perk != perk_key && !read_str(*def, "world_perk", "").empty())
     meta += "\n" + ui::tr_key("UI_PERK_PREFIX") + perk;
   _meta->setText(meta);
 
-  _army_header->setText(ui::tr_fmt("UI_HERO_ARMY_FMT", {static_cast<int64_t>(p.hero_army().size())}));
+  _army_header->setText(ui::tr_count_fmt("UI_HERO_ARMY_FMT", static_cast<int64_t>(p.hero_army().size()),
+                                                     {static_cast<int64_t>(p.hero_army().size())}));
   _rebuild_army(loader, world_sim, player_id);
   _rebuild_relics(loader, p.relics());
   present();
@@ -653,7 +648,8 @@ void HeroInspectorModal::open_battle_hero(const DataLoader& loader, const HexCom
       hl->addWidget(icon);
       hl->addWidget(hero_ui::label(card,
                                    entity_name(loader, pdef, id) + " · " +
-                                       ui::tr_fmt("UI_TOKEN_COST_FMT", {HexCombatSim::protocol_token_cost(h, *pdef)}),
+                                       ui::tr_count_fmt("UI_TOKEN_COST_FMT", HexCombatSim::protocol_token_cost(h, *pdef),
+                                                        {HexCombatSim::protocol_token_cost(h, *pdef)}),
                                    m ? 15 : 12, kText, false, true),
                     1);
       _relic_layout->addWidget(card, i / 2, i % 2);

@@ -320,7 +320,7 @@ std::vector<SkillBookModal::Entry> SkillBookModal::_entries() const {
       e.reason = parts.join(" · ");
     }
     const QString mass = read_bool(*r.def, "expert_mass", false) ? ui::tr_key("UI_SKB_MASS_TAG") : QString();
-    const QString line1 = format_text("%s%s · %s · %s", {e.name, mass, ui::tr_fmt("UI_TOKEN_COST_FMT", {e.cost}),
+    const QString line1 = format_text("%s%s · %s · %s", {e.name, mass, ui::tr_count_fmt("UI_TOKEN_COST_FMT", e.cost, {e.cost}),
                                                          format_text("%s Lv.%d", {_school_label(e.school), e.level})});
     const QString desc = lm ? lm->t_entity(r.id + "_DESC", QString()) : QString();
     QString line2 = desc;

@@ -4,6 +4,7 @@
 // shell keeps the mode table and the names (ui/shell/shell_mode.h).
 
 class QKeyEvent;
+class QWidget;
 
 namespace qdr {
 
@@ -28,6 +29,11 @@ class ShellController {
     return false;
   }
 };
+
+// The switch to `next` begins on the window of `root`: the cards and dialogs opened while the mode
+// being left showed close (without their callbacks), and what opens from now on belongs to `next`.
+// A switch to the mode already showing closes nothing.
+void hand_overlays_to_mode(QWidget* root, ShellMode next);
 
 // True while a text field has the keyboard focus: Esc and the hotkeys belong to it then.
 bool focus_in_text_field();

@@ -41,14 +41,18 @@ QWidget* OverlayStack::find(const QString& name) const {
 
 QWidget* OverlayStack::take(const QString& name) {
   QWidget* old = find(name);
-  if (!old) return nullptr;
+  if (old) _detach(old);
+  return old;
+}
+
+void OverlayStack::_detach(QWidget* old) {
   _entries.erase(std::remove_if(_entries.begin(), _entries.end(), [old](const Entry& e) { return e.w == old; }),
                  _entries.end());
+  const QString name = old->objectName();
   old->hide();
   old->setParent(nullptr);
   // Detached widgets lose their name so a lookup never finds the old one.
   old->setObjectName(name + "_closed");
-  return old;
 }
 
 QWidget* OverlayStack::add(QWidget* overlay, const QString& name, int z, bool fill) {
@@ -61,7 +65,7 @@ QWidget* OverlayStack::add(QWidget* overlay, const QString& name, int z, bool fi
                  _entries.end());
   overlay->setObjectName(name);
   overlay->setProperty(Z_PROPERTY, z);
-  _entries.push_back(Entry{QPointer<QWidget>(overlay), z, _seq++, fill});
+  _entries.push_back(Entry{QPointer<QWidget>(overlay), z, _seq++, fill, _owner});
   if (overlay->parentWidget() != _root) overlay->setParent(_root);
   if (fill) overlay->setGeometry(_root->rect());
   overlay->show();
@@ -84,6 +88,17 @@ std::vector<QWidget*> OverlayStack::overlays() const {
   out.reserve(live.size());
   for (const Entry* e : live) out.push_back(e->w);
   return out;
+}
+
+int OverlayStack::close_owned_by(int owner) {
+  std::vector<QWidget*> doomed;
+  for (const Entry& e : _entries)
+    if (e.owner == owner && e.w && e.w->parentWidget() == _root && !e.w->isHidden()) doomed.push_back(e.w);
+  for (QWidget* w : doomed) {
+    _detach(w);
+    w->deleteLater();
+  }
+  return static_cast<int>(doomed.size());
 }
 
 void OverlayStack::restack() {

@@ -49,6 +49,13 @@ class OverlayStack : public QObject {
   QWidget* root() const { return _root; }
   void restack();
 
+  // Whom overlays opened from now on belong to (the root screen's mode); 0 is nobody.
+  void set_owner(int owner) { _owner = owner; }
+  int owner() const { return _owner; }
+  // Detaches the shown overlays opened under `owner` (no callbacks run) and frees them after the
+  // frame; returns how many. Overlays already hidden are closing on their own and stay as they are.
+  int close_owned_by(int owner);
+
   static int z_of(const QWidget* overlay);
 
  protected:
@@ -56,15 +63,18 @@ class OverlayStack : public QObject {
 
  private:
   explicit OverlayStack(QWidget* root);
+  void _detach(QWidget* overlay);
 
   struct Entry {
     QPointer<QWidget> w;
     int z;
     int64_t seq;
     bool fill;
+    int owner;
   };
   std::vector<Entry> _entries;
   int64_t _seq = 0;
+  int _owner = 0;
   bool _restacking = false;
   QPointer<QWidget> _root;
 };

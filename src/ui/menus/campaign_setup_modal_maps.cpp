@@ -142,8 +142,8 @@ void CampaignSetupModal::_rebuild_curated_cards() {
     pic->setPixmap(thumbnail(map, 4, thumb_box));
     pass_through(pic);
     row->addWidget(pic, 0, Qt::AlignTop);
+    // Its labels let the pointer through; what falls on the column itself goes on to the card.
     auto* text = new QWidget(card);
-    pass_through(text);
     auto* tcol = new QVBoxLayout(text);
     tcol->setContentsMargins(0, 0, 0, 0);
     tcol->setSpacing(3);
@@ -170,8 +170,8 @@ void CampaignSetupModal::_rebuild_curated_cards() {
     const ojson* rec = read_obj(records, id.toStdString());
     if (rec && read_int(*rec, "best_score", 0) > 0) {
       QLabel* cleared = menu_ui::label(text,
-                                       tr_fmt("UI_MAP_LB_CLEARED_BADGE_FMT",
-                                              {tr_key("DIFF_" + difficulty_of(*rec)), read_int(*rec, "best_days", 0),
+                                       ui::tr_count_fmt("UI_MAP_LB_CLEARED_BADGE_FMT", read_int(*rec, "best_days", 0),
+                                              {ui::tr_difficulty(difficulty_of(*rec)), read_int(*rec, "best_days", 0),
                                                read_int(*rec, "best_score", 0)}),
                                        _mobile ? 14 : 11, BADGE_AMBER, false, true);
       cleared->setObjectName("ClearedBadge");
@@ -267,8 +267,9 @@ void CampaignSetupModal::_fill_preview() {
     const ojson rec = SaveService::get_curated_record(_selected_curated_id.toStdString());
     if (read_int(rec, "best_score", 0) > 0) {
       _record_text->setText(QString::fromUtf8("\xE2\x98\x85 ") +
-                            tr_fmt("UI_MAP_LB_MY_BEST_FMT", {read_int(rec, "best_score", 0), read_int(rec, "best_days", 0),
-                                                             tr_key("DIFF_" + difficulty_of(rec))}));
+                            ui::tr_count_fmt("UI_MAP_LB_MY_BEST_FMT", read_int(rec, "best_days", 0),
+                                         {read_int(rec, "best_score", 0), read_int(rec, "best_days", 0),
+                                          ui::tr_difficulty(difficulty_of(rec))}));
       menu_ui::set_color(_record_text, BADGE_AMBER);
     } else {
       _record_text->setText(QString::fromUtf8("\xE2\x97\x87 ") + tr_key("UI_MAP_LB_NO_RECORD"));

@@ -254,7 +254,7 @@ void CuratedLeaderboardModal::_render_rows(const ojson& entries, const QString& 
     const QString rank_text = rank <= 3 && rank >= 1 ? QString::fromUtf8("\xE2\x98\x85 #%1").arg(rank) : QString("#%1").arg(rank);
     QWidget* row = _row_widget(holder,
                                {rank_text, qs(read_str(entry, "displayName", "Architect")),
-                                fac.isEmpty() ? QString("-") : tr_key("FAC_" + fac), tr_key("DIFF_" + diff),
+                                fac.isEmpty() ? QString("-") : tr_key("FAC_" + fac), ui::tr_difficulty(diff),
                                 tr_fmt("UI_MAP_LB_DAYS_FMT", {read_int(entry, "daysTaken", 0)}),
                                 QString::number(read_int(entry, "score", 0))},
                                false, static_cast<int>(std::clamp<int64_t>(rank, -1, 1000000)), own, index, diff);
@@ -296,10 +296,10 @@ void CuratedLeaderboardModal::_render_my_banner(const ojson& my_entry) {
   _banner_left->setText(QString::fromUtf8("\xE2\x98\x85 ") +
                         (rank > 0 ? tr_fmt("UI_MAP_LB_MY_RANK_FMT", {rank}) : tr_key("UI_MAP_LB_LOCAL_BEST")));
   _banner_left->setMinimumWidth(_banner_left->sizeHint().width());
-  QString right = tr_fmt("UI_MAP_LB_MY_BEST_FMT", {score, days, tr_key("DIFF_" + diff)});
+  QString right = ui::tr_count_fmt("UI_MAP_LB_MY_BEST_FMT", days, {score, days, ui::tr_difficulty(diff)});
   if (!fac.isEmpty()) right += " · " + tr_key("FAC_" + fac);
   const int64_t clears = read_int(local, "clears", 0);
-  if (clears > 0) right += " · " + tr_fmt("UI_MAP_LB_CLEARS_FMT", {clears});
+  if (clears > 0) right += " · " + ui::tr_count_fmt("UI_MAP_LB_CLEARS_FMT", clears, {clears});
   _banner_right->setText(right);
 }
 

@@ -243,9 +243,8 @@ QCoro::Task<> send_feedback(QPointer<FeedbackPane> pane) {
     const ojson r = co_await svc->submit_feedback(text.toStdString(), email.toStdString());
     ok = read_bool(r, "ok", false);
   }
-  // A send that lands after its pane closed still empties drafts that hold what was sent.
-  if (ok && FeedbackModal::_draft_content.trimmed() == text && FeedbackModal::_draft_email == email)
-    FeedbackModal::clear_draft();
+  // An answer that lands after its pane closed is dropped whole: the drafts keep the text, and the
+  // next pane offers it again.
   if (!pane || !send) co_return;
   pane->sending = false;
   send->setEnabled(true);

@@ -361,7 +361,7 @@ void SaveSlotsModal::_add_slot(CyberSaveSlotsOverlay* o, QVBoxLayout* into, cons
     QStringList parts;
     if (pre || manual) parts << tr_fmt("UI_DAY", {read_int(slot, "game_day", 1)});
     if (const int64_t lv = read_int(slot, "hero_level", 0); lv > 0) parts << tr_fmt("UI_SAVE_HERO_LEVEL", {lv});
-    if (const int64_t towns = read_int(slot, "town_count", -1); towns >= 0) parts << tr_fmt("UI_SAVE_TOWN_COUNT", {towns});
+    if (const int64_t towns = read_int(slot, "town_count", -1); towns >= 0) parts << ui::tr_count_fmt("UI_SAVE_TOWN_COUNT", towns, {towns});
     if (const int64_t cap = read_int(slot, "cap", -1); cap >= 0)
       parts << format_text(QString("%d %s"), {cap, tr_key("RES_CAP")});
     if (!parts.isEmpty()) {
@@ -512,7 +512,7 @@ QString SaveSlotsModal::_resolve_map_label(const ojson& slot) {
 QString SaveSlotsModal::_campaign_label(const ojson& slot) {
   const QString mode = read_str(slot, "game_mode") == "BLACK_BOX" ? "CAMPAIGN_BLACK_BOX" : "CAMPAIGN_CONQUEST";
   return QStringList{_resolve_map_label(slot), tr_key("FAC_" + qs(read_str(slot, "faction_id"))), tr_key(mode),
-                     tr_key("DIFF_" + qs(read_str(slot, "difficulty", "NORMAL")))}
+                     ui::tr_difficulty(qs(read_str(slot, "difficulty", "NORMAL")))}
       .join(" · ");
 }
 

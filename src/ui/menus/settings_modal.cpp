@@ -214,6 +214,10 @@ void SettingsModal::_build_card() {
   _status_text->setFont(CyberTheme::ui_font(m ? 17 : 14));
   status_row->addWidget(_status_text, 1);
   _status->setMaximumHeight(64);
+  // The line keeps its room while empty: a message never moves the page under the pointer.
+  QSizePolicy keep_room = _status->sizePolicy();
+  keep_room.setRetainSizeWhenHidden(true);
+  _status->setSizePolicy(keep_room);
   _status->hide();
   _card_col->addWidget(_status);
 
@@ -650,7 +654,7 @@ void SettingsModal::_fit_modal_height() {
   const QMargins cm = _card_col->contentsMargins();
   int chrome = cm.top() + cm.bottom();
   for (QWidget* row : {_stripe, _header, static_cast<QWidget*>(_status)}) {
-    if (row->isHidden()) continue;
+    if (row->isHidden() && row != _status) continue;
     int h = row->minimumSizeHint().height();
     h = std::max(h, row->minimumHeight());
     if (row == _status) h = std::min(h, 64);

@@ -109,6 +109,8 @@ class SettingsModal : public ConfirmOverlayEsc {
   void _on_toggle_campaign_trace(bool enabled);
   void _on_copy_campaign_report();
   void _on_open_licenses();
+  // Hands a legal page to the browser; a browser that does not open is told on the status line.
+  void _open_legal_page(const QString& url);
   // The notice from this build's component list (the resource), and from any such record.
   static QString _build_license_notice_text();
   static QString _build_license_notice_text(const ojson& notices);

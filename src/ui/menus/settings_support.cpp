@@ -74,6 +74,13 @@ QString SettingsModal::terms_url() {
   return SystemShell::is_https_url(u) ? u : QString();
 }
 
+void SettingsModal::_open_legal_page(const QString& url) {
+  if (SystemShell::current().open_url(url)) return;
+  // No browser came up: say so, with the address to type elsewhere.
+  const QString msg = tr_key("UI_SET_LINK_OPEN_FAILED");
+  _set_status(url.isEmpty() ? msg : QString("%1 \xC2\xB7 %2").arg(msg, url), "error");
+}
+
 void SettingsModal::_build_support(QWidget*) {
   const bool m = _mobile;
   // The support page: legal links, then the way into diagnostics.
@@ -84,8 +91,8 @@ void SettingsModal::_build_support(QWidget*) {
     panel->setParent(support);
     support->layout()->addWidget(panel);
     col->setSpacing(2);
-    _btn_privacy = _settings_row([] { SystemShell::current().open_url(privacy_url()); });
-    _btn_terms = _settings_row([] { SystemShell::current().open_url(terms_url()); });
+    _btn_privacy = _settings_row([this] { _open_legal_page(privacy_url()); });
+    _btn_terms = _settings_row([this] { _open_legal_page(terms_url()); });
     _btn_licenses = _settings_row([this] { _on_open_licenses(); });
     _btn_privacy->setObjectName("SettingsPrivacy");
     _btn_terms->setObjectName("SettingsTerms");

@@ -228,7 +228,7 @@ void TutorialOverlay::maybe_show(const QString& mode, Targets targets, Blocker b
   _step = 0;
   _steps.clear();
   for (const StepKeys& k : (mode == "WORLD" ? WORLD_STEPS : BATTLE_STEPS))
-    _steps.push_back({QString::fromUtf8(k.icon), tr_key(k.title), tr_key(k.body)});
+    _steps.push_back({QString::fromUtf8(k.icon), tr_key(k.title), ui::tr_pointer(k.body)});
   _targets.clear();
   _layout_ready = false;
 

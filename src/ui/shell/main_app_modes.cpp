@@ -92,6 +92,8 @@ void MainApp::_show_mode(const QString& mode) { _show_mode(shell_mode_from_name(
 void MainApp::_show_mode(ShellMode mode) {
   if (!_built) return;
   const ShellMode previous = this->mode();
+  // Cards and dialogs belong to the mode they were opened in.
+  hand_overlays_to_mode(this, mode);
   // The lobby's queue, the online draft room and the online battle room go first, in that order.
   for (size_t i = SHELL_MODES.size(); i-- > 0;)
     if (SHELL_MODES[i] != mode && _controllers[i]) _controllers[i]->leave(mode);

@@ -235,7 +235,8 @@ void TownView::_show_town_picker() {
     const QString text = QString("%1%2%3 · %4 · %5 · %6,%7")
                              .arg(hub == selected_hub_id ? QString::fromUtf8("✓ ") : QString(),
                                   can_build ? QString::fromUtf8("● ") : QString(), name, state,
-                                  tr_fmt("UI_TOWN_AVAILABLE_RECRUITS", {world_sim->get_town_recruit_count(0, hub)}))
+                                  ui::tr_count_fmt("UI_TOWN_AVAILABLE_RECRUITS", world_sim->get_town_recruit_count(0, hub),
+                                               {world_sim->get_town_recruit_count(0, hub)}))
                              .arg(cell.c)
                              .arg(cell.r);
     auto* b = new QPushButton(text, list);
@@ -426,7 +427,7 @@ void TownView::_update_drawer_header() {
   const TownContext ctx = _context();
   QString sub;
   if (page == BUILD) sub = tr_key(ctx.built_today ? "UI_BUILT_TODAY" : "UI_CAN_BUILD_TODAY");
-  if (page == RECRUIT) sub = tr_fmt("UI_TOWN_AVAILABLE_RECRUITS", {_available_recruits_count});
+  if (page == RECRUIT) sub = ui::tr_count_fmt("UI_TOWN_AVAILABLE_RECRUITS", _available_recruits_count, {_available_recruits_count});
   if (page == GARRISON) sub = QString("%1 / 7").arg(ctx.garrison_stacks);
   drawer_subtitle_lbl->setText(sub);
 }

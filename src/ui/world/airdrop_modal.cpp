@@ -376,7 +376,7 @@ void AirdropModal::_refresh() {
   QString text = tr_fmt("UI_DROP_COST", {quote.base_cost, quote.fee, quote.total_cost, p.cap()});
   for (const auto& [code, need] : quote.rare_cost)
     text += QString("   %1 %2/%3").arg(tr_key(qs("RES_" + code))).arg(need).arg(p.rare(code));
-  if (!counts.empty()) text += QString::fromUtf8("   ·   ") + tr_fmt("UI_DROP_ETA", {quote.days});
+  if (!counts.empty()) text += QString::fromUtf8("   ·   ") + ui::tr_count_fmt("UI_DROP_ETA", quote.days, {quote.days});
   summary->setText(text);
   // 4.
   QString note = quote.reason.empty() ? QString() : tr_key(qs(quote.reason));

@@ -12,15 +12,17 @@
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/fit_label.h"
 #include "ui/kit/frame_driver.h"
+#include "ui/kit/pointer_pass.h"
 #include "ui/world/world_hud_island.h"
 
 namespace qdr {
 
 namespace {
 
+// A wrapper the pointer passes through except where its children are.
 QWidget* passive(QWidget* parent) {
   auto* w = new QWidget(parent);
-  w->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  let_pointer_through(w);
   return w;
 }
 
@@ -107,7 +109,6 @@ WorldHud::WorldHud(QWidget* stage_) : QObject(stage_), stage(stage_) {
   // Command bar: transparent; only its two islands take the pointer.
   cmd_panel = passive(stage);
   cmd_panel->setObjectName("CommandBar");
-  cmd_panel->setAttribute(Qt::WA_TransparentForMouseEvents, false);
   command_box = new QVBoxLayout(cmd_panel);
   command_box->setContentsMargins(0, 0, 0, 0);
   command_box->setSpacing(5);
@@ -138,7 +139,8 @@ WorldHud::WorldHud(QWidget* stage_) : QObject(stage_), stage(stage_) {
   end_day_button = _command(right_box, "BtnEndDay");
   hero_mp_track = mark(hero_button, QColor("#0B1220"), 2);
   hero_mp_track->setObjectName("HeroMpTrack");
-  hero_mp_fill = mark(hero_mp_track, QColor("#34D399"), 2);
+  // The fill lies over the track as its sibling: marks stay leaves.
+  hero_mp_fill = mark(hero_button, QColor("#34D399"), 2);
 
   // Feedback card: the wrapper lets taps through, the card itself takes them.
   feedback_wrap = passive(stage);
@@ -191,13 +193,13 @@ WorldHud::WorldHud(QWidget* stage_) : QObject(stage_), stage(stage_) {
   rare_popup = new WorldHudIsland(stage);
   rare_popup->setObjectName("RarePopup");
   rare_popup->set_box(StyleBox{});
-  rare_popup->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  let_pointer_through(rare_popup);
   rare_flow = rare_popup;
   rare_popup->hide();
   info_popup = new WorldHudIsland(stage);
   info_popup->setObjectName("InfoPopup");
   info_popup->set_box(StyleBox{});
-  info_popup->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  let_pointer_through(info_popup);
   info_flow = info_popup;
   info_popup->hide();
 
@@ -286,7 +288,7 @@ void WorldHud::set_mp_fill(double fraction, const QColor& color) {
   const QSize bs = hero_button->size();
   const int w = std::max(0, bs.width() - 14);
   hero_mp_track->setGeometry(7, std::max(0, bs.height() - 7), w, 5);
-  hero_mp_fill->setGeometry(0, 0, static_cast<int>(w * _mp_fraction), 5);
+  hero_mp_fill->setGeometry(hero_mp_track->x(), hero_mp_track->y(), static_cast<int>(w * _mp_fraction), 5);
   _mp_color = color;
   hero_mp_fill->set_fill(color, 2);
 }

@@ -242,7 +242,7 @@ bool WorldMapCanvas::_on_input(QEvent* e) {
           clear_route_preview();
           inspected_enemy_pid = -1;
           _sfx("ui_click");
-          _status(ui::tr_key("UI_WORLD_HINT"));
+          _status(ui::tr_pointer("UI_WORLD_HINT"));
         }
       }
       return false;

@@ -196,10 +196,13 @@ WorldMapCanvas::RouteCard WorldMapCanvas::_analyze_route_preview(const std::vect
     card.summary = tk("UI_MAP_HERO_FALLEN");
     return card;
   }
-  const QString cost_line = cat("%s · %s", {_format_route_cost(path), _format_eta_tag(path)});
+  // The arrival tag is empty for an empty path; no bare separator for it.
+  const QString eta = _format_eta_tag(path);
+  const QString route_cost = _format_route_cost(path);
+  const QString cost_line = eta.isEmpty() ? route_cost : cat("%s · %s", {route_cost, eta});
   const QString move = tk("UI_MAP_MOVE_ACTION");
   card.action = move;
-  card.summary = cat("%s · %s", {cost_line, tk("UI_MAP_CONFIRM")});
+  card.summary = cat("%s · %s", {cost_line, ui::tr_pointer("UI_MAP_CONFIRM")});
   if (path.empty() && !_preview_via_link) {
     card.action.clear();
     return card;
@@ -407,7 +410,7 @@ std::optional<WorldMapCanvas::RouteCard> WorldMapCanvas::route_card(const QStrin
   if (!_route_preview_exists()) return std::nullopt;
   RouteCard a = _analyze_route_preview(preview_path, *pending_goal);
   if (message != a.summary) return std::nullopt;
-  if (!a.title && message.endsWith(tk("UI_MAP_CONFIRM"))) {
+  if (!a.title && message.endsWith(ui::tr_pointer("UI_MAP_CONFIRM"))) {
     RouteCard plain;
     plain.title = _format_eta_tag(preview_path);
     plain.cost_label = _format_route_cost(preview_path);

@@ -121,7 +121,7 @@ void WorldMapCanvas::_tap_map(QPointF pos, bool touch, bool double_click) {
     if (!special && world_sim->in_map(cell) && world_sim->is_revealed(cell) &&
         !world_sim->map_objects.contains(cell) && !_rival_hero_on(cell)) {
       clear_route_preview();
-      _status(tk("UI_WORLD_HINT"));
+      _status(ui::tr_pointer("UI_WORLD_HINT"));
       return;
     }
   }
@@ -282,7 +282,7 @@ void WorldMapCanvas::_direct_crossing(Cell cell, const std::string& kind) {
   const QPointF mid((hero.c + cell.c) / 2.0 + 0.5, (hero.r + cell.r) / 2.0 + 0.5);
   cam_offset = QPointF(width() / 2.0, height() / 2.0) - mid * _eff();
   _clamp_cam();
-  _status(ui::tr_fmt(portal ? "UI_PORTAL_PREVIEW" : "UI_FERRY_PREVIEW", {WorldTurnSim::LINK_TRAVEL_COST}));
+  _status(ui::tr_pointer_fmt(portal ? "UI_PORTAL_PREVIEW" : "UI_FERRY_PREVIEW", {WorldTurnSim::LINK_TRAVEL_COST}));
   _redraw(true);
 }
 
@@ -411,7 +411,7 @@ void WorldMapCanvas::_finalize_after_move(Cell from, const std::vector<Cell>& wa
                                           {WorldTurnSim::LINK_TRAVEL_COST})
                              : _travel_block_message(kind, reason));
     } else {
-      _status(tk("UI_WORLD_HINT"));
+      _status(ui::tr_pointer("UI_WORLD_HINT"));
     }
   } else {
     // Stopped short: the rest of the route stays queued for another day.

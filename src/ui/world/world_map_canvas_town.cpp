@@ -11,6 +11,7 @@
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/kit/box_panel.h"
 #include "ui/kit/cyber_theme.h"
+#include "ui/kit/pointer_pass.h"
 #include "ui/kit/ui_text.h"
 #include "ui/world/world_map_canvas.h"
 
@@ -87,7 +88,7 @@ void WorldMapCanvas::_select_own_town(Cell cell, const MapObject& town, bool tou
 
 void WorldMapCanvas::_open_owned_town(const MapObject& town) {
   clear_route_preview();
-  _status(ui::tr_key("UI_WORLD_HINT"));
+  _status(ui::tr_pointer("UI_WORLD_HINT"));
   _sfx("ui_click");
   emit open_town_requested(QString::fromStdString(town.faction_id.value_or("")),
                            static_cast<int>(town.hub_id.value_or(-1)));
@@ -95,11 +96,13 @@ void WorldMapCanvas::_open_owned_town(const MapObject& town) {
 
 void WorldMapCanvas::_build_town_actions() {
   if (_town_actions) return;
-  auto* panel = new BoxPanel(this);
+  auto* panel = new QWidget(this);
   panel->setObjectName("TownActions");
-  panel->set_box(CyberTheme::glass_box(QColor(8, 16, 32, 215), QColor(56, 189, 248, 120), 12, 1, 6, 6, 6));
-  // The panel lets the map take what falls between its buttons.
-  panel->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  auto* glass = new BoxPanel(this);
+  glass->setObjectName("TownActionsGlass");
+  glass->set_box(CyberTheme::glass_box(QColor(8, 16, 32, 215), QColor(56, 189, 248, 120), 12, 1, 6, 6, 6));
+  // The panel lets the map take what falls between its buttons; the glass is drawn behind it.
+  let_pointer_through(panel, glass);
   auto* row = new QHBoxLayout(panel);
   row->setContentsMargins(6, 6, 6, 6);
   row->setSpacing(6);
@@ -168,7 +171,7 @@ void WorldMapCanvas::_layout_town_actions() {
     for (QObject* o : holder->children()) {
       auto* card = qobject_cast<QWidget*>(o);
       if (!card || card == this || card->isHidden()) continue;
-      if (card->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+      if (card->testAttribute(Qt::WA_TransparentForMouseEvents) || lets_pointer_through(card)) {
         if (depth < 2) collect(card, depth + 1);
         continue;
       }

@@ -196,7 +196,7 @@ bool WorldMapView::_restart() {
   record_campaign_start();
   CyberTheme::play_sfx(this, "skill_support");
   _set_status(format_text(QString::fromUtf8("%s #%d · %s"),
-                          {restart_label(), seed, tr_key(QString::fromStdString("DIFF_" + difficulty))}));
+                          {restart_label(), seed, ui::tr_difficulty(difficulty)}));
   return true;
 }
 

@@ -27,7 +27,7 @@ void WorldMapView::_on_airdrop_pressed() {
   connect(modal, &AirdropModal::launched, this, [self](int days) {
     if (!self) return;
     CyberTheme::play_sfx(self, "recruit");
-    self->_set_status(tr_key("UI_AIRDROP") + QString::fromUtf8(" ✓ · ") + tr_fmt("UI_DROP_ETA", {days}));
+    self->_set_status(tr_key("UI_AIRDROP") + QString::fromUtf8(" ✓ · ") + ui::tr_count_fmt("UI_DROP_ETA", days, {days}));
     self->refresh_ui();
   });
   modal->open(world_sim);

@@ -201,7 +201,8 @@ void WorldMapView::_show_town_picker(const std::vector<int64_t>& towns) {
                                                                     can_build ? QString::fromUtf8("● ") : QString(), name});
     const QString details =
         format_text(QStringLiteral("%s · %s · %s"),
-                    {build, tr_fmt("UI_TOWN_AVAILABLE_RECRUITS", {world_sim.get_town_recruit_count(0, hub_id)}),
+                    {build, ui::tr_count_fmt("UI_TOWN_AVAILABLE_RECRUITS", world_sim.get_town_recruit_count(0, hub_id),
+                                  {world_sim.get_town_recruit_count(0, hub_id)}),
                      format_text(QStringLiteral("%d,%d"), {pos.c, pos.r})});
     const QString text = headline + QStringLiteral(" · ") + details;
     auto* row = new QWidget(list);
@@ -272,7 +273,7 @@ void WorldMapView::_on_castle_tap_ambiguity(QPoint castle_cell, QPoint adjacent_
   ConfirmOptions spec;
   spec.title = tr_key("UI_MAP_CHOICE_TITLE");
   spec.subtitle = name;
-  spec.body = tr_fmt("UI_MAP_CHOICE_BODY_FMT", {name, adjacent_cell.x(), adjacent_cell.y()});
+  spec.body = ui::tr_pointer_fmt("UI_MAP_CHOICE_BODY_FMT", {name, adjacent_cell.x(), adjacent_cell.y()});
   spec.accent = QColor("#38BDF8");
   spec.confirm_text = tr_key("UI_MAP_VIEW_CITY");
   spec.cancel_text = tr_key("UI_MAP_MOVE_HERE");

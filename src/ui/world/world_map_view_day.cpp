@@ -51,7 +51,8 @@ QStringList WorldMapView::_end_day_reminders() const {
       const Cell c = hub.pos();
       names << format_text(QStringLiteral("%s (%d,%d)"), {name, c.c, c.r});
     }
-    lines << tr_fmt("UI_MAP_REM_BUILD", {static_cast<int64_t>(unbuilt.size()), names.join(", ")});
+    lines << ui::tr_count_fmt("UI_MAP_REM_BUILD", static_cast<int64_t>(unbuilt.size()),
+                          {static_cast<int64_t>(unbuilt.size()), names.join(", ")});
   }
   return lines;
 }

@@ -91,8 +91,8 @@ void WorldMapView::_check_world_events(bool loaded_result, bool from_town) {
     lines << tr_key("UI_WORLD_CAMPAIGN_END_BODY");
     if (result.rfind("VICTORY", 0) == 0) {
       const CampaignScore score = world_sim.compute_campaign_score(0);
-      lines << tr_fmt("UI_VICTORY_SCORE_FMT", {score.score, score.days_taken,
-                                               tr_key(QString::fromStdString("DIFF_" + score.difficulty))});
+      lines << ui::tr_count_fmt("UI_VICTORY_SCORE_FMT", score.days_taken,
+                             {score.score, score.days_taken, ui::tr_difficulty(score.difficulty)});
       if (!loaded_result && !world_sim.curated_map_id.empty()) {
         const ojson rec = SaveService::record_curated_victory(world_sim.curated_map_id, score.to_json());
         if (read_bool(rec, "updated_best", false)) lines << tr_key("UI_VICTORY_NEW_BEST");

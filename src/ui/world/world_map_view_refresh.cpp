@@ -136,7 +136,7 @@ void WorldMapView::_refresh_info_popup(const PlayerView& p) {
     _add_info_chip(tr_key(key) + QString::fromUtf8(" · ") + tr_key(key + "_EFFECT"), QColor("#7DD3FC"), border);
   }
   const QColor dc = ht::difficulty_color(world_sim.difficulty);
-  _add_info_chip(tr_key("UI_DIFFICULTY") + sep + tr_key(QString::fromStdString("DIFF_" + world_sim.difficulty)), dc,
+  _add_info_chip(tr_key("UI_DIFFICULTY") + sep + ui::tr_difficulty(world_sim.difficulty), dc,
                  CyberTheme::with_alpha(dc, 0.58));
   _add_info_chip(tr_key("UI_SETUP_SIZE_LABEL") + sep + _format_map_size_desc(), QColor("#E2E8F0"), border);
   if (world_sim.game_mode == "BLACK_BOX")
@@ -240,13 +240,13 @@ void WorldMapView::refresh_ui() {
   const double penalty = world_sim.tide_income_penalty(0);
   QString tide;
   if (stage == TideStage::OUTBREAK || stage == TideStage::ACTIVE) {
-    tide = " | " + tr_fmt(stage == TideStage::OUTBREAK ? "UI_TIDE_OUTBREAK" : "UI_TIDE_ACTIVE",
-                          {world_sim.tide_active_days_left}) +
+    tide = " | " + ui::tr_count_fmt(stage == TideStage::OUTBREAK ? "UI_TIDE_OUTBREAK" : "UI_TIDE_ACTIVE",
+                                world_sim.tide_active_days_left, {world_sim.tide_active_days_left}) +
            format_text(QString::fromUtf8(" · %s −%.1f%%"), {res_name("CAP"), penalty * 100.0});
   } else if (stage == TideStage::CLEARED) {
     tide = " | " + tr_key("UI_TIDE_CLEARED");
   } else if (stage == TideStage::WARNING) {
-    tide = " | " + tr_fmt("UI_TIDE_WARN", {world_sim.days_until_next_tide});
+    tide = " | " + ui::tr_count_fmt("UI_TIDE_WARN", world_sim.days_until_next_tide, {world_sim.days_until_next_tide});
   }
   const char* rkey = ht::result_key(world_sim.campaign_result);
   const QString result = *rkey ? " | " + tr_key(rkey) : QString();
@@ -268,7 +268,7 @@ void WorldMapView::refresh_ui() {
   if (world_sim.campaign_result == "VICTORY_LAST_STANDING") status_label->setText(tr_key("UI_SANCTUM_WIN"));
   if (world_sim.campaign_result == "DRAW") status_label->setText(tr_key("UI_SANCTUM_DRAW"));
   // 9. Summary tooltip.
-  const QString diff_name = tr_key(QString::fromStdString("DIFF_" + world_sim.difficulty));
+  const QString diff_name = ui::tr_difficulty(world_sim.difficulty);
   const QString summary = format_text(
       QString::fromUtf8("%s | %s: %s | %s: %.1f%% | Lv.%d | %s: %d | ◇ %d/3 | %s: %d%s%s"),
       {tr_fmt("UI_DAY", {world_sim.game_day}), tr_key("UI_DIFFICULTY"), diff_name, tr_key("UI_HEAT"),

@@ -375,13 +375,13 @@ void WorldMode::_open_world_skill_book() {
   PlayerView p = world.player_view(0);
   if (!p.exists()) return;
   const ojson* rec = p.record();
-  const ojson* def = _ctx.data.heroes.find(p.hero_id());
-  const ojson* stats = def ? read_obj(*def, "stats") : nullptr;
-  const int64_t knw = std::max<int64_t>(1, stats ? read_int(*stats, "knw", 2) : 2);
-  const int64_t sp = std::max<int64_t>(1, stats ? read_int(*stats, "sp", 2) : 2);
+  // The hero sheet's figures: tokens of the battle pool, spell power with levels and relics.
+  const HeroStatLine stats = world.hero_stat_line(0);
+  const int64_t tokens = std::max<int64_t>(0, stats.max_tokens);
+  const int64_t sp = std::max<int64_t>(1, stats.sp);
   const ojson* skills = read_obj(*rec, "hero_skills");
   const ojson* subs = read_arr(*rec, "hero_sub_skills");
-  _links.skill_modal->open_for_world(_ctx.data, 10 * knw, 10 * knw, sp, skills ? *skills : ojson::object(),
+  _links.skill_modal->open_for_world(_ctx.data, tokens, tokens, sp, skills ? *skills : ojson::object(),
                                      subs ? *subs : ojson::array(),
                                      [this](const QString& pid) { return _strategic_cast_block_text(pid); });
 }

@@ -89,8 +89,9 @@ TEST(ArenaOnlineFake, PairingDraftTurnsAndCommands) {
   EXPECT_EQ(b.rsp()["queueStatus"], "matched");
   EXPECT_EQ(b.rsp()["roomId"], "R1");
   EXPECT_EQ(w.queue(1001).rsp()["queueStatus"], "matched");
-  // Cancelling does not leave a matched room.
-  EXPECT_EQ(w.queue(1001, "2026-S1", true).rsp()["queueStatus"], "matched");
+  // A cancel after the match leaves the queue, not the matched room (its client polls the room).
+  EXPECT_EQ(w.queue(1001, "2026-S1", true).rsp()["queueStatus"], "cancelled");
+  EXPECT_EQ(w.room("R1")["roomStatus"], "drafting");
   EXPECT_EQ(w.room("R1")["members"], ojson::array({1001, 1002}));
   EXPECT_EQ(w.room("R1")["activeUserId"], 1001);
 
@@ -151,24 +152,30 @@ TEST(ArenaOnlineFake, RoomFaultsAndDeadlines) {
   EXPECT_EQ(fin.rsp()["winnerResult"], "P2");
   EXPECT_EQ(w.room_op(ojson{{"op", "nope"}}), 404);
   EXPECT_EQ(w.room_op(ojson{{"op", "abort"}, {"room", "R77"}}), 404);
+  // An abort at an action ends the room right after storing it.
+  w.queue(1001);
+  w.queue(1003);
+  EXPECT_EQ(w.room_op(ojson{{"op", "abort"}, {"seq", 1}}), 200);
+  EXPECT_EQ(w.submit(1001, "R2", 0, "DRAFT_PICK", pick).rsp()["roomStatus"], "aborted");
+  EXPECT_EQ(w.room("R2")["latestSeq"], 1);
   // A late draft is aborted; a late battle is lost by the side due.
   w.server.turn_ms = 1;
   w.queue(1001);
   w.queue(1003);
   QTest::qWait(20);
-  EXPECT_EQ(w.poll(1001, "R2").rsp()["roomStatus"], "aborted");
+  EXPECT_EQ(w.poll(1001, "R3").rsp()["roomStatus"], "aborted");
   w.server.turn_ms = 0;
   w.queue(1002);
   w.queue(1003);
-  w.submit(1002, "R3", 0, "DRAFT_PICK", pick);
-  w.submit(1003, "R3", 1, "DRAFT_PICK", pick);
-  w.submit(1002, "R3", 2, "COMBAT_ACTION", ojson{{"command", "deploy_done"}, {"nextSide", 1}});
-  w.server.store()["arena_rooms"]["R3"]["turnDeadlineMs"] = 1;
-  auto late = w.poll(1002, "R3");
+  w.submit(1002, "R4", 0, "DRAFT_PICK", pick);
+  w.submit(1003, "R4", 1, "DRAFT_PICK", pick);
+  w.submit(1002, "R4", 2, "COMBAT_ACTION", ojson{{"command", "deploy_done"}, {"nextSide", 1}});
+  w.server.store()["arena_rooms"]["R4"]["turnDeadlineMs"] = 1;
+  auto late = w.poll(1002, "R4");
   EXPECT_EQ(late.rsp()["roomStatus"], "finished");
   EXPECT_EQ(late.rsp()["winnerResult"], "P1");
   // An oversized payload is refused.
-  EXPECT_LT(w.submit(1002, "R3", 3, "COMBAT_ACTION", ojson{{"pad", std::string(70 * 1024, 'x')}}).code(), 0);
+  EXPECT_LT(w.submit(1002, "R4", 3, "COMBAT_ACTION", ojson{{"pad", std::string(70 * 1024, 'x')}}).code(), 0);
 }
 
 TEST(ArenaOnlineFake, TurnSecFlagIsKnown) {

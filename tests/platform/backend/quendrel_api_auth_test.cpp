@@ -93,6 +93,38 @@ TEST_F(AuthTest, BrokenCacheFilesChangeNothing) {
   EXPECT_EQ(fresh.gateway_urls, QuendrelApi::default_gateway_urls());
 }
 
+TEST_F(AuthTest, ServerNamesAreCutWhereReadAndKept) {
+  const struct {
+    std::string sent;
+    std::string kept;
+  } cases[] = {
+      {std::string(200000, 'W'), std::string(20, 'W')},
+      {"Ada\nLovelace\t\u202Eevil", "Ada Lovelace  evil"},
+      {"  " + std::string(25, 'x') + "  ", std::string(20, 'x')},
+      {"\u00e9" + std::string(30, 'e'), "\u00e9" + std::string(19, 'e')},
+      {"\U0001F469\u200D\U0001F4BB ok", "\U0001F469\u200D\U0001F4BB ok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    server->add_fault(answer(ojson{{"base", ojson{{"code", 0}}},
+                                   {"userBase", ojson{{"userId", 7}, {"guid", std::string(32, 'a')}}},
+                                   {"profile", ojson{{"displayName", c.sent}, {"provider", 1}}}}));
+    ASSERT_TRUE(await_task(api->sign_in()).ok);
+    EXPECT_EQ(api->display_name, c.kept);
+    EXPECT_EQ(read_str(read_auth_file(), "display_name"), c.kept);
+  }
+  // A cache written by an older build is cut as it is read; so is another account's name in a conflict.
+  ASSERT_TRUE(host.make().write_private_file(
+      api->auth_file_path(), dump_json(ojson{{"user_id", 5}, {"display_name", std::string(5000, 'n')}})));
+  QuendrelApi fresh(host.make());
+  fresh.start();
+  EXPECT_EQ(fresh.display_name, std::string(20, 'n'));
+  GatewayResult conflict = GatewayResult::failure("conflict");
+  conflict.code = QuendrelApi::CODE_AUTH_CONFLICT;
+  conflict.rsp = ojson{{"conflictProfile", ojson{{"displayName", std::string(300, 'c')}, {"userId", 9}}}};
+  EXPECT_EQ(read_str(QuendrelApi::conflict_profile_of(conflict), "displayName"), std::string(20, 'c'));
+}
+
 TEST_F(AuthTest, CacheWritesAreAtomicAndFailuresQuiet) {
   ASSERT_TRUE(await_task(api->sign_in()).ok);
   const std::string before = *host.make().read_file(api->auth_file_path());

@@ -152,28 +152,60 @@ TEST_F(SaveIndex, AFinishedCampaignsResultReachesTheSummary) {
   EXPECT_EQ(SaveService::_read_save_index()["slots"]["manual_2"]["campaign_result"], "DEFEAT");
 }
 
-TEST_F(SaveIndex, CachedUntilSignatureChanges) {
+// A listing never disagrees with its file, even where the file's second and length stay the
+// same: a file damaged within its save second, and a kill between a slot's rename and the index
+// update (the file written, the index not), found by the check at the next start.
+TEST_F(SaveIndex, ListingFollowsItsFileWithinTheSameSecondAndLength) {
+  ErrorLogCapture quiet;
   ASSERT_TRUE(SaveService::save_world(campaign(2), "manual_1"));
   SlotPaths p = SaveService::slot_paths("manual_1");
   // Read the time now: QFileInfo fetches it lazily, which would see the rewrite below.
   const time_t saved_at = QFileInfo(QString::fromStdString(p.path)).lastModified().toSecsSinceEpoch();
   std::string original = read_bytes(p.path);
-  // Same length, same second: the damaged file goes unnoticed by the listing.
   std::string same_len = original;
   same_len[same_len.size() / 2] = static_cast<char>(same_len[same_len.size() / 2] ^ 0xff);
   write_bytes(p.path, same_len);
   struct utimbuf times{saved_at, saved_at};
   ASSERT_EQ(utime(p.path.c_str(), &times), 0);
-  EXPECT_TRUE(entry("manual_1")["exists"].get<bool>());
-  // Another second: decoded again and found damaged (no backup).
-  times.modtime += 5;
-  ASSERT_EQ(utime(p.path.c_str(), &times), 0);
-  ErrorLogCapture quiet;
+  ASSERT_EQ(SaveService::_slot_stat_sig("manual_1"), SaveService::_read_save_index()["slots"]["manual_1"]["stat_sig"]);
   ojson e = entry("manual_1");
   EXPECT_FALSE(e["exists"].get<bool>());
   EXPECT_TRUE(e["corrupted"].get<bool>());
   WorldTurnSim state;
   EXPECT_FALSE(SaveService::load_world(state, "manual_1"));
+
+  // Day 4 indexed; then day 8 renamed into place and the process killed before the index.
+  ASSERT_TRUE(SaveService::save_world(campaign(4), "auto_1"));
+  ASSERT_EQ(entry("auto_1")["game_day"], 4);
+  const std::string day8 =
+      SaveService::_encode_world_bytes(SaveService::_build_world_payload(campaign(8).to_save_json()));
+  ASSERT_FALSE(day8.empty());
+  SlotPaths a = SaveService::slot_paths("auto_1");
+  write_bytes(a.path, day8);
+  // The coincidence the signature cannot see: the index's entry carries the new file's signature.
+  ojson index = SaveService::_read_save_index();
+  index["slots"]["auto_1"]["stat_sig"] = SaveService::_slot_stat_sig("auto_1");
+  ASSERT_TRUE(SaveService::_write_save_index(index));
+  SaveService::_forget_index_checks();  // the next start
+  EXPECT_EQ(entry("auto_1")["game_day"], 8);
+  EXPECT_EQ(SaveService::_read_save_index()["slots"]["auto_1"]["game_day"], 8);
+  ASSERT_TRUE(SaveService::load_world(state, "auto_1"));
+  EXPECT_EQ(state.game_day, 8);
+}
+
+// Once checked in a later second, an unchanged slot is served from the index without decoding.
+TEST_F(SaveIndex, CheckedEntriesAreServedFromTheIndex) {
+  ASSERT_TRUE(SaveService::save_world(campaign(2), "manual_2"));
+  SlotPaths p = SaveService::slot_paths("manual_2");
+  struct utimbuf times{1000000000, 1000000000};  // long before this run
+  ASSERT_EQ(utime(p.path.c_str(), &times), 0);
+  ASSERT_EQ(entry("manual_2")["game_day"], 2);  // checked now
+  ojson index = SaveService::_read_save_index();
+  index["slots"]["manual_2"]["game_day"] = 77;  // a marker the file does not hold
+  ASSERT_TRUE(SaveService::_write_save_index(index));
+  EXPECT_EQ(entry("manual_2")["game_day"], 77);
+  SaveService::_forget_index_checks();
+  EXPECT_EQ(entry("manual_2")["game_day"], 2);
 }
 
 TEST_F(SaveIndex, RebuiltFromFilesAlone) {

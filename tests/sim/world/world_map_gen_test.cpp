@@ -254,6 +254,21 @@ TEST(MapGen, DifficultyGuardsHomePickups) {
   }
 }
 
+// The two set-ups of seeds 1 to 100 that fail eight attempts generate on a later one.
+TEST(MapGen, SetUpsThatFailEightAttemptsGenerateLater) {
+  for (auto [seed, preset] : {std::pair<int64_t, const char*>{60, "LARGE"}, {83, "STANDARD"}}) {
+    auto [w, h] = W::size_for_preset(preset);
+    int attempt = -1;
+    GeneratedWorld world = W::generate_counted(seed, factions(5), w, h, 1.0, "DUAL_CONTINENT", "NORMAL", attempt);
+    ASSERT_FALSE(world.empty()) << seed;
+    EXPECT_GE(attempt, 8) << seed;
+    EXPECT_EQ(world.requested_seed.value_or(-1), seed);
+    EXPECT_TRUE(W::audit_home_seals(world.tiles, world.objects, world.castle_cells, world.home_sites, world.width,
+                                    world.height)
+                    .empty());
+  }
+}
+
 TEST(MapGen, SweepSampleHasNoAuditFailures) {
   for (auto tpl : W::VALID_TEMPLATES) {
     for (const auto& p : W::SIZE_PRESETS) {
