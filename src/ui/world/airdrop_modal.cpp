@@ -303,10 +303,12 @@ int64_t AirdropModal::_affordable(const std::string& uid, const AirdropCounts& b
   if (!sim || e == catalog.end()) return 0;
   int64_t low = 0, high = e->stock;
   AirdropCounts trial = base;
+  // The pools stay as they are while we search: one catalogue for every step.
+  const AirdropCatalog now = sim->airdrop_catalog(0);
   while (low < high) {
     const int64_t mid = (low + high + 1) / 2;
     _set_count(trial, uid, mid);
-    if (sim->quote_map_airdrop(0, trial).ok) {
+    if (sim->quote_map_airdrop(0, trial, now).ok) {
       low = mid;
     } else {
       high = mid - 1;

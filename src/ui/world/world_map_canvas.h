@@ -24,6 +24,7 @@
 
 #include <array>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -240,6 +241,9 @@ class WorldMapCanvas : public QWidget {
   void _setup_silicon_terrain_layer();
   void _update_terrain_fog();
   void _bake_terrain(const QRect& cells);
+  // The whole ground: at once when shown, else on a thread of its own, taken by the first paint.
+  void _bake_whole_terrain();
+  void _take_terrain_job();
   int _terrain_texels() const;
   struct Cluster {
     std::vector<Cell> cells;
@@ -265,6 +269,7 @@ class WorldMapCanvas : public QWidget {
   static uint64_t _cell_hash(int x, int y, uint64_t seed);
 
   std::unique_ptr<Effect> _terrain_fx;
+  std::future<QImage> _terrain_job;
   bool _terrain_shown = false;
   QImage _fog_texture;
   int64_t _fog_count = -1;
