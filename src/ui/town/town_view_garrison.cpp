@@ -10,7 +10,7 @@
 
 #include "data/data_loader.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "ui/battle/unit_details.h"
+#include "ui/cards/unit_details.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/ui_text.h"
@@ -126,7 +126,7 @@ void TownView::_refresh_garrison_page(const TownContext& ctx) {
     box->addWidget(row);
   };
 
-  // 1. The hero's column.
+  // The hero's column.
   QLabel* hero_head = text_label(hero_column, tr_key("UI_TOWN_HERO_ARMY"), QColor("#F8FAFC"), head_px, true);
   hero_head->setObjectName("TownHeroHeader");
   hero_box->addWidget(hero_head);
@@ -135,7 +135,7 @@ void TownView::_refresh_garrison_page(const TownContext& ctx) {
   for (size_t i = 0; i < hero.size(); ++i) {
     if (hero[i].is_object()) add_row(hero_box, hero_column, hero[i], static_cast<int>(i), false, hero_roster);
   }
-  // 2. The garrison's column; on phones an empty one folds into the hero's.
+  // The garrison's column; on phones an empty one folds into the hero's.
   const bool fold = mobile_layout && garrison.empty();
   QWidget* gcol = fold ? hero_column : garrison_column;
   QVBoxLayout* gbox = fold ? hero_box : garr_box;
@@ -221,15 +221,12 @@ void TownView::_add_garrison_transfer_button(QBoxLayout* row, QLabel* row_label,
                                              const QColor& border) {
   const int hub = selected_hub_id;
   const std::string block = world_sim->get_garrison_transfer_block(0, hub, from_garrison, index);
-  // 1.
   if (from_garrison && block == "hero_away") {
     _add_garrison_airdrop_button(row, row_label, hub, index, unit_name, font_px);
     return;
   }
-  // 2.
   const ArmySwapQuote swap =
       (from_garrison && block == "hero_full") ? world_sim->quote_garrison_swap(0, hub, index) : ArmySwapQuote{};
-  // 3.
   auto* b = new QPushButton(tr_key(from_garrison ? "UI_GARR_TAKE" : "UI_GARR_STORE"), row->parentWidget());
   b->setObjectName(from_garrison ? "TownTakeButton" : "TownStoreButton");
   b->setFocusPolicy(Qt::NoFocus);
@@ -246,7 +243,6 @@ void TownView::_add_garrison_transfer_button(QBoxLayout* row, QLabel* row_label,
     b->setToolTip(text);
     append_line(row_label, text);
   }
-  // 4.
   connect(b, &QPushButton::clicked, this, [this, hub, index, from_garrison, unit_name, swap] {
     if (!world_sim) return;
     if (!swap.empty()) {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
+#include <QHash>
 
 #include <cmath>
 
@@ -35,6 +36,25 @@ namespace {
 bool low_power() {
   ThermalGuard* g = ThermalGuard::instance();
   return g && g->low_power_mode();
+}
+
+// A card's wrapped text measured once per text, font and width: every refresh rebuilds the cards
+// with the texts they had, and a rich-text measure is a whole document layout.
+int card_text_height(const QLabel* label, int width) {
+  static QHash<QString, int> memo;
+  const QMargins m = label->contentsMargins();
+  const QString key = QStringList{QString::fromLatin1(label->metaObject()->className()), label->font().key(),
+                                  QString::number(width), QString::number(label->margin()),
+                                  QString::number(label->indent()),
+                                  QString("%1,%2,%3,%4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom()),
+                                  QString::number(label->wordWrap()), QString::number(int(label->textFormat())),
+                                  label->text()}
+                          .join(QChar(0x1F));
+  if (auto it = memo.constFind(key); it != memo.constEnd()) return *it;
+  if (memo.size() > 4096) memo.clear();
+  const int h = label->heightForWidth(width);
+  memo.insert(key, h);
+  return h;
 }
 
 void set_text_color(QLabel* l, const QColor& c) {
@@ -301,17 +321,13 @@ void TownView::_toggle_or_open_page(Page p) {
 }
 
 void TownView::_select_page(Page p, const QString& building_focus) {
-  // 1.
   _building_focus = building_focus;
   _set_status(QString());
   const Page previous = page;
   page = p;
-  // 2.
   const bool drawer = p != OVERVIEW;
   if (drawer) _effects.cancel_build();
-  // 3.
   city_canvas->setVisible(!panorama_source.isNull());
-  // 4.
   for (TownPanel* b : city_badges) b->setVisible(!drawer && b->property("qdr_badge_on").toBool());
   drawer_scrim->setVisible(drawer);
   drawer_panel->setVisible(drawer);
@@ -319,31 +335,25 @@ void TownView::_select_page(Page p, const QString& building_focus) {
     _scroll_finger = -1;
     _touch_scrolling = false;
   }
-  // 5.
   build_host->setVisible(p == BUILD);
   _sync_market_visibility();
   _apply_building_focus();
   recruit_host->setVisible(p == RECRUIT);
   recruit_inspector_panel->setVisible(p == RECRUIT && !_selected_recruit_uid.isEmpty());
   army_host->setVisible(p == GARRISON);
-  // 6.
   const Page dock_pages[3] = {BUILD, RECRUIT, GARRISON};
   for (int i = 0; i < 3; ++i) {
     QSignalBlocker block(dock_buttons[static_cast<size_t>(i)]);
     dock_buttons[static_cast<size_t>(i)]->setChecked(p == dock_pages[i]);
   }
-  // 7.
   _update_drawer_header();
-  // 8.
   if (p == BUILD && !building_focus.isEmpty()) refresh_town();
-  // 9.
   scroll->verticalScrollBar()->setValue(0);
   _layout_chrome();
   _fit_drawer_after_layout();
   if (p == BUILD && !building_focus.isEmpty()) {
     FrameDriver::defer(this, [this, building_focus] { _scroll_to_focused_building(building_focus); });
   }
-  // 10.
   if (drawer && previous == OVERVIEW) {
     _drawer_tween = 0.0;
     _set_drawer_opacity(0.0);
@@ -561,7 +571,7 @@ bool TownView::eventFilter(QObject* watched, QEvent* event) {
           QFont font = label->font();
           font.setPixelSize(px);
           if (label->font() != font) label->setFont(font);
-          need = label->heightForWidth(label_w) + in.y() + in.height() + 2;
+          need = card_text_height(label, label_w) + in.y() + in.height() + 2;
           if (need <= base || px <= own_px - 2) break;
         }
         need = std::max(base, need);
