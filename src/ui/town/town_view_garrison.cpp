@@ -30,13 +30,7 @@ const QColor SHORT_RED("#F87171");
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QLabel* text_label(QWidget* parent, const QString& text, const QColor& color, int px, bool bold = false) {
-  auto* l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(CyberTheme::ui_font(px, bold));
-  QPalette pal = l->palette();
-  pal.setColor(QPalette::WindowText, color);
-  l->setPalette(pal);
-  return l;
+  return CyberTheme::plain_label(parent, text, px, color, bold);
 }
 
 void set_button_text_color(QPushButton* b, const QColor& c) {
