@@ -14,7 +14,11 @@ And a few more a screen never does:
   5. reading the held day's `pending_ai_*` fields: the day flow says which battle waits;
   6. including `ui/shell/...` from another room: the kit is the one shared room;
   7. `setStyleSheet` or `QTimer` outside the kit: looks come from StyleBox, time from the FrameDriver
-     (STYLE_SHEET_STAND_INS lists the placeholder panels that still use a sheet until their screens land).
+     (STYLE_SHEET_STAND_INS lists the placeholder panels that still use a sheet until their screens land);
+  8. a screen room (battle, world, town, hero, arena, menus) including anything but its own room, the kit, the
+     cards room, src/sim, src/data and src/platform; the cards room includes no screen room either.
+     CROSS_ROOM_ALLOWANCES names the links between screen rooms that remain for now, each with its reason; an
+     allowance that no longer matches an include is a problem too, so the list only shrinks.
 
 ALLOWED lists the underscore calls a screen is meant to make (method names; add one only when the rules for that
 screen name the call).
@@ -33,9 +37,58 @@ ALLOWED = {"_eff_speed", "_stack_total_hp", "_army_value", "_estimate_army_power
            "_default_starter_army"}
 
 # The placeholder panels drawn with a style sheet until their screens replace them (paths under src/ui).
-STYLE_SHEET_STAND_INS = {"menus/tutorial_overlay.cpp", "menus/modal_card.cpp", "hero/hero_modal_base.cpp",
-                         "world/world_map_view.cpp", "arena/lobby_settings_view.cpp",
-                         "town/town_view.cpp"}
+STYLE_SHEET_STAND_INS = {"arena/lobby_settings_view.cpp"}
+
+SCREEN_ROOMS = ("battle", "world", "town", "hero", "arena", "menus")
+SHARED_ROOMS = ("kit", "cards")
+# What a screen room may include outside src/ui; the cards room may also read the art tables.
+SCREEN_OUTSIDE_UI = ("sim", "data", "platform")
+CARDS_OUTSIDE_UI = SCREEN_OUTSIDE_UI + ("art",)
+
+# The includes between screen rooms that stay until the kit's screen services replace them:
+# (file under src/ui, included header) -> why it is still there.
+CROSS_ROOM_ALLOWANCES = {
+    ("battle/battle_hud.cpp", "ui/hero/hero_inspector_modal.h"):
+        "BattleHud opens the hero inspector until the kit's dialog service lands",
+    ("battle/battle_hud.cpp", "ui/hero/skill_book_modal.h"):
+        "BattleHud opens the skill book until the kit's dialog service lands",
+    ("battle/battle_hud.cpp", "ui/menus/tutorial_overlay.h"):
+        "BattleHud shows the battle tutorial until the kit's dialog service lands",
+    ("battle/battle_hud_result.cpp", "ui/menus/tutorial_overlay.h"):
+        "the battle result closes the battle tutorial until the kit's dialog service lands",
+    ("battle/battle_hud_result.cpp", "ui/arena/lobby_settings_view.h"):
+        "the battle result tells the lobby which arena room to forget until the kit's screen context does",
+    ("battle/battle_hud.cpp", "ui/arena/arena_session.h"):
+        "BattleHud reads the online room and its turn clock from the arena until the kit's screen context answers",
+    ("battle/battle_hud_result.cpp", "ui/arena/arena_session.h"):
+        "the battle result reads the online room and finish reason until the kit's screen context answers",
+    ("battle/battle_start.cpp", "ui/arena/arena_session.h"):
+        "the battle start hands online battles to the arena session until the kit's screen context does",
+    ("battle/battle_hud.cpp", "ui/world/world_map_view.h"):
+        "BattleHud reaches the campaign through the world view until CampaignSession is the one way",
+    ("battle/battle_hud_result.cpp", "ui/world/world_map_view.h"):
+        "the battle result returns to the world view until CampaignSession is the one way",
+    ("world/world_map_view.cpp", "ui/menus/save_slots_modal.h"):
+        "the world view opens the save slots until the kit's dialog service lands",
+    ("world/world_mode.cpp", "ui/menus/save_slots_modal.h"):
+        "WorldMode opens the save slots until the kit's dialog service lands",
+    ("world/world_mode.cpp", "ui/menus/tutorial_overlay.h"):
+        "WorldMode shows the world tutorial until the kit's dialog service lands",
+    ("world/world_mode.cpp", "ui/hero/hero_inspector_modal.h"):
+        "WorldMode opens the hero inspector until the kit's dialog service lands",
+    ("world/world_mode.cpp", "ui/hero/law_tree_modal.h"):
+        "WorldMode opens the law tree until the kit's dialog service lands",
+    ("world/world_mode.cpp", "ui/hero/level_up_modal.h"):
+        "WorldMode opens the level-up dialog until the kit's dialog service lands",
+    ("world/world_mode.cpp", "ui/hero/skill_book_modal.h"):
+        "WorldMode opens the skill book until the kit's dialog service lands",
+    ("town/town_mode.cpp", "ui/world/world_map_view.h"):
+        "TownMode refreshes the world view on leaving until the shell's mode switch takes it",
+    ("arena/arena_session_room.cpp", "ui/battle/hex_battle_view.h"):
+        "the arena room drives the online battle board until the kit's screen context carries it",
+    ("arena/arena_bot.cpp", "ui/battle/hex_battle_view.h"):
+        "the arena bot reads the battle board until the kit's screen context carries it",
+}
 
 RULES_TYPES = r"(?:WorldTurnSim|HexCombatSim)"
 RAW_RECORDS = re.compile(r"(?:\.|->)\s*(players|hubs)\s*(?:\[|\.at\s*\(|\.front\s*\(|\.back\s*\()")
@@ -53,6 +106,7 @@ NAMED_RECORD_CALL = re.compile(r"\b(" + RULES_NAME + r")(?:\s*\(\s*\))?\s*(?:\.|
 RECORD_BY_KEY = re.compile(r"\(\s*\*\s*\w+\s*\)\s*\[\s*\"")
 HELD_DAY = re.compile(r"\bpending_ai_\w+")
 SHELL_INCLUDE = re.compile(r'^\s*#\s*include\s*"ui/shell/', re.M)
+QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s*"(([^"/]+)/(?:([^"/]+)/)?[^"]*)"', re.M)
 KIT_ONLY = re.compile(r"\bsetStyleSheet\s*\(|\bQTimer\b")
 COMMENT = re.compile(r"//.*?$|/\*.*?\*/", re.S | re.M)
 STRING = re.compile(r'"(?:\\.|[^"\\])*"')
@@ -76,10 +130,30 @@ def room_problems(raw, code, path):
     if room and room != "shell":
         for m in SHELL_INCLUDE.finditer(raw):
             out.append((raw.count("\n", 0, m.start()) + 1, "ui/shell include from the %s room" % room))
+    if room in SCREEN_ROOMS or room == "cards":
+        out += include_problems(raw, path, room)
     if room != "kit" and path not in STYLE_SHEET_STAND_INS:
         for no, line in enumerate(code.split("\n"), 1):
             for m in KIT_ONLY.finditer(line):
                 out.append((no, "%s outside the kit" % m.group(0).rstrip("( ")))
+    return out
+
+
+def include_problems(raw, path, room):
+    """Includes from a screen room or the cards room that reach past the shared rooms."""
+    out = []
+    outside = CARDS_OUTSIDE_UI if room == "cards" else SCREEN_OUTSIDE_UI
+    for m in QUOTED_INCLUDE.finditer(raw):
+        header, top, sub = m.group(1), m.group(2), m.group(3)
+        no = raw.count("\n", 0, m.start()) + 1
+        if top != "ui":
+            if top not in outside:
+                out.append((no, "%s/ include from the %s room" % (top, room)))
+            continue
+        if sub in (room, "shell") + SHARED_ROOMS:
+            continue  # the shell has its own rule
+        if room == "cards" or (path, header) not in CROSS_ROOM_ALLOWANCES:
+            out.append((no, "ui/%s include from the %s room (go through the kit or the cards room)" % (sub, room)))
     return out
 
 
@@ -130,6 +204,7 @@ def problems_in(text, path=""):
 
 def check(root):
     bad = 0
+    used = set()
     for base, _, files in os.walk(root):
         for f in sorted(files):
             if not f.endswith((".cpp", ".h")):
@@ -137,9 +212,16 @@ def check(root):
             path = os.path.join(base, f)
             rel = os.path.relpath(path, root).replace(os.sep, "/")
             with open(path, encoding="utf-8", errors="replace") as fh:
-                for no, what in problems_in(fh.read(), rel):
-                    print("%s:%d: a screen reaches past the rules' surface: %s" % (path, no, what))
-                    bad += 1
+                text = fh.read()
+            for m in QUOTED_INCLUDE.finditer(text):
+                used.add((rel, m.group(1)))
+            for no, what in problems_in(text, rel):
+                print("%s:%d: a screen reaches past the rules' surface: %s" % (path, no, what))
+                bad += 1
+    for rel, header in sorted(set(CROSS_ROOM_ALLOWANCES) - used):
+        print("%s: the allowance for %s matches no include any more; remove it from CROSS_ROOM_ALLOWANCES"
+              % (rel, header))
+        bad += 1
     if bad:
         print("%d problem(s); read through accessors and typed results, or allow-list a call its rules name" % bad)
     return 1 if bad else 0
@@ -163,6 +245,11 @@ def self_test():
         ("world/world_map_canvas.cpp", '#include "ui/shell/main_app.h"'),
         ("battle/battle_hud.cpp", "setStyleSheet(\"color: red\");"),
         ("town/town_view_extra.cpp", "QTimer::singleShot(0, this, [] {});"),
+        ("town/town_view.cpp", "_title->setStyleSheet(\"color: #FFF\");"),
+        ("hero/hero_inspector_modal.cpp", '#include "ui/battle/hex_battle_view.h"'),
+        ("battle/battle_hud.cpp", '#include "ui/town/town_view.h"'),
+        ("menus/settings_modal.cpp", '#include "app/app_main.h"'),
+        ("cards/unit_pose.cpp", '#include "ui/battle/battle_motion.h"'),
     ]
     clean = [
         "_layout->addWidget(x); _refresh(); this->_update_labels();",
@@ -179,7 +266,12 @@ def self_test():
         "if ((*subs)[i].is_string()) n++;",
         ("shell/main_app.cpp", '#include "ui/shell/shell_mode.h"'),
         ("kit/style_box.cpp", "QTimer t; w->setStyleSheet(QString());"),
-        ("town/town_view.cpp", "_title->setStyleSheet(\"color: #FFF\");"),
+        ("arena/lobby_settings_view.cpp", "_title->setStyleSheet(\"color: #FFF\");"),
+        ("hero/hero_inspector_modal.cpp",
+         '#include "ui/cards/unit_details.h"\n#include "ui/kit/canvas.h"\n#include "ui/hero/law_tree_modal.h"\n'
+         '#include "sim/campaign/world_turn_sim.h"\n#include "data/json_util.h"\n#include "platform/locale_mgr.h"'),
+        ("battle/battle_hud.cpp", '#include "ui/hero/skill_book_modal.h"'),
+        ("cards/unit_pose.h", '#include "art/unit_rigs.h"\n#include "ui/kit/mesh.h"'),
     ]
     ok = True
     def row(r):

@@ -1,7 +1,7 @@
 #pragma once
 // Idle rigs of unit art as plain data: which way each unit's picture bends and where its light
 // sits. The asset generator paints joints and lights where the rigs expect them; the unit stage
-// (ui/battle/unit_pose.h) animates the same rigs. Header only, no Qt: any tool may read it.
+// (ui/cards/unit_pose.h) animates the same rigs. Header only, no Qt: any tool may read it.
 
 #include <array>
 #include <cstddef>

@@ -24,7 +24,7 @@
 #include "sim/campaign/world_turn_sim.h"
 #include "sim/world/map_object.h"
 #include "sim/world/world_map_gen.h"
-#include "ui/battle/unit_details.h"
+#include "ui/cards/unit_details.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/overlay_stack.h"

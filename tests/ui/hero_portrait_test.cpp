@@ -4,7 +4,7 @@
 #include <QVector4D>
 
 #include "data/digest.h"
-#include "ui/battle/hero_portrait.h"
+#include "ui/cards/hero_portrait.h"
 #include "unit_card_fixture.h"
 #include "ui_oracles.h"
 

@@ -16,7 +16,7 @@
 #include "ui/battle/battle_hud.h"
 #include "platform/audio/audio_backend.h"
 #include "platform/audio/audio_mgr.h"
-#include "ui/battle/unit_details.h"
+#include "ui/cards/unit_details.h"
 #include "ui/hero/skill_book_modal.h"
 #include "ui/kit/picture_box.h"
 #include "platform/clock.h"

@@ -18,7 +18,7 @@
 #include "ui/town/town_view.h"
 #include "ui/world/world_map_view.h"
 #include "ui/arena/arena_session.h"
-#include "ui/battle/unit_details.h"
+#include "ui/cards/unit_details.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/shell/home_screen.h"
 

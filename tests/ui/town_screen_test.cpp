@@ -20,6 +20,7 @@
 #include "platform/locale_mgr.h"
 #include "platform/thermal_guard.h"
 #include "sim/campaign/world_turn_sim.h"
+#include "ui/kit/art_paths.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/town/town_panel.h"
@@ -148,6 +149,9 @@ TEST(TownScreenHelpers, NumbersTooltipsCostsAndSizes) {
   for (const char* old : {"PACIFIC_INFRA", "EMBODIED_PHYSICAL", "NEUTRAL", ""})
     EXPECT_TRUE(TownView::backdrop_path(old).isEmpty()) << old;
   EXPECT_EQ(TownView::backdrop_path("SAFETY_GOVERNANCE"), "assets/towns/safety_town_bg.jpg");
+  // Other screens ask the kit for the backdrop; it must name the same file as every town art row.
+  for (const auto& row : TownView::TOWN_ART())
+    EXPECT_EQ(art_paths::town_backdrop(row.faction), QString("assets/towns/%1_town_bg.jpg").arg(row.stem)) << row.faction;
   EXPECT_EQ(TownView::_faction_art_prefix("PACIFIC_INFRA"), "infra");
   EXPECT_EQ(TownView::_faction_art_prefix("EMBODIED_PHYSICAL"), "embodied");
 

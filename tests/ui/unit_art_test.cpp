@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "ui/battle/hero_portrait.h"
+#include "ui/cards/hero_portrait.h"
 #include "unit_card_fixture.h"
 
 namespace qdr {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <set>
 
-#include "ui/battle/unit_pose.h"
+#include "ui/cards/unit_pose.h"
 
 namespace qdr {
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "unit_card_fixture.h"
-#include "ui/battle/unit_stage.h"
+#include "ui/cards/unit_stage.h"
 #include "ui/kit/canvas.h"
 
 namespace qdr {

@@ -377,6 +377,28 @@ TEST_F(WorldCanvasTest, FogImageFollowsOnlyNewCells) {
   EXPECT_EQ(c->renders.terrain, bakes + 1);
 }
 
+TEST_F(WorldCanvasTest, AGroundBoundHiddenIsPaintedAsideAndKeepsLaterReveals) {
+  TinyWorld t(24, 18);
+  t.sim.fog_revealed = ojson::object();
+  t.sim.fog_revealed["2,2"] = true;
+  auto hidden = canvas(t.sim);
+  EXPECT_TRUE(hidden->_terrain_job.valid());
+  // A reveal while the ground is still being painted is baked over it, not lost.
+  t.sim.fog_revealed["9,7"] = true;
+  hidden->_update_terrain_fog();
+  EXPECT_FALSE(hidden->_terrain_job.valid());
+  ScreensHarness h(800, 600);
+  auto* shown = new WorldMapCanvas(h.root());
+  shown->resize(800, 600);
+  shown->overworld_theme = "silicon_v4";
+  h.show();
+  shown->bind_world(ScreensHarness::game_data(), t.sim);
+  EXPECT_FALSE(shown->_terrain_job.valid());
+  const QImage& a = hidden->layers.storage(WorldLayer::Terrain);
+  ASSERT_FALSE(a.isNull());
+  EXPECT_TRUE(a == shown->layers.storage(WorldLayer::Terrain));
+}
+
 TEST_F(WorldCanvasTest, AMapFarBeyondAnyGeneratedOneDrawsOnlyTheBackground) {
   TinyWorld t(20, 20);
   t.sim.map_width = 600;

@@ -537,6 +537,45 @@ TEST_F(WorldLifeSound, ABedFadesInAndOutAtAFixedRate) {
   EXPECT_TRUE(beds().empty());
 }
 
+TEST_F(WorldLifeSound, BedsLeavingTheMixFadeOutWhileTheNextFadeIn) {
+  // Frost with a town on the left, a grove with a mill on the right: a pan from one to the other
+  // wants two new beds while the two old ones still sound.
+  RoadWorld w(44, 20);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 22; x < 44; ++x) w.sim.map_biomes[w.idx(Cell{x, y})] = 1;
+  w.object({10, 9}, "CASTLE");
+  w.object({32, 9}, "COMPUTE_MILL");
+  auto c = canvas(w.sim);
+  look_at(*c, {10, 10});
+  const double dt = 1.0 / 60;
+  for (int i = 0; i < 90; ++i) c->soundscape->advance(*c, dt, 1.0);
+  const double ice0 = c->soundscape->amplitude("ice"), city0 = c->soundscape->amplitude("city");
+  ASSERT_GT(ice0, 0.3);
+  ASSERT_GT(city0, 0.3);
+  look_at(*c, {32, 10});
+  std::map<std::string, double> last{{"ice", ice0}, {"city", city0}};
+  bool fading = true;
+  for (int i = 0; i < 120; ++i) {
+    c->soundscape->advance(*c, dt, 1.0);
+    for (auto& [bed, amp] : last) {
+      const double now = c->soundscape->amplitude(bed);
+      // Down by the fade's rate a frame at most; it stops only from the last step of its fade.
+      EXPECT_LE(now > 0.0 ? amp - now : amp, WorldSoundscape::SLEW_PER_SEC * dt + (now > 0.0 ? 0.0 : WorldSoundscape::STOP_AMP) + 1e-9)
+          << bed << " at frame " << i;
+      amp = now;
+    }
+    if (i == 20) fading = c->soundscape->playing("ice") && c->soundscape->playing("city") &&
+                          c->soundscape->playing("grove") && c->soundscape->playing("mill");
+  }
+  EXPECT_TRUE(fading) << "all four beds sound together while the old ones fade";
+  EXPECT_FALSE(c->soundscape->playing("ice"));
+  EXPECT_FALSE(c->soundscape->playing("city"));
+  const auto now = beds();
+  EXPECT_EQ(now.size(), 2u);
+  EXPECT_EQ(now.count("sfx_world_grove"), 1u);
+  EXPECT_EQ(now.count("sfx_world_mill"), 1u);
+}
+
 TEST_F(WorldLifeSound, AMissingBedIsTriedOnce) {
   QTemporaryDir empty;
   qputenv("QDR_ASSET_DIR", empty.path().toUtf8());

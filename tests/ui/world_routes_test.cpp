@@ -198,6 +198,33 @@ TEST_F(WorldRoutesTest, RouteCardTable) {
   }
 }
 
+TEST_F(WorldRoutesTest, AGuardInFogGivesNothingAwayOnTheMap) {
+  // A gate guard under fog whose zone covers a revealed step of the route: the map looks as if he
+  // were not there (no interception mark or ring, no grey steps, no zone hatches).
+  QImage seen[2];
+  bool flashed[2] = {true, true};
+  for (int with_guard = 0; with_guard < 2; ++with_guard) {
+    RouteWorld w(14, 5, {0, 2});
+    if (with_guard) {
+      MapObject& gate = w.object({4, 1}, "GATE_GUARD");
+      gate.guard_count = 4;
+      gate.zoc = true;
+    }
+    w.hide({4, 1});
+    WorldMapCanvas& cv = canvas(w.sim, 800, 600, true);
+    RoutePlan plan;
+    plan.reachable = true;
+    for (int x = 1; x <= 8; ++x) plan.path.push_back(Cell{x, 2});
+    cv._set_route_plan({8, 2}, plan);
+    h->frames(3);
+    flashed[with_guard] = cv._route_flash.has_value();
+    seen[with_guard] = cv.grab().toImage();
+  }
+  EXPECT_FALSE(flashed[0]);
+  EXPECT_FALSE(flashed[1]);
+  EXPECT_TRUE(seen[0] == seen[1]);
+}
+
 TEST_F(WorldRoutesTest, NearestWaterCrossingPrefersTheUpperThenTheLeftCell) {
   RouteWorld w(16, 12, {1, 6});
   // A river down column 8, with two bridges at equal distance from the target.

@@ -258,8 +258,9 @@ TEST_F(WorldScreenShell, ACollapseEndsTheCampaignAndHomeHasNoContinue) {
       EXPECT_TRUE(view().collapse_hint.contains(QString::number(world().player_view(0).outside_zone_days()) + "/" +
                                                 QString::number(WorldTurnSim::OUTSIDE_ELIM_LIMIT_DAYS)))
           << view().collapse_hint.toStdString();
-      // The heat pill carries the banner; the status line shows it whenever it shows the hint.
-      EXPECT_TRUE(view().hud->heat_label->text().contains(view().collapse_hint));
+      // The heat pill carries the banner (shortened when the top bar is full, whole in its tooltip); the
+      // status line shows it whenever it shows the hint.
+      EXPECT_TRUE(view().hud->heat_label->toolTip().contains(view().collapse_hint));
       outside_shown = true;
     }
   }

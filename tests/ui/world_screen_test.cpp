@@ -12,6 +12,7 @@
 #include "data/data_loader.h"
 #include "platform/locale_mgr.h"
 #include "ui/kit/confirm_overlay.h"
+#include "ui/kit/cyber_theme.h"
 #include "ui/kit/fit_label.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/ui_text.h"
@@ -201,6 +202,47 @@ TEST(WorldScreenView, EndDayStepsTheRivalsAFrameApart) {
   EXPECT_EQ(sim.game_day, day + 1);
 }
 
+// A change of the campaign reaches the picture at the next frame, without a pan or a tap.
+TEST(WorldScreenView, ATakenChestAndABeatenGuardLeaveTheMapAtOnce) {
+  for (const char* what : {"chest", "guard"}) {
+    SCOPED_TRACE(what);
+    ViewFixture f;
+    WorldTurnSim& sim = f.view->world_sim;
+    WorldMapCanvas* c = f.view->map_canvas;
+    const Cell hero = sim.get_hero_cell(0);
+    // A site beside the hero, with the hero standing on it for the chest.
+    Cell at = hero;
+    if (std::string(what) == "guard") at = Cell{hero.c + 1, hero.r};
+    MapObject o;
+    o.type = std::string(what) == "chest" ? "PICKUP_CHEST" : "MINE";
+    o.pos = at;
+    o.res_type = "STL";
+    o.guard_unit = "FR_T2_BASE";
+    o.guard_count = 6;
+    sim.fog_revealed[cell_key(at)] = true;
+    const std::string key = cell_key(at);
+    sim.map_objects.set(at, o);
+    f.view->refresh_ui();
+    c->center_on_cell(at);
+    f.h.frames(2);
+    ASSERT_NE(c->layers.get(WorldLayer::Content), nullptr);
+    const QImage with_site = *c->layers.get(WorldLayer::Content);
+    if (std::string(what) == "chest") {
+      sim.map_objects.erase(key);
+    } else {
+      sim.map_objects.find(key)->cleared = true;
+    }
+    const int64_t drawn = c->renders.content;
+    f.view->refresh_ui();
+    f.h.frames(1);
+    // The canvas's own pass was drawn again, without the site.
+    EXPECT_GT(c->renders.content, drawn);
+    ASSERT_NE(c->layers.get(WorldLayer::Content), nullptr);
+    EXPECT_FALSE(*c->layers.get(WorldLayer::Content) == with_site);
+    if (std::string(what) == "chest") EXPECT_EQ(c->_hero_center_tiles(0), QPointF(hero.c + 0.5, hero.r + 0.5));
+  }
+}
+
 ConfirmOverlay* open_dialog(ScreensHarness& h) {
   for (ConfirmOverlay* d : h.root()->window()->findChildren<ConfirmOverlay*>())
     if (!d->closed()) return d;
@@ -252,6 +294,70 @@ TEST(WorldScreenEvents, AFinishedCampaignShowsOnlyTheTranslatedResult) {
   EXPECT_TRUE(f.view->show_loaded_campaign_result());
   f.h.frames(2);
   EXPECT_EQ(dialog_title(open_dialog(f.h)), ui::tr_key("UI_WORLD_RESULT_DEFEAT"));
+}
+
+// Every pair of the day's announcements shows each dialog once, one after another, in the day's order.
+TEST(WorldScreenEvents, EachAnnouncementOfADayShowsOnceInOrder) {
+  enum What { COLLAPSE_START, COLLAPSE_STAGE, ELIMINATED, LOST_TOWNS, NEW_WEEK, ASSAULT, WHAT_COUNT };
+  const char* names[] = {"collapse start", "collapse stage", "eliminated", "lost towns", "new week", "assault"};
+  const QString assault_title = QStringLiteral("assault prompt");
+  for (int a = 0; a < WHAT_COUNT; ++a) {
+    for (int b = a + 1; b < WHAT_COUNT; ++b) {
+      SCOPED_TRACE(std::string(names[a]) + " + " + names[b]);
+      auto has = [&](What w) { return a == w || b == w; };
+      ViewFixture f;
+      WorldTurnSim& sim = f.view->world_sim;
+      ASSERT_GE(sim.players.size(), 4u);
+      sim.enable_ai_turns = false;
+      sim.game_day = has(NEW_WEEK) ? 7 : 3;
+      if (has(COLLAPSE_STAGE)) sim.trigger_sanctum_capture(3);
+      f.view->reset_event_snapshot();
+      if (has(COLLAPSE_START)) sim.trigger_sanctum_capture(3);
+      if (has(COLLAPSE_STAGE)) sim.collapse_stage = 2;
+      if (has(ELIMINATED)) (*sim.player(1))["alive"] = false;
+      if (has(LOST_TOWNS))
+        sim.ai_alerts.push_back(ojson{{"day", sim.game_day}, {"kind", "TOWN_LOST"}, {"pid", 2}, {"hub_id", 0}});
+      if (has(ASSAULT)) sim.pending_ai_assault = ojson{{"pid", 2}, {"kind", "HERO"}, {"hub_id", -1}};
+      // The root screen's part: the prompt, then the battle settles the day and the map resumes.
+      QObject::connect(f.view, &WorldMapView::ai_assault_requested, f.view, [&] {
+        ConfirmOptions o;
+        o.title = assault_title;
+        o.show_cancel = false;
+        o.on_confirm = [&] {
+          sim.drop_pending_ai_assault();
+          sim.complete_pending_day_settlement();
+          f.view->refresh_ui();
+          f.view->flush_ai_alerts();
+        };
+        CyberTheme::show_confirm(f.view, o);
+      });
+      f.view->request_end_day(f.view, nullptr);
+      f.h.frames(2);
+      // The reminders ask first.
+      if (ConfirmOverlay* ask = open_dialog(f.h); ask && dialog_title(ask).startsWith(ui::tr_fmt("UI_END_DAY_Q_FMT", {sim.game_day}))) {
+        f.h.click(ask->confirm_button());
+      }
+      QStringList seen;
+      for (int i = 0; i < 200; ++i) {
+        f.h.step();
+        ConfirmOverlay* d = open_dialog(f.h);
+        if (!d || d->property("seen").toBool()) continue;
+        d->setProperty("seen", true);
+        seen << dialog_title(d);
+        f.h.frames(12);
+        f.h.click(d->confirm_button());
+      }
+      const QString week = ui::tr_fmt("UI_WEEK_START", {sim.current_week(),
+                                                         ui::tr_key(QString::fromStdString("UI_WEEK_" + sim.week_event()))});
+      QStringList want;
+      if (has(COLLAPSE_START) || has(COLLAPSE_STAGE)) want << ui::tr_key("UI_WORLD_COLLAPSE_TITLE");
+      if (has(ELIMINATED)) want << ui::tr_key("UI_WORLD_ELIM_EVENT_TITLE");
+      if (has(ASSAULT)) want << assault_title;
+      if (has(LOST_TOWNS)) want << ui::tr_key("UI_AI_TOWN_LOST_TITLE");
+      if (has(NEW_WEEK)) want << week;
+      EXPECT_EQ(seen, want) << seen.join(" / ").toStdString();
+    }
+  }
 }
 
 TEST(WorldScreenHud, APhoneShowsEveryCommandAndResourceWhole) {
@@ -380,6 +486,35 @@ TEST(WorldScreenEvents, ACollapseBannerTakesTheHintsPlace) {
   f.view->refresh_ui();
   EXPECT_TRUE(f.view->collapse_hint.isEmpty());
   EXPECT_EQ(f.view->status_label->text(), ui::tr_key("UI_WORLD_HINT"));
+}
+
+TEST(WorldScreenHud, TheTopBarStaysOneRowDuringACollapse) {
+  ViewFixture f;
+  WorldTurnSim& sim = f.view->world_sim;
+  sim.singularity_heat = 36;
+  // Wide resource numbers and a late ring leave the least room.
+  (*sim.player(0))["cap"] = 1234567;
+  (*sim.player(0))["pwr"] = 98765;
+  (*sim.player(0))["stl"] = 87654;
+  sim.game_day = 18;
+  sim.trigger_sanctum_capture(1);
+  sim.collapse_stage = 3;
+  (*sim.player(0))["outside_zone_days"] = 1;
+  f.view->reset_event_snapshot();
+  f.view->refresh_ui();
+  f.h.frames(3);
+  const QWidget* res = f.view->findChild<QWidget*>("ResourcePanel");
+  const QWidget* tac = f.view->findChild<QWidget*>("TacticalPanel");
+  ASSERT_TRUE(res && tac);
+  EXPECT_EQ(tac->geometry().top(), res->geometry().top());
+  EXPECT_FALSE(tac->geometry().intersects(res->geometry()));
+  // The heat stays whole; the banner it gave up is on the status line and in the tooltip.
+  const QString heat = f.view->hud->heat_label->text();
+  EXPECT_TRUE(heat.startsWith(ui::tr_key("UI_HEAT") + " 36%")) << heat.toStdString();
+  EXPECT_EQ(f.view->status_label->text(), f.view->collapse_hint);
+  EXPECT_TRUE(f.view->hud->heat_label->toolTip().contains(f.view->collapse_hint));
+  // For looking at; the map beneath moves with the weather, so no recorded hash.
+  EXPECT_TRUE(f.h.root()->grab().save(ScreensHarness::shots_dir() + "/world_collapse_top_bar.png"));
 }
 
 TEST(WorldScreenEvents, AFreshVictoryHasTheCrestALoadedOneDoesNot) {

@@ -11,14 +11,14 @@ namespace qdr {
 
 class AudioMixer {
  public:
-  // Voices: the two decks' main tracks, their layer voices (two a deck), eight effects and two
-  // looping beds of ambient sound.
+  // Voices: the two decks' main tracks, their layer voices (two a deck), eight effects and seven
+  // looping beds of ambient sound (one a bed, so a bed leaving the mix can fade out while others come in).
   static constexpr int DECK_MAIN = 0;   // + deck
   static constexpr int DECK_LAYER = 2;  // + deck * 2 + layer
   static constexpr int SFX = 6;         // + voice
   static constexpr int SFX_VOICES = 8;
   static constexpr int BED = SFX + SFX_VOICES;  // + slot
-  static constexpr int BED_VOICES = 2;
+  static constexpr int BED_VOICES = 7;
   static constexpr int VOICE_COUNT = BED + BED_VOICES;
   static constexpr int TONE_RATE = 22050;
   // 0.25 seconds of the tone stream.

@@ -204,9 +204,10 @@ void SaveService::_update_index_for_slot(std::string_view slot_id, const ojson& 
   ojson index = _read_save_index();
   SlotPaths paths = slot_paths(id);
   bool has_files = save_io::exists(paths.path) || save_io::exists(paths.bak);
-  const int64_t now = wall_second();
   std::string sig = _slot_stat_sig(id);
-  checked_at()[paths.path] = now;
+  // What was written is not what was read back: the next listing reads the slot once itself
+  // (a change landing in the file's second before this line would otherwise go unseen).
+  checked_at()[paths.path] = std::min(wall_second(), newest_second(sig));
   ojson use = payload;
   if ((!use.is_object() || use.empty()) && has_files) use = _read_world_slot(id);
   index["slots"][id] = _make_slot_entry(id, use, has_files, sig);

@@ -97,48 +97,48 @@ std::optional<ojson> ArenaRoomProtocol::parse_payload(const std::string& text) {
 }
 
 bool ArenaRoomProtocol::_valid_online_pick(const DataLoader& data, const ojson& pick, std::string* why) {
-  // 1. The shape.
+  // The shape.
   const ojson* hero = pick.is_object() ? read_any(pick, "hero") : nullptr;
   const ojson* army = pick.is_object() ? read_any(pick, "army") : nullptr;
   if (!hero || !hero->is_object() || !army || !army->is_array()) return fail(why, "shape");
-  // 2. The hero's parts.
+  // The hero's parts.
   const ojson* stats = read_any(*hero, "stats");
   const ojson* skills = read_any(*hero, "skills");
   const ojson* subs = read_any(*hero, "sub_skills");
   if (!stats || !stats->is_object()) return fail(why, "stats");
   if (skills && !skills->is_object()) return fail(why, "skills");
   if (subs && !subs->is_array()) return fail(why, "sub_skills");
-  // 3. A hero we know, one to seven stacks.
+  // A hero we know, one to seven stacks.
   const ojson* id = read_any(*hero, "id");
   if (!id || !id->is_string() || !data.heroes.has(id->get_ref<const std::string&>())) return fail(why, "hero");
   if (army->empty() || army->size() > MAX_PICK_STACKS) return fail(why, "army_size");
-  // 4. Level.
+  // Level.
   if (const ojson* level = read_any(*hero, "level"); level && !number_in(level, 1, MAX_PICK_LEVEL))
     return fail(why, "level");
-  // 5. Stats, all four present.
+  // Stats, all four present.
   for (const char* key : {"atk", "def", "sp", "knw"})
     if (!number_in(read_any(*stats, key), 0, MAX_PICK_STAT)) return fail(why, "stat");
-  // 6. Skills we know, levels 1 to 3.
+  // Skills we know, levels 1 to 3.
   if (skills)
     for (const auto& [sid, lv] : skills->items())
       if (!data.skills.has(sid) || !number_in(&lv, 1, 3)) return fail(why, "skill");
-  // 7. Sub-skills are texts (ids are not checked), bounded in number and length.
+  // Sub-skills are texts (ids are not checked), bounded in number and length.
   if (subs) {
     if (subs->size() > MAX_SUB_SKILLS) return fail(why, "sub_skills");
     for (const ojson& s : *subs)
       if (!s.is_string() || s.get_ref<const std::string&>().size() > MAX_SUB_SKILL_BYTES)
         return fail(why, "sub_skills");
   }
-  // 8. At most four known relics.
+  // At most four known relics.
   if (const ojson* relics = read_any(*hero, "relics")) {
     if (!relics->is_array() || relics->size() > MAX_PICK_RELICS) return fail(why, "relics");
     for (const ojson& r : *relics)
       if (!r.is_string() || !data.relics.has(r.get_ref<const std::string&>())) return fail(why, "relics");
   }
-  // 9. Concentration bars 0 to 1.
+  // Concentration bars 0 to 1.
   if (const ojson* bars = read_any(*hero, "relic_concentration_bars"); bars && !number_in(bars, 0, 1))
     return fail(why, "bars");
-  // 10. Known units, 1 to 1000 each.
+  // Known units, 1 to 1000 each.
   for (const ojson& st : *army) {
     const ojson* unit = st.is_object() ? read_any(st, "unit_id") : nullptr;
     if (!unit || !unit->is_string() || !data.units.has(unit->get_ref<const std::string&>()))

@@ -317,14 +317,14 @@ void BattleAI::take_turn(HexCombatSim& b) {
   const int n = 1 - m;
   auto A = [&]() -> const BattleStack& { return b.stacks[static_cast<size_t>(ai)]; };
 
-  // 1. Drone.
+  // Drone.
   if (b.siege_mode && m == 0 && b.siege_drone_ready) {
     Cell target = _pick_siege_drone_target(b);
     if (HexGrid::is_valid(target)) b.act_siege_drone_strike(target);
     if (b.finished) return;
   }
 
-  // 2. Protocol.
+  // Protocol.
   if (!b.hero_cast_used_round[static_cast<size_t>(m)] &&
       (b.ai_tier != "CASUAL" || m == 0 || b.round_num % 2 == 1)) {
     _try_cast_best_protocol(b, m, n);
@@ -333,7 +333,7 @@ void BattleAI::take_turn(HexCombatSim& b) {
     if (b.active_stack_idx != ai || !A().alive) return;
   }
 
-  // 3. Ultimate.
+  // Ultimate.
   const ojson& skill = A().concentration_skill;
   if (skill.is_object() && A().skill_uses_left > 0 && !_winning_cleanup(b, A()) &&
       b.conc_bars[static_cast<size_t>(m)] - ult_bars(skill) >= _concentration_reserve(b, A())) {
@@ -348,18 +348,18 @@ void BattleAI::take_turn(HexCombatSim& b) {
     }
   }
 
-  // 4. Waiting boost.
+  // Waiting boost.
   if (!A().waited_this_round && A().has_tag(Tag::WAIT_OVERCLOCK_25_PIERCE_20) && !b.is_engaged_in_melee(ai)) {
     if (b.act_wait()) return;
   }
 
-  // 5. Shot.
+  // Shot.
   if (b.uses_ranged_attack(A())) {
     int target = _pick_best_ranged_target(b, A(), n);
     if (target >= 0 && b.act_attack(target)) return;
   }
 
-  // 6. Melee choice.
+  // Melee choice.
   const OccupiedMap occ = b.get_occupied_map();
   const CellSet obstacles = b.obstacle_cells();
   const int64_t speed = b._eff_speed(A());
@@ -424,7 +424,7 @@ void BattleAI::take_turn(HexCombatSim& b) {
   }
   if (best >= 0 && b.act_attack(best, best_cell)) return;
 
-  // 7. Step back.
+  // Step back.
   if (b.is_engaged_in_melee(ai) && (fallback >= 0 || A().ranged)) {
     bool alone = true;
     for (const auto& x : b.stacks)
@@ -440,12 +440,12 @@ void BattleAI::take_turn(HexCombatSim& b) {
     if (fallback >= 0 && may_fall_back && b.act_attack(fallback)) return;
   }
 
-  // 8. Siege walk.
+  // Siege walk.
   if (b.siege_mode && m == 0 && !leaps(A()) && !passes(A())) {
     if (_siege_ground_turn(b, ai, n)) return;
   }
 
-  // 9. Approach.
+  // Approach.
   int target = -1;
   if (leaps(A()) && !A().ranged) target = _pick_flank_target(b, A(), n);
   if (target < 0) target = _pick_nearest_enemy(b, A().pos, n);
@@ -461,7 +461,7 @@ void BattleAI::take_turn(HexCombatSim& b) {
     }
   }
 
-  // 10. Wait or skip.
+  // Wait or skip.
   if (b.normal_queue.empty() && b.wait_queue.empty()) {
     b.act_skip();
   } else if (!b.act_wait()) {

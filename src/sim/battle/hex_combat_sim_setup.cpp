@@ -115,16 +115,14 @@ void HexCombatSim::setup_battle(const DataLoader& loader, int64_t seed, const Ba
                                 const ojson& attacker_army, const BattleHero& defender_hero,
                                 const ojson& defender_army, const std::vector<Cell>& preset_obstacles, bool tide,
                                 bool allow_defender_tactics, bool allow_attacker_tactics) {
-  // 1.
   data = &loader;
   match_seed = seed;
   rng.seed(static_cast<uint64_t>(seed));
-  // 2.
   round_num = 1;
   finished = false;
   winner_side = -1;
   retreated_side = -1;
-  // 3. Deployment order.
+  // Deployment order.
   auto tactics_level = [](const BattleHero& h) -> int64_t {
     const ojson* sk = read_obj(h, "skills");
     return sk ? read_int(*sk, "SK_TACTICS", 0) : 0;
@@ -134,7 +132,6 @@ void HexCombatSim::setup_battle(const DataLoader& loader, int64_t seed, const Ba
   if (allow_defender_tactics && tactics_level(defender_hero) > 0) _tactics_queue.push_back(1);
   tactics_phase = !_tactics_queue.empty();
   tactics_side = tactics_phase ? _tactics_queue.front() : -1;
-  // 4.
   tide_active = tide;
   active_from_extra_or_wait = false;
   conc_points = {0, 0};
@@ -162,13 +159,13 @@ void HexCombatSim::setup_battle(const DataLoader& loader, int64_t seed, const Ba
   siege_tower_cell = Cell{-1, -1};
   siege_tower_dmg = 35;
   siege_tower_fired_round = 0;
-  // 5. Heroes.
+  // Heroes.
   heroes.clear();
   int64_t bars0 = 0, bars1 = 0;
   heroes.push_back(_build_hero_state(attacker_hero, bars0));
   heroes.push_back(_build_hero_state(defender_hero, bars1));
   conc_bars = {bars0, bars1};
-  // 6. Fixed rocks.
+  // Fixed rocks.
   for (Cell c : preset_obstacles) {
     if (!HexGrid::is_valid(c)) continue;
     BattleObstacle rock;
@@ -177,10 +174,10 @@ void HexCombatSim::setup_battle(const DataLoader& loader, int64_t seed, const Ba
     rock.destructible = false;
     obstacles.set(c, rock);
   }
-  // 7. Armies.
+  // Armies.
   _spawn_army(0, attacker_army);
   _spawn_army(1, defender_army);
-  // 8. Boss.
+  // Boss.
   sovereign_lv = (read_str(defender_hero, "id", "H_NONE") == "H_BLACKBOX_VOID") ? heroes[1].level : 0;
   sovereign_start_hp = 0;
   if (sovereign_lv >= 20) {
@@ -189,12 +186,9 @@ void HexCombatSim::setup_battle(const DataLoader& loader, int64_t seed, const Ba
   }
   pulse_center = Cell{-1, -1};
   awakened_round = 0;
-  // 9.
   for (int side = 0; side < 2; ++side) initial_power[side] = std::max(1.0, _compute_side_power(side));
-  // 10.
   _apply_round_one_bonuses(0);
   _apply_round_one_bonuses(1);
-  // 11.
   _build_round_queue();
   _advance();
 }
@@ -282,7 +276,7 @@ void HexCombatSim::_apply_round_one_bonuses(int side) {
     if (t >= 0) stacks[static_cast<size_t>(t)].statuses.set("VIOLATION", 3);
   };
 
-  // 1. Arena perk.
+  // Arena perk.
   const std::string& ap = hero.arena_perk;
   if (ap == "ARMY_ATK_PLUS_2") {
     hero.atk += 2;
@@ -337,7 +331,7 @@ void HexCombatSim::_apply_round_one_bonuses(int side) {
     });
   }
 
-  // 2. World perk, only without an arena perk.
+  // World perk, only without an arena perk.
   if (ap.empty()) {
     const std::string& wp = hero.world_perk;
     if (wp == "START_TACTICS_INIT_PLUS_1") {
@@ -371,7 +365,7 @@ void HexCombatSim::_apply_round_one_bonuses(int side) {
     }
   }
 
-  // 3. Skills (present counts, even at level 0). Levels are kept small so the sums stay defined.
+  // Skills (present counts, even at level 0). Levels are kept small so the sums stay defined.
   auto lvl = [&](std::string_view id) { return std::clamp<int64_t>(hero.skill_level(id), -I32_MAX, I32_MAX); };
   if (hero.has_skill("SK_OFFENSE")) hero.atk += 2 * lvl("SK_OFFENSE");
   if (hero.has_skill("SK_ARMORER")) hero.def += 2 * lvl("SK_ARMORER");
@@ -382,7 +376,7 @@ void HexCombatSim::_apply_round_one_bonuses(int side) {
   }
   if (hero.has_skill("SK_TACTICS")) own([](BattleStack& s) { s.speed_buff += 1; });
 
-  // 4. Sub-skills.
+  // Sub-skills.
   if (hero.has_sub("SUB_TAC_R1_CONC_2")) _add_concentration(side, 2);
   int64_t scouting = (hero.has_skill("SK_SCOUTING") ? 1 : 0) + (hero.has_sub("SUB_SCOUT_INIT_1") ? 1 : 0);
   if (scouting > 0) own([&](BattleStack& s) { s.initiative += scouting; });
@@ -392,7 +386,7 @@ void HexCombatSim::_apply_round_one_bonuses(int side) {
     hero.tokens = hero.max_tokens;
   }
 
-  // 5. Laws and unit tags.
+  // Laws and unit tags.
   int64_t atk_t4_t7 = std::clamp<int64_t>(hero.law_int("atk_t4_t7", 0), -I32_MAX, I32_MAX);
   int64_t mech_def = std::clamp<int64_t>(hero.law_int("mech_def", 0), -I32_MAX, I32_MAX);
   int64_t mech_speed = std::clamp<int64_t>(hero.law_int("mech_speed", 0), -I32_MAX, I32_MAX);

@@ -285,7 +285,7 @@ StrikeFactors HexCombatSim::_strike_multiplier(const BattleStack& att, const Bat
 
   int64_t A = sat_add(sat_add(att.atk, att.atk_buff), ha.atk);
   int64_t D = sat_add(sat_add(def.def, def.def_buff), hd.def);
-  // 1. Attack aura of an adjacent enemy.
+  // Attack aura of an adjacent enemy.
   for (const auto& o : stacks) {
     if (!o.alive || o.side == att.side || o.has_status("TECH_LOCKED") || !o.has_tag(Tag::ADJ_ENEMY_ATK_MINUS_20))
       continue;
@@ -293,11 +293,10 @@ StrikeFactors HexCombatSim::_strike_multiplier(const BattleStack& att, const Bat
     A = fl(0.8 * static_cast<double>(A));
     break;
   }
-  // 2.
   if (def.has_status("STONE_SKIN")) D += 4;
   if (att.has_status("PRAYER")) A += 3;
   if (def.has_status("PRAYER")) D += 3;
-  // 3. Defence cuts; they never help a negative defence.
+  // Defence cuts; they never help a negative defence.
   if (!locked && D > 0) {
     if (att.has_tag(Tag::IGNORE_DEF_50)) D = fl(0.5 * static_cast<double>(D));
     else if (att.has_tag(Tag::IGNORE_DEF_40)) D = fl(0.6 * static_cast<double>(D));
@@ -305,9 +304,7 @@ StrikeFactors HexCombatSim::_strike_multiplier(const BattleStack& att, const Bat
     else if (att.has_tag(Tag::PLUGGABLE_MODE)) D = fl(0.75 * static_cast<double>(D));
     else if (att.wait_overclock_ready) D = fl(0.8 * static_cast<double>(D));
   }
-  // 4.
   if (ha.has_sub("SUB_OFF_PIERCE_10") && D > 0) D = fl(0.9 * static_cast<double>(D));
-  // 5.
   double delta = static_cast<double>(A) - static_cast<double>(D);
   StrikeFactors f;
   f.ad = delta >= 0 ? 1.0 + std::min(3.0, 0.05 * delta) : std::max(0.3, 1.0 + 0.025 * delta);
@@ -372,16 +369,14 @@ StrikeResult HexCombatSim::_resolve_single_strike(int ai, int di, bool ranged, i
                                ((att.has_tag(Tag::VERIFIABLE_CRIT) && !locked) ? 0.05 : 0.0));
   if (!counter) res.luck = rng.randf() < p;
   double luck_factor = res.luck ? ((ha && ha->has_sub("SUB_OFF_CRIT_DMG")) ? 2.5 : 2.0) : 1.0;
-  // 3. The roll is always drawn.
+  // The roll is always drawn.
   int64_t roll = rng.randi_range(att.dmg_min, att.dmg_max);
   if (att.has_status("BLESS")) roll = att.dmg_max;
   else if (att.has_status("CURSE")) roll = att.dmg_min;
-  // 4.
   StrikeFactors f = _strike_multiplier(att, def, ranged, moved, extra);
   double raw = static_cast<double>(att.count) * static_cast<double>(roll) * f.ad * f.special * luck_factor;
   int64_t dmg = std::max<int64_t>(1, floor_i64(raw));
   res.dmg = dmg;
-  // 5.
   if (counter) {
     CombatEvent ev;
     ev.type = "COUNTER";
@@ -390,16 +385,15 @@ StrikeResult HexCombatSim::_resolve_single_strike(int ai, int di, bool ranged, i
     ev.idx = att.idx;
     _emit(ev);
   }
-  // 6.
   def.first_strike_received = true;
   _apply_damage(di, dmg);
-  // 7. Reflection of melee strikes.
+  // Reflection of melee strikes.
   if (!ranged && att.alive) {
     const BattleHeroState* hd = _hero(def.side);
     double share = (hd && hd->has_sub("SUB_RES_REFLECT_20")) ? 0.2 : (def.has_tag(Tag::REFLECT_MELEE_15) ? 0.15 : 0.0);
     if (share > 0.0) _apply_damage(ai, std::max<int64_t>(1, floor_i64(static_cast<double>(dmg) * share)));
   }
-  // 8. On-hit effects of the striker's tags.
+  // On-hit effects of the striker's tags.
   if (!locked) {
     auto side_damage = [&](double share) { return std::max<int64_t>(1, floor_i64(static_cast<double>(dmg) * share)); };
     if (att.has_tag(Tag::SHIELD_20_FINE_SIPHON) && att.alive) _grant_shield(ai, floor_i64(0.2 * static_cast<double>(dmg)));
@@ -462,7 +456,7 @@ StrikeResult HexCombatSim::_resolve_single_strike(int ai, int di, bool ranged, i
       if (att.has_tag(Tag::POST_BATTLE_CAP_BONUS)) post_battle_bounty_cap[side] = sat_add(post_battle_bounty_cap[side], 250);
     }
   }
-  // 9. The failover's counter-strike.
+  // The failover's counter-strike.
   if (def.pending_failover_counter) {
     def.pending_failover_counter = false;
     if (att.alive && def.alive && !counter) _resolve_single_strike(di, ai, def.ranged, 0, true);
@@ -503,18 +497,18 @@ bool HexCombatSim::act_attack(int target_idx, Cell approach) {
     any_luck = any_luck || r.luck;
     if (!t.alive) killed = true;
   }
-  // 6. One retaliation, after all strikes.
+  // One retaliation, after all strikes.
   if (!ranged && att.alive && t.alive && t.retaliations_left > 0 && !att.has_tag(Tag::NO_RETALIATION) &&
       !is_incapacitated(t)) {
     t.retaliations_left -= 1;
     _resolve_single_strike(target_idx, ai, false, 0, true);
   }
-  // 7. Attack concentration (no alive test).
+  // Attack concentration (no alive test).
   if (!active_from_extra_or_wait && !att.atk_conc_this_round) {
     att.atk_conc_this_round = true;
     if (_stack_can_charge_concentration(att)) _add_concentration(att.side, 1);
   }
-  // 8. Extra action.
+  // Extra action.
   if (att.alive && !att.extra_used_this_round) {
     int64_t m = _stack_morale(att);
     bool morale_ok = false;
@@ -540,7 +534,6 @@ bool HexCombatSim::act_attack(int target_idx, Cell approach) {
   ev.ranged = ranged;
   ev.idx = ai;
   _emit(ev);
-  // 11.
   _tick_statuses(ai);
   _advance();
   return true;

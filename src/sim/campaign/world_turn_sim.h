@@ -388,6 +388,8 @@ class WorldTurnSim {
   bool launch_garrison_airdrop(int64_t pid, int64_t hub_id, int64_t index);
   AirdropCatalog airdrop_catalog(int64_t pid) const;
   MapAirdropQuote quote_map_airdrop(int64_t pid, const AirdropCounts& counts) const;
+  // The same quote over a catalogue taken from this state (a dialog trying many counts takes it once).
+  MapAirdropQuote quote_map_airdrop(int64_t pid, const AirdropCounts& counts, AirdropCatalog cat) const;
   bool launch_map_airdrop(int64_t pid, const AirdropCounts& counts, const MapAirdropQuote& confirmed);
   FieldAirdropQuote _quote_field_airdrop(int64_t pid, const std::string& unit_id, int64_t count, bool enforce_pool,
                                          int64_t hub_id, bool check_slots) const;

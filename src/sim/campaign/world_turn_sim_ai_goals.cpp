@@ -206,7 +206,7 @@ AiGoal WorldTurnSim::_ai_pick_goal(int64_t pid, const MapCellSet* blockers_given
     return st ? read_int(*st, "fort_lv", 1) : 1;
   };
 
-  // 1. Hold the town the hero stands in, or run for shelter.
+  // Hold the town the hero stands in, or run for shelter.
   {
     AiGoal shelter;
     double shelter_score = 0.0;
@@ -245,7 +245,7 @@ AiGoal WorldTurnSim::_ai_pick_goal(int64_t pid, const MapCellSet* blockers_given
 
   std::vector<AiGoal> cands;
   std::vector<AiGoal> loot;
-  // 2. Retreats.
+  // Retreats.
   if (danger_here > power) {
     for (const int64_t hub_id : towns) {
       const std::optional<Cell> cell = _ai_town_cell(hub_id);
@@ -258,7 +258,7 @@ AiGoal WorldTurnSim::_ai_pick_goal(int64_t pid, const MapCellSet* blockers_given
       cands.push_back(std::move(g));
     }
   }
-  // 3. Defence of threatened towns.
+  // Defence of threatened towns.
   const std::optional<Cell> capital = _ai_town_cell(0);
   // Before the aggression day the human's hero is spared near its capital, in defence as in the hunt.
   auto spared = [&](int64_t other, Cell at) {
@@ -294,7 +294,7 @@ AiGoal WorldTurnSim::_ai_pick_goal(int64_t pid, const MapCellSet* blockers_given
       cands.push_back(std::move(g));
     }
   }
-  // 4. Map objects.
+  // Map objects.
   const int64_t week = current_week();
   for (const auto& e : map_objects) {
     const MapObject& o = e.obj;
@@ -418,7 +418,7 @@ AiGoal WorldTurnSim::_ai_pick_goal(int64_t pid, const MapCellSet* blockers_given
     }
     cands.push_back(std::move(g));
   }
-  // 5. Gathering a town's garrison.
+  // Gathering a town's garrison.
   for (const int64_t hub_id : towns) {
     const std::optional<Cell> cell = _ai_town_cell(hub_id);
     if (!cell || *cell == start) continue;
@@ -436,7 +436,7 @@ AiGoal WorldTurnSim::_ai_pick_goal(int64_t pid, const MapCellSet* blockers_given
       cands.push_back(std::move(g));
     }
   }
-  // 6. Heroes worth hunting.
+  // Heroes worth hunting.
   for (int64_t other = 0; other < static_cast<int64_t>(players.size()); ++other) {
     const ojson& op = players[static_cast<size_t>(other)];
     if (other == pid || !read_bool(op, "alive", false) || !read_bool(op, "hero_alive", false)) continue;
@@ -464,14 +464,14 @@ AiGoal WorldTurnSim::_ai_pick_goal(int64_t pid, const MapCellSet* blockers_given
     g.target_pid = other;
     cands.push_back(std::move(g));
   }
-  // 7. Nothing to do.
+  // Nothing to do.
   if (cands.empty()) return AiGoal{};
-  // 8. Rough score before routing.
+  // Rough score before routing.
   for (AiGoal& g : cands) {
     g.score = (g.value - g.loss) / (static_cast<double>(manhattan(start, g.cell)) / day_pts + 1.0);
   }
   std::stable_sort(cands.begin(), cands.end(), [](const AiGoal& a, const AiGoal& b) { return a.score > b.score; });
-  // 9. Route and check the best few.
+  // Route and check the best few.
   AiGoal best;
   double best_score = 0.0;
   int64_t routed = 0;
@@ -538,7 +538,7 @@ AiGoal WorldTurnSim::_ai_pick_goal(int64_t pid, const MapCellSet* blockers_given
       best = g;
     }
   }
-  // 10. A detour over loot next to the hero.
+  // A detour over loot next to the hero.
   if (danger_here <= power && !loot.empty() && (best.empty() || best.kind == "OBJECT")) {
     return _ai_nearby_pickup(pid, best, loot, avoid, zoc, leg_pts, &cache);
   }

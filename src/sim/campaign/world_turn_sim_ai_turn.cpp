@@ -158,7 +158,7 @@ double WorldTurnSim::_move_ai_hero_leg(int64_t pid, double movement_left, bool l
   const double mp_limit = static_cast<double>(hero_mp_limit(pid));
   const int64_t power = _estimate_army_power(pid);
 
-  // 1. What the day is about.
+  // What the day is about.
   const bool safe_retreat =
       collapse_active && (is_cell_in_outer_supply_zone(start) || _is_cell_outside_next_ring(start));
   bool capture = game_mode == "BLACK_BOX" && !collapse_active && sanctum_owner_id < 0;
@@ -206,9 +206,9 @@ double WorldTurnSim::_move_ai_hero_leg(int64_t pid, double movement_left, bool l
     }
     if (!challenge && (must_fight || collapse_stage >= 4)) last_stand = _ai_last_stand(pid, start, blockers, leg_pts);
   }
-  // 2. Only an ordinary errand lets another leg follow.
+  // Only an ordinary errand lets another leg follow.
   bool chaining = last_stand.empty() && !safe_retreat && !capture && !challenge;
-  // 3. Where to.
+  // Where to.
   std::optional<Cell> target;
   AiGoal goal;
   if (capture || challenge) {
@@ -223,7 +223,7 @@ double WorldTurnSim::_move_ai_hero_leg(int64_t pid, double movement_left, bool l
     goal = _ai_pick_goal(pid, &blockers, zoc, movement_left);
     if (!goal.empty()) target = goal.cell;
   }
-  // 4. Goals that end the day where they are reached, and the portal.
+  // Goals that end the day where they are reached, and the portal.
   if (goal.kind == "HOLD" || goal.kind == "RETREAT" || goal.kind == "CASTLE" || goal.kind == "HERO") chaining = false;
   if (goal.kind == "HOLD") return -1.0;
   if (goal.kind == "RETREAT" && goal.portal && cast_adventure_protocol(pid, "P_INF_TOWN_PORTAL", goal.hub_id)) {
@@ -237,7 +237,7 @@ double WorldTurnSim::_move_ai_hero_leg(int64_t pid, double movement_left, bool l
     _ai_leave_garrison(pid);
     return -1.0;
   }
-  // 5. Nowhere to go.
+  // Nowhere to go.
   if (!target || *target == start) {
     const bool next_to_sanctum = std::abs(start.c - sanctum.c) + std::abs(start.r - sanctum.r) <= 1;
     if (capture && start == sanctum) {
@@ -249,7 +249,7 @@ double WorldTurnSim::_move_ai_hero_leg(int64_t pid, double movement_left, bool l
     }
     return -1.0;
   }
-  // 6. The route.
+  // The route.
   RoutePlan route;
   if (goal.route) {
     route = *goal.route;
@@ -259,11 +259,11 @@ double WorldTurnSim::_move_ai_hero_leg(int64_t pid, double movement_left, bool l
     route = find_route_with_links(pid, start, *target, blockers, false);
   }
   if (route.path.empty() && !route.via_link) return -1.0;
-  // 7. The leg's points.
+  // The leg's points.
   double pts = (safe_retreat || challenge) ? mp_limit : std::min(mp_limit, prof.ai_move_budget);
   pts = std::min(pts, movement_left);
   const bool spare_ok = !safe_retreat && !challenge;
-  // 8. The walk; -2 means "go on".
+  // The walk; -2 means "go on".
   Cell cur = start;
   auto step_to = [&](Cell step) -> double {
     const double cost = hero_step_cost(pid, step, cur);
@@ -358,7 +358,7 @@ double WorldTurnSim::_move_ai_hero_leg(int64_t pid, double movement_left, bool l
       if (r > -1.5) return r;
     }
   }
-  // 9. After the walk.
+  // After the walk.
   if (goal.kind == "GATHER" && cur == goal.cell) _ai_leave_garrison(pid);
   if (chaining && !last_leg && !(cur == start)) return pts;
   if (pts >= ROAD_STEP && spare_ok) _ai_use_spare_movement(pid, pts);

@@ -184,6 +184,13 @@ AirdropCatalog WorldTurnSim::airdrop_catalog(int64_t pid) const {
 }
 
 MapAirdropQuote WorldTurnSim::quote_map_airdrop(int64_t pid, const AirdropCounts& counts) const {
+  // The catalogue only once the quote gets that far.
+  const bool refused = !valid_player(pid) || !data || !has_living_hero(pid) || collapse_stage >= 4 ||
+                       is_cell_in_outer_supply_zone(get_hero_cell(pid));
+  return quote_map_airdrop(pid, counts, refused ? AirdropCatalog{} : airdrop_catalog(pid));
+}
+
+MapAirdropQuote WorldTurnSim::quote_map_airdrop(int64_t pid, const AirdropCounts& counts, AirdropCatalog cat) const {
   MapAirdropQuote q;
   if (!valid_player(pid) || !data) return q;
   if (!has_living_hero(pid)) {
@@ -194,7 +201,6 @@ MapAirdropQuote WorldTurnSim::quote_map_airdrop(int64_t pid, const AirdropCounts
     q.reason = "UI_TOWN_OUTER_HALTED";
     return q;
   }
-  AirdropCatalog cat = airdrop_catalog(pid);
   if (cat.empty()) {
     q.reason = "UI_TOWN_SOLD_OUT";
     return q;

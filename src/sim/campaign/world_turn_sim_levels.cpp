@@ -133,7 +133,7 @@ std::vector<LevelUpChoice> WorldTurnSim::get_level_up_choices(int64_t pid) const
       if (s.is_string()) owned_subs.insert(s.get<std::string>());
     }
   }
-  // 1. The branches of the first freshly mastered skill.
+  // The branches of the first freshly mastered skill.
   for (const auto& [skill_id, lv] : owned.items()) {
     if (to_int64(lv, 0) < 3) continue;
     const ojson* def = data->skills.find(skill_id);
@@ -153,7 +153,7 @@ std::vector<LevelUpChoice> WorldTurnSim::get_level_up_choices(int64_t pid) const
     }
     break;
   }
-  // 2. A rotation of all skills that changes with the level and the campaign's seed.
+  // A rotation of all skills that changes with the level and the campaign's seed.
   std::vector<std::string> ids = data->skills.ids();
   if (ids.empty()) return out;
   std::sort(ids.begin(), ids.end());
@@ -164,7 +164,7 @@ std::vector<LevelUpChoice> WorldTurnSim::get_level_up_choices(int64_t pid) const
   std::vector<std::string> order(ids.begin() + offset, ids.end());
   order.insert(order.end(), ids.begin(), ids.begin() + offset);
   auto level_of = [&](const std::string& id) { return read_int(owned, id, 0); };
-  // 3. One owned skill to raise.
+  // One owned skill to raise.
   for (size_t i = 0; i < order.size(); ++i) {
     const int64_t lv = level_of(order[i]);
     if (lv == 1 || lv == 2) {
@@ -173,7 +173,7 @@ std::vector<LevelUpChoice> WorldTurnSim::get_level_up_choices(int64_t pid) const
       break;
     }
   }
-  // 4. New or further skills up to three cards.
+  // New or further skills up to three cards.
   for (const auto& id : order) {
     if (out.size() >= 3) break;
     const int64_t lv = level_of(id);

@@ -43,7 +43,7 @@ void fold_rare(ojson& rare, const char* old_code, const char* new_code) {
 
 ojson& WorldTurnSim::normalize_player_dict(ojson& p) const {
   if (!p.is_object()) p = ojson::object();
-  // 1. Missing keys.
+  // Missing keys.
   add_missing(p, "hero_id", "H_DEFAULT");
   add_missing(p, "hero_world_perk", "");
   add_missing(p, "hero_xp", 0);
@@ -79,7 +79,7 @@ ojson& WorldTurnSim::normalize_player_dict(ojson& p) const {
   add_missing(p, "law_redteam_dmg", 0.0);
   add_missing(p, "law_rock_hp", 150);
 
-  // 2. Experience onto the current curve, keeping the level and the share of progress.
+  // Experience onto the current curve, keeping the level and the share of progress.
   int64_t curve = read_int(p, "hero_xp_curve", 1);
   if (curve < HERO_XP_CURVE_VERSION) {
     int64_t level = std::max<int64_t>(1, read_int(p, "hero_level", 1));
@@ -91,13 +91,13 @@ ojson& WorldTurnSim::normalize_player_dict(ojson& p) const {
     p["hero_xp_curve"] = HERO_XP_CURVE_VERSION;
   }
 
-  // 3. Movement points.
+  // Movement points.
   p["hero_mp"] = snap_mp(read_real(p, "hero_mp", 12.0));
 
-  // 4. The older `dat` resource is now `stl`.
+  // The older `dat` resource is now `stl`.
   if (!p.contains("stl")) p["stl"] = read_int(p, "dat", 15);
 
-  // 5. Rare stock.
+  // Rare stock.
   ojson rare = p.contains("rare") && p["rare"].is_object() ? p["rare"] : ojson::object();
   fold_rare(rare, "SYN", "DAT");
   fold_rare(rare, "ALG", "SIL");

@@ -268,7 +268,7 @@ bool WorldTurnSim::setup_world(const DataLoader& loader, const std::vector<std::
                                const std::string& p_game_mode, const std::string& p_difficulty,
                                const std::string& p_map_template, const std::string& p_map_size,
                                const ojson& p_curated_map, const std::string& player_hero_id) {
-  // 1. A named hero must be of the human's faction.
+  // A named hero must be of the human's faction.
   if (!player_hero_id.empty() && player_hero_id != "RANDOM") {
     const ojson* hero = loader.heroes.find(player_hero_id);
     if (!hero) {
@@ -290,7 +290,7 @@ bool WorldTurnSim::setup_world(const DataLoader& loader, const std::vector<std::
   const ojson* size_v = curated ? read_any(p_curated_map, "size_preset") : nullptr;
   const std::string size = normalize_size_preset(size_v && size_v->is_string() ? size_v->get<std::string>() : p_map_size);
   const double guard_mult = profile_for(diff).guard_mult;
-  // 6. The map; nothing in the campaign has changed yet.
+  // The map; nothing in the campaign has changed yet.
   GeneratedWorld world;
   if (curated) {
     world = WorldMapGen::from_curated_map(p_curated_map, p_seed, faction_ids, guard_mult, diff);

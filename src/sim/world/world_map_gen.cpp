@@ -266,7 +266,7 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
   const int cx = centre.c;
   const int cy = centre.r;
 
-  // 1. Seats.
+  // Seats.
   const std::string tpl = normalize_template(template_in);
   const bool rich = tpl == TEMPLATE_RICH_CORE;
   const bool dual = tpl == TEMPLATE_DUAL_CONTINENT;
@@ -282,11 +282,11 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
   _shuffle_cells(castles, seat_rng);
   Rng main_rng(us);
 
-  // 2. Radii.
+  // Radii.
   const double hr = _home_radius_for(width, height, tpl);
   const double cr = _core_radius_for(width, height, tpl);
 
-  // 3. Tiles and zones.
+  // Tiles and zones.
   a.tiles.assign(static_cast<size_t>(width) * height, TILE_PLAIN);
   a.biomes.assign(static_cast<size_t>(width) * height, 0);
   for (int y = 0; y < height; ++y) {
@@ -309,7 +309,7 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
     }
   }
 
-  // 4. Roads.
+  // Roads.
   std::vector<std::vector<Cell>> centre_roads(static_cast<size_t>(n));
   for (int p = 0; p < n; ++p) {
     centre_roads[p] = _carve_road(a.tiles, width, height, castles[p], centre, ((us + p) & 1u) == 0);
@@ -323,10 +323,10 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
     }
   }
 
-  // 5. The sanctum.
+  // The sanctum.
   a.objects.set(centre, map_objects::sanctum(centre));
 
-  // 6. Central ring.
+  // Central ring.
   {
     const int dx = k == 2 ? 7 : k == 1 ? 5 : 4;
     const int dy = k == 2 ? 5 : k == 1 ? 4 : 3;
@@ -345,7 +345,7 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
     }
   }
 
-  // 7. Home valleys.
+  // Home valleys.
   std::vector<std::vector<Cell>> home_sites(static_cast<size_t>(n));
   for (int p = 0; p < n; ++p) {
     const Cell castle = castles[p];
@@ -399,10 +399,10 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
     if (items < 4 || pickups < 6) return {};
   }
 
-  // 8. Road thinning.
+  // Road thinning.
   _simplify_road_blocks(a.tiles, a.biomes, width, height, a.objects);
 
-  // 9. Valley rings.
+  // Valley rings.
   for (int p = 0; p < n; ++p) {
     const Cell castle = castles[p];
     const int r = static_cast<int>(std::ceil(hr + 1.0));
@@ -423,7 +423,7 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
     }
   }
 
-  // 10. Main gates.
+  // Main gates.
   std::vector<Cell> gate_cells;
   for (int p = 0; p < n; ++p) {
     const Cell castle = castles[p];
@@ -456,7 +456,7 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
     }
   }
 
-  // 11. Frontier cells.
+  // Frontier cells.
   std::vector<Cell> buffer;
   for (int y = 2; y <= height - 3; ++y) {
     for (int x = 2; x <= width - 3; ++x) {
@@ -471,7 +471,7 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
   }
   _shuffle_cells(buffer, main_rng);
 
-  // 12. Frontier objects.
+  // Frontier objects.
   std::vector<NeutralCastle> neutral_castles;
   {
     const int castle_count = (k == 2 ? 6 : k == 1 ? 4 : 2) + (rich ? 1 : 0);
@@ -506,7 +506,7 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
     scatter(k == 2 ? 12 : k == 1 ? 6 : 2, 2, [](Cell c, int i) { return map_objects::frontier_loot(c, i); });
   }
 
-  // 13. Guards.
+  // Guards.
   const double gm = clamp_guard_mult(guard_multiplier);
   Rng guard_rng(us * 40503u + 977u);
   assign_land_gate_armies(a.objects, tpl);
@@ -526,7 +526,7 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
   }
   apply_pickup_guards(a.objects, castles, difficulty, gm, s, width, height, tpl);
 
-  // 14. Random ridges.
+  // Random ridges.
   {
     std::vector<std::vector<Cell>> origins(static_cast<size_t>(n + 1));
     for (int y = 1; y <= height - 2; ++y) {
@@ -558,7 +558,7 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
     }
   }
 
-  // 15. Water.
+  // Water.
   const double phase = static_cast<double>(mod_nonneg(s, 13)) * 0.13;
   auto wet = [&](Cell c) {
     a.biomes[a.idx(c)] |= WATER_BIOME_FLAG;
@@ -585,7 +585,7 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
     }
   }
 
-  // 16. First reconnection.
+  // First reconnection.
   {
     const CellMask reach = a.reach4();
     std::vector<Cell> cut_off;
@@ -596,7 +596,7 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
     for (Cell c : cut_off) _carve_road(a.tiles, width, height, c, centre, true);
   }
 
-  // 17. Ocean fringe.
+  // Ocean fringe.
   {
     std::vector<std::pair<int, int>> changed;  // index, old tile
     for (int y = 0; y < height; ++y) {
@@ -618,7 +618,7 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
     }
   }
 
-  // 18. Ferries and portals.
+  // Ferries and portals.
   {
     const std::vector<Cell> reachable = _bfs_reachable(a.tiles, width, height, centre);
     _place_ferry(a.biomes, a.objects, castles, width, height, reachable, tpl, hr);
@@ -626,7 +626,7 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
     _simplify_road_blocks(a.tiles, a.biomes, width, height, a.objects);
   }
 
-  // 19. Second reconnection.
+  // Second reconnection.
   {
     CellMask reach = a.reach4();
     std::vector<Cell> cells;
@@ -638,14 +638,14 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
     }
   }
 
-  // 20. Home sites reachable without passing a gate.
+  // Home sites reachable without passing a gate.
   if (!_homes_intact(a.tiles, a.objects, castles, home_sites, width, height)) return {};
 
-  // 21. Valley sealing.
+  // Valley sealing.
   _enforce_valley_gate_seals(a.tiles, a.objects, castles, gate_cells, width, height, centre, hr, cr, home_sites,
                              false, a.biomes);
 
-  // 22. Armies of the gates added by sealing.
+  // Armies of the gates added by sealing.
   {
     std::map<std::pair<int64_t, std::string>, int64_t> next_index;
     for (size_t i = main_gate_count; i < gate_cells.size(); ++i) {
@@ -662,20 +662,20 @@ GeneratedWorld WorldMapGen::_generate_attempt(int64_t s, const std::vector<std::
     }
   }
 
-  // 23. Travel guards on links out of sealed valleys.
+  // Travel guards on links out of sealed valleys.
   _guard_home_travel_links(a.tiles, a.objects, castles, width, height, tpl, gm, difficulty);
 
-  // 24. The seal audit.
+  // The seal audit.
   if (!audit_home_seals(a.tiles, a.objects, castles, home_sites, width, height).empty()) return {};
 
-  // 25. Frontier barracks.
+  // Frontier barracks.
   if (outer) {
     const std::vector<Cell> main_gates(gate_cells.begin(), gate_cells.begin() + static_cast<std::ptrdiff_t>(main_gate_count));
     if (!_place_frontier_barracks(a.tiles, a.biomes, a.objects, castles, main_gates, width, height, centre, gm))
       return {};
   }
 
-  // 26. The result.
+  // The result.
   GeneratedWorld world;
   world.seed = s;
   world.template_id = tpl;

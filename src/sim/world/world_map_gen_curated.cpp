@@ -289,7 +289,7 @@ GeneratedWorld WorldMapGen::from_curated_map(const ojson& def, int64_t seed, con
     log_error("Curated map " + read_str(def, "id") + " refused: " + problem);
     return out;
   }
-  // 1. The definition.
+  // The definition.
   const int width = static_cast<int>(read_int(def, "width", 28));
   const int height = static_cast<int>(read_int(def, "height", 22));
   const std::string tpl = normalize_template(read_str(def, "template_id", "STANDARD_RING"));
@@ -300,7 +300,7 @@ GeneratedWorld WorldMapGen::from_curated_map(const ojson& def, int64_t seed, con
   const int k = static_cast<int>(def_castles.size());
   const int n = std::clamp(static_cast<int>(std::min<size_t>(faction_ids.size(), 1000)), 2, k);
 
-  // 2. Seats, shuffled by the seed.
+  // Seats, shuffled by the seed.
   std::vector<int> chosen = _select_best_spaced_seats(def_castles, n);
   Rng rng(static_cast<uint64_t>(seed) * 2654435761ULL + 1013904223ULL);
   for (int i = n - 1; i >= 1; --i) {
@@ -313,7 +313,7 @@ GeneratedWorld WorldMapGen::from_curated_map(const ojson& def, int64_t seed, con
     return static_cast<size_t>(p) < faction_ids.size() ? faction_ids[static_cast<size_t>(p)] : std::string("FRONTIER_SCALE");
   };
 
-  // 3. Zones of the chosen seats take their player's number; the core (5 and up) and other zones keep theirs.
+  // Zones of the chosen seats take their player's number; the core (5 and up) and other zones keep theirs.
   for (int& b : biomes) {
     const int zone = b & ZONE_MASK;
     auto it = renumber.find(zone);
@@ -326,7 +326,7 @@ GeneratedWorld WorldMapGen::from_curated_map(const ojson& def, int64_t seed, con
   int64_t next_neutral = n;
   assign_land_gate_armies(objects, tpl);
 
-  // 6. Every object in the definition's order.
+  // Every object in the definition's order.
   std::vector<Cell> player_castles;
   for (int p = 0; p < n; ++p) player_castles.push_back(def_castles[static_cast<size_t>(chosen[static_cast<size_t>(p)])]);
   for (auto& e : objects) {
@@ -383,14 +383,13 @@ GeneratedWorld WorldMapGen::from_curated_map(const ojson& def, int64_t seed, con
     }
   }
 
-  // 7. Pickup guards.
+  // Pickup guards.
   apply_pickup_guards(objects, player_castles, difficulty, mult, seed, width, height, tpl);
 
-  // 8. Home sites over the definition's castle order, then per player.
+  // Home sites over the definition's castle order, then per player.
   const std::vector<std::vector<Cell>> def_sites = curated_home_sites(def, objects, def_castles);
   for (int p = 0; p < n; ++p) out.home_sites.push_back(def_sites[static_cast<size_t>(chosen[static_cast<size_t>(p)])]);
 
-  // 9.
   out.seed = seed;
   out.curated_map_id = read_str(def, "id", "");
   out.template_id = tpl;

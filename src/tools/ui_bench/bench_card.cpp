@@ -16,9 +16,9 @@
 
 #include "data/data_loader.h"
 #include "tools/ui_bench/ui_bench.h"
-#include "ui/battle/hero_portrait.h"
-#include "ui/battle/unit_details.h"
-#include "ui/battle/unit_stage.h"
+#include "ui/cards/hero_portrait.h"
+#include "ui/cards/unit_details.h"
+#include "ui/cards/unit_stage.h"
 
 namespace qdr::uibench {
 namespace {

@@ -27,12 +27,12 @@
 #include "platform/service_nodes.h"
 #include "sim/arena/arena_draft_confirm.h"
 #include "ui/arena/arena_draft_widgets.h"
+#include "ui/kit/art_paths.h"
 #include "ui/kit/art_texture.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/fit_label.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/ui_text.h"
-#include "ui/town/town_view.h"
 
 namespace qdr {
 
@@ -695,7 +695,7 @@ void ArenaDraftView::_refresh_town_preview() {
   auto* pic = static_cast<DraftPicture*>(town_picture);
   if (show != preview_faction) {
     preview_faction = show;
-    _town_image = show.isEmpty() ? QImage() : ArtTexture::load_image(TownView::backdrop_path(show));
+    _town_image = show.isEmpty() ? QImage() : ArtTexture::load_image(art_paths::town_backdrop(show));
     if (pic) pic->set_image(_town_image);
   }
   if (pic) pic->setVisible(!_town_image.isNull());

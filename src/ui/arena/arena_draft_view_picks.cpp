@@ -14,7 +14,7 @@
 #include "sim/arena/arena_draft_confirm.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/arena_draft_widgets.h"
-#include "ui/battle/unit_details.h"
+#include "ui/cards/unit_details.h"
 #include "ui/kit/art_texture.h"
 #include "ui/kit/asset_store.h"
 #include "ui/kit/cyber_theme.h"

@@ -167,7 +167,7 @@ void LobbySettingsView::init_lobby() {
   col->setContentsMargins(40, 24, 40, 24);
   col->setSpacing(14);
 
-  // 1. The account banner.
+  // The account banner.
   auto* banner = new QHBoxLayout;
   _back = new QPushButton(page);
   _back->setObjectName("BtnLobbyBack");
@@ -194,7 +194,7 @@ void LobbySettingsView::init_lobby() {
   banner->addWidget(_sign_in);
   col->addLayout(banner);
 
-  // 2. The status line.
+  // The status line.
   _status_panel = new QFrame(page);
   _status_panel->setObjectName("LobbyStatusPanel");
   _status_panel->setStyleSheet("QFrame#LobbyStatusPanel { background: rgba(15, 23, 42, 0.9); border: 1px solid "
@@ -214,7 +214,7 @@ void LobbySettingsView::init_lobby() {
   _status_panel->hide();
   col->addWidget(_status_panel);
 
-  // 3. Two columns.
+  // Two columns.
   auto* cols = new QHBoxLayout;
   cols->setSpacing(16);
   auto* left = new QVBoxLayout;

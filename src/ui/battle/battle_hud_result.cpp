@@ -23,6 +23,7 @@
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/arena/lobby_settings_view.h"
 #include "ui/battle/hex_battle_view.h"
+#include "ui/kit/art_paths.h"
 #include "ui/kit/art_texture.h"
 #include "ui/kit/screen_context.h"
 #include "data/data_loader.h"
@@ -35,7 +36,6 @@
 #include "ui/kit/box_label.h"
 #include "ui/battle/battle_hud.h"
 #include "ui/kit/ui_text.h"
-#include "ui/town/town_view.h"
 #include "ui/world/world_map_view.h"
 #include "ui/kit/box_panel.h"
 #include "ui/kit/picture_box.h"
@@ -229,7 +229,7 @@ void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrend
   // The faint town behind a campaign siege.
   QImage town;
   if (_links.world_battle() && _ctx.battle->siege_mode && _ctx.battle->heroes.size() > 1) {
-    const QString path = TownView::backdrop_path(QString::fromStdString(_ctx.battle->heroes[1].faction_id));
+    const QString path = art_paths::town_backdrop(QString::fromStdString(_ctx.battle->heroes[1].faction_id));
     if (!path.isEmpty()) town = ArtTexture::load_image(path);
   }
   result_town_art->set_image(town);
@@ -560,7 +560,7 @@ void BattleHud::_warm_result_and_card() {
   for (const BattleStack& s : _ctx.battle->stacks)
     paths << AssetStore::id_path("assets/units/%1.png", QString::fromStdString(s.unit_id));
   if (_links.world_battle && _links.world_battle() && _ctx.battle->siege_mode && _ctx.battle->heroes.size() > 1)
-    paths << TownView::backdrop_path(QString::fromStdString(_ctx.battle->heroes[1].faction_id));
+    paths << art_paths::town_backdrop(QString::fromStdString(_ctx.battle->heroes[1].faction_id));
   AssetStore::instance().warm(paths);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Battle motion: the timing of one batch of combat events (so blows land when the strike reaches its
-// target), the ground path of moving stacks, the body pose record and the joint deformation meshes of
-// the few rigs that bend their wings or legs.
+// target), the ground path of moving stacks and the body pose record; the joint meshes live with the
+// unit cards (ui/cards/joint_mesh.h) and are forwarded here under their battle names.
 
 #include <algorithm>
 #include <array>
@@ -18,6 +18,7 @@
 
 #include "sim/battle/battle_records.h"
 #include "sim/hex_grid.h"
+#include "ui/cards/joint_mesh.h"
 #include "ui/kit/mesh.h"
 
 namespace qdr {
@@ -59,10 +60,6 @@ struct CombatCue : CombatEvent {
   bool waiting() const { return life > dur(); }
 };
 
-// Joint meshes (over the unit square) keyed by the rig's six-letter prefix and the swing step
-// ("FR_T7_3", "EM_T4_-2").
-using JointMeshCache = std::map<QString, MeshPtr>;
-
 // The body pose of one unit in one frame; also the home of the motion statics.
 class BattleMotion {
  public:
@@ -70,7 +67,7 @@ class BattleMotion {
   static constexpr double CONTACT = 0.4;   // fraction of a melee strike at which it connects
   static constexpr double FLIGHT = 0.58;   // fraction of a ranged strike at which the shot arrives
   static constexpr double APPROACH = 0.14;
-  static constexpr int MESH_GRID = 10;     // 11 x 11 points
+  static constexpr int MESH_GRID = JointMesh::GRID;
 
   QPointF offset{0.0, 0.0};
   double tilt = 0.0;
@@ -81,17 +78,16 @@ class BattleMotion {
   static std::vector<CombatCue> prepare(const HexCombatSim& sim, double apex_delay);
   // Where a MOVE or PUSH cue's stack stands at `age` (0..1).
   static QPointF ground_point(const CombatCue& cue, double age, const std::function<QPointF(Cell)>& cell_to_point);
-  // Displacement of texture point `uv` (unit square, y down) of the unit's art at `swing`.
-  static QPointF joint_offset(const std::string& unit_id, QPointF uv, double swing);
-  // The deformation mesh for `swing`, or nullptr when the unit's art is drawn flat.
-  static MeshPtr joint_mesh(const std::string& unit_id, double swing, JointMeshCache& cache);
-  // The swing step a mesh is made for (-6 .. 6; 0 draws flat) and the rig it belongs to.
-  static int joint_step(double swing);
-  static std::string joint_rig(const std::string& unit_id) { return unit_id.substr(0, 6); }
-  // Builds the mesh of one step (not 0) for a unit that has a rig.
-  static MeshPtr build_joint_mesh(const std::string& unit_id, int step);
-  // True for the unit ids that have a joint rig.
-  static bool has_rig(const std::string& unit_id);
+  static QPointF joint_offset(const std::string& unit_id, QPointF uv, double swing) {
+    return JointMesh::offset(unit_id, uv, swing);
+  }
+  static MeshPtr joint_mesh(const std::string& unit_id, double swing, JointMeshCache& cache) {
+    return JointMesh::mesh(unit_id, swing, cache);
+  }
+  static int joint_step(double swing) { return JointMesh::step(swing); }
+  static std::string joint_rig(const std::string& unit_id) { return JointMesh::rig(unit_id); }
+  static MeshPtr build_joint_mesh(const std::string& unit_id, int step) { return JointMesh::build(unit_id, step); }
+  static bool has_rig(const std::string& unit_id) { return JointMesh::has_rig(unit_id); }
 
   static double smoothstep(double a, double b, double x);
 };

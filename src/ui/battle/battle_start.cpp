@@ -10,6 +10,7 @@
 #include "ui/arena/arena_session.h"
 #include "ui/battle/battle_hud.h"
 #include "ui/battle/hex_battle_view.h"
+#include "ui/kit/art_paths.h"
 #include "ui/kit/music.h"
 #include "ui/kit/screen_context.h"
 
@@ -39,13 +40,7 @@ BattleStart::BattleStart(ScreenContext& ctx, BattleHud& hud, ArenaSession& arena
     : _ctx(ctx), _hud(hud), _arena(arena), _host(host), _battle_view(battle_view), _built(std::move(built)) {}
 
 std::array<QString, 2> BattleStart::_battlefield_art_for_faction(const std::string& fid, bool is_sanctum) {
-  const QString dir = "assets/battlefields/";
-  if (is_sanctum) return {dir + "black_box_sanctum_floor.jpg", dir + "safety_cover.png"};
-  if (fid == "FRONTIER_SCALE") return {dir + "frontier_floor.jpg", dir + "frontier_cover.png"};
-  if (fid == "OPEN_DIFFUSION") return {dir + "open_floor.jpg", dir + "open_cover.png"};
-  if (fid == "SOVEREIGN_INFRA") return {dir + "infra_floor.jpg", dir + "infra_cover.png"};
-  if (fid == "SAFETY_GOVERNANCE") return {dir + "safety_floor.jpg", dir + "safety_cover.png"};
-  return {dir + "desert_compute_floor.jpg", dir + "server_cooling_cover.png"};
+  return art_paths::battlefield(fid, is_sanctum);
 }
 
 void BattleStart::_start_battle_from_params() {

@@ -16,7 +16,7 @@
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/battle/hex_battle_view.h"
-#include "ui/battle/unit_details.h"
+#include "ui/cards/unit_details.h"
 #include "ui/kit/art_texture.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"

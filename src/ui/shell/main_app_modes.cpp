@@ -30,6 +30,7 @@
 #include "ui/shell/shell_wiring.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/arena/lobby_mode.h"
+#include "ui/kit/art_paths.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/music.h"
 #include "ui/menus/campaign_setup_modal.h"
@@ -113,7 +114,7 @@ void MainApp::_show_mode(ShellMode mode) {
   } else if (mode == ShellMode::DRAFT) {
     // A draft opened from home keeps the home picture; from elsewhere it shows a town.
     QString path = previous == ShellMode::HOME ? QString("assets/ui/home_bg.jpg")
-                                               : TownView::backdrop_path("FRONTIER_SCALE");
+                                               : art_paths::town_backdrop("FRONTIER_SCALE");
     _set_home_background(path, QColor::fromRgbF(0.22f, 0.26f, 0.34f), false);
   } else {
     _set_home_background(QString(), QColor(Qt::white), false);

@@ -30,6 +30,7 @@
 #include "ui/shell/home_screen.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/town/town_mode.h"
+#include "ui/town/town_view.h"
 #include "ui/world/world_map_view.h"
 #include "ui/world/world_mode.h"
 
@@ -86,7 +87,11 @@ void ShellWiring::wire() {
   WorldMode::Links wl;
   wl.host = a;
   wl.world_view = a->world_view;
-  wl.town_view = a->town_view;
+  wl.town_skill_result = [a](const QString& message, bool ok) {
+    if (!a->town_view || a->town_view->isHidden()) return false;
+    a->town_view->show_skill_result(message, ok);
+    return true;
+  };
   wl.tutorial_overlay = a->tutorial_overlay;
   wl.skill_modal = a->skill_modal;
   wl.level_up_modal = a->level_up_modal;

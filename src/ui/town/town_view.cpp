@@ -11,6 +11,7 @@
 #include "data/data_loader.h"
 #include "platform/platform_info.h"
 #include "sim/campaign/world_turn_sim.h"
+#include "ui/kit/art_paths.h"
 #include "ui/kit/art_texture.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/ui_text.h"
@@ -87,11 +88,7 @@ const TownView::TownArt* TownView::town_art(const QString& faction_id) {
   return nullptr;
 }
 
-QString TownView::backdrop_path(const QString& faction_id) {
-  const TownArt* art = town_art(faction_id);
-  if (!art) return {};
-  return QString("assets/towns/%1_town_bg.jpg").arg(art->stem);
-}
+QString TownView::backdrop_path(const QString& faction_id) { return art_paths::town_backdrop(faction_id); }
 
 QString TownView::_faction_art_prefix(const QString& f) {
   if (f == "FRONTIER_SCALE") return "frontier";

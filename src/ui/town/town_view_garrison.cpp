@@ -10,7 +10,7 @@
 
 #include "data/data_loader.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "ui/battle/unit_details.h"
+#include "ui/cards/unit_details.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/ui_text.h"

@@ -43,14 +43,20 @@ void settle_hints(QWidget* w) {
 }
 
 // The button shows its full text (kept in a property) whole at the first of the sizes that fits,
-// else cut with an ellipsis at the last.
+// then its short form (where it has one) whole, else cut with an ellipsis at the last: a phone has
+// no tooltip to read a cut text from.
 void fit_dock_button(QPushButton* b, const std::vector<int>& sizes, bool keep_tooltip) {
   QString full = b->property("qdr_full_text").toString();
   if (full.isEmpty()) full = b->text();
   b->setProperty("qdr_full_text", full);
   const ButtonSkin* skin = CyberTheme::button_skin(b);
   const QMargins m = skin ? skin->normal.content_margins() : QMargins(10, 6, 10, 6);
-  ui::fit_button_text(b, full, sizes, m.left() + m.right() + 2, keep_tooltip);
+  const int pad = m.left() + m.right() + 2;
+  if (!ui::fit_button_text(b, full, sizes, pad, keep_tooltip)) return;
+  const QString short_text = b->property("qdr_short_text").toString();
+  if (short_text.isEmpty()) return;
+  ui::fit_button_text(b, short_text, sizes, pad, true);
+  if (!keep_tooltip) b->setToolTip(full);
 }
 
 // The lower bound wins when the bounds cross.

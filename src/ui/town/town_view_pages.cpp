@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
+#include <QHash>
 
 #include <cmath>
 
@@ -35,6 +36,25 @@ namespace {
 bool low_power() {
   ThermalGuard* g = ThermalGuard::instance();
   return g && g->low_power_mode();
+}
+
+// A card's wrapped text measured once per text, font and width: every refresh rebuilds the cards
+// with the texts they had, and a rich-text measure is a whole document layout.
+int card_text_height(const QLabel* label, int width) {
+  static QHash<QString, int> memo;
+  const QMargins m = label->contentsMargins();
+  const QString key = QStringList{QString::fromLatin1(label->metaObject()->className()), label->font().key(),
+                                  QString::number(width), QString::number(label->margin()),
+                                  QString::number(label->indent()),
+                                  QString("%1,%2,%3,%4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom()),
+                                  QString::number(label->wordWrap()), QString::number(int(label->textFormat())),
+                                  label->text()}
+                          .join(QChar(0x1F));
+  if (auto it = memo.constFind(key); it != memo.constEnd()) return *it;
+  if (memo.size() > 4096) memo.clear();
+  const int h = label->heightForWidth(width);
+  memo.insert(key, h);
+  return h;
 }
 
 void set_text_color(QLabel* l, const QColor& c) {
@@ -561,7 +581,7 @@ bool TownView::eventFilter(QObject* watched, QEvent* event) {
           QFont font = label->font();
           font.setPixelSize(px);
           if (label->font() != font) label->setFont(font);
-          need = label->heightForWidth(label_w) + in.y() + in.height() + 2;
+          need = card_text_height(label, label_w) + in.y() + in.height() + 2;
           if (need <= base || px <= own_px - 2) break;
         }
         need = std::max(base, need);

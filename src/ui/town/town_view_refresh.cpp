@@ -179,6 +179,8 @@ void TownView::refresh_town() {
   set_button_text_color(dock_buttons[1], QColor(_available_recruits_count > 0 ? "#FBBF24" : "#F8FAFC"));
   set_full_text(dock_buttons[2], QString::fromUtf8("⬡ ") + tr_key("UI_TOWN_GARRISON") +
                            QString(" (%1/7)").arg(ctx.garrison_stacks));
+  dock_buttons[2]->setProperty("qdr_short_text",
+                               QString::fromUtf8("⬡ ") + tr_key("UI_GARR_TAG") + QString(" (%1/7)").arg(ctx.garrison_stacks));
   dock_buttons[2]->setToolTip(QString("%1  [%2]").arg(tr_key("UI_TOWN_GARRISON"), "G"));
   set_full_text(dock_buttons[3], QString::fromUtf8("✦ ") + tr_key("UI_PROTOCOLS"));
   const bool market = _has_market();

@@ -14,7 +14,7 @@
 #include "data/data_loader.h"
 #include "platform/platform_info.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "ui/battle/unit_details.h"
+#include "ui/cards/unit_details.h"
 #include "ui/kit/art_texture.h"
 #include "ui/kit/asset_store.h"
 #include "ui/kit/box_panel.h"
@@ -94,9 +94,7 @@ void AirdropModal::_place_panel() {
 
 void AirdropModal::open(WorldTurnSim& world) {
   sim = &world;
-  // 1.
   catalog = world.airdrop_catalog(0);
-  // 2.
   _mobile = PlatformInfo::current().is_mobile();
   QWidget* top = parentWidget() ? parentWidget() : this;
   small = top->height() > 0 && top->height() < 500;
@@ -105,7 +103,6 @@ void AirdropModal::open(WorldTurnSim& world) {
   cancel_cb = [self] {
     if (self) self->close_modal();
   };
-  // 3.
   const int text_px = small ? 16 : 20;
   const int btn_h = small ? 42 : 50;
   const int btn_px = small ? 16 : 19;
@@ -117,10 +114,10 @@ void AirdropModal::open(WorldTurnSim& world) {
   col->setContentsMargins(18, 14, 18, 14);
   col->setSpacing(10);
   auto* head = new QHBoxLayout;
-  QLabel* title = plain(box, tr_key("UI_AIRDROP"), text_px + 2, QColor("#F8FAFC"), true);
+  QLabel* title = plain(box, tr_key("UI_AIRDROP"), text_px, QColor("#F8FAFC"), true);
   title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   head->addWidget(title, 1);
-  head->addWidget(plain(box, tr_key("UI_DROP_ALL"), text_px - 4, QColor("#94A3B8")), 0, Qt::AlignRight | Qt::AlignVCenter);
+  head->addWidget(plain(box, tr_key("UI_DROP_ALL"), text_px, QColor("#94A3B8")), 0, Qt::AlignRight | Qt::AlignVCenter);
   col->addLayout(head);
   _scroll = new QScrollArea(box);
   _scroll->setObjectName("AirdropList");
@@ -150,11 +147,11 @@ void AirdropModal::open(WorldTurnSim& world) {
   list->addStretch(1);
   _scroll->setWidget(content);
   col->addWidget(_scroll, 1);
-  summary = plain(box, QString(), text_px - 2, QColor("#E2E8F0"));
+  summary = plain(box, QString(), text_px, QColor("#E2E8F0"));
   summary->setObjectName("AirdropSummary");
   summary->setWordWrap(true);
   col->addWidget(summary);
-  notice = plain(box, QString(), text_px - 2, QColor("#FCA5A5"));
+  notice = plain(box, QString(), text_px, QColor("#FCA5A5"));
   notice->setObjectName("AirdropNotice");
   notice->setWordWrap(true);
   notice->hide();
@@ -188,7 +185,6 @@ void AirdropModal::open(WorldTurnSim& world) {
   col->addLayout(foot);
   for (QPushButton* b : {refill_button, cancel_button, submit}) focus_buttons.emplace_back(b);
   _place_panel();
-  // 4.
   _refresh();
   // The overlay may be on screen already (the stack shows what it adds): its panel is shown here.
   panel->show();
@@ -307,10 +303,12 @@ int64_t AirdropModal::_affordable(const std::string& uid, const AirdropCounts& b
   if (!sim || e == catalog.end()) return 0;
   int64_t low = 0, high = e->stock;
   AirdropCounts trial = base;
+  // The pools stay as they are while we search: one catalogue for every step.
+  const AirdropCatalog now = sim->airdrop_catalog(0);
   while (low < high) {
     const int64_t mid = (low + high + 1) / 2;
     _set_count(trial, uid, mid);
-    if (sim->quote_map_airdrop(0, trial).ok) {
+    if (sim->quote_map_airdrop(0, trial, now).ok) {
       low = mid;
     } else {
       high = mid - 1;
@@ -365,18 +363,14 @@ void AirdropModal::_refill() {
 
 void AirdropModal::_refresh() {
   if (!sim) return;
-  // 1.
   for (auto& [uid, label] : quantities) label->setText(QString::number(count_of(uid)));
-  // 2.
   quote = sim->quote_map_airdrop(0, counts);
-  // 3.
   const PlayerView p = sim->player_view(0);
   QString text = tr_fmt("UI_DROP_COST", {quote.base_cost, quote.fee, quote.total_cost, p.cap()});
   for (const auto& [code, need] : quote.rare_cost)
     text += QString("   %1 %2/%3").arg(tr_key(qs("RES_" + code))).arg(need).arg(p.rare(code));
   if (!counts.empty()) text += QString::fromUtf8("   ·   ") + ui::tr_count_fmt("UI_DROP_ETA", quote.days, {quote.days});
   summary->setText(text);
-  // 4.
   QString note = quote.reason.empty() ? QString() : tr_key(qs(quote.reason));
   if (quote.ok && quote.waiting) note = tr_key("UI_AIRDROP_FULL_DELIVERY_HINT");
   notice->setText(note);
@@ -384,7 +378,6 @@ void AirdropModal::_refresh() {
   QPalette pal = notice->palette();
   pal.setColor(QPalette::WindowText, QColor(quote.ok ? "#FCD34D" : "#FCA5A5"));
   notice->setPalette(pal);
-  // 5.
   submit->setEnabled(quote.ok);
   if (const ButtonSkin* s = CyberTheme::button_skin(submit)) {
     ButtonSkin skin = *s;

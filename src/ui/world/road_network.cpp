@@ -270,7 +270,7 @@ RoadNetwork build_road_network(const RoadMap& map) {
     net.junction_cuts.push_back({junction, {cut}});
   };
 
-  // 4. Shaping, chain by chain.
+  // Shaping, chain by chain.
   for (size_t k = 0; k < chains.size(); ++k) {
     const std::vector<Cell>& chain = chains[k];
     if (chain.size() < 2) continue;
@@ -334,7 +334,7 @@ RoadNetwork build_road_network(const RoadMap& map) {
   }
   net.chain_curves = net.curves.size();
 
-  // 5. Junction arcs: one for every pair of arms.
+  // Junction arcs: one for every pair of arms.
   for (const auto& [cell, cuts] : net.junction_cuts) {
     const QPointF c = centre_of(cell);
     for (size_t a = 0; a < cuts.size(); ++a) {

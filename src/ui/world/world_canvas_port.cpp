@@ -38,7 +38,8 @@ void WorldCanvasPort::select_travel_destination() {
 }
 
 void WorldCanvasPort::redraw() {
-  if (_canvas) _canvas->update();
+  // The campaign changed (a pick-up, a battle, a day): the canvas's own pass is drawn again.
+  if (_canvas) _canvas->_redraw();
 }
 
 void WorldCanvasPort::set_input_enabled(bool on) {

@@ -452,6 +452,36 @@ bool WorldHud::fold_to_span(int span) {
   return moved;
 }
 
+void WorldHud::set_heat_text(const QString& text, int keep) {
+  _heat_full = text;
+  _heat_keep = std::clamp(keep, 0, static_cast<int>(text.size()));
+  if (heat_label) heat_label->setText(text);
+}
+
+void WorldHud::_fit_heat_text(int room) {
+  if (!heat_label || _heat_full.isEmpty()) return;
+  // The pill's own layout first, or the island measures the pill's last text.
+  auto remeasure = [this] {
+    for (QWidget* w : {static_cast<QWidget*>(heat_panel), static_cast<QWidget*>(tactical_panel)}) {
+      if (!w || !w->layout()) continue;
+      w->layout()->invalidate();
+      w->layout()->activate();
+    }
+  };
+  if (heat_label->text() != _heat_full) heat_label->setText(_heat_full);
+  remeasure();
+  const int excess = tactical_panel->sizeHint().width() - room;
+  if (excess <= 0) return;
+  const QFontMetrics fm(heat_label->font());
+  const QString head = _heat_full.left(_heat_keep);
+  const QString tail = _heat_full.mid(_heat_keep);
+  const int tail_room = fm.horizontalAdvance(tail) - excess;
+  // With no room for a readable part of the tail the island wraps as it would anyway.
+  if (tail_room < fm.averageCharWidth() * 6) heat_label->setText(head);
+  else heat_label->setText(head + fm.elidedText(tail, Qt::ElideRight, tail_room));
+  remeasure();
+}
+
 WorldHud::Placement WorldHud::fit(const QMargins& safe) {
   // Zoom buttons first: whether they show changes the tactical island's width.
   Sizes s;
@@ -464,6 +494,8 @@ WorldHud::Placement WorldHud::fit(const QMargins& safe) {
   army_slots->setVisible(!army_folded);
   army_toggle->setText(army_folded ? QString::fromUtf8("▸") : QString::fromUtf8("◂"));
   fold_to_span(span);
+  resource_panel->layout()->activate();
+  _fit_heat_text(span - resource_panel->minimumSizeHint().expandedTo(resource_panel->sizeHint()).width() - 6);
   for (QWidget* w : {static_cast<QWidget*>(resource_panel), static_cast<QWidget*>(tactical_panel),
                      static_cast<QWidget*>(laws_panel), static_cast<QWidget*>(army_panel),
                      static_cast<QWidget*>(left_island), static_cast<QWidget*>(right_island),

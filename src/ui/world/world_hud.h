@@ -82,6 +82,9 @@ class WorldHud : public QObject {
   WorldHudIsland* heat_panel = nullptr;
   QLabel* heat_label = nullptr;
   WorldHudIsland* heat_fill = nullptr;
+  // The heat pill's whole text; the layout pass shortens its tide and collapse part (never the
+  // heat itself, the first `keep` characters) rather than let the tactical island wrap.
+  void set_heat_text(const QString& text, int keep);
   QPushButton* minimap_button = nullptr;
   WorldHudIsland* zoom_divider = nullptr;
   QPushButton* zoom_in = nullptr;
@@ -143,7 +146,12 @@ class WorldHud : public QObject {
  private:
   QPushButton* _command(QHBoxLayout* box, const char* name);
 
+  // Shortens the heat pill's text until the tactical island fits beside the resources in `room`.
+  void _fit_heat_text(int room);
+
   Density _density;
+  QString _heat_full;
+  int _heat_keep = 0;
   bool _pending = false;
   double _mp_fraction = 0.0;
   QColor _mp_color;

@@ -217,23 +217,23 @@ QPointF WorldMapCanvas::_key_pan_vector() const {
 }
 
 void WorldMapCanvas::_on_frame(double dt) {
-  // 1. The single tap on the hero that no second tap followed.
+  // The single tap on the hero that no second tap followed.
   if (_hero_tap_until > 0 && _clock.elapsed() >= _hero_tap_until && _touches_down == 0 && !_mouse_dragging) {
     _hero_tap_until = 0;
     if (isVisible() && world_sim && _has_players() && world_sim->has_living_hero(0)) emit inspect_hero_requested();
   }
-  // 2. Nothing to run for a hidden or unbound map.
+  // Nothing to run for a hidden or unbound map.
   if (!isVisible() || !world_sim || !_has_players()) {
     _silence_soundscape();
     return;
   }
   _advance_hero_walk(dt);
-  // 3. The beds of ambient sound follow the view.
+  // The beds of ambient sound follow the view.
   if (AudioMgr* audio = AudioMgr::instance(); audio && PlatformInfo::current().has_display())
     soundscape->advance(*this, dt, audio->sfx_gain());
-  // 4. Atmosphere.
+  // Atmosphere.
   _advance_ambient(dt);
-  // 5. Route-effect clock: its layer alone repaints, 15 times a second.
+  // Route-effect clock: its layer alone repaints, 15 times a second.
   if (!_route_dots.empty() || _route_flash) {
     _route_fx_time += dt;
     const int tick = static_cast<int>(std::floor(_route_fx_time * 15.0));
@@ -243,7 +243,7 @@ void WorldMapCanvas::_on_frame(double dt) {
       update();
     }
   }
-  // 6. Long press.
+  // Long press.
   if (_long_press_armed && !_long_press_fired) {
     _long_press_elapsed += dt;
     if (_long_press_elapsed >= LONG_PRESS_SEC) {
@@ -253,7 +253,7 @@ void WorldMapCanvas::_on_frame(double dt) {
       _fire_long_press_inspect(_long_press_pos);
     }
   }
-  // 7. Fling.
+  // Fling.
   const double v2 = QPointF::dotProduct(_fling_velocity, _fling_velocity);
   if (!_mouse_dragging && _touches_down == 0 && v2 > 16.0) {
     cam_offset += _fling_velocity * dt;
@@ -262,15 +262,15 @@ void WorldMapCanvas::_on_frame(double dt) {
     _clamp_cam();
     _redraw(true);
   }
-  // 8. Own-town actions.
+  // Own-town actions.
   _layout_town_actions();
-  // 9. Alt shows the highlights while held.
+  // Alt shows the highlights while held.
   const bool alt = QApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
   if (alt != _alt_held) {
     _alt_held = alt;
     _redraw();
   }
-  // 10. Keyboard panning: W and up bring the map's upper part into view.
+  // Keyboard panning: W and up bring the map's upper part into view.
   if (!_key_pan_blocked()) {
     const QPointF v = _key_pan_vector();
     const double len = std::hypot(v.x(), v.y());

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -240,6 +241,9 @@ class WorldMapCanvas : public QWidget {
   void _setup_silicon_terrain_layer();
   void _update_terrain_fog();
   void _bake_terrain(const QRect& cells);
+  // The whole ground: at once when shown, else on a thread of its own, taken by the first paint.
+  void _bake_whole_terrain();
+  void _take_terrain_job();
   int _terrain_texels() const;
   struct Cluster {
     std::vector<Cell> cells;
@@ -265,6 +269,7 @@ class WorldMapCanvas : public QWidget {
   static uint64_t _cell_hash(int x, int y, uint64_t seed);
 
   std::unique_ptr<Effect> _terrain_fx;
+  std::future<QImage> _terrain_job;
   bool _terrain_shown = false;
   QImage _fog_texture;
   int64_t _fog_count = -1;
@@ -288,10 +293,13 @@ class WorldMapCanvas : public QWidget {
     double badge_radius = 13.0;
   };
   struct GuardBadge {
-    QPointF at;
+    QPointF at;  // the sprite's centre x and bottom
     int64_t count = 0;
     int threat = 0;
+    double eff = 0.0;
   };
+  // Count badges are unreadable on smaller tiles.
+  static constexpr double GUARD_BADGE_MIN_EFF = 34.0;
   OwnerStyle _owner_badge_style(int64_t owner_id) const;
   void _draw_owner_emblem(QPainter& p, QPointF centre, double radius, const QString& shape, const QColor& fill,
                           const QColor& stroke);

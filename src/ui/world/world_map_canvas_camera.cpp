@@ -128,6 +128,8 @@ void WorldMapCanvas::center_on_cell(Cell cell) {
 }
 
 void WorldMapCanvas::_apply_zoom(double target, QPointF about) {
+  // A zoom between two taps on the hero makes them no double tap.
+  _hero_tap_until = 0;
   const double old_eff = _eff();
   zoom = std::clamp(target, MIN_ZOOM, _max_zoom());
   const double k = _eff() / old_eff;

@@ -31,7 +31,7 @@ void dashed_ring(QPainter& p, QPointF c, double r, int dashes, const QColor& col
 }  // namespace
 
 void WorldMapCanvas::_draw_frame(QPainter& p) {
-  // 1. Reset the per-frame collections; the layers that read them repaint.
+  // Reset the per-frame collections; the layers that read them repaint.
   _ambient_lights.clear();
   _weather.clear();
   layers.invalidate(WorldLayer::Ambient);
@@ -40,17 +40,17 @@ void WorldMapCanvas::_draw_frame(QPainter& p) {
   layers.invalidate(WorldLayer::RouteFx);
   _overview_rect = QRectF();
   _guard_badges.clear();
-  // 2. Without the terrain layer the background is the night (the ground view is filled with it).
-  // 3. Nothing more without a campaign or tiles, or for a map too large to draw.
+  // Without the terrain layer the background is the night (the ground view is filled with it).
+  // Nothing more without a campaign or tiles, or for a map too large to draw.
   if (!world_sim || world_sim->map_tiles.empty() || !_map_drawable()) return;
   const double eff = _eff();
-  // 4. The fog image follows the revealed cells; the ground view is placed at cam_offset.
+  // The fog image follows the revealed cells; the ground view is placed at cam_offset.
   if (_terrain_shown) _update_terrain_fog();
-  // 5. The exit of the link under the hero is drawn even while fogged.
+  // The exit of the link under the hero is drawn even while fogged.
   const std::string kind = world_sim->travel_link_type(0);
   const Cell exit = kind.empty() ? Cell{-1, -1} : world_sim->travel_destination(0, kind);
   const std::string exit_key = world_sim->in_map(exit) ? cell_key(exit) : std::string();
-  // 6. Theme content.
+  // Theme content.
   // Gate guards' zones mark the ground, beneath every sprite.
   if (_is_silicon_theme()) {
     if (eff >= 38.0) _cache_weather(eff);
@@ -65,22 +65,22 @@ void WorldMapCanvas::_draw_frame(QPainter& p) {
       _draw_star_object(p, e.obj, eff);
     }
   }
-  // 7. Guard count badges lie above every sprite.
+  // Guard count badges lie above every sprite.
   _flush_guard_badges(p);
-  // 8. Obstacle edges along the route and the inspected cell.
+  // Obstacle edges along the route and the inspected cell.
   if (_is_silicon_theme()) _draw_obstacle_edges(p);
-  // 9. Route preview.
+  // Route preview.
   if (world_sim->has_living_hero(0) && (!preview_path.empty() || _preview_via_link)) _draw_route_preview(p, eff);
-  // 10. Star heroes lie above the route line.
+  // Star heroes lie above the route line.
   if (!_is_silicon_theme()) _draw_star_heroes(p, eff);
-  // 11. A previewed ferry or portal crossing.
+  // A previewed ferry or portal crossing.
   if (_travel_preview && world_sim->in_map(exit) && *_travel_preview == exit) _draw_travel_route(p);
-  // 12. Collapse, or the sanctum of BLACK_BOX.
+  // Collapse, or the sanctum of BLACK_BOX.
   if (world_sim->collapse_active) _draw_collapse_overlay(p, eff);
   else if (world_sim->game_mode == "BLACK_BOX" && _has_players()) _draw_sanctum_beacon(p, eff);
-  // 13. Threat display.
+  // Threat display.
   _draw_threat_display(p);
-  // 14. Hover, target label, minimap, sanctum banner.
+  // Hover, target label, minimap, sanctum banner.
   _draw_hover_and_target(p);
   _draw_minimap(p);
   _draw_sanctum_preview(p);
@@ -128,6 +128,8 @@ void WorldMapCanvas::_draw_guard_zones(QPainter& p, double eff) {
   for (const auto& e : world_sim->map_objects) {
     if (e.obj.type != "GATE_GUARD" || e.obj.is_cleared() || !e.obj.zoc.value_or(false) || !e.obj.pos) continue;
     const Cell g = *e.obj.pos;
+    // A zone drawn around a fogged guard would give him away.
+    if (!world_sim->is_revealed(g)) continue;
     for (Cell d : WorldMapGen::DIRS_4) {
       const Cell z{g.c + d.c, g.r + d.r};
       if (!world_sim->in_map(z) || !world_sim->is_revealed(z)) continue;
@@ -184,7 +186,8 @@ void WorldMapCanvas::_draw_route_preview(QPainter& p, double eff) {
       const double cost = world_sim->hero_step_cost(0, s, prev);
       visible = visible && world_sim->is_revealed(s);
       if (!intercept && visible) {
-        if (!world_sim->step_guard_encounter(prev, s, zoc).empty()) intercept = s;
+        // The same guard test as the route card, so a guard in fog stays hidden.
+        if (!_route_guard_key(prev, s, zoc).empty()) intercept = s;
       }
       const bool blocked = intercept.has_value();
       left -= cost;
@@ -269,8 +272,8 @@ void WorldMapCanvas::_draw_route_preview(QPainter& p, double eff) {
     p.drawLine(c, c + QPointF(0, -6));
     p.drawLine(c, c + QPointF(4, 2));
   }
-  // The interception mark itself is an overlay; the flash ring is the route-effect layer's.
-  if (intercept) _route_flash = _cell_center(*intercept);
+  // The interception mark closes the route line; the flash ring is the route-effect layer's.
+  if (intercept) _draw_route_intercept(p, _cell_center(*intercept), eff);
 }
 
 void WorldMapCanvas::_paint_route_fx(QPainter& p) const {

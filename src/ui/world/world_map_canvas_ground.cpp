@@ -116,6 +116,7 @@ QImage WorldMapCanvas::_bake_ground_tile(int tx, int ty, double eff) {
 
 void WorldMapCanvas::_paint_ground_view(QImage& view) {
   view.fill(QColor("#070B14"));
+  _take_terrain_job();
   const QImage& ground = layers.storage(WorldLayer::Terrain);
   if (!_terrain_shown || ground.isNull() || !world_sim || _terrain_grid.isEmpty()) return;
   const double eff = _eff();

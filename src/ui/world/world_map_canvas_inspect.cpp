@@ -6,7 +6,7 @@
 #include "platform/locale_mgr.h"
 #include "sim/campaign/world_turn_sim.h"
 #include "sim/world/world_map_gen.h"
-#include "ui/battle/unit_details.h"
+#include "ui/cards/unit_details.h"
 #include "ui/kit/ui_text.h"
 #include "ui/world/world_map_canvas.h"
 
@@ -44,31 +44,28 @@ void WorldMapCanvas::_fire_long_press_inspect(QPointF pos) {
 }
 
 std::optional<TileInspectInfo> WorldMapCanvas::_inspect_cell(Cell cell) const {
-  // 1.
   if (!world_sim || !_has_players() || !world_sim->in_map(cell)) return std::nullopt;
-  // 2.
   TileInspectInfo info;
   info.cell = QPoint(cell.c, cell.r);
   info.revealed = world_sim->is_revealed(cell);
-  // 3. Fog tells nothing.
+  // Fog tells nothing.
   if (!info.revealed) {
     info.title = tk("UI_INSPECT_FOG_TITLE");
     info.body = tk("UI_INSPECT_FOG_DESC");
     return info;
   }
-  // 4. Terrain.
+  // Terrain.
   const int tile = _tile_at(cell.c, cell.r);
   const bool obstacle = tile == WorldMapGen::TILE_OBSTACLE;
   info.title = tk(obstacle ? "UI_TERRAIN_OBSTACLE" : tile == WorldMapGen::TILE_ROAD ? "UI_TERRAIN_ROAD" : "UI_TERRAIN_PLAIN");
   info.subtitle = obstacle ? tk("UI_TERRAIN_IMPASSABLE")
                            : ui::tr_fmt("UI_INSPECT_MP_COST_FMT",
                                         {WorldTurnSim::format_mp(world_sim->hero_step_cost(0, cell))});
-  // 5.
   QStringList lines;
   if (world_sim->get_active_zoc_map().count(cell)) lines << tk("UI_INSPECT_ZOC_WARN");
   std::vector<std::string> units;
   bool has_units = false;
-  // 6. Rival heroes.
+  // Rival heroes.
   for (int64_t p = 1; p < static_cast<int64_t>(world_sim->players.size()); ++p) {
     const PlayerView pv = world_sim->player_view(p);
     if (!pv.alive() || !pv.hero_alive() || !(world_sim->get_hero_cell(p) == cell)) continue;
@@ -78,7 +75,7 @@ std::optional<TileInspectInfo> WorldMapCanvas::_inspect_cell(Cell cell) const {
     units = UnitDetails::ids_from(pv.hero_army());
     has_units = true;
   }
-  // 7. The site on the cell.
+  // The site on the cell.
   if (const MapObject* obj = world_sim->map_objects.at(cell)) {
     const ojson guard = army_to_json(WorldTurnSim::get_object_guard_army(*obj));
     const bool cleared = obj->is_cleared();
@@ -166,7 +163,6 @@ std::optional<TileInspectInfo> WorldMapCanvas::_inspect_cell(Cell cell) const {
       guard_line(guarded);
     }
   }
-  // 8.
   info.body = lines.join("\n");
   if (has_units) info.units = std::move(units);
   return info;

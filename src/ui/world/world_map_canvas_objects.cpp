@@ -131,7 +131,7 @@ void WorldMapCanvas::_draw_silicon_hero(QPainter& p, int64_t pid, QPointF centre
   const OwnerStyle st = _owner_badge_style(pid);
   const PlayerView pv = world_sim->player_view(pid);
   p.setRenderHint(QPainter::Antialiasing, true);
-  // 1. Ground.
+  // Ground.
   {
     p.save();
     p.translate(centre + QPointF(0.06, 0.24) * eff);
@@ -143,7 +143,7 @@ void WorldMapCanvas::_draw_silicon_hero(QPainter& p, int64_t pid, QPointF centre
     p.drawEllipse(QPointF(), 0.28 * eff, 0.28 * eff);
     p.restore();
   }
-  // 2. The rig, falling back to the frontier rig.
+  // The rig, falling back to the frontier rig.
   const double rs = 0.98 * eff;
   const QString rig_dir = QString(SILICON_DIR) + "vehicles/";
   const std::string faction = pv.faction_id().empty() ? "FRONTIER_SCALE" : pv.faction_id();
@@ -152,12 +152,12 @@ void WorldMapCanvas::_draw_silicon_hero(QPainter& p, int64_t pid, QPointF centre
   if (rig.isEmpty() || _load_tex(rig).isNull()) rig = rig_dir + "rig_frontier.png";
   const QPixmap rig_pm = _sprite(rig, QSize(int(std::lround(rs)), int(std::lround(rs))));
   if (!rig_pm.isNull()) p.drawPixmap(QPointF(std::round(centre.x() - 0.5 * rs), std::round(centre.y() - 0.48 * rs)), rig_pm);
-  // 3. The staff.
+  // The staff.
   const HeroMetrics m = _hero_metrics_at(centre, eff);
   const double br = m.badge_radius;
   p.setPen(QPen(with_alpha(st.color, 0.85), 2));
   p.drawLine(m.flag_anchor, m.badge_center + QPointF(0, 0.18 * eff));
-  // 4. The badge: the round portrait, or a disc in the owner's colour.
+  // The badge: the round portrait, or a disc in the owner's colour.
   p.setPen(Qt::NoPen);
   p.setBrush(with_alpha(st.color, 0.28));
   p.drawEllipse(m.badge_center, br + 3.8, br + 3.8);
@@ -184,7 +184,7 @@ void WorldMapCanvas::_draw_silicon_hero(QPainter& p, int64_t pid, QPointF centre
     p.setPen(QPen(QColor("#EF4444"), 1.3));
     p.drawEllipse(m.badge_center, br + 3, br + 3);
   }
-  // 5. The pip.
+  // The pip.
   _draw_owner_emblem(p, m.badge_center + QPointF(0.72, 0.72) * br, std::max(4.2, 0.26 * br), st.shape, st.color,
                      st.is_ally ? QColor(Qt::white) : QColor("#0B0F17"));
 }
@@ -263,35 +263,47 @@ void WorldMapCanvas::_draw_pickup_grounded_shadow(QPainter& p, QPointF c, double
 void WorldMapCanvas::_draw_sentry(QPainter& p, const MapObject& obj, QPointF centre, double k, double eff) {
   if (obj.is_cleared() || !obj.guard_unit || obj.guard_unit->empty()) return;
   const QString path = _data_id_path("assets/units/%1.png", *obj.guard_unit, true);
-  const double s = 0.56 * eff;
-  const QPointF at = centre + QPointF(k * eff, 0.12 * eff);
+  const double s = k * eff;
+  const QPointF at = centre + QPointF(0.32 * eff, 0.24 * eff);
   const QPixmap pm = path.isEmpty() ? QPixmap() : _sprite(path, QSize(int(std::lround(s)), int(std::lround(s))));
-  if (!pm.isNull()) {
-    _draw_landmark_shadow(p, at + QPointF(0, 0.22 * s), 0.7 * s);
-    p.drawPixmap(QPointF(std::round(at.x() - s / 2), std::round(at.y() - 0.62 * s)), pm);
-  }
+  // Without its sprite a sentry shows nothing, not even a count floating on its own.
+  if (pm.isNull()) return;
+  _draw_landmark_shadow(p, at + QPointF(0, 0.36 * s), 0.78 * s);
+  p.drawPixmap(QPointF(std::round(at.x() - s / 2), std::round(at.y() - s / 2)), pm);
+  if (eff < GUARD_BADGE_MIN_EFF) return;
   const int64_t n = army_count(WorldTurnSim::get_object_guard_army(obj));
   if (n > 0) {
     const int threat = static_cast<int>(
         std::clamp<int64_t>(world_sim->estimate_guard_threat(0, army_to_json(WorldTurnSim::get_object_guard_army(obj))), 0, 4));
-    _guard_badges.push_back({at + QPointF(0.2 * s, 0.3 * s), n, threat});
+    _guard_badges.push_back({QPointF(at.x(), at.y() + s / 2), n, threat, eff});
   }
 }
 
 void WorldMapCanvas::_flush_guard_badges(QPainter& p) {
-  QFont f = p.font();
-  f.setPixelSize(11);
-  f.setBold(true);
-  p.setFont(f);
-  const QFontMetrics fm(f);
+  p.setRenderHint(QPainter::Antialiasing, true);
   for (const GuardBadge& b : _guard_badges) {
+    QFont f = p.font();
+    f.setPixelSize(std::clamp(static_cast<int>(std::lround(0.17 * b.eff)), 9, 13));
+    f.setBold(true);
+    p.setFont(f);
+    const QFontMetricsF fm(f);
     const QString text = QString::number(b.count);
-    const double w = std::max(18, fm.horizontalAdvance(text) + 10);
-    const QRectF r(b.at.x() - w / 2, b.at.y() - 8, w, 16);
-    p.setPen(QPen(QColor(THREAT_COLORS[static_cast<size_t>(b.threat)]), 1.2));
-    p.setBrush(QColor(8, 12, 22, 225));
-    p.drawRoundedRect(r, 7, 7);
-    p.setPen(QColor("#F1F5F9"));
+    const double th = fm.height();
+    const double w = fm.horizontalAdvance(text) + 10, h = th + 3;
+    const QRectF r(b.at.x() - w / 2, b.at.y() - 0.65 * th, w, h);
+    const QColor tier(THREAT_COLORS[static_cast<size_t>(std::clamp(b.threat, 0, 4))]);
+    QColor wash = tier;
+    wash.setAlphaF(0.28f);
+    const QColor light = QColor::fromRgbF(tier.redF() + (1.0f - tier.redF()) * 0.55f,
+                                          tier.greenF() + (1.0f - tier.greenF()) * 0.55f,
+                                          tier.blueF() + (1.0f - tier.blueF()) * 0.55f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgbF(0.03f, 0.05f, 0.09f, 0.94f));
+    p.drawRoundedRect(r, h / 2, h / 2);
+    p.setBrush(wash);
+    p.setPen(QPen(tier, 1.5));
+    p.drawRoundedRect(r, h / 2, h / 2);
+    p.setPen(light);
     p.drawText(r, Qt::AlignCenter, text);
   }
   _guard_badges.clear();
@@ -359,7 +371,7 @@ void WorldMapCanvas::_draw_silicon_object(QPainter& p, const MapObject& obj, dou
       const SpireColour sc = spire_colour(faction);
       const QPointF tip = c - QPointF(0, 0.34 * size * eff);
       const double old = p.opacity();
-      p.setOpacity(old * sc.glow * 4.0);
+      p.setOpacity(old * sc.glow);
       const double g = 1.08 * eff;
       p.drawImage(QRectF(tip.x() - g / 2, tip.y() - g / 2, g, g), _tinted_disc(sc.color));
       p.setOpacity(old);

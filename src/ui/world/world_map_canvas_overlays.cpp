@@ -53,7 +53,6 @@ void WorldMapCanvas::_draw_threat_display(QPainter& p) {
   } else if (inspected_enemy_pid >= 0) {
     _draw_enemy_threat_zone(p, inspected_enemy_pid, eff);
   }
-  if (_route_flash) _draw_route_intercept(p, *_route_flash, eff);
 }
 
 void WorldMapCanvas::_draw_qol_highlight_and_threat(QPainter& p, double eff) {
@@ -106,6 +105,7 @@ void WorldMapCanvas::_draw_qol_highlight_and_threat(QPainter& p, double eff) {
 }
 
 void WorldMapCanvas::_draw_route_intercept(QPainter& p, QPointF c, double eff) {
+  _route_flash = c;
   const double r = std::clamp(0.2 * eff, 10.0, 20.0);
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setBrush(QColor("#391521"));
@@ -201,6 +201,8 @@ void WorldMapCanvas::_draw_hover_and_target(QPainter& p) {
 
 void WorldMapCanvas::_draw_target_label(QPainter& p, double eff) {
   if (!pending_goal || preview_path.empty() || !world_sim->has_living_hero(0)) return;
+  // The own-town panel names the goal itself.
+  if (_town_actions && !_town_actions->isHidden()) return;
   const Cell g = *pending_goal;
   if (!world_sim->is_revealed(g)) return;
   const MapObject* o = world_sim->map_objects.at(g);

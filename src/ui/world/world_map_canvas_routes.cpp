@@ -67,27 +67,27 @@ void WorldMapCanvas::_tap_map(QPointF pos, bool touch, bool double_click) {
   if (!world_sim || !_has_players()) return;
   const double eff = _eff();
   Cell cell = _pixel_to_cell(pos);
-  // 1. A repeat on the hero; any tap closes the window.
+  // A repeat on the hero; any tap closes the window.
   const int64_t now = _clock.elapsed();
   const bool repeat = _hero_tap_until > 0 && (double_click || now < _hero_tap_until);
   _hero_tap_until = 0;
-  // 2. A walk under way only jumps to its end.
+  // A walk under way only jumps to its end.
   if (_walking) {
     _skip_hero_walk();
     return;
   }
-  // 3. The minimap.
+  // The minimap.
   if (_overview_rect.contains(pos)) {
     _sfx("ui_click");
     _pan_camera_from_minimap(pos);
     return;
   }
-  // 4. The hero's figure.
+  // The hero's figure.
   if (world_sim->has_living_hero(0) && _is_hero_tap(pos, cell)) {
     _tap_hero(repeat);
     return;
   }
-  // 5. The body of a castle overhangs the cells above and beside it.
+  // The body of a castle overhangs the cells above and beside it.
   if (_is_silicon_theme()) {
     for (const auto& e : world_sim->map_objects) {
       if (e.obj.type != "CASTLE" || !e.obj.pos || !world_sim->is_revealed(*e.obj.pos)) continue;
@@ -114,7 +114,7 @@ void WorldMapCanvas::_tap_map(QPointF pos, bool touch, bool double_click) {
       break;
     }
   }
-  // 6. A tap on a free revealed cell cancels the shown route.
+  // A tap on a free revealed cell cancels the shown route.
   if (_route_preview_exists() || _travel_preview) {
     const bool special = (pending_goal && cell == *pending_goal) || (_travel_preview && cell == *_travel_preview) ||
                          cell == world_sim->get_hero_cell(0);
@@ -345,7 +345,7 @@ void WorldMapCanvas::_execute_pending_route() {
   const std::string kind = _preview_link_kind.toStdString();
   const std::vector<Cell> post = _preview_post_path;
   const Cell start = world_sim->get_hero_cell(0);
-  // 1. Already on the link entry.
+  // Already on the link entry.
   if (via_link && preview_path.empty() && start == entry) {
     const std::string reason = world_sim->travel_link_block_reason(0, exit, kind);
     if (!reason.empty()) {
@@ -371,9 +371,9 @@ void WorldMapCanvas::_execute_pending_route() {
     }
     return;
   }
-  // 2. Nothing to walk.
+  // Nothing to walk.
   if (preview_path.empty()) return;
-  // 3. The first step must be paid today.
+  // The first step must be paid today.
   if (world_sim->hero_mp(0) + EPS < world_sim->hero_step_cost(0, preview_path.front(), start)) {
     _sfx("ui_error");
     _status(tk("UI_NO_MP"));
@@ -381,7 +381,7 @@ void WorldMapCanvas::_execute_pending_route() {
   }
   const std::vector<Cell> path = preview_path;
   const MoveResult r = world_sim->move_hero_along_path(0, path);
-  // 5. A link on the way is crossed when the hero reaches it with the points for it.
+  // A link on the way is crossed when the hero reaches it with the points for it.
   if (!move_interrupted(r) && via_link && world_sim->get_hero_cell(0) == entry &&
       world_sim->hero_mp(0) + EPS >= LINK_COST && world_sim->use_travel_link(0, exit, kind)) {
     if (!post.empty()) {

@@ -412,6 +412,8 @@ int WorldMapCanvas::_terrain_texels() const {
 }
 
 void WorldMapCanvas::_setup_terrain_layer() {
+  // A ground still painting for the map bound before is of no use now.
+  if (_terrain_job.valid()) _terrain_job.wait(), _terrain_job = {};
   _release_ground();
   _ambient_shown = false;
   _terrain_shown = false;
@@ -453,7 +455,7 @@ void WorldMapCanvas::_setup_terrain_layer() {
   _fog_count = -1;
   _terrain_grid = QSize(w, h);
   _update_terrain_fog();
-  _bake_terrain(QRect(0, 0, w, h));
+  _bake_whole_terrain();
   _terrain_shown = true;
 }
 
@@ -512,21 +514,15 @@ void WorldMapCanvas::_setup_silicon_terrain_layer() {
   _setup_ambient_layer();
   _build_silicon_obstacle_clusters();
   _build_silicon_road_splines();
-  _bake_terrain(QRect(0, 0, w, h));
+  _bake_whole_terrain();
   _terrain_shown = true;
 }
 
-void WorldMapCanvas::_bake_terrain(const QRect& cells) {
-  if (!_terrain_fx || _terrain_grid.isEmpty()) return;
-  const int d = _terrain_texels();
-  QImage& img = layers.storage(WorldLayer::Terrain);
-  const QSize want(_terrain_grid.width() * d, _terrain_grid.height() * d);
-  if (img.size() != want) {
-    img = QImage(want, QImage::Format_RGB32);
-    img.fill(QColor("#070B14"));
-  }
-  const QRect region(cells.x() * d, cells.y() * d, cells.width() * d, cells.height() * d);
-  const QRectF whole(0, 0, want.width(), want.height());
+namespace {
+
+// Paints the texels of `region` into `img` (of the whole ground's size).
+void paint_terrain_region(const Effect& fx, QSizeF grid, QImage& img, const QRect& region) {
+  const QRectF whole(0, 0, img.width(), img.height());
   // A large bake is split into bands painted on threads of their own (each band its own picture,
   // every pixel a function of the inputs alone, so the result is the same however it is split).
   const int bands = region.height() * region.width() > 600000 ? 4 : 1;
@@ -541,7 +537,7 @@ void WorldMapCanvas::_bake_terrain(const QRect& cells) {
     QPainter bp(&parts[i]);
     bp.translate(-rects[i].topLeft());
     bp.setClipRect(rects[i]);
-    _terrain_fx->paint(bp, whole, QSizeF(_terrain_grid));
+    fx.paint(bp, whole, grid);
   };
   if (bands == 1) {
     paint_band(0);
@@ -556,10 +552,55 @@ void WorldMapCanvas::_bake_terrain(const QRect& cells) {
     p.setCompositionMode(QPainter::CompositionMode_Source);
     for (int i = 0; i < bands; ++i) p.drawImage(rects[i].topLeft(), parts[i]);
   }
+}
+
+QImage blank_ground(QSize size) {
+  QImage img(size, QImage::Format_RGB32);
+  img.fill(QColor("#070B14"));
+  return img;
+}
+
+}  // namespace
+
+void WorldMapCanvas::_bake_terrain(const QRect& cells) {
+  _take_terrain_job();
+  if (!_terrain_fx || _terrain_grid.isEmpty()) return;
+  const int d = _terrain_texels();
+  QImage& img = layers.storage(WorldLayer::Terrain);
+  const QSize want(_terrain_grid.width() * d, _terrain_grid.height() * d);
+  if (img.size() != want) img = blank_ground(want);
+  const QRect region(cells.x() * d, cells.y() * d, cells.width() * d, cells.height() * d);
+  paint_terrain_region(*_terrain_fx, QSizeF(_terrain_grid), img, region);
   layers.put(WorldLayer::Terrain, std::move(img));
   layers.invalidate(WorldLayer::TerrainView);
   _drop_ground_tiles(QRectF(cells).adjusted(-1, -1, 1, 1));
   ++renders.terrain;
+}
+
+void WorldMapCanvas::_bake_whole_terrain() {
+  _take_terrain_job();
+  if (isVisible() || !_terrain_fx || _terrain_grid.isEmpty()) {
+    _bake_terrain(QRect(QPoint(0, 0), _terrain_grid));
+    return;
+  }
+  // A map bound behind another screen (the campaign made at start-up): its ground is painted from
+  // a copy of the inputs off the UI thread.
+  const int d = _terrain_texels();
+  const QSize grid = _terrain_grid;
+  _terrain_job = std::async(std::launch::async, [fx = *_terrain_fx, grid, d] {
+    QImage img = blank_ground(QSize(grid.width() * d, grid.height() * d));
+    paint_terrain_region(fx, QSizeF(grid), img, img.rect());
+    return img;
+  });
+  ++renders.terrain;
+}
+
+void WorldMapCanvas::_take_terrain_job() {
+  if (!_terrain_job.valid()) return;
+  QImage img = _terrain_job.get();
+  layers.put(WorldLayer::Terrain, std::move(img));
+  layers.invalidate(WorldLayer::TerrainView);
+  _drop_ground_tiles(QRectF(QPointF(0, 0), QSizeF(_terrain_grid)).adjusted(-1, -1, 1, 1));
 }
 
 void WorldMapCanvas::_update_terrain_fog() {
@@ -586,6 +627,7 @@ void WorldMapCanvas::_update_terrain_fog() {
   _fog_count = count;
   _terrain_fx->set_uniform("fog_map", _fog_texture);
   // Only the cells that changed, and the neighbours their soft edge reaches, are baked again.
+  if (!first && !changed.isEmpty()) _take_terrain_job();
   if (!first && !changed.isEmpty() && layers.valid(WorldLayer::Terrain))
     _bake_terrain(changed.adjusted(-1, -1, 1, 1).intersected(QRect(0, 0, w, h)));
 }

@@ -59,12 +59,12 @@ void WorldMapCanvas::refresh_town_actions() {
 
 void WorldMapCanvas::_select_own_town(Cell cell, const MapObject& town, bool touch, bool double_click) {
   const bool hero = world_sim->has_living_hero(0);
-  // 1. Managed from afar whenever the hero cannot march there now.
+  // Managed from afar whenever the hero cannot march there now.
   if ((double_click && !touch) || !hero || world_sim->get_hero_cell(0) == cell || world_sim->hero_mp(0) <= EPS) {
     _open_owned_town(town);
     return;
   }
-  // 2. The mouse's second click on the goal marches.
+  // The mouse's second click on the goal marches.
   if (pending_goal && *pending_goal == cell && !touch && has_queued_route()) {
     _execute_pending_route();
     return;
@@ -77,7 +77,6 @@ void WorldMapCanvas::_select_own_town(Cell cell, const MapObject& town, bool tou
     _open_owned_town(town);
     return;
   }
-  // 5.
   _touch_town_route = touch;
   if (_town_march) _town_march->setText(QString());
   _sfx("ui_click");
@@ -130,7 +129,6 @@ QRectF WorldMapCanvas::_minimap_area() const {
 }
 
 void WorldMapCanvas::_layout_town_actions() {
-  // 1.
   if (!uses_touch_town_actions() || !_input_on || _walking) {
     if (_town_actions) _town_actions->hide();
     return;
@@ -144,18 +142,15 @@ void WorldMapCanvas::_layout_town_actions() {
     const SafeMargins sm = ThermalGuard::get_safe_margins();
     bounds.adjust(sm.left, 0, -sm.right, 0);
   }
-  // 4.
   if (!bounds.contains(c)) {
     if (_town_actions) _town_actions->hide();
     return;
   }
-  // 5.
   _build_town_actions();
   _town_manage->setText(ui::tr_key("UI_MAP_ENTER_TOWN_BTN"));
   const bool march = has_queued_route();
   _town_march->setVisible(march);
   if (march && _town_march->text().isEmpty()) _town_march->setText(get_town_march_action());
-  // 6.
   _town_actions->adjustSize();
   const QSizeF size = _town_actions->minimumSizeHint().expandedTo(_town_actions->sizeHint());
   const double w = size.width(), h = size.height();

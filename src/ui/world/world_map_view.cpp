@@ -203,7 +203,10 @@ bool WorldMapView::_restart() {
 void WorldMapView::open_save_slots() {
   QPointer<WorldMapView> self(this);
   SaveSlotsModal::open_slots(this, "SAVE", &world_sim, [self](bool ok, const QString&) {
-    if (self) self->_set_status(tr_key(ok ? "UI_SAVE_OK" : "UI_SAVE_FAIL"));
+    if (!self) return;
+    // The card now reads as the save's; a route planned before is planned again by a tap.
+    if (ok) self->_canvas.clear_route_preview();
+    self->_set_status(tr_key(ok ? "UI_SAVE_OK" : "UI_SAVE_FAIL"));
   });
 }
 
@@ -223,8 +226,9 @@ void WorldMapView::open_load_slots() {
     if (self->map_canvas && self->_loader) self->map_canvas->bind_world(*self->_loader, self->world_sim);
     self->reset_event_snapshot();
     self->refresh_ui();
-    self->_set_status(tr_key("UI_LOAD_OK"));
+    // The root screen resumes the loaded campaign first; its messages must not cover the load's.
     emit self->world_loaded();
+    if (self) self->_set_status(tr_key("UI_LOAD_OK"));
   });
 }
 

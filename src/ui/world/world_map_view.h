@@ -193,6 +193,8 @@ class WorldMapView : public QWidget {
   void _take_event_snapshot();
   void _queue_event(ConfirmOptions options);
   void _show_next_event();
+  // Runs `follow_up` once no world event is queued or open.
+  void _after_events(std::function<void()> follow_up);
   void _show_result_dialog(const QString& title, const QString& body, bool loaded);
   QCoro::Task<> _submit_curated_score(std::string map_id, CampaignScore score);
   QStringList _collapse_lines() const;
@@ -212,6 +214,9 @@ class WorldMapView : public QWidget {
   std::vector<bool> _last_event_alive;
   std::vector<ConfirmOptions> _event_queue;
   bool _event_active = false;
+  std::function<void()> _events_follow_up;
+  // Moved on when the result empties the queue: a dialog replaced by it does not come back.
+  uint64_t _event_generation = 0;
   QWidget* _map_stage = nullptr;
   WorldCanvasPort _canvas;
   bool _status_is_hint = true;

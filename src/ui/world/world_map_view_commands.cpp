@@ -18,7 +18,7 @@
 
 #include "platform/platform_info.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "ui/battle/unit_details.h"
+#include "ui/cards/unit_details.h"
 #include "ui/kit/asset_store.h"
 #include "ui/kit/box_panel.h"
 #include "ui/kit/confirm_overlay.h"

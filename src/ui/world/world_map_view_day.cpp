@@ -129,6 +129,8 @@ QCoro::Task<> WorldMapView::_advance_day(QPointer<QWidget>, std::function<void()
   last_rival_step_ms = 0.0;
   day.close();
   _set_advancing(false);
+  // The rivals are done: a progress line left standing would say they still move.
+  _set_status(_default_world_hint());
   queue_checkpoint();
   CyberTheme::play_sfx(this, "turn_day");
   refresh_ui();
@@ -138,11 +140,17 @@ QCoro::Task<> WorldMapView::_advance_day(QPointer<QWidget>, std::function<void()
   if (!isVisible()) _check_world_events(false, true);
   switch (_session.pending_human_battle()) {
     case day_flow::HumanBattle::ASSAULT:
-      emit ai_assault_requested();
+      _after_events([self] {
+        if (self) emit self->ai_assault_requested();
+      });
       break;
-    case day_flow::HumanBattle::SANCTUM_CHALLENGE:
-      emit sanctum_defense_requested(static_cast<int>(_session.take_sanctum_challenge()));
+    case day_flow::HumanBattle::SANCTUM_CHALLENGE: {
+      const int pid = static_cast<int>(_session.take_sanctum_challenge());
+      _after_events([self, pid] {
+        if (self) emit self->sanctum_defense_requested(pid);
+      });
       break;
+    }
     case day_flow::HumanBattle::NONE:
       flush_ai_alerts();
       break;
@@ -162,12 +170,12 @@ void WorldMapView::flush_ai_alerts() {
   world_sim.ai_alerts.clear();
   if (lines.isEmpty()) return;
   ConfirmOptions spec;
-  spec.show_cancel = false;
   spec.title = tr_key("UI_AI_TOWN_LOST_TITLE");
   spec.body = lines.join("\n");
   spec.accent = QColor("#EF4444");
   spec.confirm_text = tr_key("UI_CONFIRM");
-  CyberTheme::show_confirm(this, spec);
+  // Queued like every world event, so it neither replaces one on screen nor is replaced.
+  _queue_event(spec);
 }
 
 namespace {

@@ -1,6 +1,8 @@
 // World events: what changed since the last look (week, collapse, eliminations, the result), announced
 // one dialog at a time; the result dialog replaces everything.
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include <QPointer>
 
@@ -108,6 +110,8 @@ void WorldMapView::_check_world_events(bool loaded_result, bool from_town) {
   _take_event_snapshot();
   if (result_changed) {
     _event_queue.clear();
+    _events_follow_up = nullptr;
+    ++_event_generation;
     _show_result_dialog(title, lines.join("\n"), loaded_result);
     return;
   }
@@ -150,8 +154,18 @@ void WorldMapView::_queue_event(ConfirmOptions options) {
   _show_next_event();
 }
 
+void WorldMapView::_after_events(std::function<void()> follow_up) {
+  _events_follow_up = std::move(follow_up);
+  _show_next_event();
+}
+
 void WorldMapView::_show_next_event() {
-  if (_event_active || _event_queue.empty() || !parentWidget()) return;
+  if (_event_active || !parentWidget()) return;
+  if (_event_queue.empty()) {
+    // A rival's battle prompt waits until every announcement of the day was read.
+    if (_events_follow_up) std::exchange(_events_follow_up, nullptr)();
+    return;
+  }
   QPointer<WorldMapView> self(this);
   // Never over another open dialog (a rival's assault prompt, a build confirmation): wait until it leaves.
   for (ConfirmOverlay* open : window()->findChildren<ConfirmOverlay*>()) {
@@ -164,14 +178,20 @@ void WorldMapView::_show_next_event() {
   ConfirmOptions ev = _event_queue.front();
   _event_queue.erase(_event_queue.begin());
   _event_active = true;
+  // A dialog replaced by another one is answered by nobody: it goes back to the head of the queue.
+  auto answered = std::make_shared<bool>(false);
+  ev.on_confirm = [answered] { *answered = true; };
+  ev.on_cancel = ev.on_confirm;
   ConfirmOverlay* dlg = CyberTheme::show_confirm(this, ev);
   if (!dlg) {
     _event_active = false;
     return;
   }
-  connect(dlg, &QObject::destroyed, this, [self] {
+  const uint64_t generation = _event_generation;
+  connect(dlg, &QObject::destroyed, this, [self, ev, answered, generation] {
     if (!self) return;
     self->_event_active = false;
+    if (!*answered && generation == self->_event_generation) self->_event_queue.insert(self->_event_queue.begin(), ev);
     FrameDriver::defer(self, [self] { self->_show_next_event(); });
   });
 }

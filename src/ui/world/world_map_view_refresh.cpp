@@ -10,7 +10,7 @@
 #include "data/data_loader.h"
 #include "platform/curated_map_service.h"
 #include "platform/text_format.h"
-#include "ui/battle/unit_details.h"
+#include "ui/cards/unit_details.h"
 #include "ui/kit/art_texture.h"
 #include "ui/kit/asset_store.h"
 #include "ui/kit/cyber_theme.h"
@@ -212,12 +212,12 @@ void WorldMapView::refresh_ui() {
   const bool ongoing = world_sim.campaign_result == "ONGOING";
   const QString locale = ui::current_locale_code();
   PlayerView p = world_sim.player_view(0);
-  // 1. A fallen hero.
+  // A fallen hero.
   if (ongoing && !world_sim.has_living_hero(0)) {
     _canvas.clear_route_preview();
     _set_status(tr_key("UI_MAP_HERO_FALLEN"));
   }
-  // 3. Ferry or portal under the hero.
+  // Ferry or portal under the hero.
   const std::string link = world_sim.travel_link_type(0);
   travel_button->setText(tr_key(link == "PORTAL" ? "UI_PORTAL_GATE" : "UI_FERRY_DOCK"));
   travel_button->setVisible(world_sim.travel_destination(0, link).c >= 0);
@@ -235,7 +235,7 @@ void WorldMapView::refresh_ui() {
     _add_res_chip(res_bar, lower, amounts[i], res_name(code), false, daily ? *daily : 0, true);
     _add_res_chip(hud->rare_flow, lower, amounts[i], res_name(code), true, daily ? *daily : 0, false);
   }
-  // 7. Tide, result and collapse.
+  // Tide, result and collapse.
   const TideStage stage = world_sim.tide_stage();
   const double penalty = world_sim.tide_income_penalty(0);
   QString tide;
@@ -264,10 +264,10 @@ void WorldMapView::refresh_ui() {
     tide += " | " + banner;
     if (ongoing) collapse_hint = banner;
   }
-  // 8. A finished campaign's line.
+  // A finished campaign's line.
   if (world_sim.campaign_result == "VICTORY_LAST_STANDING") status_label->setText(tr_key("UI_SANCTUM_WIN"));
   if (world_sim.campaign_result == "DRAW") status_label->setText(tr_key("UI_SANCTUM_DRAW"));
-  // 9. Summary tooltip.
+  // Summary tooltip.
   const QString diff_name = ui::tr_difficulty(world_sim.difficulty);
   const QString summary = format_text(
       QString::fromUtf8("%s | %s: %s | %s: %.1f%% | Lv.%d | %s: %d | ◇ %d/3 | %s: %d%s%s"),
@@ -275,7 +275,7 @@ void WorldMapView::refresh_ui() {
        world_sim.singularity_heat, p.hero_level(), tr_key("UI_ENACT_LAW"), p.law_points(), p.obelisk_clues(),
        tr_key("UI_RELICS"), static_cast<int64_t>(p.relics().size()), tide, result});
   for (QLabel* l : {hud->heat_label, hud->diff_label, hud->day_label}) l->setToolTip(summary);
-  // 10. Pills.
+  // Pills.
   const QColor dc = ht::difficulty_color(world_sim.difficulty);
   hud->diff_label->setText(diff_name);
   set_color(hud->diff_label, dc);
@@ -305,15 +305,16 @@ void WorldMapView::refresh_ui() {
     heat_tide = format_text(QString::fromUtf8(" %s%d · %s −%.0f%%"),
                             {stage == TideStage::OUTBREAK ? "!" : "◈", world_sim.tide_active_days_left,
                              res_name("CAP"), penalty * 100.0});
-  hud->heat_label->setText(format_text(QString::fromUtf8("%s %.0f%%%s%s"),
-                                       {tr_key(narrow ? "UI_HEAT_SHORT" : "UI_HEAT"), world_sim.singularity_heat,
-                                        heat_tide, result}));
+  const QString heat_head = format_text(QString::fromUtf8("%s %.0f%%"),
+                                        {tr_key(narrow ? "UI_HEAT_SHORT" : "UI_HEAT"), world_sim.singularity_heat});
+  hud->set_heat_text(format_text(QString::fromUtf8("%s%s%s"), {heat_head, heat_tide, result}),
+                     static_cast<int>(heat_head.size()));
   set_color(hud->heat_label, tone);
   _heat_fraction = std::clamp(world_sim.singularity_heat / 100.0, 0.0, 1.0);
   hud->heat_fill->set_fill(tone, 1);
-  // 11. Info popup.
+  // Info popup.
   _refresh_info_popup(p);
-  // 12. Commands.
+  // Commands.
   const bool town_can_build = !world_sim.get_unbuilt_towns(0).empty();
   bool law_ready = false;
   if (_loader) {
@@ -346,6 +347,16 @@ void WorldMapView::refresh_ui() {
   set_color(hud->law_toggle, QColor(law_ready ? "#FDE047" : "#F8FAFC"));
   hud->law_toggle->setToolTip(tr_key("UI_WORLD_LAWS_TIP"));
   hud->revive_button->setText(tr_fmt("UI_REVIVE_HERO", {WorldTurnSim::HERO_REVIVE_COST}));
+  if (hud->revive_button->icon().isNull()) {
+    // The price is in CAP: its icon follows the text.
+    const Picture cap = AssetStore::instance().image(QStringLiteral("assets/resources/cap.png"));
+    if (!cap.image.isNull()) {
+      const int w = std::min(18, cap.image.width());
+      hud->revive_button->setIcon(QIcon(QPixmap::fromImage(cap.image)));
+      hud->revive_button->setIconSize(QSize(w, w));
+      hud->revive_button->setLayoutDirection(Qt::RightToLeft);
+    }
+  }
   hud->revive_button->setVisible(p.alive() && !world_sim.has_living_hero(0) && !p.town_ids().empty());
   const bool can_revive = world_sim.can_revive_hero(0);
   hud->revive_button->setEnabled(can_revive);
@@ -353,7 +364,7 @@ void WorldMapView::refresh_ui() {
   hud->airdrop_button->setText(QString::fromUtf8("✦ ") +
                                tr_key(hud->density().tight ? "UI_WORLD_DROP_SHORT" : "UI_WORLD_DROP_FULL"));
   hud->end_day_button->setEnabled(!_advancing_day && ongoing);
-  // 13. The hint, or the collapse banner in its place.
+  // The hint, or the collapse banner in its place.
   if (_status_is_hint && ongoing) {
     hud->route_cost->hide();
     hud->threat_pill->hide();
@@ -361,7 +372,6 @@ void WorldMapView::refresh_ui() {
     status_label->setText(text);
     status_label->setToolTip(text);
   }
-  // 14.
   _refresh_confirm_buttons();
   _update_feedback_visibility();
   _canvas.redraw();

@@ -17,11 +17,11 @@
 #include "platform/saves/save_service.h"
 #include "sim/campaign/day_flow.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "ui/battle/battle_start.h"
 #include "ui/hero/hero_inspector_modal.h"
 #include "ui/hero/law_tree_modal.h"
 #include "ui/hero/level_up_modal.h"
 #include "ui/hero/skill_book_modal.h"
+#include "ui/kit/art_paths.h"
 #include "ui/kit/asset_store.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
@@ -31,7 +31,6 @@
 #include "ui/kit/ui_text.h"
 #include "ui/menus/save_slots_modal.h"
 #include "ui/menus/tutorial_overlay.h"
-#include "ui/town/town_view.h"
 #include "ui/world/world_map_canvas.h"
 #include "ui/world/world_map_view.h"
 
@@ -158,7 +157,7 @@ void WorldMode::_warm_campaign_art() {
     seen.push_back(fid);
     for (const ojson& u : _ctx.data.get_faction_units(fid))
       paths << AssetStore::id_path("assets/units/%1.png", QString::fromStdString(read_str(u, "id")));
-    for (const QString& art : BattleStart::_battlefield_art_for_faction(fid, false)) paths << art;
+    for (const QString& art : art_paths::battlefield(fid, false)) paths << art;
   }
   AssetStore::instance().warm(paths);
 }
@@ -349,7 +348,6 @@ QString WorldMode::_strategic_cast_block_text(const QString& pid) const {
 
 void WorldMode::_on_strategic_skill_selected(const QString& pid) {
   WorldMapView* world_view = _links.world_view;
-  TownView* town_view = _links.town_view;
   auto& world = world_view->world_sim;
   if (world.players.empty()) return;
   const bool ok = world.cast_adventure_protocol(0, pid.toStdString(), _strategic_cast_home_hub());
@@ -365,8 +363,8 @@ void WorldMode::_on_strategic_skill_selected(const QString& pid) {
   }
   world_view->refresh_ui();
   if (ok) world_view->map_canvas->center_on_hero();
-  if (town_view && !town_view->isHidden()) town_view->show_skill_result(message, ok);
-  else if (world_view->status_label) world_view->status_label->setText(message);
+  const bool in_town = _links.town_skill_result && _links.town_skill_result(message, ok);
+  if (!in_town && world_view->status_label) world_view->status_label->setText(message);
 }
 
 void WorldMode::_open_world_skill_book() {

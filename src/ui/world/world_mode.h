@@ -25,7 +25,6 @@ class HeroInspectorModal;
 class LawTreeModal;
 class LevelUpModal;
 class SkillBookModal;
-class TownView;
 class TutorialOverlay;
 class WorldMapView;
 struct LevelUpChoice;
@@ -43,7 +42,8 @@ class WorldMode : public QObject, public ShellController {
     // The window dialogs are laid over and sounds come from.
     QWidget* host = nullptr;
     WorldMapView* world_view = nullptr;
-    TownView* town_view = nullptr;
+    // Shows a world skill's result in the town when the town is open; false when it is not.
+    std::function<bool(const QString& message, bool ok)> town_skill_result;
     TutorialOverlay* tutorial_overlay = nullptr;
     SkillBookModal* skill_modal = nullptr;
     LevelUpModal* level_up_modal = nullptr;

@@ -10,6 +10,8 @@
 namespace qdr {
 
 static_assert(WorldSoundscape::BEDS.size() == 7);
+// Every bed has a voice of its own: none is ever cut to make room for another.
+static_assert(AudioMgr::BED_SLOTS >= static_cast<int>(WorldSoundscape::BEDS.size()));
 
 std::string WorldSoundscape::_stem(const std::string& bed) {
   // Only the fixed bed names become file names.
@@ -102,7 +104,7 @@ int WorldSoundscape::_claim_slot(AudioMgr& audio, const std::string& bed) {
       return static_cast<int>(s);
     }
   }
-  // Both voices busy: the quietest bed that is fading out gives its voice up.
+  // Every voice busy (never with a voice a bed): the quietest bed that is fading out gives its voice up.
   int pick = -1;
   double quietest = 2.0;
   for (size_t s = 0; s < _slots.size(); ++s) {

@@ -1,7 +1,8 @@
 #pragma once
 // The quiet beds of ambient sound under the world map: the terrain around the middle of the view
 // and its loudest landmark, sampled five times a second and faded at a fixed rate. Owned by the
-// map canvas, which drives it from its frame update; it plays on the audio service's two bed voices.
+// map canvas, which drives it from its frame update; it plays on the audio service's bed voices,
+// one a bed, so a bed leaving the mix fades out while the next fades in.
 
 #include <array>
 #include <map>
@@ -66,7 +67,7 @@ class WorldSoundscape {
 
   std::map<std::string, Player> _players;
   std::set<std::string> _missing;
-  std::array<std::string, 2> _slots;
+  std::array<std::string, BEDS.size()> _slots;
   Mix _targets;
   double _remaining = 0.0;
   int _load_attempts = 0;

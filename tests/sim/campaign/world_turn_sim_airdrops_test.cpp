@@ -167,6 +167,11 @@ TEST(WorldTurnSimAirdrops, MapAirdropAllocatesNearestFirstAndRefusesAStaleQuote)
   const MapAirdropQuote twice = sim.quote_map_airdrop(0, {{"FS_T1_UPG", 12}, {"FS_T1_UPG", 5}});
   ASSERT_EQ(twice.allocations.size(), 3u);
   EXPECT_EQ(twice.allocations[2], (AirdropAllocation{2, "FS_T1_UPG", 5}));
+  // Quoted over one catalogue taken beforehand (a dialog's search), every answer is the same.
+  const AirdropCatalog once = sim.airdrop_catalog(0);
+  for (const AirdropCounts& c : {counts, AirdropCounts{{"FS_T1_UPG", 18}}, AirdropCounts{{"FS_T1_UPG", 12}, {"FS_T1_UPG", 5}},
+                                 AirdropCounts{{"FS_T1_UPG", 17}}, AirdropCounts{}})
+    EXPECT_TRUE(sim.quote_map_airdrop(0, c, once) == sim.quote_map_airdrop(0, c)) << c.size();
 
   // The far town is beyond a day's march: two days.
   sim.players[0]["hero_max_mp"] = 5;

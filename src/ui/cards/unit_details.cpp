@@ -1,4 +1,4 @@
-#include "ui/battle/unit_details.h"
+#include "ui/cards/unit_details.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,8 +22,8 @@
 #include "platform/locale_mgr.h"
 #include "platform/text_format.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "ui/battle/hero_portrait.h"
-#include "ui/battle/unit_stage.h"
+#include "ui/cards/hero_portrait.h"
+#include "ui/cards/unit_stage.h"
 #include "ui/kit/asset_store.h"
 #include "ui/kit/canvas.h"
 #include "ui/kit/cyber_theme.h"

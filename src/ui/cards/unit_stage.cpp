@@ -1,4 +1,4 @@
-#include "ui/battle/unit_stage.h"
+#include "ui/cards/unit_stage.h"
 
 #include <QPainter>
 #include <QPainterPath>

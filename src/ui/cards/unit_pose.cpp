@@ -1,9 +1,9 @@
-#include "ui/battle/unit_pose.h"
+#include "ui/cards/unit_pose.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ui/battle/battle_motion.h"
+#include "ui/cards/joint_mesh.h"
 #include "ui/kit/paint_math.h"
 
 namespace qdr {
@@ -62,7 +62,7 @@ const Mesh* UnitPose::mesh(std::string_view unit_id, RigKind kind, double swing,
     const int key = 1000 + step;
     if (auto it = cache.find(key); it != cache.end()) return &it->second;
     JointMeshCache scratch;
-    const MeshPtr joint = BattleMotion::joint_mesh(std::string(unit_id), s, scratch);
+    const MeshPtr joint = JointMesh::mesh(std::string(unit_id), s, scratch);
     if (!joint) return nullptr;
     return &cache.emplace(key, *joint).first->second;
   }

@@ -1,4 +1,4 @@
-#include "ui/battle/hero_portrait.h"
+#include "ui/cards/hero_portrait.h"
 
 #include <QFileInfo>
 #include <QLinearGradient>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/json_util.h"
-#include "ui/battle/unit_pose.h"
+#include "ui/cards/unit_pose.h"
 
 namespace qdr {
 
