@@ -66,13 +66,7 @@ void clear_layout(QLayout* lay) {
 }
 
 QLabel* plain_label(const QString& text, int px, const QColor& color, QWidget* parent, bool bold = false) {
-  auto* l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(CyberTheme::ui_font(px, bold));
-  QPalette pal = l->palette();
-  pal.setColor(QPalette::WindowText, color);
-  l->setPalette(pal);
-  return l;
+  return CyberTheme::plain_label(parent, text, px, color, bold);
 }
 
 

@@ -132,12 +132,7 @@ void HeroDialog::mousePressEvent(QMouseEvent* e) {
 namespace hero_ui {
 
 QLabel* label(QWidget* parent, const QString& text, int px, const QColor& color, bool bold, bool wrap) {
-  auto* l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(CyberTheme::ui_font(px, bold));
-  QPalette pal = l->palette();
-  pal.setColor(QPalette::WindowText, color);
-  l->setPalette(pal);
+  QLabel* l = CyberTheme::plain_label(parent, text, px, color, bold);
   l->setWordWrap(wrap);
   return l;
 }

@@ -49,10 +49,7 @@ void set_color(QWidget* w, const QColor& color) {
 }
 
 QLabel* label(QWidget* parent, const QString& text, int px, const QColor& color, bool wrap, bool bold) {
-  auto* l = new QLabel(parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setText(text);
-  l->setFont(CyberTheme::ui_font(px, bold));
+  QLabel* l = CyberTheme::plain_label(parent, text, px, color, bold);
   l->setWordWrap(wrap);
   set_color(l, color);
   return l;

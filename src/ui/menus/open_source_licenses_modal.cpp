@@ -24,13 +24,7 @@ using ui::tr_key;
 namespace {
 
 QLabel* text_label(QWidget* parent, int px, const QColor& color, bool bold) {
-  auto* l = new QLabel(parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(CyberTheme::ui_font(px, bold));
-  QPalette p = l->palette();
-  p.setColor(QPalette::WindowText, color);
-  l->setPalette(p);
-  return l;
+  return CyberTheme::plain_label(parent, QString(), px, color, bold);
 }
 
 }  // namespace

@@ -62,9 +62,7 @@ void set_text_color(QWidget* w, const QColor& c) {
 }
 
 QLabel* plain_label(QWidget* parent, int px, const QColor& color, bool bold = false) {
-  auto* l = new QLabel(parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(CyberTheme::ui_font(px, bold));
+  QLabel* l = CyberTheme::plain_label(parent, QString(), px, color, bold);
   set_text_color(l, color);
   return l;
 }

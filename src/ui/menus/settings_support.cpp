@@ -46,13 +46,8 @@ QuendrelApi* api_node() { return service_nodes::get<QuendrelApi>(QuendrelApi::NO
 QString chevron(const char* key) { return tr_key(key) + QString::fromUtf8("  \xE2\x80\xBA"); }
 
 QLabel* help_label(QWidget* parent, int px) {
-  auto* l = new QLabel(parent);
-  l->setTextFormat(Qt::PlainText);
+  QLabel* l = CyberTheme::plain_label(parent, QString(), px, QColor("#CBD5E1"));
   l->setWordWrap(true);
-  l->setFont(CyberTheme::ui_font(px));
-  QPalette p = l->palette();
-  p.setColor(QPalette::WindowText, QColor("#CBD5E1"));
-  l->setPalette(p);
   return l;
 }
 

@@ -35,13 +35,7 @@ namespace {
 constexpr int QUICK_COMBAT_MAX_TURNS = 180;
 
 QLabel* colored_label(const QString& text, const QColor& color, int px, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  QPalette pal = l->palette();
-  pal.setColor(QPalette::WindowText, color);
-  l->setPalette(pal);
-  l->setFont(CyberTheme::ui_font(px));
-  return l;
+  return CyberTheme::plain_label(parent, text, px, color);
 }
 
 // A fallen unit's picture: greyed, with a cross over it.

@@ -90,7 +90,6 @@ QPushButton* chrome_button(const QString& text, QWidget* parent) {
 void TownView::init_town(const DataLoader& data, WorldTurnSim& campaign) {
   loader = &data;
   world_sim = &campaign;
-  // 1.
   setAttribute(Qt::WA_StyledBackground, false);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   _build_city_layer();
@@ -101,7 +100,6 @@ void TownView::init_town(const DataLoader& data, WorldTurnSim& campaign) {
   // drawer's status line (under the scrim a press would only close the drawer).
   top_left_panel->raise();
   top_right_panel->raise();
-  // 16.
   installEventFilter(this);
   city_canvas->installEventFilter(this);
   if (FrameDriver* fd = FrameDriver::instance())
@@ -112,16 +110,13 @@ void TownView::init_town(const DataLoader& data, WorldTurnSim& campaign) {
 }
 
 void TownView::_build_city_layer() {
-  // 2.
   city_canvas = new QWidget(this);
   city_canvas->setObjectName("TownCityCanvas");
   city_canvas->setAttribute(Qt::WA_TransparentForMouseEvents, false);
   panorama = new TownPicture(city_canvas);
   panorama->setObjectName("TownPanorama");
   panorama->set_pressable(false);
-  // 3.
   _shadow_image = make_shadow_image();
-  // 4.
   for (int i = 0; i < KIND_COUNT; ++i) {
     auto* shadow = new TownPicture(panorama);
     shadow->set_pressable(false);
@@ -140,7 +135,6 @@ void TownView::_build_city_layer() {
     });
     city_buttons.push_back(btn);
   }
-  // 5.
   academy_annex_shadow = new TownPicture(panorama);
   academy_annex_shadow->set_pressable(false);
   academy_annex_shadow->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -156,10 +150,8 @@ void TownView::_build_city_layer() {
     _set_badge_hover(2, in);
   });
   _effects.attach(panorama, city_buttons);
-  // 6.
   top_vignette = new Vignette({0.64, 0.16, 0.0}, city_canvas);
   bottom_vignette = new Vignette({0.0, 0.28, 0.82}, city_canvas);
-  // 7.
   for (int i = 0; i < KIND_COUNT; ++i) {
     auto* badge = new TownPanel(city_canvas);
     badge->setObjectName(QString("TownBadge_%1").arg(SCENE_KINDS[static_cast<size_t>(i)]));
@@ -179,7 +171,6 @@ void TownView::_build_city_layer() {
     city_badge_dots.push_back(dot);
     city_labels.push_back(label);
   }
-  // 8.
   if (mobile_layout) {
     for (int i = 0; i < KIND_COUNT; ++i) {
       auto* t = new QPushButton(city_canvas);
@@ -195,7 +186,6 @@ void TownView::_build_city_layer() {
 }
 
 void TownView::_build_hud() {
-  // 9.
   top_left_panel = new TownPanel(this);
   top_left_panel->setObjectName("TownTopLeft");
   auto* left = new QHBoxLayout(top_left_panel);
@@ -231,7 +221,6 @@ void TownView::_build_hud() {
   connect(town_next_button, &QPushButton::clicked, this, [this] { _cycle_town(1); });
   left->addWidget(town_next_button);
 
-  // 10.
   top_right_panel = new TownPanel(this);
   top_right_panel->setObjectName("TownTopRight");
   auto* right = new QHBoxLayout(top_right_panel);
@@ -270,7 +259,6 @@ void TownView::_build_hud() {
 }
 
 void TownView::_build_drawer() {
-  // 11.
   drawer_scrim = new QPushButton(this);
   drawer_scrim->setObjectName("TownDrawerScrim");
   drawer_scrim->setFocusPolicy(Qt::NoFocus);
@@ -284,7 +272,6 @@ void TownView::_build_drawer() {
   drawer_scrim->hide();
   connect(drawer_scrim, &QPushButton::clicked, this, [this] { _select_page(OVERVIEW); });
 
-  // 12.
   drawer_panel = new TownPanel(this);
   drawer_panel->setObjectName("TownDrawer");
   drawer_panel->hide();
@@ -324,7 +311,6 @@ void TownView::_build_drawer() {
   if (!mobile_layout) CyberTheme::enable_touch_scroll(scroll, 10);
   col->addWidget(scroll, 1);
 
-  // 13.
   root_host = new QWidget;
   root_host->setAutoFillBackground(false);
   root_box = new QVBoxLayout(root_host);
@@ -386,7 +372,6 @@ void TownView::_build_drawer() {
   // The scroll area turns the fill on; the drawer's glass shows through the pages instead.
   root_host->setAutoFillBackground(false);
 
-  // 14.
   recruit_inspector_panel = new TownPanel(drawer_panel);
   recruit_inspector_panel->setObjectName("TownRecruitInspector");
   auto* ins_col = new QVBoxLayout(recruit_inspector_panel);
@@ -438,7 +423,6 @@ void TownView::_build_drawer() {
 }
 
 void TownView::_build_dock() {
-  // 15.
   dock_panel = new TownPanel(this);
   dock_panel->setObjectName("TownDock");
   tabs = new QHBoxLayout(dock_panel);

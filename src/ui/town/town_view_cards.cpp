@@ -137,7 +137,6 @@ void TownView::_add_build_btn(const QString& kind, const QString& label_text, bo
   const BuildingCost cost = WorldTurnSim::building_cost(ctx.record, kind.toStdString());
   const bool focused = kind == _building_focus;
   const QString effect = _building_effect_summary(kind, ctx);
-  // 1.
   auto* card = new QPushButton(build_host);
   card->setFocusPolicy(Qt::NoFocus);
   QString plain = label_text;
@@ -148,9 +147,7 @@ void TownView::_add_build_btn(const QString& kind, const QString& label_text, bo
   card->setMinimumHeight(h);
   card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   const int font_px = mobile_layout ? (height() < 520 ? 14 : 18) : 15;
-  // 2.
   const QImage raw_icon = _building_icon(kind, art_id, ctx);
-  // 3.
   QStringList shortfall;
   if (!is_completed) {
     _append_shortfall(shortfall, "CAP", cost.cap, ctx.cap);
@@ -162,16 +159,13 @@ void TownView::_add_build_btn(const QString& kind, const QString& label_text, bo
     }
   }
   const bool can_pay = shortfall.isEmpty();
-  // 4.
   QString benefit;
   if (kind == "FORT" && !is_completed && !is_disabled) {
     if (ctx.fort_lv == 1) benefit = tr_key("UI_TOWN_FORT_TOWER");
     if (ctx.fort_lv == 2) benefit = tr_key("UI_TOWN_FORT_WALLS");
   }
-  // 5.
   const bool can_build_now = !is_completed && !is_disabled && can_pay;
   build_available[kind] = can_build_now;
-  // 6.
   QStringList lines;
   const QString title = title_of(label_text);
   lines << _rich_span(is_completed ? "#BAE6FD" : can_build_now ? "#F8FAFC" : "#E2E8F0", title);
@@ -215,7 +209,6 @@ void TownView::_add_build_btn(const QString& kind, const QString& label_text, bo
     card->setToolTip(reasons.isEmpty() ? tr_key("UI_BLD_STATUS_READY") : status);
   }
   card->setProperty("qdr_status", status);
-  // 9.
   const bool short_or_blocked = !is_completed && (!can_pay || !block_reason.isEmpty());
   const QColor border = can_build_now      ? QColor("#34D399")
                         : is_completed     ? QColor("#38BDF8")
@@ -242,7 +235,6 @@ void TownView::_add_build_btn(const QString& kind, const QString& label_text, bo
     icon->setObjectName("TownCardIcon");
   }
   _attach_card_bbcode(card, lines.join("<br>"), font_px, margin, icon_w, gap, has_icon);
-  // 10.
   const QString summary = is_completed ? QString() : _format_building_cost(cost);
   const QString coloured =
       is_completed ? QString()

@@ -30,13 +30,7 @@ const QColor SHORT_RED("#F87171");
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QLabel* text_label(QWidget* parent, const QString& text, const QColor& color, int px, bool bold = false) {
-  auto* l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(CyberTheme::ui_font(px, bold));
-  QPalette pal = l->palette();
-  pal.setColor(QPalette::WindowText, color);
-  l->setPalette(pal);
-  return l;
+  return CyberTheme::plain_label(parent, text, px, color, bold);
 }
 
 void set_button_text_color(QPushButton* b, const QColor& c) {
@@ -126,7 +120,7 @@ void TownView::_refresh_garrison_page(const TownContext& ctx) {
     box->addWidget(row);
   };
 
-  // 1. The hero's column.
+  // The hero's column.
   QLabel* hero_head = text_label(hero_column, tr_key("UI_TOWN_HERO_ARMY"), QColor("#F8FAFC"), head_px, true);
   hero_head->setObjectName("TownHeroHeader");
   hero_box->addWidget(hero_head);
@@ -135,7 +129,7 @@ void TownView::_refresh_garrison_page(const TownContext& ctx) {
   for (size_t i = 0; i < hero.size(); ++i) {
     if (hero[i].is_object()) add_row(hero_box, hero_column, hero[i], static_cast<int>(i), false, hero_roster);
   }
-  // 2. The garrison's column; on phones an empty one folds into the hero's.
+  // The garrison's column; on phones an empty one folds into the hero's.
   const bool fold = mobile_layout && garrison.empty();
   QWidget* gcol = fold ? hero_column : garrison_column;
   QVBoxLayout* gbox = fold ? hero_box : garr_box;
@@ -221,15 +215,12 @@ void TownView::_add_garrison_transfer_button(QBoxLayout* row, QLabel* row_label,
                                              const QColor& border) {
   const int hub = selected_hub_id;
   const std::string block = world_sim->get_garrison_transfer_block(0, hub, from_garrison, index);
-  // 1.
   if (from_garrison && block == "hero_away") {
     _add_garrison_airdrop_button(row, row_label, hub, index, unit_name, font_px);
     return;
   }
-  // 2.
   const ArmySwapQuote swap =
       (from_garrison && block == "hero_full") ? world_sim->quote_garrison_swap(0, hub, index) : ArmySwapQuote{};
-  // 3.
   auto* b = new QPushButton(tr_key(from_garrison ? "UI_GARR_TAKE" : "UI_GARR_STORE"), row->parentWidget());
   b->setObjectName(from_garrison ? "TownTakeButton" : "TownStoreButton");
   b->setFocusPolicy(Qt::NoFocus);
@@ -246,7 +237,6 @@ void TownView::_add_garrison_transfer_button(QBoxLayout* row, QLabel* row_label,
     b->setToolTip(text);
     append_line(row_label, text);
   }
-  // 4.
   connect(b, &QPushButton::clicked, this, [this, hub, index, from_garrison, unit_name, swap] {
     if (!world_sim) return;
     if (!swap.empty()) {

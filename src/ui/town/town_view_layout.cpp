@@ -81,10 +81,8 @@ void TownView::_layout_chrome() {
   const int W = width();
   const int H = height();
   if (W < 10 || H < 10) return;
-  // 1.
   const Insets in = _get_safe_insets();
   const int inner = std::max(120, W - in.left - in.right);
-  // 2.
   const bool compact_chrome = mobile_layout && H < 520;
   const int hud_h = compact_chrome ? 38 : mobile_layout ? 46 : 44;
   const int dock_h = compact_chrome ? 44 : mobile_layout ? 54 : 50;
@@ -103,12 +101,10 @@ void TownView::_layout_chrome() {
     b->setFixedSize(hud_h - 6, hud_h - 6);
     set_font_px(b, f_med);
   }
-  // 3.
   settle_hints(top_right_panel);
   top_right_panel->adjustSize();
   const int right_w = std::min(top_right_panel->minimumSizeHint().width() + 4, iround(0.72 * inner));
   top_right_panel->setGeometry(W - in.right - right_w, in.top, right_w, hud_h);
-  // 4.
   const QFontMetrics fm(city_name->font());
   const QString full_name = city_name->property("qdr_full_text").toString();
   const int name_w = fm.horizontalAdvance(full_name) + 14;
@@ -121,7 +117,6 @@ void TownView::_layout_chrome() {
   top_left_panel->setGeometry(in.left, in.top, left_w, hud_h);
   // A long name is cut with an ellipsis in the room left for it.
   city_name->setText(fm.elidedText(full_name, Qt::ElideRight, std::max(20, left_w - (want - name_w) + 10)));
-  // 5.
   int dock_w = mobile_layout ? inner : std::min(inner, std::clamp(iround(0.66 * inner), 760, 900));
   dock_panel->setGeometry(in.left + (inner - dock_w) / 2, H - in.bottom - dock_h, dock_w, dock_h);
   tabs->activate();
@@ -138,18 +133,15 @@ void TownView::_layout_chrome() {
     const bool own_tip = i != 3 && !(i == 5 && b->isEnabled());
     fit_dock_button(b, dock_sizes, own_tip);
   }
-  // 6.
   if (top_vignette) top_vignette->setGeometry(0, 0, W, in.top + hud_h + 36);
   if (bottom_vignette) {
     const int bh = in.bottom + dock_h + 50;
     bottom_vignette->setGeometry(0, H - bh, W, bh);
   }
   drawer_scrim->setGeometry(rect());
-  // 7.
   const int band_top = in.top + hud_h + 8;
   const int band_bottom = H - in.bottom - dock_h - 8;
   const int band_h = std::max(120, band_bottom - band_top);
-  // 8.
   int drawer_w;
   if (_is_compact_view()) {
     drawer_w = std::min(inner, std::max(iround(0.96 * inner), 300));
@@ -166,17 +158,15 @@ void TownView::_layout_chrome() {
   } else {
     build_host->setMinimumWidth(0);
   }
-  // 12.
   set_font_px(drawer_title_lbl, f_large, true);
   set_font_px(drawer_subtitle_lbl, f_small);
   drawer_close_btn->setFixedSize(compact_chrome ? QSize(36, 32) : QSize(42, 36));
   set_font_px(drawer_close_btn, f_med);
   set_font_px(status_lbl, f_small + 1);
-  // 9. Lower bound last, so it wins when the band is tiny.
+  // Lower bound last, so it wins when the band is tiny.
   drawer_panel->setFixedWidth(drawer_w);
   const int natural = _drawer_natural_height();
   const int drawer_h = std::max(std::min(150, band_h), std::min(natural, iround(0.96 * band_h)));
-  // 10.
   drawer_panel->setGeometry(in.left + (inner - drawer_w) / 2, band_top + (band_h - drawer_h) / 2, drawer_w, drawer_h);
   drawer_panel->setFixedSize(drawer_w, drawer_h);
 }
@@ -218,22 +208,18 @@ void TownView::_fit_panorama() {
   const double W = width();
   const double H = height();
   if (W < 10 || H < 10) return;
-  // 1.
   _layout_chrome();
   city_canvas->setGeometry(rect());
   const double top_clear = top_right_panel->geometry().bottom() + 1 + 4;
   const double bottom_clear = dock_panel->geometry().top() - 6;
-  // 2.
   QSizeF src(1280, 714);
   if (!panorama_source.isNull() && panorama_source.width() > 0 && panorama_source.height() > 0)
     src = panorama_source.size();
   const double scale = std::max(W / src.width(), H / src.height());
   const double fw = src.width() * scale;
   const double fh = src.height() * scale;
-  // 3.
   const double off_x = (W - fw) / 2.0;
   const double overflow = std::max(0.0, fh - H);
-  // 4.
   double off_y = -0.36 * overflow;
   const TownArt* art = town_art(shown_panorama);
   const double left_island_right = top_left_panel->geometry().right() + 1;
@@ -253,16 +239,13 @@ void TownView::_fit_panorama() {
     const double roof_safe = roof_line - (hall.y - 0.24) * fh;
     off_y = std::clamp(std::max(centred, roof_safe), -overflow, 0.0);
   }
-  // 5.
   _fit_scale = scale;
   _fit_offset = QPointF(off_x, off_y);
   _fit_size = QSizeF(fw, fh);
   panorama->setGeometry(iround(off_x), iround(off_y), iround(fw), iround(fh));
   if (!art) return;
-  // 6.
   const int badge_px = mobile_layout ? std::clamp(iround(W * 0.015), 12, 17) : std::clamp(iround(W * 0.015), 13, 16);
   const Insets in = _get_safe_insets();
-  // 7.
   std::array<QRectF, KIND_COUNT> screen_rects;
   std::array<QPointF, KIND_COUNT> feet;
   for (int i = 0; i < KIND_COUNT; ++i) {
@@ -331,7 +314,7 @@ void TownView::_fit_panorama() {
       city_touch_targets[k]->setToolTip(btn->toolTip());
     }
   }
-  // 8. Annex.
+  // Annex.
   const bool annex = _has_annex && academy_annex->has_picture();
   academy_annex->setVisible(annex);
   academy_annex_shadow->setVisible(annex);
@@ -349,7 +332,7 @@ void TownView::_fit_panorama() {
     }
     academy_annex->set_pressable(!mobile_layout);
   }
-  // 9. Depth order: farthest back first; ties keep index order.
+  // Depth order: farthest back first; ties keep index order.
   std::array<int, KIND_COUNT> order{};
   for (int i = 0; i < KIND_COUNT; ++i) order[static_cast<size_t>(i)] = i;
   std::stable_sort(order.begin(), order.end(),

@@ -321,17 +321,13 @@ void TownView::_toggle_or_open_page(Page p) {
 }
 
 void TownView::_select_page(Page p, const QString& building_focus) {
-  // 1.
   _building_focus = building_focus;
   _set_status(QString());
   const Page previous = page;
   page = p;
-  // 2.
   const bool drawer = p != OVERVIEW;
   if (drawer) _effects.cancel_build();
-  // 3.
   city_canvas->setVisible(!panorama_source.isNull());
-  // 4.
   for (TownPanel* b : city_badges) b->setVisible(!drawer && b->property("qdr_badge_on").toBool());
   drawer_scrim->setVisible(drawer);
   drawer_panel->setVisible(drawer);
@@ -339,31 +335,25 @@ void TownView::_select_page(Page p, const QString& building_focus) {
     _scroll_finger = -1;
     _touch_scrolling = false;
   }
-  // 5.
   build_host->setVisible(p == BUILD);
   _sync_market_visibility();
   _apply_building_focus();
   recruit_host->setVisible(p == RECRUIT);
   recruit_inspector_panel->setVisible(p == RECRUIT && !_selected_recruit_uid.isEmpty());
   army_host->setVisible(p == GARRISON);
-  // 6.
   const Page dock_pages[3] = {BUILD, RECRUIT, GARRISON};
   for (int i = 0; i < 3; ++i) {
     QSignalBlocker block(dock_buttons[static_cast<size_t>(i)]);
     dock_buttons[static_cast<size_t>(i)]->setChecked(p == dock_pages[i]);
   }
-  // 7.
   _update_drawer_header();
-  // 8.
   if (p == BUILD && !building_focus.isEmpty()) refresh_town();
-  // 9.
   scroll->verticalScrollBar()->setValue(0);
   _layout_chrome();
   _fit_drawer_after_layout();
   if (p == BUILD && !building_focus.isEmpty()) {
     FrameDriver::defer(this, [this, building_focus] { _scroll_to_focused_building(building_focus); });
   }
-  // 10.
   if (drawer && previous == OVERVIEW) {
     _drawer_tween = 0.0;
     _set_drawer_opacity(0.0);

@@ -116,12 +116,12 @@ TownView::RecruitOffer TownView::_make_recruit_offer(const ojson& unit, const To
   o.avail = std::max<int64_t>(0, pool ? read_int(*pool, id, 0) : 0);
   o.dwell_lv = ctx.dwelling_lv;
   o.use_field_drop = field_drop;
-  // 1. One unit.
+  // One unit.
   const RecruitOffer::Quote one = _quote_recruit(o.uid, 1, field_drop);
   int64_t maximum = field_drop ? 0 : std::get<RecruitQuote>(one).max_count;
-  // 2. A field drop's maximum is searched for.
+  // A field drop's maximum is searched for.
   if (field_drop && std::get<FieldAirdropQuote>(one).ok) maximum = _max_field_drop(o.uid, o.avail);
-  // 3. The batch.
+  // The batch.
   const int64_t growth = std::max<int64_t>(1, read_int(unit, "growth", 1));
   int64_t batch = std::min(o.avail, growth);
   if (o.uid == _selected_recruit_uid && _selected_recruit_count > 0)
@@ -133,10 +133,9 @@ TownView::RecruitOffer TownView::_make_recruit_offer(const ojson& unit, const To
   }
   o.batch = std::max<int64_t>(0, batch);
   o.max_count = maximum;
-  // 4.
   o.quote = o.batch > 1 ? _quote_recruit(o.uid, o.batch, field_drop) : one;
   o.can_buy = o.ok() && o.batch > 0;
-  // 5. The cost text, plain and coloured.
+  // The cost text, plain and coloured.
   const QString cap_name = tr_key("RES_CAP");
   const int64_t total = o.total_cost();
   QStringList plain, rich;
@@ -154,7 +153,7 @@ TownView::RecruitOffer TownView::_make_recruit_offer(const ojson& unit, const To
     part(QString("%1 %2").arg(amount).arg(tr_key(qs("RES_" + code))), ctx.held(code) < amount);
   o.fee_display = plain.join(" + ");
   o.fee_rich = rich.join(_rich_span(HELD_COLOR, " + "));
-  // 6. What is missing, and why it cannot be bought.
+  // What is missing, and why it cannot be bought.
   if (!o.can_buy) {
     QStringList shortfall;
     _append_shortfall(shortfall, "CAP", total, ctx.cap);
@@ -189,14 +188,14 @@ void TownView::_refresh_recruit_page(const TownContext& ctx) {
     _refresh_recruit_inspector();
     return;
   }
-  // 1. One rule for every unit: a halted supply flies units to a hero inside the safe radius.
+  // One rule for every unit: a halted supply flies units to a hero inside the safe radius.
   const bool halted = world_sim->is_player_outer_supply_halted(0);
   const bool hero_inside = !world_sim->is_cell_in_outer_supply_zone(world_sim->get_hero_cell(0));
   const bool field_drop = halted && hero_inside;
   const std::vector<ojson> units = world_sim->get_town_recruit_units(0, selected_hub_id);
   std::vector<std::string> roster;
   for (const ojson& u : units) roster.push_back(read_str(u, "id"));
-  // 2. The offers.
+  // The offers.
   QString first_buyable;
   int buyable = 0;
   for (const ojson& u : units) {
@@ -216,7 +215,7 @@ void TownView::_refresh_recruit_page(const TownContext& ctx) {
                             : !_recruit_ids.empty()  ? _recruit_ids.front()
                                                      : QString();
   }
-  // 3. The cards.
+  // The cards.
   for (const QString& uid : _recruit_ids) _add_recruit_card(_recruit_quotes.at(uid), roster, ctx, halted && !hero_inside);
   _refresh_recruit_inspector();
   _available_recruits_count = buyable;
@@ -398,24 +397,21 @@ void TownView::_change_recruit_count(int step) {
 // ---------------------------------------------------------------- the confirm
 
 void TownView::_on_confirm_selected_recruit(bool confirmed_drop) {
-  // 1.
   if (!world_sim || world_sim->players.empty()) return;
   const auto it = _recruit_quotes.find(_selected_recruit_uid);
   if (it == _recruit_quotes.end()) return;
   const RecruitOffer o = it->second;
-  // 2.
   if (o.tier > o.dwell_lv) {
     CyberTheme::play_sfx(this, "ui_click");
     _select_page(BUILD, "DWELLING");
     return;
   }
-  // 3.
   if (!o.can_buy) {
     CyberTheme::play_sfx(this, "ui_error");
     _set_status(o.block_reason, true);
     return;
   }
-  // 4. A fresh quote of the batch.
+  // A fresh quote of the batch.
   const RecruitOffer::Quote fresh = _quote_recruit(o.uid, o.batch, o.use_field_drop);
   const bool fresh_ok = std::visit([](const auto& q) { return q.ok; }, fresh);
   if (!fresh_ok) {
@@ -432,7 +428,7 @@ void TownView::_on_confirm_selected_recruit(bool confirmed_drop) {
     refresh_town();
     return;
   }
-  // 5. A field drop asks first; its confirm runs every check again.
+  // A field drop asks first; its confirm runs every check again.
   if (o.use_field_drop && !confirmed_drop) {
     ConfirmOptions c;
     c.title = tr_key("UI_TOWN_FIELD_DROP");
@@ -449,7 +445,6 @@ void TownView::_on_confirm_selected_recruit(bool confirmed_drop) {
     CyberTheme::show_confirm(this, c);
     return;
   }
-  // 6.
   const std::string uid = o.uid.toStdString();
   const bool ok = o.use_field_drop ? world_sim->launch_safe_zone_airdrop(0, uid, o.batch, true, selected_hub_id)
                                    : world_sim->recruit_unit(0, uid, o.batch, true, false, selected_hub_id);

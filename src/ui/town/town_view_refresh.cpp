@@ -87,13 +87,11 @@ QString TownView::_faction_building_id(const QString& faction, const char* key) 
 
 void TownView::refresh_town() {
   if (!_in_tree() || !world_sim || !loader || world_sim->players.empty()) return;
-  // 1.
   const std::vector<int64_t> towns = world_sim->get_ordered_town_ids(0);
   if (!towns.empty() && std::find(towns.begin(), towns.end(), selected_hub_id) == towns.end()) {
     selected_hub_id = static_cast<int>(towns.front());
     _selected_recruit_count = 0;
   }
-  // 2.
   _sync_market_visibility();
   const TownContext ctx = _context();
   QString faction = _town_faction(selected_hub_id);
@@ -109,7 +107,6 @@ void TownView::refresh_town() {
   }
   city_canvas->setVisible(!panorama_source.isNull());
   _apply_faction_chrome(faction);
-  // 3.
   const int n_towns = static_cast<int>(towns.size());
   int place = 0;
   for (int i = 0; i < n_towns; ++i) {
@@ -146,7 +143,6 @@ void TownView::refresh_town() {
     build_status_panel->set_box(CyberTheme::glass_box(CyberTheme::rgba(0.02, 0.12, 0.08, 0.72),
                                                       CyberTheme::with_alpha(QColor("#34D399"), 0.55), 8, 1, 8, 2, 0));
   }
-  // 4.
   drawer_footer_lbl->setText(QString("%1 Lv.%2/4   ·   %3 Lv.%4/3   ·   %5 T%6   ·   %7 Lv.%8/5")
                                  .arg(tr_key("BLD_HALL"))
                                  .arg(ctx.hall_lv)
@@ -156,13 +152,11 @@ void TownView::refresh_town() {
                                  .arg(ctx.dwelling_lv)
                                  .arg(tr_key("BLD_ACADEMY"))
                                  .arg(ctx.academy_lv));
-  // 5.
   _refresh_build_page(ctx);
   _refresh_market_page(ctx);
   _refresh_recruit_page(ctx);
   bool any_build = false;
   for (const auto& [kind, ok] : build_available) any_build = any_build || ok;
-  // 6.
   QString build_txt = QString::fromUtf8("❖ ") + tr_key("UI_TOWN_BUILD");
   if (any_build) {
     build_txt += QString::fromUtf8(" ●");
@@ -191,9 +185,7 @@ void TownView::refresh_town() {
   const bool ongoing = world_sim->campaign_result == "ONGOING";
   dock_buttons[5]->setEnabled(ongoing);
   dock_buttons[5]->setToolTip(ongoing ? QString() : tr_key("UI_WORLD_CAMPAIGN_END_BODY"));
-  // 7.
   _refresh_garrison_page(ctx);
-  // 8.
   _refresh_landmarks(ctx, faction);
   _update_drawer_header();
   if (page != OVERVIEW) {
@@ -247,7 +239,6 @@ void TownView::_refresh_landmarks(const TownContext& ctx, const QString& faction
   for (int i = 0; i < KIND_COUNT; ++i) {
     const size_t k = static_cast<size_t>(i);
     const QString kind = SCENE_KINDS[k];
-    // 1.
     QString art_id;
     QString title = tr_key("BLD_" + kind).section(" (", 0, 0);
     if (kind == "UNIQUE") {
@@ -263,7 +254,6 @@ void TownView::_refresh_landmarks(const TownContext& ctx, const QString& faction
     } else {
       art_id = QString("%1_%2_t%3").arg(stem, kind.toLower()).arg(_building_visual_tier(kind, ctx));
     }
-    // 2.
     const QImage pic = art_id.isEmpty() ? QImage() : _landmark_texture(art_id);
     TownPicture* btn = city_buttons[k];
     btn->set_picture(pic);
@@ -276,13 +266,11 @@ void TownView::_refresh_landmarks(const TownContext& ctx, const QString& faction
       academy_annex->set_click_mask(!mobile_layout && _has_annex);
       academy_annex->setToolTip(title);
     }
-    // 3.
     const auto avail = build_available.find(kind);
     const bool buildable = avail != build_available.end() && avail->second;
     const bool recruits = kind == "DWELLING" && _available_recruits_count > 0;
     const bool highlight = buildable || recruits;
     _landmark_available[k] = highlight;
-    // 4.
     const QString tag = _landmark_level_tag(kind, ctx);
     QString label;
     if (pic.isNull() && (kind != "GRAIL" || buildable)) {

@@ -32,13 +32,7 @@ namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QLabel* plain(QWidget* parent, const QString& text, int px, const QColor& color, bool bold = false) {
-  auto* l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(CyberTheme::ui_font(px, bold));
-  QPalette pal = l->palette();
-  pal.setColor(QPalette::WindowText, color);
-  l->setPalette(pal);
-  return l;
+  return CyberTheme::plain_label(parent, text, px, color, bold);
 }
 
 // A label that cuts its text with an ellipsis to the width it is given.
