@@ -76,7 +76,8 @@ struct Light {
   static constexpr uint8_t DEPS = SIZED;
   QRgb tint;
   int w, h;
-  auto fields() const { return std::tie(tint, w, h); }
+  int row0, row1;  // the rows kept of the w x h light
+  auto fields() const { return std::tie(tint, w, h, row0, row1); }
 };
 struct Ring {
   static constexpr uint8_t DEPS = SIZED;

@@ -31,4 +31,15 @@ void HexBattleView::showEvent(QShowEvent* e) {
   if (!_frame_driver) attach_frame_driver(FrameDriver::instance());
 }
 
+void HexBattleView::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  // A hidden board holds no window-sized pictures: the next paint bakes them again.
+  _static_key.clear();
+  _base_key.clear();
+  _static_layer = QImage();
+  _base_layer = QImage();
+  _floor_scaled = QImage();
+  _bakes.drop_larger(int64_t(1) << 20);
+}
+
 }  // namespace qdr

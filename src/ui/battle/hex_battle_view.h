@@ -165,7 +165,8 @@ class HexBattleView : public QWidget {
   static QImage _load_unit_png(const QString& path);
   void _advance_stage(double dt, bool eco);
   void _draw_stage(QPainter& p);
-  void _stage_glow(QPainter& p, QPointF center, QPointF radius, const QColor& tint);
+  // `on_board`: the painter draws in board coordinates, so rows off the board may be left out.
+  void _stage_glow(QPainter& p, QPointF center, QPointF radius, const QColor& tint, bool on_board = false);
   void _range_edges(Cell cell, QPointF center, std::vector<QLineF>& segments) const;
   void _draw_base_ring(QPainter& p, QPointF center, const QColor& color, bool focused);
 
@@ -256,6 +257,7 @@ class HexBattleView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   bool event(QEvent* event) override;
 
  public:
@@ -310,7 +312,7 @@ class HexBattleView : public QWidget {
   void _prepare_floor();
   // Draws a baked picture whose top-left lies at `board_tl`, sharp at any zoom.
   void _blit(QPainter& p, QPointF board_tl, const QImage& img);
-  QImage _tinted_light(const QColor& tint, QSize size);
+  QImage _tinted_light(const QColor& tint, QSize size, int row0, int row1);
   // The static layer in two steps: the base (floor, glows, castle back, every cell in its plain
   // style), baked once per size, zoom and art; then cell states, the hover and the range outline
   // as cached per-cell pictures over a copy of it.

@@ -262,8 +262,8 @@ void HexBattleView::_bake_base(const std::array<CellStyle, HexGrid::CELL_COUNT>*
     const QPointF at(std::round((vw - scaled.width()) / 2.0), std::round(top - p_h * scaled.height()));
     p.drawImage(at, _floor_scaled);
     const double W = vw;
-    _stage_glow(p, QPointF(0, 0.65 * vh), QPointF(0.38 * W, 1.15 * vh), rgba(0.012, 0.026, 0.07, 0.33));
-    _stage_glow(p, QPointF(W, 0.65 * vh), QPointF(0.38 * W, 1.15 * vh), rgba(0.012, 0.026, 0.07, 0.33));
+    _stage_glow(p, QPointF(0, 0.65 * vh), QPointF(0.38 * W, 1.15 * vh), rgba(0.012, 0.026, 0.07, 0.33), true);
+    _stage_glow(p, QPointF(W, 0.65 * vh), QPointF(0.38 * W, 1.15 * vh), rgba(0.012, 0.026, 0.07, 0.33), true);
   }
   if (!sim || !plain) return;
   p.setRenderHint(QPainter::Antialiasing);

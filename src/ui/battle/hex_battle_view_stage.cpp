@@ -38,7 +38,9 @@ void HexBattleView::set_battlefield_art(const QString& path, const QString& obst
   // The floor scaled for the last art is no use any more.
   if (path != _floor_path) _bakes.invalidate(BakeCache::ON_BIND);
   _floor_path = path;
-  _bg_tex = _load_unit_png(path);
+  // An opaque floor is only ever scaled: the store's own copy serves, with no second one.
+  const QImage stored = AssetStore::instance().image(path).image;
+  _bg_tex = stored.format() == QImage::Format_RGB32 ? stored : _load_unit_png(path);
   if (_bg_tex.isNull()) qWarning("battle: floor art %s not found", qPrintable(path));
   if (!obstacle_path.isEmpty()) _obstacle_tex = _load_unit_png(obstacle_path);
   _static_key.clear();
@@ -72,19 +74,29 @@ void HexBattleView::_advance_stage(double dt, bool eco) {
   }
 }
 
-QImage HexBattleView::_tinted_light(const QColor& tint, QSize size) {
-  size = size.expandedTo(QSize(1, 1)).boundedTo(QSize(4096, 4096));
-  return _bakes.get(battle_bakes::Light{tint.rgb(), size.width(), size.height()}, [&] {
-    return Canvas::light_image(tint, size);
+QImage HexBattleView::_tinted_light(const QColor& tint, QSize size, int row0, int row1) {
+  return _bakes.get(battle_bakes::Light{tint.rgb(), size.width(), size.height(), row0, row1}, [&] {
+    const QImage full = Canvas::light_image(tint, size);
+    return row0 == 0 && row1 == full.height() ? full : full.copy(0, row0, full.width(), row1 - row0);
   });
 }
 
-void HexBattleView::_stage_glow(QPainter& p, QPointF center, QPointF radius, const QColor& tint) {
-  const QSize sz(std::max(1, int(std::lround(2 * radius.x()))), std::max(1, int(std::lround(2 * radius.y()))));
-  const QImage img = _tinted_light(tint, sz);
+void HexBattleView::_stage_glow(QPainter& p, QPointF center, QPointF radius, const QColor& tint, bool on_board) {
+  const QSize sz = QSize(std::max(1, int(std::lround(2 * radius.x()))), std::max(1, int(std::lround(2 * radius.y()))))
+                       .boundedTo(QSize(4096, 4096));
+  const QPointF at(std::round(center.x() - radius.x()), std::round(center.y() - radius.y()));
+  int row0 = 0, row1 = sz.height();
+  if (on_board) {
+    // The camera never looks past the board's top or bottom, so those rows of a tall light are
+    // not kept; two spare rows keep a zoomed blit's filtering at the edge as it was.
+    row0 = std::clamp(int(-at.y()) - 2, 0, sz.height());
+    row1 = std::clamp(int(std::ceil(height() - at.y())) + 2, row0, sz.height());
+    if (row1 <= row0) return;
+  }
+  const QImage img = _tinted_light(tint, sz, row0, row1);
   const double old = p.opacity();
   p.setOpacity(old * tint.alphaF());
-  p.drawImage(QPointF(std::round(center.x() - radius.x()), std::round(center.y() - radius.y())), img);
+  p.drawImage(at + QPointF(0, row0), img);
   p.setOpacity(old);
 }
 
@@ -97,7 +109,7 @@ void HexBattleView::_draw_stage(QPainter& p) {
   QColor hz = tint;
   hz.setAlphaF(0.18);
   p.setTransform(_cam_xform());
-  _stage_glow(p, QPointF(W * (0.38 + 0.12 * std::sin(0.25 * t)), 0.86 * H), QPointF(0.53 * W, 0.57 * H), hz);
+  _stage_glow(p, QPointF(W * (0.38 + 0.12 * std::sin(0.25 * t)), 0.86 * H), QPointF(0.53 * W, 0.57 * H), hz, true);
   if (!_stage_motion) return;
   const int n = _compact_feedback() ? 26 : 46;
   const bool snow = _bg_file == "frontier_floor.jpg";

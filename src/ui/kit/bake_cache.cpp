@@ -38,6 +38,14 @@ void BakeCache::invalidate(uint8_t events) {
     }
 }
 
+void BakeCache::drop_larger(int64_t bytes) {
+  for (auto it = _lru.begin(); it != _lru.end();) {
+    auto next = std::next(it);
+    if (it->bytes >= bytes) _drop(_lru, it);
+    it = next;
+  }
+}
+
 void BakeCache::clear() {
   _index.clear();
   _lru.clear();

@@ -97,6 +97,8 @@ class BakeCache {
 
   // Drops every entry whose key's DEPS hold one of `events`.
   void invalidate(uint8_t events);
+  // Drops every entry the budget may drop that holds at least `bytes` (a hidden view's big bakes).
+  void drop_larger(int64_t bytes);
   void clear();
 
   int64_t bytes() const { return _bytes + _kept_bytes; }
