@@ -69,7 +69,7 @@ TEST_F(ArenaOnlineLobby, SignedOutCannotQueueAndLoadsNoBoardByItself) {
   EXPECT_EQ(lobby->_lb_requests, 0);
   EXPECT_EQ(lobby->findChild<QWidget*>("DormantAsyncControls")->isVisible(), false);
   // The refresh button still asks; names and ratings default.
-  button("BtnLeaderboard")->click();
+  press(button("BtnLeaderboard"));
   ASSERT_TRUE(wait([&] { return lobby->_lb_fetched_once; }));
   const auto rows = lobby->findChildren<QFrame*>("LobbyBoardRow");
   ASSERT_EQ(rows.size(), 2);
@@ -230,7 +230,7 @@ TEST_F(ArenaOnlineLobby, HostileRepliesStayInsideTheWindow) {
   // Cut where read and kept: the cached file no longer carries the whole name.
   EXPECT_EQ(QString::fromStdString(api->display_name).size(), QuendrelApi::DISPLAY_NAME_MAX_CHARS);
   lobby->refresh_account_info();
-  button("BtnLeaderboard")->click();
+  press(button("BtnLeaderboard"));
   ASSERT_TRUE(wait([&] { return lobby->_lb_fetched_once; }));
   frames(2);
   QCoreApplication::processEvents();
