@@ -56,18 +56,6 @@ CROSS_ROOM_ALLOWANCES = {
         "BattleHud shows the battle tutorial until the kit's dialog service lands",
     ("battle/battle_hud_result.cpp", "ui/menus/tutorial_overlay.h"):
         "the battle result closes the battle tutorial until the kit's dialog service lands",
-    ("battle/battle_hud_result.cpp", "ui/arena/lobby_settings_view.h"):
-        "the battle result tells the lobby which arena room to forget until the kit's screen context does",
-    ("battle/battle_hud.cpp", "ui/arena/arena_session.h"):
-        "BattleHud reads the online room and its turn clock from the arena until the kit's screen context answers",
-    ("battle/battle_hud_result.cpp", "ui/arena/arena_session.h"):
-        "the battle result reads the online room and finish reason until the kit's screen context answers",
-    ("battle/battle_start.cpp", "ui/arena/arena_session.h"):
-        "the battle start hands online battles to the arena session until the kit's screen context does",
-    ("battle/battle_hud.cpp", "ui/world/world_map_view.h"):
-        "BattleHud reaches the campaign through the world view until CampaignSession is the one way",
-    ("battle/battle_hud_result.cpp", "ui/world/world_map_view.h"):
-        "the battle result returns to the world view until CampaignSession is the one way",
     ("world/world_map_view.cpp", "ui/menus/save_slots_modal.h"):
         "the world view opens the save slots until the kit's dialog service lands",
     ("world/world_mode.cpp", "ui/menus/save_slots_modal.h"):
@@ -82,12 +70,6 @@ CROSS_ROOM_ALLOWANCES = {
         "WorldMode opens the level-up dialog until the kit's dialog service lands",
     ("world/world_mode.cpp", "ui/hero/skill_book_modal.h"):
         "WorldMode opens the skill book until the kit's dialog service lands",
-    ("town/town_mode.cpp", "ui/world/world_map_view.h"):
-        "TownMode refreshes the world view on leaving until the shell's mode switch takes it",
-    ("arena/arena_session_room.cpp", "ui/battle/hex_battle_view.h"):
-        "the arena room drives the online battle board until the kit's screen context carries it",
-    ("arena/arena_bot.cpp", "ui/battle/hex_battle_view.h"):
-        "the arena bot reads the battle board until the kit's screen context carries it",
 }
 
 RULES_TYPES = r"(?:WorldTurnSim|HexCombatSim)"

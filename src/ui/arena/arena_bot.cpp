@@ -14,7 +14,7 @@
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/arena_session.h"
 #include "ui/arena/lobby_settings_view.h"
-#include "ui/battle/hex_battle_view.h"
+#include "ui/kit/online_board.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/frame_driver.h"
 
@@ -113,15 +113,15 @@ void ArenaBot::_tick(double dt) {
   }
   const std::shared_ptr<HexCombatSim> battle = _hooks.battle();
   if (mode != "BATTLE" || !battle || room._online_battle_room.isEmpty()) return;
-  HexBattleView* view = _hooks.battle_view();
+  OnlineBoard* view = _hooks.battle_view();
   if (_quit_at_seq > 0 && room._online_battle_seq >= _quit_at_seq) {
     _finish(0, QString("arena_bot quit seq=%1").arg(room._online_battle_seq));
     return;
   }
-  if (battle->finished && view && !view->online_input_locked) {
+  if (battle->finished && view && !view->board_locked()) {
     _finish(0, QString("arena_bot room=%1 side=%2 winner=%3 rounds=%4 reason=%5 seq=%6 resyncs=%7 digest=%8")
                    .arg(room._online_battle_room)
-                   .arg(view->player_side)
+                   .arg(view->board_side())
                    .arg(battle->winner_side)
                    .arg(battle->round_num)
                    .arg(room._online_finish_reason)
@@ -130,8 +130,8 @@ void ArenaBot::_tick(double dt) {
                    .arg(QString::fromStdString(battle->arena_state_digest())));
     return;
   }
-  if (!view || view->online_input_locked || room._online_battle_failed) return;
-  if (const auto move = ArenaBotMoves::choose(*battle, view->player_side)) view->perform_action(move->command, move->args);
+  if (!view || view->board_locked() || room._online_battle_failed) return;
+  if (const auto move = ArenaBotMoves::choose(*battle, view->board_side())) view->board_perform(move->command, move->args);
 }
 
 }  // namespace qdr

@@ -20,7 +20,7 @@ namespace qdr {
 
 class ArenaDraftView;
 class ArenaSession;
-class HexBattleView;
+class OnlineBoard;
 class HexCombatSim;
 class LobbySettingsView;
 
@@ -32,7 +32,7 @@ struct ArenaBotHooks {
   QWidget* host = nullptr;
   LobbySettingsView* lobby = nullptr;
   ArenaDraftView* draft = nullptr;
-  std::function<HexBattleView*()> battle_view;
+  std::function<OnlineBoard*()> battle_view;
   std::function<std::shared_ptr<HexCombatSim>()> battle;
   ArenaSession* session = nullptr;
 };

@@ -22,7 +22,7 @@
 namespace qdr {
 
 class ArenaDraftView;
-class HexBattleView;
+class OnlineBoard;
 class HexCombatSim;
 class LobbySettingsView;
 class QuendrelApi;
@@ -30,7 +30,7 @@ struct ScreenContext;
 
 // What the online room client asks of the root screen.
 struct ArenaRoomHooks {
-  std::function<HexBattleView*()> battle_view;
+  std::function<OnlineBoard*()> battle_view;
   // The kept match shown as a battle (the arena battle start).
   std::function<void()> start_battle;
   std::function<void(int winner_side)> battle_finished;

@@ -15,7 +15,7 @@
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/arena_session.h"
 #include "ui/arena/lobby_settings_view.h"
-#include "ui/battle/hex_battle_view.h"
+#include "ui/kit/online_board.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/screen_context.h"
@@ -176,10 +176,10 @@ void ArenaSession::_start_online_battle(const QString& room_id, const std::vecto
   _online_turn_last_sec = -1;
   _online_finish_reason.clear();
   auto bind_view = [this, side] {
-    if (HexBattleView* v = _hooks.battle_view ? _hooks.battle_view() : nullptr) {
-      v->player_side = side;
-      v->online_action = [this](const std::string& c, const ojson& a) { return _begin_online_action(c, a); };
-      v->online_input_locked = true;
+    if (OnlineBoard* v = _hooks.battle_view ? _hooks.battle_view() : nullptr) {
+      v->set_board_side(side);
+      v->set_online_sender([this](const std::string& c, const ojson& a) { return _begin_online_action(c, a); });
+      v->set_board_locked(true);
     }
   };
   bind_view();
@@ -198,10 +198,10 @@ void ArenaSession::_start_online_battle(const QString& room_id, const std::vecto
       return;
     }
   }
-  HexBattleView* view = _hooks.battle_view ? _hooks.battle_view() : nullptr;
+  OnlineBoard* view = _hooks.battle_view ? _hooks.battle_view() : nullptr;
   if (view) {
-    view->online_input_locked = false;
-    view->refresh_network_battle();
+    view->set_board_locked(false);
+    view->board_refresh();
   }
   auto task = _poll_online_battle(room_id, battle);
   (void)task;
@@ -210,11 +210,11 @@ void ArenaSession::_start_online_battle(const QString& room_id, const std::vecto
 bool ArenaSession::_apply_online_actions(const std::vector<RoomActionRecord>& records) {
   const std::shared_ptr<HexCombatSim> battle = _ctx.battle;
   if (!battle || _online_battle_failed) return false;
-  HexBattleView* view = _hooks.battle_view ? _hooks.battle_view() : nullptr;
+  OnlineBoard* view = _hooks.battle_view ? _hooks.battle_view() : nullptr;
   const OnlineApplyResult res =
       ArenaRoomProtocol::_apply_online_actions(*battle, records, _online_players, _online_battle_seq,
                                                [view](const RoomActionRecord&) {
-                                                 if (view) view->_post_action();
+                                                 if (view) view->board_action_applied();
                                                });
   if (res.failed) {
     qWarning("arena room %s: desync at action %lld (%s)", qPrintable(_online_battle_room),
@@ -223,7 +223,7 @@ bool ArenaSession::_apply_online_actions(const std::vector<RoomActionRecord>& re
     return false;
   }
   if (res.applied > 0 && battle->finished) {
-    if (view) view->online_input_locked = false;
+    if (view) view->set_board_locked(false);
     if (_hooks.battle_finished) _hooks.battle_finished(battle->winner_side);
   }
   return true;
@@ -236,15 +236,15 @@ QCoro::Task<> ArenaSession::_poll_online_battle(QString room_id, std::weak_ptr<H
     return _battle_current(room_id, battle) && !b->finished && !_online_battle_failed;
   };
   while (running()) {
-    HexBattleView* view = _hooks.battle_view ? _hooks.battle_view() : nullptr;
-    if (view && !view->online_input_locked) {
+    OnlineBoard* view = _hooks.battle_view ? _hooks.battle_view() : nullptr;
+    if (view && !view->board_locked()) {
       QuendrelApi* client = api();
       GatewayResult r = GatewayResult::failure("no backend client");
     if (client) r = co_await client->poll_room_state(room_id.toStdString(), _online_battle_seq);
       if (!guard || !_battle_current(room_id, battle)) co_return;
       view = _hooks.battle_view ? _hooks.battle_view() : nullptr;
       // A command of ours began while the poll was out: its answer is stale.
-      if (view && !view->online_input_locked) {
+      if (view && !view->board_locked()) {
         if (r.ok) {
           const RoomState s = RoomState::from_json(r.rsp);
           if (s.turnDeadlineMs > 0) _online_turn_deadline_ms = s.turnDeadlineMs;
@@ -274,12 +274,12 @@ QCoro::Task<> ArenaSession::_poll_online_battle(QString room_id, std::weak_ptr<H
 
 bool ArenaSession::_begin_online_action(const std::string& command, const ojson& args) {
   const std::shared_ptr<HexCombatSim> battle = _ctx.battle;
-  HexBattleView* view = _hooks.battle_view ? _hooks.battle_view() : nullptr;
+  OnlineBoard* view = _hooks.battle_view ? _hooks.battle_view() : nullptr;
   if (_online_battle_failed || _online_battle_room.isEmpty() || !battle || !view) return false;
-  const int side = view->player_side;
+  const int side = view->board_side();
   if (command != "surrender" && battle->arena_next_side() != side) return false;
   if (!battle->apply_arena_command(command, args, side)) return false;
-  view->online_input_locked = true;
+  view->set_board_locked(true);
   auto task = _commit_online_action(_online_battle_room, battle, CombatActionPayload::after_command(*battle, command, args));
   (void)task;
   return true;
@@ -306,9 +306,9 @@ QCoro::Task<> ArenaSession::_commit_online_action(QString room_id, std::weak_ptr
   }
   if (s.turnDeadlineMs > 0) _online_turn_deadline_ms = s.turnDeadlineMs;
   _online_battle_seq = seq + 1;
-  if (HexBattleView* view = _hooks.battle_view ? _hooks.battle_view() : nullptr) {
-    view->online_input_locked = false;
-    view->refresh_network_battle();
+  if (OnlineBoard* view = _hooks.battle_view ? _hooks.battle_view() : nullptr) {
+    view->set_board_locked(false);
+    view->board_refresh();
   }
   if (b->finished && _hooks.battle_finished) _hooks.battle_finished(b->winner_side);
 }
@@ -318,13 +318,13 @@ void ArenaSession::_end_online_by_timeout(int winner_side) {
   if (!battle) return;
   ArenaRoomProtocol::end_by_server_result(*battle, winner_side);
   _online_finish_reason = "TIMEOUT";
-  if (HexBattleView* view = _hooks.battle_view ? _hooks.battle_view() : nullptr) view->online_input_locked = false;
+  if (OnlineBoard* view = _hooks.battle_view ? _hooks.battle_view() : nullptr) view->set_board_locked(false);
   if (_hooks.battle_finished) _hooks.battle_finished(winner_side);
 }
 
 void ArenaSession::_fail_online_battle() {
   _online_battle_failed = true;
-  if (HexBattleView* view = _hooks.battle_view ? _hooks.battle_view() : nullptr) view->online_input_locked = true;
+  if (OnlineBoard* view = _hooks.battle_view ? _hooks.battle_view() : nullptr) view->set_board_locked(true);
   if (_hooks.battle_status) _hooks.battle_status(tr_key("UI_ONLINE_DESYNC"));
   if (!PlatformInfo::current().has_display()) return;
   QWidget* host = _hooks.dialog_host ? _hooks.dialog_host() : nullptr;

@@ -35,10 +35,10 @@
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/input_router.h"
 #include "ui/battle/battle_hud_widgets.h"
-#include "ui/arena/arena_session.h"
 #include "ui/battle/battle_hud.h"
 #include "ui/kit/ui_text.h"
-#include "ui/world/world_map_view.h"
+#include "ui/kit/campaign_session.h"
+#include "ui/kit/screen_links.h"
 #include "ui/kit/box_label.h"
 #include "ui/kit/box_panel.h"
 #include "ui/kit/picture_box.h"
@@ -105,7 +105,7 @@ void BattleHud::begin_record(const std::string& mode_tag) {
 
 void BattleHud::_leave_online_battle_room() {
   const bool committing = battle_view && battle_view->online_input_locked;
-  if (!_links.arena || !_links.arena->close_battle_room(sim && sim->finished && !committing)) return;
+  if (!_ctx.links || !_ctx.links->close_online_battle_room(sim && sim->finished && !committing)) return;
   if (battle_view) {
     battle_view->player_side = 0;
     battle_view->online_action = nullptr;
@@ -574,7 +574,7 @@ void BattleHud::_wire_battle() {
     _refresh_battle_hud();
   });
   connect(btn_auto_stop, &QPushButton::clicked, this, [this] {
-    _links.drop_watch_start();
+    _ctx.links->drop_watch_start();
     battle_view->stop_auto_play();
     CyberTheme::play_sfx(_host, "ui_click");
     _refresh_battle_hud();
@@ -631,26 +631,24 @@ void BattleHud::_populate_battle_menu() {
   add(tr_key("UI_GAME_SETTINGS"), 0);
   if (!sim || _ctx.battle->finished) return;
   battle_menu_popup->addSeparator();
-  if (!_links.arena->_online_battle_room.isEmpty()) {
+  if (!_ctx.links->online_battle_room().isEmpty()) {
     add(tr_key("UI_ONLINE_RETURN_LOBBY"), 4);
     if (!battle_view->online_input_locked) add(tr_key("UI_BATTLE_RETREAT"), 2);
     return;
   }
   if (!_ctx.battle->tactics_phase) add(tr_key("UI_AUTO_COMBAT"), 1);
-  if (_links.world_battle()) {
+  if (_ctx.links->world_battle()) {
     QString label = tr_key("UI_BATTLE_RETREAT");
-    if (_links.world_view) {
-      ojson surv = ojson::array();
-      for (const ArmyStack& st : _ctx.battle->get_surviving_army(std::clamp(battle_view->player_side, 0, 1)))
-        surv.push_back(st.to_json());
-      const QString hint = _links.withdrawal_funds_hint(_links.world_view->world_sim.quote_campaign_withdrawal(0, surv, false));
-      if (!hint.isEmpty()) {
-        add(label + QString::fromUtf8(" \xC2\xB7 ") + hint, 2, false, hint);
-        return;
-      }
+    ojson surv = ojson::array();
+    for (const ArmyStack& st : _ctx.battle->get_surviving_army(std::clamp(battle_view->player_side, 0, 1)))
+      surv.push_back(st.to_json());
+    const QString hint = _ctx.links->withdrawal_funds_hint(_ctx.campaign.world().quote_campaign_withdrawal(0, surv, false));
+    if (!hint.isEmpty()) {
+      add(label + QString::fromUtf8(" \xC2\xB7 ") + hint, 2, false, hint);
+      return;
     }
     add(label, 2);
-  } else if (_links.arena->last_match_params.is_object() && !_links.arena->last_match_params.empty()) {
+  } else if (_ctx.links->has_kept_match()) {
     add(tr_key("UI_RETRY_MANUAL"), 3);
     QString back = tr_key("UI_BACK_TO_DRAFT");
     if (back.startsWith(u8(TRIANGLE))) back = back.mid(2);
@@ -944,7 +942,7 @@ void BattleHud::_refresh_battle_hud() {
 
   // Visibility and enabling.
   const bool targeting = battle_view->targeting_mode != "NONE";
-  const bool online = !_links.arena->_online_battle_room.isEmpty();
+  const bool online = !_ctx.links->online_battle_room().isEmpty();
   const bool locked = online && (battle_view->online_input_locked || _ctx.battle->arena_next_side() != ps);
   const bool input_ok = !online || !locked;
   const BattleHeroState& my_hero = _ctx.battle->heroes[static_cast<size_t>(ps)];
@@ -965,7 +963,7 @@ void BattleHud::_refresh_battle_hud() {
   btn_exec_target->setVisible(!deploying && targeting && HexGrid::is_valid(battle_view->_touch_target_cell));
   btn_cancel->setVisible(!deploying && targeting);
   btn_auto->setVisible(!online && !deploying && !targeting && win_w >= 760);
-  btn_retry->setVisible(!online && !deploying && !_links.world_battle() && !narrow);
+  btn_retry->setVisible(!online && !deploying && !_ctx.links->world_battle() && !narrow);
   btn_tactics_done->setText(tr_key("UI_TACTICS_DONE"));
   btn_tactics_done->setVisible(deploying);
   btn_tactics_done->setEnabled(input_ok);
@@ -1016,10 +1014,10 @@ void BattleHud::_refresh_battle_hud() {
     }
   }
   QString status = _hud_status_base;
-  if (online && running && _links.arena->_online_turn_deadline_ms > 0) {
+  if (online && running && _ctx.links->online_turn_deadline_ms() > 0) {
     QuendrelApi* api = api_node();
     const int64_t now = api ? api->get_server_now_ms() : QDateTime::currentMSecsSinceEpoch();
-    const int64_t left = _links.arena->_online_turn_deadline_ms - now;
+    const int64_t left = _ctx.links->online_turn_deadline_ms() - now;
     const int64_t secs = std::max<int64_t>(0, left <= 0 ? 0 : (left + 999) / 1000);
     status = status.trimmed() + u8("  \xC2\xB7  ") + tr_fmt("UI_ONLINE_TURN_TIMER_FMT", {secs});
   }
@@ -1261,7 +1259,7 @@ void BattleHud::_on_use_ult() {
 }
 
 void BattleHud::_start_auto_combat() {
-  if (!sim || _ctx.battle->finished || _ctx.battle->tactics_phase || !_links.arena->_online_battle_room.isEmpty()) return;
+  if (!sim || _ctx.battle->finished || _ctx.battle->tactics_phase || !_ctx.links->online_battle_room().isEmpty()) return;
   _battle_used_auto = true;
   battle_view->start_auto_play();
   CyberTheme::play_sfx(_host, "skill_support");
@@ -1404,17 +1402,17 @@ void BattleHud::_prompt_retry_manual_battle() {
   o.cancel_text = tr_key("UI_CANCEL");
   QPointer<BattleHud> self(this);
   o.on_confirm = [self] {
-    if (self) self->_links.retry_manual_battle();
+    if (self) self->_ctx.links->retry_manual_battle();
   };
   CyberTheme::show_confirm(_host, o);
 }
 
 void BattleHud::_confirm_battle_retreat() {
   if (!sim || _ctx.battle->finished) return;
-  const bool online = !_links.arena->_online_battle_room.isEmpty();
+  const bool online = !_ctx.links->online_battle_room().isEmpty();
   // Offline arena battles leave through the draft exit.
   if (!online) {
-    if (_links.world_battle()) _links.confirm_campaign_retreat();
+    if (_ctx.links->world_battle()) _ctx.links->confirm_campaign_retreat();
     return;
   }
   ConfirmOptions o;
@@ -1434,7 +1432,7 @@ void BattleHud::_confirm_battle_retreat() {
 }
 
 void BattleHud::_confirm_exit_battle_to_draft() {
-  if (!sim || _ctx.battle->finished || _links.world_battle() || !_links.arena->_online_battle_room.isEmpty()) return;
+  if (!sim || _ctx.battle->finished || _ctx.links->world_battle() || !_ctx.links->online_battle_room().isEmpty()) return;
   ConfirmOptions o;
   o.title = without_arrow(tr_key("UI_BACK_TO_DRAFT"));
   o.body = tr_key("UI_BATTLE_RETREAT_CONFIRM");

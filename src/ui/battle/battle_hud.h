@@ -1,7 +1,7 @@
 #pragma once
 // The battle mode's controller: the battle column (commander cards, turn strip, board, inspector line,
 // pinned protocols, bottom bar), its refresh after every action, the result overlay, the ways out of a
-// battle and the battle hotkeys. The root screen and the encounter road are reached through Links.
+// battle and the battle hotkeys. The arena and the encounter road are reached through the screen links.
 
 #include <functional>
 #include <memory>
@@ -28,7 +28,6 @@ class QWidget;
 
 namespace qdr {
 
-class ArenaSession;
 class BoxLabel;
 class BoxPanel;
 class CommanderCard;
@@ -36,49 +35,27 @@ class HeroInspectorModal;
 class HeroPortrait;
 class HexBattleView;
 class HexCombatSim;
-class LobbySettingsView;
 class PictureBox;
 class QueueEntry;
 class SkillBookModal;
 class TutorialOverlay;
-class WorldMapView;
 struct BattleHeroState;
 struct ScreenContext;
-struct WithdrawalQuote;
 
 class BattleHud : public QObject, public ShellController {
   Q_OBJECT
 
  public:
-  // What the HUD asks of the root screen and the encounter road.
+  // The dialogs the HUD opens over the battle (everything else it asks goes through the screen links).
   struct Links {
-    ArenaSession* arena = nullptr;
-    WorldMapView* world_view = nullptr;
-    LobbySettingsView* lobby_view = nullptr;
     TutorialOverlay* tutorial_overlay = nullptr;
     SkillBookModal* skill_modal = nullptr;
     HeroInspectorModal* hero_modal = nullptr;
     std::vector<std::string>* favorite_protocols = nullptr;
     std::function<std::vector<std::string>(const std::string&)> toggle_favorite_protocol;
     std::function<void(const QString& initial_page)> open_game_settings;
-    std::function<void()> retry_manual_battle;
-    std::function<void()> resume_world;
     std::function<QList<QRect>(int step)> tutorial_targets;
     std::function<bool()> any_modal_open;
-    // The encounter road: the battle on the board is the campaign's; a watched preview's end; the
-    // campaign settlement (once per battle) and its title; the chest opened after the battle; the
-    // withdrawal.
-    std::function<bool()> world_battle;
-    std::function<bool(int winner_side)> watch_done;
-    std::function<bool()> claim_settlement;
-    std::function<ojson(int winner_side, bool won, bool surrender, int surrender_to, QStringList& body,
-                        QString& primary)>
-        settle_campaign;
-    std::function<void(const QString& title)> campaign_titled;
-    std::function<QString()> take_chest_key;
-    std::function<void()> drop_watch_start;
-    std::function<QString(const WithdrawalQuote&)> withdrawal_funds_hint;
-    std::function<void()> confirm_campaign_retreat;
   };
 
   // `host` is the root screen: dialogs, sounds and the result overlay sit on it.

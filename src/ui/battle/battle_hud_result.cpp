@@ -21,7 +21,6 @@
 #include "platform/service_nodes.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "ui/arena/lobby_settings_view.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/art_paths.h"
 #include "ui/kit/art_texture.h"
@@ -32,11 +31,11 @@
 #include "ui/kit/frame_driver.h"
 #include "ui/menus/tutorial_overlay.h"
 #include "ui/battle/battle_hud_widgets.h"
-#include "ui/arena/arena_session.h"
 #include "ui/kit/box_label.h"
 #include "ui/battle/battle_hud.h"
 #include "ui/kit/ui_text.h"
-#include "ui/world/world_map_view.h"
+#include "ui/kit/campaign_session.h"
+#include "ui/kit/screen_links.h"
 #include "ui/kit/box_panel.h"
 #include "ui/kit/picture_box.h"
 
@@ -78,10 +77,10 @@ ojson BattleHud::_battle_telemetry(int winner_side, bool won, const QString& rea
   if (!sim || _ctx.battle->heroes.size() < 2) return ojson();
   const int p0 = std::clamp(battle_view ? battle_view->player_side : 0, 0, 1);
   const int p1 = 1 - p0;
-  const bool campaign = _links.world_battle() && _links.world_view;
-  const WorldTurnSim* world = campaign ? &_links.world_view->world_sim : nullptr;
+  const bool campaign = _ctx.links->world_battle();
+  const WorldTurnSim* world = campaign ? &_ctx.campaign.world() : nullptr;
   std::string mode = _battle_mode_tag;
-  if (mode.empty()) mode = _links.world_battle() ? "WORLD_FIELD" : !_links.arena->_online_battle_room.isEmpty() ? "ARENA_ONLINE" : "ARENA_OFFLINE";
+  if (mode.empty()) mode = _ctx.links->world_battle() ? "WORLD_FIELD" : !_ctx.links->online_battle_room().isEmpty() ? "ARENA_ONLINE" : "ARENA_OFFLINE";
   const bool retreated = _ctx.battle->retreated_side == p0;
   std::string why = reason.toStdString();
   if (why.empty()) why = retreated ? "RETREAT" : (winner_side != 0 && winner_side != 1) ? "DRAW" : "NORMAL";
@@ -132,11 +131,11 @@ void BattleHud::_emit_battle_telemetry(int winner_side, bool won, const QString&
 
 void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrender_to) {
   // A watched quick-combat copy ends in its own prompt.
-  if (_links.watch_done(winner_side)) return;
+  if (_ctx.links->watch_done(winner_side)) return;
   if (!_ctx.battle) return;
   // A campaign battle is settled once, however many roads report its end.
-  if (_links.world_battle()) {
-    if (!_links.claim_settlement()) return;
+  if (_ctx.links->world_battle()) {
+    if (!_ctx.links->claim_settlement()) return;
   }
   const int ps = std::clamp(battle_view->player_side, 0, 1);
   // Neither card stays marked active once the battle is over.
@@ -144,8 +143,8 @@ void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrend
   _style_commander_card(btn_hero_def_card, _card_side(1) == ps, false);
   const bool won = winner_side == ps;
   const bool draw = winner_side != 0 && winner_side != 1;
-  const bool online = !_links.arena->_online_battle_room.isEmpty();
-  _emit_battle_telemetry(winner_side, won, online ? _links.arena->_online_finish_reason : QString());
+  const bool online = !_ctx.links->online_battle_room().isEmpty();
+  _emit_battle_telemetry(winner_side, won, online ? _ctx.links->online_finish_reason() : QString());
   CyberTheme::play_sfx(_host, won ? "win" : "loss");
   QStringList body;
   body << tr_fmt("UI_RESULT_ROUNDS", {_ctx.battle->round_num});
@@ -162,22 +161,19 @@ void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrend
     }
   };
 
-  if (_links.world_battle() && _links.world_view) {
+  if (_ctx.links->world_battle()) {
     QString primary;
-    summary = _links.settle_campaign(winner_side, won, surrender, surrender_to, body, primary);
+    summary = _ctx.links->settle_campaign(winner_side, won, surrender, surrender_to, body, primary);
     result_primary_btn->setText(primary);
     result_secondary_btn->hide();
   } else if (online) {
     award_xp(won ? 150 : 50);
-    _ctx.report_event("arena_online_finish", ojson{{"room", _links.arena->_online_battle_room.toStdString()},
+    _ctx.report_event("arena_online_finish", ojson{{"room", _ctx.links->online_battle_room().toStdString()},
                                                {"winner", winner_side},
                                                {"rounds", _ctx.battle->round_num},
-                                               {"reason", _links.arena->_online_finish_reason.toStdString()}});
-    if (_links.arena->_online_finish_reason == "TIMEOUT") body << tr_key(won ? "UI_ONLINE_TIMEOUT_WIN" : "UI_ONLINE_TIMEOUT_LOSS");
-    if (_links.lobby_view) {
-      _links.lobby_view->forget_arena_room();
-      _links.lobby_view->invalidate_leaderboard();
-    }
+                                               {"reason", _ctx.links->online_finish_reason().toStdString()}});
+    if (_ctx.links->online_finish_reason() == "TIMEOUT") body << tr_key(won ? "UI_ONLINE_TIMEOUT_WIN" : "UI_ONLINE_TIMEOUT_LOSS");
+    _ctx.links->forget_arena_room();
     result_primary_btn->setText(tr_key("UI_ONLINE_RETURN_LOBBY"));
     result_secondary_btn->hide();
   } else {
@@ -222,7 +218,7 @@ void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrend
   if (_links.tutorial_overlay) _links.tutorial_overlay->dismiss();
   // The faint town behind a campaign siege.
   QImage town;
-  if (_links.world_battle() && _ctx.battle->siege_mode && _ctx.battle->heroes.size() > 1) {
+  if (_ctx.links->world_battle() && _ctx.battle->siege_mode && _ctx.battle->heroes.size() > 1) {
     const QString path = art_paths::town_backdrop(QString::fromStdString(_ctx.battle->heroes[1].faction_id));
     if (!path.isEmpty()) town = ArtTexture::load_image(path);
   }
@@ -240,12 +236,12 @@ void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrend
   });
   if (!_is_mobile()) result_primary_btn->setFocus(Qt::OtherFocusReason);
   hud_status_label->setText(QStringLiteral("%1 (R%2)  ").arg(result_title_lbl->text()).arg(_ctx.battle->round_num));
-  if (_links.world_battle()) _links.campaign_titled(result_title_lbl->text());
+  if (_ctx.links->world_battle()) _ctx.links->campaign_titled(result_title_lbl->text());
 }
 
 BattleHud::ResultBadge BattleHud::_format_battle_result_mode_badge() const {
   ResultBadge b;
-  if (_links.world_battle()) {
+  if (_ctx.links->world_battle()) {
     QString text;
     if (_battle_mode_tag == "WORLD_SANCTUM") {
       text = u8("\xE2\x9C\xA6 ") + tr_key("UI_RES_MODE_WORLD_SANCTUM");
@@ -258,15 +254,15 @@ BattleHud::ResultBadge BattleHud::_format_battle_result_mode_badge() const {
       b.bg = CyberTheme::rgba(0.05, 0.13, 0.24, 0.92);
       b.fg = QColor("#E0F2FE");
     }
-    if (_links.world_view && !_links.world_view->world_sim.difficulty.empty()) {
-      const QString key = QString::fromStdString("DIFF_" + _links.world_view->world_sim.difficulty);
+    if (!_ctx.campaign.world().difficulty.empty()) {
+      const QString key = QString::fromStdString("DIFF_" + _ctx.campaign.world().difficulty);
       const QString name = tr_key(key);
       if (name != key) text += u8(" \xC2\xB7 ") + name;
     }
     b.text = text;
     return b;
   }
-  if (!_links.arena->_online_battle_room.isEmpty()) {
+  if (!_ctx.links->online_battle_room().isEmpty()) {
     b.text = u8("\xE2\x9C\xA6 ") + tr_key("UI_RES_MODE_ARENA_ONLINE");
     b.accent = QColor("#F59E0B");
     b.bg = CyberTheme::rgba(0.24, 0.15, 0.04, 0.94);
@@ -385,7 +381,7 @@ void BattleHud::_populate_result_visuals(const ojson& summary) {
       ++chips_in;
     };
     bool any = false;
-    const bool fled = _links.world_battle() && !surrendered && _ctx.battle->retreated_side == side;
+    const bool fled = _ctx.links->world_battle() && !surrendered && _ctx.battle->retreated_side == side;
     for (const auto& [uid, loss] : _ctx.battle->get_unit_loss_summary(side)) {
       const int64_t survived = fled ? 0 : loss.survived;
       const int64_t lost = std::max<int64_t>(0, loss.initial - survived);
@@ -483,17 +479,15 @@ void BattleHud::_close_result_overlay() {
   result_modal->hide();
   bot_bar_ref->show();
   // The room test comes before the switch, which clears the room.
-  const bool online = !_links.arena->_online_battle_room.isEmpty();
-  const bool campaign = _links.world_battle();
+  const bool online = !_ctx.links->online_battle_room().isEmpty();
+  const bool campaign = _ctx.links->world_battle();
   _show_mode(online ? ShellMode::LOBBY : campaign ? ShellMode::WORLD : ShellMode::DRAFT);
   if (!online && campaign) {
-    _links.resume_world();
-    if (const QString key = _links.take_chest_key(); !key.isEmpty()) {
+    _ctx.links->resume_world();
+    if (const QString key = _ctx.links->take_chest_key(); !key.isEmpty()) {
       QPointer<BattleHud> self(this);
       FrameDriver::defer(this, [self, key] {
-        if (!self || !self->_links.world_view) return;
-        WorldMapView* view = self->_links.world_view;
-        if (view->world_sim.map_objects.contains(key.toStdString())) view->_show_chest_dialog(key);
+        if (self) self->_ctx.links->open_world_chest(key);
       });
     }
   }
@@ -543,7 +537,7 @@ void BattleHud::_retry_from_result() {
   CyberTheme::play_sfx(_host, "ui_click");
   result_modal->hide();
   bot_bar_ref->show();
-  _links.retry_manual_battle();
+  _ctx.links->retry_manual_battle();
 }
 
 
@@ -553,7 +547,7 @@ void BattleHud::_warm_result_and_card() {
   for (const char* emblem : {"win", "loss", "draw"}) paths << AssetStore::id_path("assets/ui/results/%1.png", emblem);
   for (const BattleStack& s : _ctx.battle->stacks)
     paths << AssetStore::id_path("assets/units/%1.png", QString::fromStdString(s.unit_id));
-  if (_links.world_battle && _links.world_battle() && _ctx.battle->siege_mode && _ctx.battle->heroes.size() > 1)
+  if (_ctx.links && _ctx.links->world_battle() && _ctx.battle->siege_mode && _ctx.battle->heroes.size() > 1)
     paths << art_paths::town_backdrop(QString::fromStdString(_ctx.battle->heroes[1].faction_id));
   AssetStore::instance().warm(paths);
 }

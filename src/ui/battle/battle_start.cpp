@@ -7,7 +7,7 @@
 
 #include "platform/clock.h"
 #include "sim/battle/hex_combat_sim.h"
-#include "ui/arena/arena_session.h"
+#include "ui/kit/screen_links.h"
 #include "ui/battle/battle_hud.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/art_paths.h"
@@ -35,18 +35,18 @@ class FillParent : public QObject {
 
 }  // namespace
 
-BattleStart::BattleStart(ScreenContext& ctx, BattleHud& hud, ArenaSession& arena, QWidget* host,
-                         HexBattleView*& battle_view, std::function<bool()> built)
-    : _ctx(ctx), _hud(hud), _arena(arena), _host(host), _battle_view(battle_view), _built(std::move(built)) {}
+BattleStart::BattleStart(ScreenContext& ctx, BattleHud& hud, QWidget* host, HexBattleView*& battle_view,
+                         std::function<bool()> built)
+    : _ctx(ctx), _hud(hud), _host(host), _battle_view(battle_view), _built(std::move(built)) {}
 
 std::array<QString, 2> BattleStart::_battlefield_art_for_faction(const std::string& fid, bool is_sanctum) {
   return art_paths::battlefield(fid, is_sanctum);
 }
 
 void BattleStart::_start_battle_from_params() {
-  ArenaSession::MatchBattle match = _arena.build_battle();
+  ArenaMatch match = _ctx.links->build_arena_battle();
   const std::string& fa = match.faction_a;
-  _hud._battle_mode_tag = _arena.online_battle() ? "ARENA_ONLINE" : "ARENA_OFFLINE";
+  _hud._battle_mode_tag = match.online ? "ARENA_ONLINE" : "ARENA_OFFLINE";
   _hud._battle_ai_tier = match.ai_tier;
   _hud._battle_draft_meta = match.draft_meta;
   _hud._battle_started_unix = Clock::current().unix_seconds();

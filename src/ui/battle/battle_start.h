@@ -14,7 +14,6 @@ class QWidget;
 
 namespace qdr {
 
-class ArenaSession;
 class BattleHud;
 class HexBattleView;
 class HexCombatSim;
@@ -22,12 +21,11 @@ struct ScreenContext;
 
 class BattleStart {
  public:
-  BattleStart(ScreenContext& ctx, BattleHud& hud, ArenaSession& arena, QWidget* host, HexBattleView*& battle_view,
-              std::function<bool()> built);
+  BattleStart(ScreenContext& ctx, BattleHud& hud, QWidget* host, HexBattleView*& battle_view, std::function<bool()> built);
 
   // [floor picture, cover prop] under assets/battlefields/.
   static std::array<QString, 2> _battlefield_art_for_faction(const std::string& fid, bool is_sanctum);
-  // The arena session's kept match shown in the battle mode (over the whole window before the modes
+  // The arena's kept match (asked of the screen links) shown in the battle mode (over the whole window before the modes
   // are built).
   void _start_battle_from_params();
   // A battle set up and shown in the battle mode; the campaign start of every kind but the guard's.
@@ -37,7 +35,6 @@ class BattleStart {
  private:
   ScreenContext& _ctx;
   BattleHud& _hud;
-  ArenaSession& _arena;
   QWidget* _host;
   HexBattleView*& _battle_view;
   std::function<bool()> _built;

@@ -32,6 +32,7 @@
 #include "ui/battle/battle_bakes.h"
 #include "ui/battle/battle_motion.h"
 #include "ui/kit/frame_driver.h"
+#include "ui/kit/online_board.h"
 
 class QPainter;
 class QTouchEvent;
@@ -42,7 +43,7 @@ class QNativeGestureEvent;
 namespace qdr {
 
 
-class HexBattleView : public QWidget {
+class HexBattleView : public QWidget, public OnlineBoard {
   Q_OBJECT
 
  public:
@@ -94,6 +95,17 @@ class HexBattleView : public QWidget {
   int player_side = 0;
   OnlineAction online_action;
   bool online_input_locked = false;
+
+  // The online room's view of the board (the fields above).
+  int board_side() const override { return player_side; }
+  void set_board_side(int side) override { player_side = side; }
+  bool board_locked() const override { return online_input_locked; }
+  void set_board_locked(bool locked) override { online_input_locked = locked; }
+  void set_online_sender(Sender sender) override { online_action = std::move(sender); }
+  void board_action_applied() override { _post_action(); }
+  void board_refresh() override { refresh_network_battle(); }
+  bool board_perform(const std::string& command, const ojson& args) override { return perform_action(command, args); }
+
   std::string selected_protocol_id;
   std::string targeting_mode = "NONE";
   Cell pending_move_cell{-1, -1};

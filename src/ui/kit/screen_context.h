@@ -16,6 +16,7 @@ class CampaignSession;
 class DataLoader;
 class FrameDriver;
 class HexCombatSim;
+class ScreenLinks;
 
 struct ScreenContext {
   const DataLoader& data;
@@ -27,6 +28,8 @@ struct ScreenContext {
   // Telemetry: the test spy and the backend hear the same events in the same order.
   std::function<void(const std::string& name, const ojson& params)> report_event;
   std::function<void(ShellMode mode)> show_mode;
+  // What a screen asks of another (the root screen answers; set once it is built).
+  ScreenLinks* links = nullptr;
 };
 
 }  // namespace qdr

@@ -67,7 +67,7 @@ int64_t EncounterRoad::_checkpoint_army_count(const ojson& army) {
 
 void EncounterRoad::_on_map_object_encounter(const QString& obj_key) {
   if (!_links.world_view) return;
-  const WorldTurnSim& w = _links.world_view->world_sim;
+  const WorldTurnSim& w = _ctx.campaign.world();
   const std::string key = obj_key.toStdString();
   const MapObject* obj = w.map_objects.find(key);
   if (!w.has_living_hero(0) || !obj) return;
@@ -155,7 +155,7 @@ void EncounterRoad::_start_guard_battle(const GuardBattle& g) {
 
 void EncounterRoad::_on_enemy_hero_encounter(int enemy_pid) {
   if (!_links.world_view) return;
-  const WorldTurnSim& w = _links.world_view->world_sim;
+  const WorldTurnSim& w = _ctx.campaign.world();
   if (!w.has_living_hero(0) || enemy_pid <= 0 || enemy_pid >= static_cast<int>(w.players.size())) return;
   pending_enemy_hero_pid = enemy_pid;
   pending_sanctum_attacker_pid = -1;
@@ -168,7 +168,7 @@ void EncounterRoad::_on_enemy_hero_encounter(int enemy_pid) {
 void EncounterRoad::_on_ai_assault_requested() {
   ++assault_dialogs_raised;
   if (!_links.world_view) return;
-  WorldTurnSim& w = _links.world_view->world_sim;
+  WorldTurnSim& w = _ctx.campaign.world();
   const ojson& assault = day_flow::pending_assault(w);
   if (assault.empty()) return;
   const int64_t pid = read_int(assault, "pid", -1);
@@ -200,7 +200,7 @@ void EncounterRoad::_on_ai_assault_requested() {
 
 void EncounterRoad::_start_ai_assault_battle() {
   if (!_links.world_view) return;
-  const WorldTurnSim& w = _links.world_view->world_sim;
+  const WorldTurnSim& w = _ctx.campaign.world();
   if (day_flow::pending_assault(w).empty()) return;
   if (_ctx.battle && !_ctx.battle->finished && is_world_battle && !pending_assault.empty()) return;
   pending_assault = day_flow::pending_assault(w);
@@ -217,7 +217,7 @@ void EncounterRoad::_on_sanctum_defense_challenge(int attacker_pid) {
   ++sanctum_challenges_raised;
   last_sanctum_challenger = attacker_pid;
   if (!_links.world_view) return;
-  const WorldTurnSim& w = _links.world_view->world_sim;
+  const WorldTurnSim& w = _ctx.campaign.world();
   if (attacker_pid <= 0 || attacker_pid >= static_cast<int>(w.players.size())) return;
   pending_enemy_hero_pid = attacker_pid;
   pending_sanctum_attacker_pid = attacker_pid;
@@ -229,7 +229,7 @@ void EncounterRoad::_on_sanctum_defense_challenge(int attacker_pid) {
 
 void EncounterRoad::_end_empty_rival_battle() {
   // Nobody fights for the rival: drop what it held pending (no battle took anything) and let the day go on.
-  WorldTurnSim& w = _links.world_view->world_sim;
+  WorldTurnSim& w = _ctx.campaign.world();
   if (!pending_assault.empty()) w.drop_pending_ai_assault();
   w.drop_sanctum_challenge(pending_sanctum_attacker_pid);
   pending_assault = ojson::object();
@@ -247,7 +247,7 @@ void EncounterRoad::_end_empty_rival_battle() {
 
 void EncounterRoad::_on_world_encounter(int hub_id, int neutral_node_id, const QString& enemy_faction_q) {
   if (!_links.world_view) return;
-  WorldTurnSim& w = _links.world_view->world_sim;
+  WorldTurnSim& w = _ctx.campaign.world();
   const std::string enemy_faction = enemy_faction_q.toStdString();
   // A fresh encounter keeps nothing of the last one but an assault being started.
   pending_castle_defense = ojson::object();
@@ -418,7 +418,7 @@ void EncounterRoad::_campaign_battle_end(int winner_side, bool surrender, int su
 }
 
 void EncounterRoad::_settle_ai_assault(bool won) {
-  WorldTurnSim& w = _links.world_view->world_sim;
+  WorldTurnSim& w = _ctx.campaign.world();
   const int ps = _links.battle_view ? std::clamp(_links.battle_view->player_side, 0, 1) : 0;
   if (_assault_defense_info) {
     const int64_t hub = read_int(pending_assault, "hub_id", -1);
@@ -432,7 +432,7 @@ void EncounterRoad::_settle_ai_assault(bool won) {
 ojson EncounterRoad::_settle_campaign_battle(int winner_side, bool won, bool surrender, int surrender_to,
                                              QStringList& body, QString& primary_text) {
   (void)winner_side;
-  WorldTurnSim& w = _links.world_view->world_sim;
+  WorldTurnSim& w = _ctx.campaign.world();
   const int ps = _links.battle_view ? std::clamp(_links.battle_view->player_side, 0, 1) : 0;
   // What the player held before the battle, for the reward chips.
   const PlayerView before = w.player_view(0);

@@ -110,7 +110,7 @@ void EncounterRoad::_offer_quick_combat_preview(int64_t seed, const ojson& hero_
   if (won && _links.world_view) {
     ojson fallen = ojson::array();
     for (const auto& d : copy->dead_units_log[1]) fallen.push_back(dead_unit_to_json(d));
-    xp = _links.world_view->world_sim.battle_victory_xp(0, fallen);
+    xp = _ctx.campaign.world().battle_victory_xp(0, fallen);
     cap = copy->post_battle_bounty_cap[0];
   }
   const char* pred = draw ? "UI_QUICK_COMBAT_DRAW" : won ? "UI_QUICK_COMBAT_WIN" : "UI_QUICK_COMBAT_LOSS";
@@ -287,7 +287,7 @@ void EncounterRoad::_confirm_campaign_retreat() {
     _links.show_status(tr_key("UI_AI_ASSAULT_NO_RETREAT"));
     return;
   }
-  const WorldTurnSim& w = _links.world_view->world_sim;
+  const WorldTurnSim& w = _ctx.campaign.world();
   const int ps = _links.battle_view ? std::clamp(_links.battle_view->player_side, 0, 1) : 0;
   const ojson surv = survivors_json(*_ctx.battle, ps);
   const WithdrawalQuote flee = w.quote_campaign_withdrawal(0, surv, false);
@@ -337,7 +337,7 @@ void EncounterRoad::_settle_campaign_withdrawal(std::weak_ptr<HexCombatSim> batt
                                           const WithdrawalQuote& quote) {
   const auto b = battle.lock();
   if (!b || b != _ctx.battle || b->finished || !_links.world_view) return;
-  const WorldTurnSim& w = _links.world_view->world_sim;
+  const WorldTurnSim& w = _ctx.campaign.world();
   const int ps = _links.battle_view ? std::clamp(_links.battle_view->player_side, 0, 1) : 0;
   const WithdrawalQuote fresh = w.quote_campaign_withdrawal(0, survivors_json(*b, ps), surrender);
   if (!(fresh == quote) || !fresh.reason.empty()) {

@@ -9,6 +9,7 @@
 #include "ui/battle/hex_battle_view.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/screenshot_mode.h"
+#include "ui/shell/shell_links.h"
 #include "ui/shell/shell_wiring.h"
 #include "ui/shell/shell_mode.h"
 
@@ -35,7 +36,7 @@
 #include "platform/audio/audio_mgr.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/screen_context.h"
-#include "ui/world/campaign_session.h"
+#include "ui/kit/campaign_session.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/arena/lobby_settings_view.h"
 #include "ui/menus/settings_modal.h"
@@ -90,10 +91,12 @@ MainApp::MainApp(QWidget* parent) : QWidget(parent), campaign(std::make_unique<C
       loader, _frames, *campaign, sim,
       [this](const std::string& name, const ojson& params) { _report_event(name, params); },
       [this](ShellMode mode) { _show_mode(mode); }});
+  links = std::make_unique<ShellLinks>(*this);
+  screen_context->links = links.get();
   arena = std::make_unique<ArenaSession>(*screen_context);
   road = std::make_unique<EncounterRoad>(*screen_context);
   hud = std::make_unique<BattleHud>(*screen_context, this);
-  board_start = std::make_unique<BattleStart>(*screen_context, *hud, *arena, this, battle_view, [this] { return _built; });
+  board_start = std::make_unique<BattleStart>(*screen_context, *hud, this, battle_view, [this] { return _built; });
   map_mode = std::make_unique<WorldMode>(*screen_context);
   screenshots = std::make_unique<ScreenshotMode>(*this);
   wiring = std::make_unique<ShellWiring>(*this);
@@ -285,8 +288,8 @@ void MainApp::_process(double dt) {
 void MainApp::_update_score() {
   ++score_updates;
   if (world_view && !world_view->isHidden()) {
-    if (world_view->world_sim.campaign_result.rfind("VICTORY", 0) == 0) ui::play_bgm(this, "bgm_home", 1.6);
-    else ui::set_world_score_mix(this, world_view->world_sim);
+    if (campaign->world().campaign_result.rfind("VICTORY", 0) == 0) ui::play_bgm(this, "bgm_home", 1.6);
+    else ui::set_world_score_mix(this, campaign->world());
   } else if (hud->battle_container && !hud->battle_container->isHidden() && sim) {
     ui::set_battle_score_mix(this, *sim, battle_view ? std::clamp(battle_view->player_side, 0, 1) : 0);
   }

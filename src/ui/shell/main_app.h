@@ -43,6 +43,7 @@ class HomeScreen;
 class LobbyMode;
 class ScreenshotMode;
 class ShellWiring;
+class ShellLinks;
 class TownMode;
 class WorldMode;
 struct ScreenContext;
@@ -177,6 +178,8 @@ class MainApp : public QWidget {
   std::unique_ptr<CampaignSession> campaign;
   // What every mode controller is built with.
   std::unique_ptr<ScreenContext> screen_context;
+  // The screens' questions of each other, answered with the objects below (the context's links).
+  std::unique_ptr<ShellLinks> links;
   // The arena start and the online rooms (the draft mode's controller): last_match_params and the
   // _online_* fields live there.
   std::unique_ptr<ArenaSession> arena;

@@ -77,7 +77,7 @@ void MainApp::_build_ui() {
 
   town_view = new TownView(root_margin);
   town_view->hide();
-  town_view->init_town(loader, world_view->world_sim);
+  town_view->init_town(loader, campaign->world());
   column->addWidget(town_view, 1);
 
   lobby_view = new LobbySettingsView(root_margin);

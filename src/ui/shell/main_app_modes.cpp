@@ -146,7 +146,7 @@ void MainApp::_build_mode_table() {
   slot(ShellMode::DRAFT) = arena.get();
   slot(ShellMode::HOME) = home.get();
   slot(ShellMode::WORLD) = map_mode.get();
-  town_mode = std::make_unique<TownMode>(*screen_context, town_view, world_view);
+  town_mode = std::make_unique<TownMode>(*screen_context, town_view);
   slot(ShellMode::TOWN) = town_mode.get();
   slot(ShellMode::BATTLE) = hud.get();
   lobby_mode = std::make_unique<LobbyMode>(*screen_context, this, lobby_view, arena.get());

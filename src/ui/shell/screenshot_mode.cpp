@@ -158,7 +158,7 @@ QCoro::Task<> ScreenshotMode::enter_scene(QString scene) {
     app._on_campaign_setup_launch(c);
     app.tutorial_overlay->dismiss();
     // The hero marches a little, then a longer route past a guard is previewed.
-    if (const std::optional<Cell> first = warm_up_march(app.world_view->world_sim)) {
+    if (const std::optional<Cell> first = warm_up_march(app.campaign->world())) {
       app.world_view->map_canvas->select_tile_direct(*first);
       app.world_view->map_canvas->confirm_route_preview();
       for (int i = 0; i < 240 && self && app.world_view->map_canvas->is_hero_walking(); ++i)
@@ -166,23 +166,23 @@ QCoro::Task<> ScreenshotMode::enter_scene(QString scene) {
       if (!self) co_return;
     }
     const std::optional<Cell> middle =
-        preview_route_past_a_guard(*app.world_view->map_canvas, app.world_view->world_sim);
+        preview_route_past_a_guard(*app.world_view->map_canvas, app.campaign->world());
     // After the opening framing, which the first frame makes.
     co_await app._frames->frames(1);
     if (!self) co_return;
     if (middle) app.world_view->map_canvas->center_on_cell(*middle);
   } else if (scene == "town") {
     // Player 0's first town, opened the way the map opens it.
-    if (app.world_view->world_sim.players.empty()) {
+    if (app.campaign->world().players.empty()) {
       co_await enter_scene("world");
       if (!self) co_return;
     }
-    const std::vector<int64_t> towns = app.world_view->world_sim.get_ordered_town_ids(0);
+    const std::vector<int64_t> towns = app.campaign->world().get_ordered_town_ids(0);
     if (towns.empty()) {
       app._show_mode(ShellMode::TOWN);
     } else {
       emit app.world_view->open_town_requested(
-          QString::fromStdString(app.world_view->world_sim.player_view(0).faction_id()),
+          QString::fromStdString(app.campaign->world().player_view(0).faction_id()),
           static_cast<int>(towns.front()));
     }
     app.tutorial_overlay->dismiss();

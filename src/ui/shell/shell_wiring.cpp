@@ -103,7 +103,18 @@ void ShellWiring::wire() {
   wl.sanctum_challenge = [a](int attacker_pid) { a->_on_sanctum_defense_challenge(attacker_pid); };
   a->map_mode->bind(std::move(wl));
   a->map_mode->_wire();
-  a->town_mode->_wire();
+  // The town's requests that the world view answers.
+  QObject::connect(a->world_view, &WorldMapView::open_town_requested, a->town_mode.get(),
+                   [a](const QString& faction_id, int hub_id) { a->town_mode->open(faction_id, hub_id); });
+  QObject::connect(a->town_view, &TownView::skills_requested, a->world_view, &WorldMapView::open_skills_requested);
+  QObject::connect(a->town_view, &TownView::back_requested, a->town_mode.get(), [a] {
+    a->world_view->save_checkpoint();
+    a->_show_mode(ShellMode::WORLD);
+  });
+  QObject::connect(a->town_view, &TownView::end_day_requested, a->town_mode.get(), [a] {
+    a->world_view->request_end_day(a->town_view, [a] { a->town_view->refresh_town(); });
+  });
+  QObject::connect(a->town_view, &TownView::town_updated, a->world_view, &WorldMapView::refresh_ui);
   a->lobby_mode->_wire();
   // The combat choice and the favourite toggle are the battle HUD's (connected once, there).
 
@@ -126,39 +137,14 @@ void ShellWiring::wire() {
   a->road->_wire_encounters();
 
   BattleHud::Links hl;
-  hl.arena = a->arena.get();
-  hl.world_view = a->world_view;
-  hl.lobby_view = a->lobby_view;
   hl.tutorial_overlay = a->tutorial_overlay;
   hl.skill_modal = a->skill_modal;
   hl.hero_modal = a->hero_modal;
   hl.favorite_protocols = &a->favorite_protocols;
   hl.toggle_favorite_protocol = [a](const std::string& pid) { return a->toggle_favorite_protocol(pid); };
   hl.open_game_settings = [a](const QString& page) { a->_open_game_settings(page); };
-  hl.retry_manual_battle = [a] { a->_retry_manual_battle(); };
-  hl.resume_world = [a] { a->_resume_loaded_world_state(); };
   hl.tutorial_targets = [a](int step) { return a->_tutorial_targets(step, "BATTLE"); };
   hl.any_modal_open = [a] { return a->_has_any_modal_open(); };
-  hl.world_battle = [a] { return a->road->is_world_battle; };
-  hl.watch_done = [a](int winner) { return a->road->_quick_combat_watch_done(winner); };
-  hl.claim_settlement = [a] {
-    if (a->road->_settled_battle.lock() == a->sim) return false;
-    a->road->_settled_battle = a->sim;
-    return true;
-  };
-  hl.settle_campaign = [a](int winner, bool won, bool surrender, int to, QStringList& body, QString& primary) {
-    const ojson summary = a->road->_settle_campaign_battle(winner, won, surrender, to, body, primary);
-    a->road->last_campaign_summary = summary;
-    a->road->last_campaign_body = body;
-    a->road->last_campaign_primary = primary;
-    ++a->road->campaign_results_shown;
-    return summary;
-  };
-  hl.campaign_titled = [a](const QString& title) { a->road->last_campaign_title = title; };
-  hl.take_chest_key = [a] { return std::exchange(a->road->_pending_post_battle_chest_key, QString()); };
-  hl.drop_watch_start = [a] { a->road->_watch_manual_start = nullptr; };
-  hl.withdrawal_funds_hint = [a](const WithdrawalQuote& q) { return a->road->_withdrawal_funds_hint(q); };
-  hl.confirm_campaign_retreat = [a] { a->road->_confirm_campaign_retreat(); };
   a->hud->bind(std::move(hl));
   a->hud->_wire_battle();
   // Keys reach the root before any control does.

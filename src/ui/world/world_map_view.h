@@ -14,7 +14,7 @@
 
 #include "data/json_util.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "ui/world/campaign_session.h"
+#include "ui/kit/campaign_session.h"
 #include "ui/world/world_canvas_port.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/world/world_hud.h"
