@@ -10,6 +10,8 @@
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/music.h"
 #include "ui/kit/screen_context.h"
+#include "ui/kit/screen_links.h"
+#include "ui/kit/art_paths.h"
 
 namespace qdr {
 
@@ -25,14 +27,27 @@ void ArenaSession::bind_views(ArenaDraftView* draft, LobbySettingsView* lobby) {
 
 void ArenaSession::leave(ShellMode next) {
   (void)next;
-  if (!_draft || _draft->online_room_id.isEmpty()) return;
-  // Replies of the room being left find a newer generation and are dropped.
-  ++_online_draft_generation;
-  _draft->configure_online_room("");
+  if (!_draft) return;
+  if (!_draft->online_room_id.isEmpty()) {
+    // Replies of the room being left find a newer generation and are dropped.
+    ++_online_draft_generation;
+    _draft->configure_online_room("");
+  }
+  _draft->hide();
+  // Hidden, the draft lets go of its town picture.
+  _draft->_refresh_town_preview();
 }
 
 void ArenaSession::enter(ShellMode previous) {
-  (void)previous;
+  // A draft opened from home keeps the home picture; from elsewhere it shows a town.
+  const QString path =
+      previous == ShellMode::HOME ? QString("assets/ui/home_bg.jpg") : art_paths::town_backdrop("FRONTIER_SCALE");
+  _ctx.links->set_backdrop(path, QColor::fromRgbF(0.22f, 0.26f, 0.34f), false);
+  if (_draft) {
+    _draft->show();
+    _draft->_refresh_town_preview();
+  }
+  _ctx.links->fit_safe_area(false);
   if (_draft) _draft->refresh_texts();
   ui::play_bgm(_draft, "bgm_home");
 }

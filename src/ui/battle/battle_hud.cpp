@@ -85,9 +85,18 @@ void BattleHud::_show_mode(ShellMode mode) {
 void BattleHud::leave(ShellMode) {
   _leave_online_battle_room();
   _release_result_overlay();
+  if (bot_bar_ref) bot_bar_ref->show();
+  battle_container->hide();
+  if (battle_inspector_panel) battle_inspector_panel->hide();
 }
 
 void BattleHud::enter(ShellMode) {
+  // A battle started again from its result comes back in without leaving.
+  result_modal->hide();
+  if (bot_bar_ref) bot_bar_ref->show();
+  _ctx.links->set_backdrop(QString(), QColor(Qt::white), false);
+  battle_container->show();
+  _ctx.links->fit_safe_area(_is_mobile());
   btn_tactics_done->setText(tr_key("UI_TACTICS_DONE"));
   btn_tactics_done->setVisible(sim && sim->tactics_phase);
   _warm_result_and_card();

@@ -23,6 +23,7 @@
 #include "data/json_util.h"
 #include "sim/battle/battle_records.h"
 #include "sim/campaign/campaign_records.h"
+#include "ui/kit/mode_controller.h"
 #include "sim/cell.h"
 #include "platform/backend/gateway_result.h"
 
@@ -48,7 +49,6 @@ class TownMode;
 class WorldMode;
 struct ScreenContext;
 class ShellController;
-enum class ShellMode;
 class CampaignSession;
 class FrameDriver;
 struct BattleHeroState;
@@ -269,6 +269,7 @@ class MainApp : public QWidget {
  private:
   friend class ScreenshotMode;
   friend class ShellWiring;
+  friend class ShellLinks;
   void _set_home_background(const QString& path, const QColor& tint, bool scrim);
   void _layout_overlays();
   bool _is_mobile() const;
@@ -281,6 +282,8 @@ class MainApp : public QWidget {
   std::array<ShellController*, 6> _controllers{};
   bool _started = false;
   bool _built = false;
+  // The mode last switched to (NONE until the first switch).
+  ShellMode _mode = ShellMode::NONE;
   bool _sign_in_connected = false;
   bool _remote_connected = false;
   bool _first_frame_seen = false;

@@ -96,7 +96,8 @@ void MainApp::_build_ui() {
     QWidget* header = world_view->res_bar->parentWidget();
     map_menu->setParent(header);
     if (auto* row = qobject_cast<QHBoxLayout*>(header->layout())) row->insertWidget(0, map_menu);
-    map_menu->show();
+    // Shown as the world mode enters.
+    map_menu->hide();
   }
 
   hud->_build_result_overlay();

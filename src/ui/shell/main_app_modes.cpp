@@ -45,8 +45,6 @@ namespace qdr {
 
 namespace {
 
-bool shown(const QWidget* w) { return w && !w->isHidden(); }
-
 // A dialog node open under the window or the root screen.
 bool node_open(const QWidget* root_screen, const char* name) {
   for (const QWidget* parent : {static_cast<const QWidget*>(root_screen->window()), root_screen}) {
@@ -61,15 +59,7 @@ bool node_open(const QWidget* root_screen, const char* name) {
 
 QString MainApp::current_mode() const { return shell_mode_name(mode()); }
 
-ShellMode MainApp::mode() const {
-  if (home && shown(home->home_view)) return ShellMode::HOME;
-  if (shown(draft_view)) return ShellMode::DRAFT;
-  if (shown(hud->battle_container)) return ShellMode::BATTLE;
-  if (shown(world_view)) return ShellMode::WORLD;
-  if (shown(town_view)) return ShellMode::TOWN;
-  if (shown(lobby_view)) return ShellMode::LOBBY;
-  return ShellMode::NONE;
-}
+ShellMode MainApp::mode() const { return _mode; }
 
 ShellController* MainApp::controller(ShellMode mode) const {
   for (size_t i = 0; i < SHELL_MODES.size(); ++i)
@@ -92,46 +82,17 @@ void MainApp::_show_mode(const QString& mode) { _show_mode(shell_mode_from_name(
 
 void MainApp::_show_mode(ShellMode mode) {
   if (!_built) return;
-  const ShellMode previous = this->mode();
+  const ShellMode previous = _mode;
   // Cards and dialogs belong to the mode they were opened in.
   hand_overlays_to_mode(this, mode);
-  // The lobby's queue, the online draft room and the online battle room go first, in that order.
-  for (size_t i = SHELL_MODES.size(); i-- > 0;)
-    if (SHELL_MODES[i] != mode && _controllers[i]) _controllers[i]->leave(mode);
-  // Overlays belong to the mode they were opened in.
-  hud->result_modal->hide();
+  if (previous != mode)
+    if (ShellController* last = controller(previous)) last->leave(mode);
   for (QWidget* w : {static_cast<QWidget*>(skill_modal), static_cast<QWidget*>(level_up_modal),
                      static_cast<QWidget*>(hero_modal), static_cast<QWidget*>(law_tree_modal)})
     if (w) w->hide();
-  if (hud->bot_bar_ref) hud->bot_bar_ref->show();
   tutorial_overlay->dismiss();
-  home->nav_bar->setVisible(mode == ShellMode::HOME);
-  map_menu->setVisible(mode == ShellMode::WORLD);
-  if (mode == ShellMode::HOME) {
-    _set_home_background("assets/ui/home_bg.jpg", QColor::fromRgbF(0.97f, 0.98f, 1.0f), true);
-  } else if (mode == ShellMode::LOBBY) {
-    _set_home_background("assets/ui/home_bg.jpg", QColor::fromRgbF(0.24f, 0.28f, 0.36f), false);
-  } else if (mode == ShellMode::DRAFT) {
-    // A draft opened from home keeps the home picture; from elsewhere it shows a town.
-    QString path = previous == ShellMode::HOME ? QString("assets/ui/home_bg.jpg")
-                                               : art_paths::town_backdrop("FRONTIER_SCALE");
-    _set_home_background(path, QColor::fromRgbF(0.22f, 0.26f, 0.34f), false);
-  } else {
-    _set_home_background(QString(), QColor(Qt::white), false);
-  }
-  home->home_view->setVisible(mode == ShellMode::HOME);
-  draft_view->setVisible(mode == ShellMode::DRAFT);
-  hud->battle_container->setVisible(mode == ShellMode::BATTLE);
-  world_view->setVisible(mode == ShellMode::WORLD);
-  home->btn_home_account->refresh();
-  draft_view->_refresh_town_preview();
-  const bool mobile = PlatformInfo::current().is_mobile();
-  _apply_safe_area(mode == ShellMode::TOWN || mode == ShellMode::WORLD || (mode == ShellMode::BATTLE && mobile));
-  // The town releases its pictures when left.
-  if (mode != ShellMode::TOWN && shown(town_view)) town_view->close_town();
-  town_view->setVisible(mode == ShellMode::TOWN);
-  lobby_view->setVisible(mode == ShellMode::LOBBY);
-  if (mode != ShellMode::BATTLE && hud->battle_inspector_panel) hud->battle_inspector_panel->hide();
+  // Each mode shows its own view, picture and margins as it enters.
+  _mode = mode;
   if (ShellController* next = controller(mode)) next->enter(previous);
 }
 

@@ -68,4 +68,9 @@ void ShellLinks::open_world_chest(const QString& key) {
   if (app.campaign->world().map_objects.contains(key.toStdString())) app.world_view->_show_chest_dialog(key);
 }
 
+void ShellLinks::set_backdrop(const QString& path, const QColor& tint, bool scrim) {
+  app._set_home_background(path, tint, scrim);
+}
+void ShellLinks::fit_safe_area(bool full_bleed) { app._apply_safe_area(full_bleed); }
+
 }  // namespace qdr

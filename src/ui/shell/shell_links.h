@@ -34,6 +34,9 @@ class ShellLinks : public ScreenLinks {
   QString take_chest_key() override;
   void open_world_chest(const QString& key) override;
 
+  void set_backdrop(const QString& path, const QColor& tint, bool scrim) override;
+  void fit_safe_area(bool full_bleed) override;
+
  private:
   MainApp& app;
 };

@@ -3,16 +3,25 @@
 #include "ui/town/town_mode.h"
 
 #include "ui/kit/screen_context.h"
+#include "ui/kit/screen_links.h"
 #include "ui/town/town_view.h"
 
 namespace qdr {
 
 TownMode::TownMode(ScreenContext& ctx, TownView* town_view) : _ctx(ctx), _town_view(town_view) {}
 
-// The town lets go of its pictures as the root screen hides it (in the switch's own order).
-void TownMode::leave(ShellMode) {}
+// The town lets go of its pictures as it is left.
+void TownMode::leave(ShellMode) {
+  _town_view->close_town();
+  _town_view->hide();
+}
 
-void TownMode::enter(ShellMode) { _town_view->open_town(); }
+void TownMode::enter(ShellMode) {
+  _ctx.links->set_backdrop(QString(), QColor(Qt::white), false);
+  _ctx.links->fit_safe_area(true);
+  _town_view->show();
+  _town_view->open_town();
+}
 
 void TownMode::retext() { _town_view->refresh_town(); }
 

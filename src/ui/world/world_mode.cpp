@@ -28,6 +28,7 @@
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/music.h"
 #include "ui/kit/screen_context.h"
+#include "ui/kit/screen_links.h"
 #include "ui/kit/ui_text.h"
 #include "ui/menus/save_slots_modal.h"
 #include "ui/menus/tutorial_overlay.h"
@@ -52,10 +53,18 @@ void set_font_px(QWidget* w, int px) {
 
 WorldMode::WorldMode(ScreenContext& ctx) : _ctx(ctx) {}
 
-void WorldMode::leave(ShellMode) {}
+void WorldMode::leave(ShellMode) {
+  map_menu->hide();
+  _links.world_view->hide();
+}
 
 void WorldMode::enter(ShellMode) {
   WorldMapView* world_view = _links.world_view;
+  map_menu->show();
+  _ctx.links->set_backdrop(QString(), QColor(Qt::white), false);
+  world_view->show();
+  _ctx.links->fit_safe_area(true);
+
   world_view->refresh_ui();
   _links.tutorial_overlay->maybe_show(
       "WORLD", [this](int step) { return _tutorial_targets(step); },
