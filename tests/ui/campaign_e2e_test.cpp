@@ -158,9 +158,9 @@ class CampaignE2e : public ShellFixture {
     for (int i = 0; i < 300 && !app->sim->finished; ++i) frames(1);
     EXPECT_TRUE(app->sim->finished);
     const bool won = app->sim->winner_side == hud.battle_view->player_side;
-    for (int i = 0; i < 120 && !hud.result_primary_btn->isVisible(); ++i) frames(1);
+    for (int i = 0; i < 120 && !hud.result().primary_button()->isVisible(); ++i) frames(1);
     frames(30);  // past the overlay's fade-in
-    press(hud.result_primary_btn);
+    press(hud.result().primary_button());
     frames(3);
     return won;
   }

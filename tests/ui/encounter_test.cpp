@@ -16,7 +16,7 @@
 #include "sim/campaign/world_turn_sim.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/confirm_overlay.h"
-#include "ui/battle/battle_hud_widgets.h"
+#include "ui/battle/battle_column_widgets.h"
 #include "ui/world/world_map_view.h"
 #include "ui/shell/encounter_road.h"
 #include "ui_oracles.h"

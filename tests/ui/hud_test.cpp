@@ -31,7 +31,7 @@
 #include "ui/arena/lobby_settings_view.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/confirm_overlay.h"
-#include "ui/battle/battle_hud_widgets.h"
+#include "ui/battle/battle_column_widgets.h"
 #include "ui/arena/arena_session.h"
 #include "ui/kit/box_panel.h"
 #include "ui/shell/home_screen.h"
@@ -316,11 +316,11 @@ TEST_F(Hud, OverlayDrawTimeoutSidesAndStreak) {
   {
     MainApp& a = battle_app();
     a._on_battle_finished(2);
-    EXPECT_FALSE(a.hud->result_modal->isHidden());
-    EXPECT_EQ(a.hud->result_title_lbl->text(), t("UI_RES_DRAW"));
-    EXPECT_EQ(a.hud->result_emblem_id, "draw");
-    EXPECT_EQ(a.hud->result_accent, QColor("#38BDF8"));
-    for (QLabel* l : a.hud->result_matchup_row->findChildren<QLabel*>())
+    EXPECT_FALSE(a.hud->result().modal()->isHidden());
+    EXPECT_EQ(a.hud->result().title_label()->text(), t("UI_RES_DRAW"));
+    EXPECT_EQ(a.hud->result().emblem_id(), "draw");
+    EXPECT_EQ(a.hud->result().accent(), QColor("#38BDF8"));
+    for (QLabel* l : a.hud->result().matchup_row()->findChildren<QLabel*>())
       EXPECT_FALSE(l->text().startsWith(QString::fromUtf8("\xE2\x98\x85"))) << l->text().toStdString();
     EXPECT_TRUE(a.hud->bot_bar_ref->isHidden());
   }
@@ -330,12 +330,12 @@ TEST_F(Hud, OverlayDrawTimeoutSidesAndStreak) {
     a.battle_view->player_side = 1;
     a.arena->_online_finish_reason = "TIMEOUT";
     a._on_battle_finished(-1);
-    EXPECT_EQ(a.hud->result_title_lbl->text(), t("UI_RES_DRAW"));
-    EXPECT_TRUE(a.hud->result_body_lbl->text().contains(t("UI_ONLINE_TIMEOUT_LOSS")));
-    EXPECT_EQ(a.hud->result_primary_btn->text(), t("UI_ONLINE_RETURN_LOBBY"));
-    EXPECT_TRUE(a.hud->result_secondary_btn->isHidden());
+    EXPECT_EQ(a.hud->result().title_label()->text(), t("UI_RES_DRAW"));
+    EXPECT_TRUE(a.hud->result().body_label()->text().contains(t("UI_ONLINE_TIMEOUT_LOSS")));
+    EXPECT_EQ(a.hud->result().primary_button()->text(), t("UI_ONLINE_RETURN_LOBBY"));
+    EXPECT_TRUE(a.hud->result().secondary_button()->isHidden());
     // Side 1 is the player's: the right-hand card is headed as the allies'.
-    const QList<BoxPanel*> grid_left = a.hud->result_visual_box->findChildren<BoxPanel*>();
+    const QList<BoxPanel*> grid_left = a.hud->result().visual_box()->findChildren<BoxPanel*>();
     ASSERT_GE(grid_left.size(), 2);
     QLabel* left_head = grid_left[0]->findChild<QLabel*>();
     QLabel* right_head = grid_left[1]->findChild<QLabel*>();
@@ -346,14 +346,14 @@ TEST_F(Hud, OverlayDrawTimeoutSidesAndStreak) {
     // The draw above was the first arena battle of this player.
     MainApp& a = battle_app();
     a._on_battle_finished(0);
-    EXPECT_TRUE(a.hud->result_body_lbl->text().contains(ui::tr_count_fmt("UI_ARENA_RECORD_NOSTREAK_FMT", 1, {1, 2})));
+    EXPECT_TRUE(a.hud->result().body_label()->text().contains(ui::tr_count_fmt("UI_ARENA_RECORD_NOSTREAK_FMT", 1, {1, 2})));
     a._close_result_overlay();
     a._retry_manual_battle();
     a._on_battle_finished(0);
-    EXPECT_TRUE(a.hud->result_body_lbl->text().contains(tf("UI_ARENA_RECORD_FMT", {2, 3, 2})))
-        << a.hud->result_body_lbl->text().toStdString();
-    EXPECT_FALSE(a.hud->result_secondary_btn->isHidden());
-    EXPECT_EQ(a.hud->result_primary_btn->text(), t("UI_BACK_TO_DRAFT"));
+    EXPECT_TRUE(a.hud->result().body_label()->text().contains(tf("UI_ARENA_RECORD_FMT", {2, 3, 2})))
+        << a.hud->result().body_label()->text().toStdString();
+    EXPECT_FALSE(a.hud->result().secondary_button()->isHidden());
+    EXPECT_EQ(a.hud->result().primary_button()->text(), t("UI_BACK_TO_DRAFT"));
   }
 }
 
@@ -366,9 +366,9 @@ TEST_F(Hud, SecondaryButtonReplaysTheSameSeed) {
   const std::string first = play();
   const auto old = a.sim;
   a._on_battle_finished(1);
-  a.hud->result_secondary_btn->click();
+  a.hud->result().secondary_button()->click();
   EXPECT_NE(a.sim, old);
-  EXPECT_TRUE(a.hud->result_modal->isHidden());
+  EXPECT_TRUE(a.hud->result().modal()->isHidden());
   EXPECT_FALSE(a.hud->bot_bar_ref->isHidden());
   EXPECT_EQ(play(), first);
 }
@@ -414,17 +414,17 @@ TEST_F(Hud, KeysThroughTheWindow) {
   // On the overlay the hotkeys do nothing and Space presses the focused button.
   a._on_battle_finished(1);
   frames(2);
-  a.hud->result_primary_btn->setFocus();
+  a.hud->result().primary_button()->setFocus();
   const auto held = a.sim;
   QTest::keyClick(win, Qt::Key_W);
   EXPECT_EQ(a.sim, held);
-  EXPECT_FALSE(a.hud->result_modal->isHidden());
+  EXPECT_FALSE(a.hud->result().modal()->isHidden());
   QTest::keyClick(win, Qt::Key_Tab);  // to the secondary (wrapping) ...
-  EXPECT_TRUE(a.hud->result_secondary_btn->hasFocus());
+  EXPECT_TRUE(a.hud->result().secondary_button()->hasFocus());
   QTest::keyClick(win, Qt::Key_Right);  // ... and back on to the primary
-  EXPECT_TRUE(a.hud->result_primary_btn->hasFocus());
+  EXPECT_TRUE(a.hud->result().primary_button()->hasFocus());
   QTest::keyClick(win, Qt::Key_Space);
-  EXPECT_TRUE(a.hud->result_modal->isHidden());
+  EXPECT_TRUE(a.hud->result().modal()->isHidden());
   EXPECT_EQ(a.current_mode(), "DRAFT");
   // Esc in a lobby text field stays; elsewhere in the lobby it goes home.
   a._show_mode("LOBBY");
@@ -468,10 +468,10 @@ TEST_F(Hud, HomeToArenaBattleAndBackByClicksAndKeys) {
   a._refresh_battle_hud();
   ASSERT_FALSE(a.hud->btn_auto_skip->isHidden());
   click(a.hud->btn_auto_skip);
-  for (int i = 0; i < 240 && a.hud->result_modal->isHidden(); ++i) frames(1);
+  for (int i = 0; i < 240 && a.hud->result().modal()->isHidden(); ++i) frames(1);
   ASSERT_TRUE(a.sim->finished);
-  ASSERT_FALSE(a.hud->result_modal->isHidden());
-  const QString title = a.hud->result_title_lbl->text();
+  ASSERT_FALSE(a.hud->result().modal()->isHidden());
+  const QString title = a.hud->result().title_label()->text();
   EXPECT_TRUE(title == t("UI_RES_VICTORY") || title == t("UI_RES_DEFEAT") || title == t("UI_RES_DRAW"));
   frames(3);
   QTest::keyClick(win, Qt::Key_Escape);
@@ -513,7 +513,7 @@ TEST_F(Hud, ResultOverlayPicture) {
     EXPECT_EQ(img.size(), QSize(w, h));
     EXPECT_TRUE(ui_test::save_checked_png(img, ui_test::shots_dir() + "/" + name + ".png"));
     // The card stays inside the window.
-    EXPECT_TRUE(a.rect().contains(a.hud->result_card->geometry()));
+    EXPECT_TRUE(a.rect().contains(a.hud->result().card()->geometry()));
   }
 }
 
@@ -648,11 +648,11 @@ TEST_F(Hud, ModeSwitchReleasesTheResultTownPicture) {
   a._on_battle_finished(0);
   QImage town(64, 36, QImage::Format_ARGB32_Premultiplied);
   town.fill(Qt::darkCyan);
-  a.hud->result_town_art->set_image(town);
-  a.hud->result_town_art->show();
+  a.hud->result().town_art()->set_image(town);
+  a.hud->result().town_art()->show();
   a._show_mode("DRAFT");
-  EXPECT_TRUE(a.hud->result_modal->isHidden());
-  EXPECT_FALSE(a.hud->result_town_art->has_image());
+  EXPECT_TRUE(a.hud->result().modal()->isHidden());
+  EXPECT_FALSE(a.hud->result().town_art()->has_image());
 }
 
 // The turn strip drags sideways through the window.
@@ -828,21 +828,21 @@ TEST_F(Hud, ResultShowsRewardsOfAWholeArmyAndReturnTakesTheDefault) {
   }
   a._on_battle_finished(0);
   frames(4);
-  ASSERT_FALSE(a.hud->result_modal->isHidden());
-  const QList<BoxPanel*> cards = a.hud->result_visual_box->findChildren<BoxPanel*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_FALSE(a.hud->result().modal()->isHidden());
+  const QList<BoxPanel*> cards = a.hud->result().visual_box()->findChildren<BoxPanel*>(QString(), Qt::FindDirectChildrenOnly);
   ASSERT_EQ(cards.size(), 3);
   // The rewards card stands whole inside the scroll area's view, no scrolling needed.
-  QWidget* view = a.hud->result_scroll->viewport();
-  EXPECT_EQ(a.hud->result_scroll->verticalScrollBar()->maximum(), 0);
+  QWidget* view = a.hud->result().scroll()->viewport();
+  EXPECT_EQ(a.hud->result().scroll()->verticalScrollBar()->maximum(), 0);
   const QRect rewards(cards[2]->mapTo(view, QPoint(0, 0)), cards[2]->size());
   EXPECT_TRUE(view->rect().contains(rewards)) << rewards.y() << "+" << rewards.height() << " in " << view->height();
-  EXPECT_FALSE(a.hud->result_card->geometry().bottom() > a.height());
+  EXPECT_FALSE(a.hud->result().card()->geometry().bottom() > a.height());
   QDir().mkpath(QDir::current().absoluteFilePath("ui_shots"));
   a.grab().save(QDir::current().absoluteFilePath("ui_shots/result_whole_army.png"), "PNG");  // to look at
   // Return takes the primary button even when the focus went elsewhere.
   a.setFocus();
   QTest::keyClick(a.windowHandle(), Qt::Key_Return);
-  EXPECT_TRUE(a.hud->result_modal->isHidden());
+  EXPECT_TRUE(a.hud->result().modal()->isHidden());
   EXPECT_EQ(a.current_mode(), "DRAFT");
 }
 

@@ -81,7 +81,7 @@ TEST_F(PlayerTexts, NoRawIdOnTheScenesAndTheSetUpDialog) {
     for (int winner : {0, 1}) {
       a._on_battle_finished(winner);
       frames(3);
-      ASSERT_FALSE(a.hud->result_modal->isHidden());
+      ASSERT_FALSE(a.hud->result().modal()->isHidden());
       EXPECT_EQ(raw_ids(), std::set<std::string>()) << lang << " result " << winner;
       a._close_result_overlay();
       frames(1);

@@ -391,10 +391,10 @@ TEST_P(ReachSweep, EveryShownButtonTakesAPressThroughTheWindow) {
       press(hud.btn_auto_skip);
       for (int i = 0; i < 300 && !app->sim->finished; ++i) frames(1);
       ASSERT_TRUE(app->sim->finished);
-      for (int i = 0; i < 120 && !hud.result_primary_btn->isVisible(); ++i) frames(1);
+      for (int i = 0; i < 120 && !hud.result().primary_button()->isVisible(); ++i) frames(1);
       frames(30);  // past the overlay's fade-in
-      ASSERT_TRUE(hud.result_modal && hud.result_modal->isVisible()) << state;
-      sweep(hud.result_modal, state);
+      ASSERT_TRUE(hud.result().modal() && hud.result().modal()->isVisible()) << state;
+      sweep(hud.result().modal(), state);
       break;
     }
     case State::WorldOwnTownPanel: {

@@ -184,7 +184,7 @@ TEST_F(ShellHome, ModalRegistry) {
   deep->setObjectName("CyberConfirmOverlay");
   deep->show();
   EXPECT_FALSE(a._has_any_modal_open());
-  for (QWidget* w : {static_cast<QWidget*>(a.skill_modal), static_cast<QWidget*>(a.level_up_modal), a.hud->result_modal}) {
+  for (QWidget* w : {static_cast<QWidget*>(a.skill_modal), static_cast<QWidget*>(a.level_up_modal), a.hud->result().modal()}) {
     w->show();
     EXPECT_TRUE(a._has_any_modal_open());
     w->hide();

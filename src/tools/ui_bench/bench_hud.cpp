@@ -88,7 +88,7 @@ int bench_hud(const std::vector<std::string>& args) {
     app->render(&p);
     p.end();
     result_ms.push_back(ms_since(t));
-    app->hud->result_modal->hide();
+    app->hud->result().modal()->hide();
   }
   print_scenario("result", result_ms);
   app.reset();

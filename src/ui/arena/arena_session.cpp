@@ -27,15 +27,10 @@ void ArenaSession::bind_views(ArenaDraftView* draft, LobbySettingsView* lobby) {
 
 void ArenaSession::leave(ShellMode next) {
   (void)next;
-  if (!_draft) return;
-  if (!_draft->online_room_id.isEmpty()) {
-    // Replies of the room being left find a newer generation and are dropped.
-    ++_online_draft_generation;
-    _draft->configure_online_room("");
-  }
-  _draft->hide();
-  // Hidden, the draft lets go of its town picture.
-  _draft->_refresh_town_preview();
+  if (!_draft || _draft->online_room_id.isEmpty()) return;
+  // Replies of the room being left find a newer generation and are dropped.
+  ++_online_draft_generation;
+  _draft->configure_online_room("");
 }
 
 void ArenaSession::enter(ShellMode previous) {
@@ -43,11 +38,6 @@ void ArenaSession::enter(ShellMode previous) {
   const QString path =
       previous == ShellMode::HOME ? QString("assets/ui/home_bg.jpg") : art_paths::town_backdrop("FRONTIER_SCALE");
   _ctx.links->set_backdrop(path, QColor::fromRgbF(0.22f, 0.26f, 0.34f), false);
-  if (_draft) {
-    _draft->show();
-    _draft->_refresh_town_preview();
-  }
-  _ctx.links->fit_safe_area(false);
   if (_draft) _draft->refresh_texts();
   ui::play_bgm(_draft, "bgm_home");
 }

@@ -16,15 +16,10 @@ namespace qdr {
 LobbyMode::LobbyMode(ScreenContext& ctx, QWidget* host, LobbySettingsView* lobby_view, ArenaSession* arena)
     : _ctx(ctx), _host(host), _lobby_view(lobby_view), _arena(arena) {}
 
-void LobbyMode::leave(ShellMode) {
-  _lobby_view->cancel_active_queue_if_needed();
-  _lobby_view->hide();
-}
+void LobbyMode::leave(ShellMode) { _lobby_view->cancel_active_queue_if_needed(); }
 
 void LobbyMode::enter(ShellMode) {
   _ctx.links->set_backdrop("assets/ui/home_bg.jpg", QColor::fromRgbF(0.24f, 0.28f, 0.36f), false);
-  _lobby_view->show();
-  _ctx.links->fit_safe_area(false);
   _lobby_view->refresh_texts();
   _lobby_view->refresh_account_info();
   ui::play_bgm(_host, "bgm_home");

@@ -34,7 +34,8 @@
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/input_router.h"
-#include "ui/battle/battle_hud_widgets.h"
+#include "ui/battle/battle_column_widgets.h"
+#include "ui/battle/battle_result_panel.h"
 #include "ui/battle/battle_hud.h"
 #include "ui/kit/ui_text.h"
 #include "ui/kit/campaign_session.h"
@@ -85,18 +86,10 @@ void BattleHud::_show_mode(ShellMode mode) {
 void BattleHud::leave(ShellMode) {
   _leave_online_battle_room();
   _release_result_overlay();
-  if (bot_bar_ref) bot_bar_ref->show();
-  battle_container->hide();
-  if (battle_inspector_panel) battle_inspector_panel->hide();
 }
 
 void BattleHud::enter(ShellMode) {
-  // A battle started again from its result comes back in without leaving.
-  result_modal->hide();
-  if (bot_bar_ref) bot_bar_ref->show();
   _ctx.links->set_backdrop(QString(), QColor(Qt::white), false);
-  battle_container->show();
-  _ctx.links->fit_safe_area(_is_mobile());
   btn_tactics_done->setText(tr_key("UI_TACTICS_DONE"));
   btn_tactics_done->setVisible(sim && sim->tactics_phase);
   _warm_result_and_card();
@@ -394,128 +387,9 @@ void BattleHud::_build_battle_column(QWidget* parent) {
 }
 
 void BattleHud::_build_result_overlay() {
-  const bool mobile = _is_mobile();
-  result_modal = new BattleResultOverlay(_host);
-  result_modal->hide();
-  auto* outer = new QVBoxLayout(result_modal);
-  outer->setContentsMargins(20, 20, 20, 20);
-  outer->addStretch(1);
-  auto* centre = new QHBoxLayout;
-  centre->addStretch(1);
-  result_card = new BoxPanel(result_modal);
-  result_card->setObjectName("ResultCard");
-  result_card->setMinimumWidth(mobile ? 620 : 560);
-  result_card->set_box(CyberTheme::glass_box(CyberTheme::rgba(0.04, 0.08, 0.15, 0.97),
-                                             CyberTheme::with_alpha(QColor("#F59E0B"), 0.72), 14, 1, 0, 0, 14));
-  centre->addWidget(result_card);
-  centre->addStretch(1);
-  outer->addLayout(centre);
-  outer->addStretch(1);
-
-  result_town_art = new PictureBox(result_card);
-  result_town_art->setObjectName("ResultTownArt");
-  result_town_art->set_cover(true);
-  result_town_art->set_opacity(0.34);
-  result_town_art->lower();
-
-  auto* colm = new QVBoxLayout(result_card);
-  colm->setContentsMargins(18, 0, 18, 16);
-  colm->setSpacing(10);
-  result_stripe = new BoxPanel(result_card);
-  result_stripe->setObjectName("ResultStripe");
-  result_stripe->setFixedHeight(3);
-  colm->addWidget(result_stripe);
-
-  auto* header = new QVBoxLayout;
-  header->setSpacing(4);
-  result_emblem = new PictureBox(result_card);
-  result_emblem->setObjectName("ResultEmblem");
-  result_emblem->setFixedHeight(52);
-  header->addWidget(result_emblem);
-  result_title_lbl = new QLabel(result_card);
-  result_title_lbl->setObjectName("ResultTitle");
-  result_title_lbl->setTextFormat(Qt::PlainText);
-  result_title_lbl->setAlignment(Qt::AlignCenter);
-  result_title_lbl->setFont(CyberTheme::ui_font(mobile ? 34 : 28, true));
-  header->addWidget(result_title_lbl);
-  result_mode_pill = new BoxPanel(result_card);
-  result_mode_pill->setObjectName("ResultModePill");
-  auto* pill_row = new QHBoxLayout(result_mode_pill);
-  pill_row->setContentsMargins(12, 3, 12, 3);
-  result_mode_lbl = new QLabel(result_mode_pill);
-  result_mode_lbl->setObjectName("ResultModeLbl");
-  result_mode_lbl->setTextFormat(Qt::PlainText);
-  result_mode_lbl->setFont(CyberTheme::ui_font(mobile ? 17 : 13, true));
-  pill_row->addWidget(result_mode_lbl);
-  auto* pill_centre = new QHBoxLayout;
-  pill_centre->addStretch(1);
-  pill_centre->addWidget(result_mode_pill);
-  pill_centre->addStretch(1);
-  header->addLayout(pill_centre);
-  result_body_lbl = new QLabel(result_card);
-  result_body_lbl->setObjectName("ResultBody");
-  result_body_lbl->setTextFormat(Qt::PlainText);
-  result_body_lbl->setAlignment(Qt::AlignCenter);
-  result_body_lbl->setWordWrap(true);
-  result_body_lbl->setFont(CyberTheme::ui_font(mobile ? 18 : 14));
-  header->addWidget(result_body_lbl);
-  colm->addLayout(header);
-
-  auto* matchup = new BoxPanel(result_card);
-  matchup->setObjectName("ResultMatchup");
-  matchup->set_box(CyberTheme::glass_box(CyberTheme::rgba(0.05, 0.10, 0.18, 0.80), CyberTheme::rgba(0.4, 0.5, 0.65, 0.30),
-                                         10, 1, 10, 6, 0));
-  auto* matchup_lay = new QHBoxLayout(matchup);
-  matchup_lay->setContentsMargins(10, 6, 10, 6);
-  result_matchup_row = new QWidget(matchup);
-  result_matchup_row->setObjectName("ResultMatchupRow");
-  auto* mrow = new QHBoxLayout(result_matchup_row);
-  mrow->setContentsMargins(0, 0, 0, 0);
-  mrow->setSpacing(10);
-  matchup_lay->addWidget(result_matchup_row);
-  colm->addWidget(matchup);
-
-  result_scroll = new QScrollArea(result_card);
-  result_scroll->setObjectName("ResultScroll");
-  result_scroll->setFrameShape(QFrame::NoFrame);
-  result_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  result_scroll->setWidgetResizable(true);
-  result_scroll->setMinimumSize(500, 96);
-  result_scroll->viewport()->setAutoFillBackground(false);
-  result_scroll->setAutoFillBackground(false);
-  result_visual_box = new QWidget;
-  result_visual_box->setObjectName("ResultVisualBox");
-  auto* vis = new QVBoxLayout(result_visual_box);
-  vis->setContentsMargins(0, 0, 0, 0);
-  vis->setSpacing(8);
-  result_scroll->setWidget(result_visual_box);
-  CyberTheme::enable_touch_scroll(result_scroll, mobile ? 16 : 10);
-  colm->addWidget(result_scroll, 1);
-
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(12);
-  buttons->addStretch(1);
-  result_secondary_btn = new QPushButton(result_card);
-  result_secondary_btn->setObjectName("ResultSecondaryBtn");
-  CyberTheme::style_button(result_secondary_btn);
-  result_secondary_btn->setMinimumSize(150, mobile ? 48 : 40);
-  result_primary_btn = new QPushButton(result_card);
-  result_primary_btn->setObjectName("ResultPrimaryBtn");
-  CyberTheme::style_primary_cta(result_primary_btn);
-  result_primary_btn->setMinimumSize(190, mobile ? 48 : 40);
-  for (QPushButton* b : {result_secondary_btn, result_primary_btn}) {
-    if (mobile) {
-      b->setFocusPolicy(Qt::NoFocus);
-      b->setFont(CyberTheme::ui_font(21));
-    } else {
-      // The theme's buttons carry the amber focus ring.
-      b->setFocusPolicy(Qt::StrongFocus);
-    }
-    buttons->addWidget(b);
-  }
-  buttons->addStretch(1);
-  colm->addLayout(buttons);
+  _result = std::make_unique<BattleResultPanel>(_host, _is_mobile());
 }
+
 
 void BattleHud::_wire_battle() {
   connect(btn_battle_menu, &QPushButton::clicked, this, [this] {
@@ -599,8 +473,8 @@ void BattleHud::_wire_battle() {
     _refresh_battle_hud();
   });
 
-  connect(result_secondary_btn, &QPushButton::clicked, this, &BattleHud::_retry_from_result);
-  connect(result_primary_btn, &QPushButton::clicked, this, &BattleHud::_close_result_overlay);
+  connect(_result->secondary_button(), &QPushButton::clicked, this, &BattleHud::_retry_from_result);
+  connect(_result->primary_button(), &QPushButton::clicked, this, &BattleHud::_close_result_overlay);
 
   if (_links.skill_modal) {
     connect(_links.skill_modal, &SkillBookModal::combat_skill_selected, this, [this](const QString& pid) {
@@ -1377,7 +1251,7 @@ void BattleHud::_apply_battle_locale_texts() {
   btn_auto->setText(tr_key("UI_AUTO_COMBAT"));
   btn_retry->setText(tr_key("UI_RETRY_MANUAL"));
   btn_tactics_done->setText(tr_key("UI_TACTICS_DONE"));
-  result_secondary_btn->setText(tr_key("UI_RETRY_MANUAL"));
+  _result->secondary_button()->setText(tr_key("UI_RETRY_MANUAL"));
   if (_battle_column_visible()) {
     _pins_key.clear();
     _rebuild_protocol_bar();

@@ -17,6 +17,7 @@
 #include <QVariantMap>
 
 #include "data/json_util.h"
+#include "ui/battle/battle_result_panel.h"
 #include "ui/kit/mode_controller.h"
 
 class QBoxLayout;
@@ -71,6 +72,11 @@ class BattleHud : public QObject, public ShellController {
   // Built under `parent` (the root column).
   void _build_battle_column(QWidget* parent);
   void _build_result_overlay();
+  // The result overlay (built by _build_result_overlay).
+  BattleResultPanel& result() const { return *_result; }
+  bool result_open() const { return _result && !_result->modal()->isHidden(); }
+  // The overlay's dim layer; null until built.
+  QWidget* result_layer() const { return _result ? _result->modal() : nullptr; }
   void _wire_battle();
   void _refresh_battle_hud();
   void _apply_battle_locale_texts();
@@ -98,17 +104,7 @@ class BattleHud : public QObject, public ShellController {
   ojson _battle_telemetry(int winner_side, bool won, const QString& reason) const;
   void _emit_battle_telemetry(int winner_side, bool won, const QString& reason);
   void _on_battle_finished(int winner_side, bool surrender = false, int surrender_to = -1);
-  struct ResultBadge {
-    QString text;
-    QColor accent, bg, fg;
-  };
-  ResultBadge _format_battle_result_mode_badge() const;
-  void _populate_result_matchup(int winner_side);
-  void _populate_result_visuals(const ojson& summary);
-  void _add_result_chip(QBoxLayout* row, const QString& text, const QString& icon_path, const QColor& tint,
-                        const QString& hint);
-  void _show_result_emblem(const QString& emblem_id);
-  void _fit_result_modal();
+  BattleResultPanel::Badge _format_battle_result_mode_badge() const;
   // While a battle starts: the pictures the result overlay and the unit card will show are decoded
   // off the UI thread, so neither first open decodes them.
   void _warm_result_and_card();
@@ -147,7 +143,6 @@ class BattleHud : public QObject, public ShellController {
 
   QWidget* battle_container = nullptr;
   HexBattleView* battle_view = nullptr;
-  QWidget* result_modal = nullptr;
   QWidget* bot_bar_ref = nullptr;
   QWidget* battle_inspector_panel = nullptr;
   QWidget* _battle_top_margin = nullptr;
@@ -187,22 +182,6 @@ class BattleHud : public QObject, public ShellController {
   QPushButton* btn_auto_skip = nullptr;
   QPushButton* btn_retry = nullptr;
   BoxLabel* hud_status_label = nullptr;
-  BoxPanel* result_card = nullptr;
-  QWidget* result_stripe = nullptr;
-  PictureBox* result_emblem = nullptr;
-  QLabel* result_title_lbl = nullptr;
-  BoxPanel* result_mode_pill = nullptr;
-  QLabel* result_mode_lbl = nullptr;
-  QLabel* result_body_lbl = nullptr;
-  QWidget* result_matchup_row = nullptr;
-  QScrollArea* result_scroll = nullptr;
-  QWidget* result_visual_box = nullptr;
-  PictureBox* result_town_art = nullptr;
-  QPushButton* result_primary_btn = nullptr;
-  QPushButton* result_secondary_btn = nullptr;
-  // Emblem id and accent of the last result shown ("win", "loss", "draw").
-  QString result_emblem_id;
-  QColor result_accent;
   // The battle the open obstacle dialog was made for, and the log length then.
   std::weak_ptr<HexCombatSim> _obstacle_sim;
   size_t _obstacle_log_len = 0;
@@ -230,6 +209,7 @@ class BattleHud : public QObject, public ShellController {
   ScreenContext& _ctx;
   QWidget* _host;
   Links _links;
+  std::unique_ptr<BattleResultPanel> _result;
   // The battle on the board (the context's).
   std::shared_ptr<HexCombatSim>& sim;
 };

@@ -30,7 +30,8 @@
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/menus/tutorial_overlay.h"
-#include "ui/battle/battle_hud_widgets.h"
+#include "ui/battle/battle_column_widgets.h"
+#include "ui/battle/battle_result_panel.h"
 #include "ui/kit/box_label.h"
 #include "ui/battle/battle_hud.h"
 #include "ui/kit/ui_text.h"
@@ -164,8 +165,8 @@ void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrend
   if (_ctx.links->world_battle()) {
     QString primary;
     summary = _ctx.links->settle_campaign(winner_side, won, surrender, surrender_to, body, primary);
-    result_primary_btn->setText(primary);
-    result_secondary_btn->hide();
+    _result->primary_button()->setText(primary);
+    _result->secondary_button()->hide();
   } else if (online) {
     award_xp(won ? 150 : 50);
     _ctx.report_event("arena_online_finish", ojson{{"room", _ctx.links->online_battle_room().toStdString()},
@@ -174,8 +175,8 @@ void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrend
                                                {"reason", _ctx.links->online_finish_reason().toStdString()}});
     if (_ctx.links->online_finish_reason() == "TIMEOUT") body << tr_key(won ? "UI_ONLINE_TIMEOUT_WIN" : "UI_ONLINE_TIMEOUT_LOSS");
     _ctx.links->forget_arena_room();
-    result_primary_btn->setText(tr_key("UI_ONLINE_RETURN_LOBBY"));
-    result_secondary_btn->hide();
+    _result->primary_button()->setText(tr_key("UI_ONLINE_RETURN_LOBBY"));
+    _result->secondary_button()->hide();
   } else {
     award_xp(won ? 100 : 30);
     const std::string tier = _battle_ai_tier.empty() ? std::string("STANDARD") : _battle_ai_tier;
@@ -185,36 +186,24 @@ void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrend
     body << (streak >= 2 ? ui::tr_count_fmt("UI_ARENA_RECORD_FMT", wins, {wins, played, streak})
                          : ui::tr_count_fmt("UI_ARENA_RECORD_NOSTREAK_FMT", wins, {wins, played}));
     _ctx.report_event("arena_finish", ojson{{"winner", winner_side}, {"rounds", _ctx.battle->round_num}});
-    result_primary_btn->setText(tr_key("UI_BACK_TO_DRAFT"));
-    result_secondary_btn->setText(tr_key("UI_RETRY_BATTLE_BTN"));
-    result_secondary_btn->show();
+    _result->primary_button()->setText(tr_key("UI_BACK_TO_DRAFT"));
+    _result->secondary_button()->setText(tr_key("UI_RETRY_BATTLE_BTN"));
+    _result->secondary_button()->show();
   }
 
   // Filling and showing.
-  const char* emblem = won ? "win" : draw ? "draw" : "loss";
-  _show_result_emblem(emblem);
-  result_accent = QColor(won ? "#F59E0B" : draw ? "#38BDF8" : "#EF4444");
-  static_cast<BoxPanel*>(result_stripe)->set_box(CyberTheme::glass_box(result_accent, result_accent, 1, 0, 0, 0, 0));
-  result_card->setMinimumWidth(std::min(width() - 40, 580));
-  result_card->set_box(CyberTheme::glass_box(CyberTheme::rgba(0.04, 0.08, 0.15, 0.97),
-                                             CyberTheme::with_alpha(result_accent, 0.72), 14, 1, 0, 0, 14));
-  result_title_lbl->setText(tr_key(won ? "UI_RES_VICTORY" : draw ? "UI_RES_DRAW" : "UI_RES_DEFEAT"));
-  {
-    QPalette pal = result_title_lbl->palette();
-    pal.setColor(QPalette::WindowText, QColor(won ? "#FDE047" : draw ? "#7DD3FC" : "#FCA5A5"));
-    result_title_lbl->setPalette(pal);
+  _result->set_outcome(won, draw, width());
+  _result->set_badge(_format_battle_result_mode_badge());
+  _result->set_body(body);
+  if (_ctx.battle->heroes.size() >= 2) {
+    std::array<BattleResultPanel::Side, 2> sides;
+    for (size_t side = 0; side < 2; ++side) {
+      const BattleHeroState& hero = _ctx.battle->heroes[side];
+      sides[side] = {_battle_side_name(hero), _battle_side_portrait(hero), hero.faction_id};
+    }
+    _result->fill_matchup(_ctx.data, sides, winner_side, ps);
   }
-  const ResultBadge badge = _format_battle_result_mode_badge();
-  result_mode_lbl->setText(badge.text);
-  {
-    QPalette pal = result_mode_lbl->palette();
-    pal.setColor(QPalette::WindowText, badge.fg);
-    result_mode_lbl->setPalette(pal);
-  }
-  result_mode_pill->set_box(CyberTheme::glass_box(badge.bg, badge.accent, 10, 1, 12, 3, 0));
-  result_body_lbl->setText(body.join(u8("  \xC2\xB7  ")));
-  _populate_result_matchup(winner_side);
-  _populate_result_visuals(summary);
+  _result->fill_visuals(_ctx.data, *_ctx.battle, summary, ps, _ctx.links->world_battle());
   if (_links.tutorial_overlay) _links.tutorial_overlay->dismiss();
   // The faint town behind a campaign siege.
   QImage town;
@@ -222,25 +211,16 @@ void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrend
     const QString path = art_paths::town_backdrop(QString::fromStdString(_ctx.battle->heroes[1].faction_id));
     if (!path.isEmpty()) town = ArtTexture::load_image(path);
   }
-  result_town_art->set_image(town);
-  result_town_art->setVisible(!town.isNull());
   bot_bar_ref->hide();
   battle_inspector_panel->hide();
-  result_modal->setGeometry(_host->rect());
-  result_modal->show();
-  result_modal->raise();
-  result_town_art->setGeometry(result_card->rect());
-  QPointer<BattleHud> self(this);
-  FrameDriver::defer(this, [self] {
-    if (self) self->_fit_result_modal();
-  });
-  if (!_is_mobile()) result_primary_btn->setFocus(Qt::OtherFocusReason);
-  hud_status_label->setText(QStringLiteral("%1 (R%2)  ").arg(result_title_lbl->text()).arg(_ctx.battle->round_num));
-  if (_ctx.links->world_battle()) _ctx.links->campaign_titled(result_title_lbl->text());
+  _result->show_over(town);
+  const QString title = _result->title_label()->text();
+  hud_status_label->setText(QStringLiteral("%1 (R%2)  ").arg(title).arg(_ctx.battle->round_num));
+  if (_ctx.links->world_battle()) _ctx.links->campaign_titled(title);
 }
 
-BattleHud::ResultBadge BattleHud::_format_battle_result_mode_badge() const {
-  ResultBadge b;
+BattleResultPanel::Badge BattleHud::_format_battle_result_mode_badge() const {
+  BattleResultPanel::Badge b;
   if (_ctx.links->world_battle()) {
     QString text;
     if (_battle_mode_tag == "WORLD_SANCTUM") {
@@ -287,196 +267,14 @@ BattleHud::ResultBadge BattleHud::_format_battle_result_mode_badge() const {
   return b;
 }
 
-void BattleHud::_populate_result_matchup(int winner_side) {
-  if (!sim || _ctx.battle->heroes.size() < 2) return;
-  const bool mobile = _is_mobile();
-  auto* row = static_cast<QHBoxLayout*>(result_matchup_row->layout());
-  clear_layout(row);
-  const int ps = std::clamp(battle_view->player_side, 0, 1);
-  for (int side = 0; side < 2; ++side) {
-    const BattleHeroState& hero = _ctx.battle->heroes[static_cast<size_t>(side)];
-    auto* pic = new PictureBox(result_matchup_row);
-    pic->setFixedSize(40, 40);
-    pic->set_image(_battle_side_portrait(hero));
-    auto* text = new QVBoxLayout;
-    text->setSpacing(1);
-    const bool winner = winner_side == side;
-    const QString name = _battle_side_name(hero);
-    auto* name_lbl = plain_label((winner ? u8("\xE2\x98\x85 ") : QString()) + name, mobile ? 17 : 15,
-                                 QColor(winner ? "#FDE047" : "#CBD5E1"), result_matchup_row, true);
-    const QString fac = _ctx.data.factions.has(hero.faction_id) ? tr_key(QString::fromStdString("FAC_" + hero.faction_id))
-                                                             : tr_key("UI_NEUTRAL_GUARD");
-    const QString tag = tr_key(side == ps ? "UI_SIDE_ALLY" : "UI_SIDE_ENEMY");
-    auto* meta_lbl = plain_label(name == fac ? tag : tag + u8(" \xC2\xB7 ") + fac, mobile ? 14 : 12,
-                                 QColor(side == ps ? "#7DD3FC" : "#FCA5A5"), result_matchup_row);
-    const Qt::Alignment align = side == 0 ? Qt::AlignLeft : Qt::AlignRight;
-    name_lbl->setAlignment(align | Qt::AlignVCenter);
-    meta_lbl->setAlignment(align | Qt::AlignVCenter);
-    text->addWidget(name_lbl);
-    text->addWidget(meta_lbl);
-    if (side == 0) {
-      row->addWidget(pic);
-      row->addLayout(text, 1);
-      auto* vs = plain_label("VS", 14, QColor("#64748B"), result_matchup_row, true);
-      vs->setAlignment(Qt::AlignCenter);
-      row->addWidget(vs);
-    } else {
-      row->addLayout(text, 1);
-      row->addWidget(pic);
-    }
-  }
-}
 
-void BattleHud::_add_result_chip(QBoxLayout* row, const QString& text, const QString& icon_path, const QColor& tint,
-                               const QString& hint) {
-  auto* chip = new QWidget;
-  auto* lay = new QHBoxLayout(chip);
-  lay->setContentsMargins(4, 2, 4, 2);
-  lay->setSpacing(4);
-  lay->addStretch(1);
-  if (!icon_path.isEmpty()) {
-    auto* icon = new PictureBox(chip);
-    icon->setFixedSize(24, 24);
-    icon->set_image(ArtTexture::load_image(icon_path));
-    icon->setToolTip(hint);
-    lay->addWidget(icon);
-  }
-  auto* label = plain_label(text, _is_mobile() ? 19 : 14, tint, chip, true);
-  label->setToolTip(hint);
-  lay->addWidget(label);
-  lay->addStretch(1);
-  chip->setToolTip(hint);
-  row->addWidget(chip);
-}
 
-void BattleHud::_populate_result_visuals(const ojson& summary) {
-  auto* box = static_cast<QVBoxLayout*>(result_visual_box->layout());
-  clear_layout(box);
-  if (!_ctx.battle) return;
-  const int ps = std::clamp(battle_view->player_side, 0, 1);
-  auto* grid = new QGridLayout;
-  grid->setSpacing(8);
-  const bool surrendered = read_bool(summary, "surrendered", false);
-  for (int side = 0; side < 2; ++side) {
-    const bool mine = side == ps;
-    auto* card = new BoxPanel(result_visual_box);
-    card->set_box(CyberTheme::glass_box(CyberTheme::rgba(0.05, 0.09, 0.16, 0.85),
-                                        CyberTheme::with_alpha(QColor(mine ? "#38BDF8" : "#EF4444"), 0.55), 10, 1, 8, 6, 0));
-    auto* col = new QVBoxLayout(card);
-    col->setContentsMargins(8, 6, 8, 6);
-    col->setSpacing(2);
-    col->addWidget(plain_label(tr_key(mine ? "UI_RESULT_ALLIES" : "UI_RESULT_ENEMIES"), _is_mobile() ? 16 : 13,
-                               QColor(mine ? "#7DD3FC" : "#FCA5A5"), card, true),
-                   0, Qt::AlignHCenter);
-    // Losses stand two to a row, so a whole army's losses leave room for the rewards below.
-    auto* losses = new QGridLayout;
-    losses->setHorizontalSpacing(4);
-    losses->setVerticalSpacing(0);
-    col->addLayout(losses);
-    int chips_in = 0;
-    auto add_loss = [&](const QString& text, const QString& icon, const QColor& tint, const QString& hint) {
-      auto* cell = new QHBoxLayout;
-      _add_result_chip(cell, text, icon, tint, hint);
-      losses->addLayout(cell, chips_in / 2, chips_in % 2);
-      ++chips_in;
-    };
-    bool any = false;
-    const bool fled = _ctx.links->world_battle() && !surrendered && _ctx.battle->retreated_side == side;
-    for (const auto& [uid, loss] : _ctx.battle->get_unit_loss_summary(side)) {
-      const int64_t survived = fled ? 0 : loss.survived;
-      const int64_t lost = std::max<int64_t>(0, loss.initial - survived);
-      if (lost <= 0) continue;
-      any = true;
-      const ojson* rec = _ctx.data.units.find(uid);
-      const QString name = ui::tr_entity(QString::fromStdString(uid),
-                                         rec ? QString::fromStdString(read_str(*rec, "name_zh", uid)) : QString::fromStdString(uid));
-      add_loss(u8("\xE2\x88\x92%1").arg(lost), AssetStore::id_path("assets/units/%1.png", QString::fromStdString(uid)),
-               QColor("#FCA5A5"), name);
-    }
-    if (!any) _add_result_chip(col, tr_key("UI_RES_NO_LOSSES"), QString(), QColor("#64748B"), QString());
-    col->addStretch(1);
-    grid->addWidget(card, 0, side);
-  }
-  box->addLayout(grid);
 
-  auto* rewards = new BoxPanel(result_visual_box);
-  rewards->set_box(CyberTheme::glass_box(CyberTheme::rgba(0.05, 0.09, 0.16, 0.85), CyberTheme::rgba(0.98, 0.8, 0.3, 0.45),
-                                         10, 1, 8, 6, 0));
-  auto* rcol = new QVBoxLayout(rewards);
-  rcol->setContentsMargins(8, 6, 8, 6);
-  rcol->setSpacing(2);
-  rcol->addWidget(plain_label(tr_key("UI_RESULT_REWARDS") + ":", _is_mobile() ? 16 : 13, QColor("#FDE047"), rewards, true),
-                  0, Qt::AlignHCenter);
-  auto* chips = new QHBoxLayout;
-  chips->setSpacing(6);
-  int added = 0;
-  if (const ojson* res = read_obj(summary, "resources")) {
-    for (auto it = res->begin(); it != res->end(); ++it) {
-      const int64_t amount = read_int(*res, it.key(), 0);
-      if (amount == 0) continue;
-      const QString code = QString::fromStdString(it.key());
-      _add_result_chip(chips, QString::asprintf("%+lld ", static_cast<long long>(amount)) + tr_key("RES_" + code),
-                       AssetStore::id_path("assets/resources/%1.png", code.toLower()),
-                       QColor(amount > 0 ? "#F8DC86" : "#FCA5A5"), QString());
-      ++added;
-    }
-  }
-  if (const int64_t xp = read_int(summary, "xp_gained", 0); xp > 0) {
-    _add_result_chip(chips, QStringLiteral("+%1 XP").arg(xp), QString(), QColor("#7DD3FC"), QString());
-    ++added;
-  }
-  if (const int64_t d = read_int(summary, "distilled", 0); d > 0) {
-    const ojson* rec = _ctx.data.units.find("OP_T1_BASE");
-    const QString name = ui::tr_entity("OP_T1_BASE", rec ? QString::fromStdString(read_str(*rec, "name_zh")) : QString());
-    _add_result_chip(chips, u8("+%1 \xC3\x97 %2").arg(d).arg(name), "assets/units/OP_T1_BASE.png", QColor("#6EE7B7"),
-                     QString());
-    ++added;
-  }
-  if (const ojson* relics = read_arr(summary, "relics_dropped")) {
-    for (const ojson& r : *relics) {
-      if (!r.is_string()) continue;
-      const std::string id = r.get<std::string>();
-      const ojson* rec = _ctx.data.relics.find(id);
-      const QString name = ui::tr_entity(QString::fromStdString(id),
-                                         rec ? QString::fromStdString(read_str(*rec, "name_zh", id)) : QString::fromStdString(id));
-      _add_result_chip(chips, name, AssetStore::id_path("assets/relics/%1.png", QString::fromStdString(id)),
-                       QColor("#D8B4FE"), name);
-      ++added;
-    }
-  }
-  if (added == 0) _add_result_chip(chips, tr_key("UI_RESULT_NONE"), QString(), QColor("#64748B"), QString());
-  rcol->addLayout(chips);
-  box->addWidget(rewards);
-  box->addStretch(1);
-}
 
-void BattleHud::_show_result_emblem(const QString& emblem_id) {
-  result_emblem_id = emblem_id;
-  const QString path = AssetStore::id_path("assets/ui/results/%1.png", emblem_id);
-  const QImage img = path.isEmpty() ? QImage() : ArtTexture::load_image(path);
-  result_emblem->set_image(img);
-  result_emblem->setVisible(!img.isNull());
-}
-
-void BattleHud::_fit_result_modal() {
-  if (!result_modal || result_modal->isHidden()) return;
-  QPointer<BattleHud> self(this);
-  // A frame later, when the filled content has its size.
-  FrameDriver::defer(this, [self] {
-    if (!self || !self->result_modal || self->result_modal->isHidden()) return;
-    self->result_visual_box->adjustSize();
-    const int content = self->result_visual_box->sizeHint().height();
-    const int cap = static_cast<int>(0.34 * self->_host->height());
-    self->result_scroll->setMinimumHeight(std::clamp(content + 6, 76, std::max(76, cap)));
-    self->result_scroll->verticalScrollBar()->setValue(0);
-    self->result_card->adjustSize();
-    self->result_town_art->setGeometry(self->result_card->rect());
-  });
-}
 
 void BattleHud::_close_result_overlay() {
   CyberTheme::play_sfx(_host, "ui_click");
-  result_modal->hide();
+  _result->modal()->hide();
   bot_bar_ref->show();
   // The room test comes before the switch, which clears the room.
   const bool online = !_ctx.links->online_battle_room().isEmpty();
@@ -494,48 +292,18 @@ void BattleHud::_close_result_overlay() {
 }
 
 bool BattleHud::_on_result_key(QKeyEvent* event) {
-  const int key = event->key();
-  if (key == Qt::Key_Escape) {
-    _close_result_overlay();
-    return true;
-  }
-  QList<QPushButton*> buttons;
-  for (QPushButton* b : {result_secondary_btn, result_primary_btn})
-    if (b && !b->isHidden()) buttons << b;
-  QPushButton* focused = nullptr;
-  for (QPushButton* b : buttons)
-    if (b->hasFocus()) focused = b;
-  if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Left || key == Qt::Key_Right) {
-    if (buttons.isEmpty()) return true;
-    const bool back = key == Qt::Key_Left || key == Qt::Key_Backtab;
-    int at = focused ? static_cast<int>(buttons.indexOf(focused)) : -1;
-    if (at < 0) at = 0;
-    else at = (at + (back ? -1 : 1) + static_cast<int>(buttons.size())) % static_cast<int>(buttons.size());
-    buttons[at]->setFocus(Qt::TabFocusReason);
-    return true;
-  }
-  if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-    // With the focus lost elsewhere, Return still takes the default (primary) button.
-    if (!focused && key != Qt::Key_Space && result_primary_btn && !result_primary_btn->isHidden())
-      focused = result_primary_btn;
-    if (focused) focused->click();
-    return true;
-  }
+  if (event->key() == Qt::Key_Escape) _close_result_overlay();
+  else _result->key(event);
   return true;
 }
 
 void BattleHud::_release_result_overlay() {
-  if (!result_modal) return;
-  result_modal->hide();
-  if (result_town_art) {
-    result_town_art->set_image(QImage());
-    result_town_art->hide();
-  }
+  if (_result) _result->release();
 }
 
 void BattleHud::_retry_from_result() {
   CyberTheme::play_sfx(_host, "ui_click");
-  result_modal->hide();
+  _result->modal()->hide();
   bot_bar_ref->show();
   _ctx.links->retry_manual_battle();
 }

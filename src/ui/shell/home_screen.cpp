@@ -151,19 +151,11 @@ HomeScreen::HomeScreen(ScreenContext& ctx, QWidget* root, QWidget* parent) : _ct
   });
 }
 
-void HomeScreen::leave(ShellMode next) {
-  (void)next;
-  nav_bar->hide();
-  home_view->hide();
-}
+void HomeScreen::leave(ShellMode next) { (void)next; }
 
 void HomeScreen::enter(ShellMode previous) {
   (void)previous;
-  nav_bar->show();
   _ctx.links->set_backdrop("assets/ui/home_bg.jpg", QColor::fromRgbF(0.97f, 0.98f, 1.0f), true);
-  home_view->show();
-  btn_home_account->refresh();
-  _ctx.links->fit_safe_area(false);
   refresh_cta();
   ui::play_bgm(home_view, "bgm_home");
 }

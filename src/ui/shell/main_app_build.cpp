@@ -96,8 +96,7 @@ void MainApp::_build_ui() {
     QWidget* header = world_view->res_bar->parentWidget();
     map_menu->setParent(header);
     if (auto* row = qobject_cast<QHBoxLayout*>(header->layout())) row->insertWidget(0, map_menu);
-    // Shown as the world mode enters.
-    map_menu->hide();
+    map_menu->show();
   }
 
   hud->_build_result_overlay();
@@ -118,7 +117,7 @@ void MainApp::_build_ui() {
 
 void MainApp::_layout_overlays() {
   const QRect r = rect();
-  for (QWidget* w : {home_bg_tex, home_scrim_tex, root_margin, hud->result_modal, static_cast<QWidget*>(tutorial_overlay)})
+  for (QWidget* w : {home_bg_tex, home_scrim_tex, root_margin, hud->result_layer(), static_cast<QWidget*>(tutorial_overlay)})
     if (w) w->setGeometry(r);
   if (_startup_overlay) _startup_overlay->setGeometry(r);
   for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {

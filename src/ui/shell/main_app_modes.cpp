@@ -87,11 +87,31 @@ void MainApp::_show_mode(ShellMode mode) {
   hand_overlays_to_mode(this, mode);
   if (previous != mode)
     if (ShellController* last = controller(previous)) last->leave(mode);
+  // Overlays belong to the mode they were opened in.
+  hud->result().modal()->hide();
   for (QWidget* w : {static_cast<QWidget*>(skill_modal), static_cast<QWidget*>(level_up_modal),
                      static_cast<QWidget*>(hero_modal), static_cast<QWidget*>(law_tree_modal)})
     if (w) w->hide();
+  if (hud->bot_bar_ref) hud->bot_bar_ref->show();
   tutorial_overlay->dismiss();
-  // Each mode shows its own view, picture and margins as it enters.
+  // The views change in this order: a view shown while its neighbour still stands is laid out
+  // against it, and the pictures depend on that.
+  home->nav_bar->setVisible(mode == ShellMode::HOME);
+  map_menu->setVisible(mode == ShellMode::WORLD);
+  home->home_view->setVisible(mode == ShellMode::HOME);
+  draft_view->setVisible(mode == ShellMode::DRAFT);
+  hud->battle_container->setVisible(mode == ShellMode::BATTLE);
+  world_view->setVisible(mode == ShellMode::WORLD);
+  home->btn_home_account->refresh();
+  draft_view->_refresh_town_preview();
+  const bool mobile = PlatformInfo::current().is_mobile();
+  _apply_safe_area(mode == ShellMode::TOWN || mode == ShellMode::WORLD || (mode == ShellMode::BATTLE && mobile));
+  // The town releases its pictures when left.
+  if (mode != ShellMode::TOWN && !town_view->isHidden()) town_view->close_town();
+  town_view->setVisible(mode == ShellMode::TOWN);
+  lobby_view->setVisible(mode == ShellMode::LOBBY);
+  if (mode != ShellMode::BATTLE && hud->battle_inspector_panel) hud->battle_inspector_panel->hide();
+  // The mode entered sets its own picture behind it.
   _mode = mode;
   if (ShellController* next = controller(mode)) next->enter(previous);
 }
@@ -129,7 +149,7 @@ bool MainApp::_on_root_input(QEvent* event) {
   if (key_event->isAutoRepeat() || !_built) return false;
 
   // The result overlay owns the keyboard while it shows.
-  if (hud->result_modal && !hud->result_modal->isHidden()) return hud->_on_result_key(key_event);
+  if (hud->result_open()) return hud->_on_result_key(key_event);
 
   // The settings dialog handles its own keys; nothing here acts behind it.
   const bool dialog_above =

@@ -187,7 +187,7 @@ void ShellWiring::open_campaign_setup_modal() {
 bool ShellWiring::any_modal_open() const {
   const MainApp* a = &app;
   auto shown = [](const QWidget* w) { return w && !w->isHidden(); };
-  if (shown(a->hud->result_modal) || shown(a->skill_modal) || shown(a->level_up_modal) || shown(a->hero_modal) ||
+  if (a->hud->result_open() || shown(a->skill_modal) || shown(a->level_up_modal) || shown(a->hero_modal) ||
       shown(a->law_tree_modal))
     return true;
   static const char* const NAMES[] = {"CyberConfirmOverlay", "UnifiedSettingsModal", "CyberSaveSlotsOverlay",

@@ -10,16 +10,11 @@ namespace qdr {
 
 TownMode::TownMode(ScreenContext& ctx, TownView* town_view) : _ctx(ctx), _town_view(town_view) {}
 
-// The town lets go of its pictures as it is left.
-void TownMode::leave(ShellMode) {
-  _town_view->close_town();
-  _town_view->hide();
-}
+// The town lets go of its pictures as the root screen hides it (in the switch's own order).
+void TownMode::leave(ShellMode) {}
 
 void TownMode::enter(ShellMode) {
   _ctx.links->set_backdrop(QString(), QColor(Qt::white), false);
-  _ctx.links->fit_safe_area(true);
-  _town_view->show();
   _town_view->open_town();
 }
 

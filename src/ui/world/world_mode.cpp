@@ -53,17 +53,11 @@ void set_font_px(QWidget* w, int px) {
 
 WorldMode::WorldMode(ScreenContext& ctx) : _ctx(ctx) {}
 
-void WorldMode::leave(ShellMode) {
-  map_menu->hide();
-  _links.world_view->hide();
-}
+void WorldMode::leave(ShellMode) {}
 
 void WorldMode::enter(ShellMode) {
   WorldMapView* world_view = _links.world_view;
-  map_menu->show();
   _ctx.links->set_backdrop(QString(), QColor(Qt::white), false);
-  world_view->show();
-  _ctx.links->fit_safe_area(true);
 
   world_view->refresh_ui();
   _links.tutorial_overlay->maybe_show(

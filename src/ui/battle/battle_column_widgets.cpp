@@ -1,4 +1,4 @@
-#include "ui/battle/battle_hud_widgets.h"
+#include "ui/battle/battle_column_widgets.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -190,26 +190,5 @@ void QueueEntry::leaveEvent(QEvent* e) {
   QPushButton::leaveEvent(e);
   emit unhovered();
 }
-
-// ---------------------------------------------------------------- BattleResultOverlay
-
-BattleResultOverlay::BattleResultOverlay(QWidget* parent) : QWidget(parent) {
-  setObjectName("BattleResultOverlay");
-  setAttribute(Qt::WA_NoMousePropagation, true);
-}
-
-void BattleResultOverlay::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  // One blit: a translucent fill of the whole window would wait on Qt's threaded span path.
-  if (_dim.size() != size()) {
-    _dim = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-    _dim.fill(CyberTheme::rgba(0.012, 0.025, 0.06, 0.82));
-  }
-  p.drawImage(QPoint(0, 0), _dim);
-}
-
-void BattleResultOverlay::mousePressEvent(QMouseEvent* e) { e->accept(); }
-void BattleResultOverlay::mouseReleaseEvent(QMouseEvent* e) { e->accept(); }
-void BattleResultOverlay::wheelEvent(QWheelEvent* e) { e->accept(); }
 
 }  // namespace qdr

@@ -1,7 +1,6 @@
 #pragma once
-// Small painted controls of the battle bars and the result overlay: a commander card, a pooled
-// turn-strip entry and the result overlay's dim layer (the box label, box panel and picture box are the
-// kit's). All texts are plain text.
+// Small painted controls of the battle bars: a commander card and a pooled turn-strip entry (the box
+// label, box panel and picture box are the kit's). All texts are plain text.
 
 #include <QImage>
 #include <QLabel>
@@ -83,23 +82,6 @@ class QueueEntry : public QPushButton {
   QColor _side;
   int _badge_w = 18, _badge_h = 14, _badge_font = 11;
   int _inset_x = 5, _inset_top = 4, _inset_bottom = 7;
-};
-
-// The result overlay's full-window dim layer: catches every pointer event.
-class BattleResultOverlay : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit BattleResultOverlay(QWidget* parent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent* e) override;
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-  void wheelEvent(QWheelEvent* e) override;
-
- private:
-  QImage _dim;
 };
 
 }  // namespace qdr
