@@ -202,7 +202,7 @@ bool build_hall(Town& f) {
   player["rare"] = ojson{{"SIL", 10}, {"DAT", 10}, {"RAR", 10}};
   f.view->_select_page(TownView::BUILD);
   QPushButton* card = nullptr;
-  for (QPushButton* b : f.view->build_host->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+  for (QPushButton* b : f.view->build_page().host()->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
     if (!b->property("qdr_retired").toBool() && b->property("building_kind").toString() == "HALL") card = b;
   if (!card) return false;
   f.h.click(card);

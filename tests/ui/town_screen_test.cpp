@@ -23,6 +23,7 @@
 #include "ui/kit/art_paths.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
+#include "ui/town/town_card_text.h"
 #include "ui/town/town_panel.h"
 #include "ui/town/town_picture.h"
 #include "ui/town/town_view.h"
@@ -74,7 +75,7 @@ struct TownFixture {
   }
   std::vector<QPushButton*> cards() const {
     std::vector<QPushButton*> out;
-    for (QPushButton* b : view->build_host->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QPushButton* b : view->build_page().host()->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
       if (!b->property("qdr_retired").toBool()) out.push_back(b);
     return out;
   }
@@ -85,7 +86,7 @@ struct TownFixture {
   }
   std::vector<QPushButton*> offers() const {
     std::vector<QPushButton*> out;
-    for (QPushButton* b : view->exchange_host->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QPushButton* b : view->market_page().host()->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
       if (!b->property("qdr_retired").toBool()) out.push_back(b);
     return out;
   }
@@ -313,7 +314,7 @@ TEST(TownScreenPages, HiddenAtInitAndABadgePulseThatLowPowerHolds) {
   auto* idle = new TownView(f.h.root(), false);
   idle->hide();
   idle->init_town(ScreensHarness::game_data(), f.sim);
-  EXPECT_TRUE(idle->build_available.empty());
+  EXPECT_TRUE(idle->build_page().available().empty());
   EXPECT_TRUE(idle->shown_panorama.isEmpty());
   delete idle;
 
@@ -406,7 +407,7 @@ TEST(TownScreenLayout, CardHeightsFollowTheirKindAtThreeSizes) {
     f.h.frames(4);
     ASSERT_EQ(f.view->page, TownView::RECRUIT);
     int recruits = 0;
-    for (QPushButton* c : f.view->recruit_host->findChildren<QPushButton*>("TownRecruitCard", Qt::FindDirectChildrenOnly)) {
+    for (QPushButton* c : f.view->recruit_page().host()->findChildren<QPushButton*>("TownRecruitCard", Qt::FindDirectChildrenOnly)) {
       if (c->isHidden() || c->property("qdr_retired").toBool()) continue;
       ++recruits;
       seen << QString("R%1").arg(c->height());
@@ -488,7 +489,7 @@ TEST(TownScreenLayout, FactionWithoutArtHidesTheCityAndPhonesGetTouchTargets) {
     for (TownPicture* b : f.view->city_buttons) EXPECT_FALSE(b->pressable());
     // The split academy has its annex.
     EXPECT_FALSE(f.view->academy_annex->isHidden());
-    EXPECT_TRUE(f.view->building_textures.contains("embodied_academy_t1_annex"));
+    EXPECT_TRUE(f.view->bakes().has_landmark("embodied_academy_t1", true));
   }
 }
 
@@ -499,7 +500,7 @@ TEST(TownScreenBuild, HallConfirmBuildsOnceADay) {
   QSignalSpy updated(f.view, &TownView::town_updated);
   const int64_t hall = f.town().value("hall_lv", 1);
   ASSERT_NE(f.card("HALL"), nullptr);
-  EXPECT_TRUE(f.view->build_available["HALL"]);
+  EXPECT_TRUE(f.view->build_page().can_build("HALL"));
   f.h.clear_sounds();
   f.h.click(f.card("HALL"));
   ConfirmOverlay* d = f.dialog();
@@ -513,7 +514,7 @@ TEST(TownScreenBuild, HallConfirmBuildsOnceADay) {
   EXPECT_EQ(f.view->page, TownView::OVERVIEW);
   EXPECT_NE(std::find(f.h.sounds().begin(), f.h.sounds().end(), "build_done"), f.h.sounds().end());
   f.view->_select_page(TownView::BUILD);
-  EXPECT_FALSE(f.view->build_available["HALL"]);
+  EXPECT_FALSE(f.view->build_page().can_build("HALL"));
   EXPECT_EQ(f.card("HALL")->toolTip(), t("UI_TOWN_BUILT_TODAY_TAG"));
   f.h.frames(20);
   f.h.clear_sounds();
@@ -555,18 +556,18 @@ TEST(TownScreenBuild, CardsCostsAndReasons) {
   ASSERT_NE(rich, nullptr);
   EXPECT_TRUE(rich->text().contains("#F29B9B"));
   // A translated name with markup stays text.
-  EXPECT_EQ(TownView::_rich_span("red", "<b>x</b>"), "<span style=\"color:#E2E8F0\">&lt;b&gt;x&lt;/b&gt;</span>");
+  EXPECT_EQ(town_card::rich_span("red", "<b>x</b>"), "<span style=\"color:#E2E8F0\">&lt;b&gt;x&lt;/b&gt;</span>");
   // The framed tile: 56 x 56, one per (picture, accent, lock).
-  const int before = f.view->_framed_build_icons.size();
+  const int before = f.view->bakes().framed_count();
   QImage src(30, 60, QImage::Format_ARGB32);
   src.fill(QColor(200, 100, 50));
-  const QImage a = f.view->_make_framed_building_icon(src, QColor("#10F294"), true);
+  const QImage a = f.view->bakes().framed_icon(src, QColor("#10F294"), true);
   EXPECT_EQ(a.size(), QSize(56, 56));
   EXPECT_EQ(qAlpha(a.pixel(0, 0)), 0);
-  f.view->_make_framed_building_icon(src, QColor("#10F294"), false);
-  f.view->_make_framed_building_icon(src, QColor("#38BDF8"), true);
-  f.view->_make_framed_building_icon(src, QColor("#10F294"), true);
-  EXPECT_EQ(f.view->_framed_build_icons.size(), before + 3);
+  f.view->bakes().framed_icon(src, QColor("#10F294"), false);
+  f.view->bakes().framed_icon(src, QColor("#38BDF8"), true);
+  f.view->bakes().framed_icon(src, QColor("#10F294"), true);
+  EXPECT_EQ(f.view->bakes().framed_count(), before + 3);
 }
 
 TEST(TownScreenMarket, OffersEmptyCardAndEndOfCampaign) {
@@ -574,14 +575,14 @@ TEST(TownScreenMarket, OffersEmptyCardAndEndOfCampaign) {
   f.view->_open_city_shortcut(1);
   EXPECT_EQ(f.view->page, TownView::BUILD);
   f.view->_select_page(TownView::MARKET);
-  EXPECT_FALSE(f.view->market_empty_card->isHidden());
-  EXPECT_TRUE(f.view->exchange_host->isHidden());
+  EXPECT_FALSE(f.view->market_page().empty_card()->isHidden());
+  EXPECT_TRUE(f.view->market_page().host()->isHidden());
   EXPECT_TRUE(f.view->dock_buttons[4]->text().startsWith("+ "));
   f.town()["audit_node_built"] = true;
   f.player()["cap"] = 999;
   f.view->refresh_town();
   f.view->_select_page(TownView::MARKET);
-  EXPECT_TRUE(f.view->market_empty_card->isHidden());
+  EXPECT_TRUE(f.view->market_page().empty_card()->isHidden());
   const std::vector<QPushButton*> offers = f.offers();
   ASSERT_EQ(offers.size(), 8u);
   for (size_t i = 0; i < 5; ++i) {
@@ -680,7 +681,7 @@ TEST(TownScreenMusic, FactionTrackChangesOnlyWithTheFaction) {
   EXPECT_EQ(f.view->_theme_faction, "SAFETY_GOVERNANCE");
   f.view->close_town();
   EXPECT_TRUE(f.view->shown_panorama.isEmpty());
-  EXPECT_TRUE(f.view->building_textures.isEmpty());
+  EXPECT_EQ(f.view->bakes().landmark_count(), 0);
 }
 
 // The pages as a player sees them, written under the shots folder to look at (no recorded
