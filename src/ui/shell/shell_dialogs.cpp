@@ -50,11 +50,13 @@ void ShellDialogs::resume_battle_skill_book() {
 }
 
 void ShellDialogs::on_world_skill_chosen(QObject* context, SkillChosen fn) {
-  if (app.skill_modal) QObject::connect(app.skill_modal, &SkillBookModal::strategic_skill_selected, context, std::move(fn));
+  if (app.skill_modal)
+    QObject::connect(app.skill_modal, &SkillBookModal::strategic_skill_selected, context, std::move(fn));
 }
 
 void ShellDialogs::on_battle_skill_chosen(QObject* context, SkillChosen fn) {
-  if (app.skill_modal) QObject::connect(app.skill_modal, &SkillBookModal::combat_skill_selected, context, std::move(fn));
+  if (app.skill_modal)
+    QObject::connect(app.skill_modal, &SkillBookModal::combat_skill_selected, context, std::move(fn));
 }
 
 void ShellDialogs::on_favourite_skill_toggled(QObject* context, SkillChosen fn) {
@@ -62,12 +64,14 @@ void ShellDialogs::on_favourite_skill_toggled(QObject* context, SkillChosen fn) 
     QObject::connect(app.skill_modal, &SkillBookModal::favorite_protocol_toggled, context, std::move(fn));
 }
 
-void ShellDialogs::open_level_up(const DataLoader& data, int64_t hero_level, const std::vector<LevelUpChoice>& choices) {
+void ShellDialogs::open_level_up(const DataLoader& data, int64_t hero_level,
+                                 const std::vector<LevelUpChoice>& choices) {
   if (app.level_up_modal) app.level_up_modal->open_level_up(data, hero_level, choices);
 }
 
 void ShellDialogs::on_level_up_chosen(QObject* context, LevelUpChosen fn) {
-  if (app.level_up_modal) QObject::connect(app.level_up_modal, &LevelUpModal::choice_selected, context, std::move(fn));
+  if (app.level_up_modal)
+    QObject::connect(app.level_up_modal, &LevelUpModal::choice_selected, context, std::move(fn));
 }
 
 void ShellDialogs::open_laws(const DataLoader& data, WorldTurnSim& world) {
@@ -81,7 +85,8 @@ void ShellDialogs::on_law_enacted(QObject* context, std::function<void()> fn) {
 
 void ShellDialogs::show_world_tutorial(Targets targets) {
   MainApp* a = &app;
-  if (a->tutorial_overlay) a->tutorial_overlay->maybe_show("WORLD", std::move(targets), [a] { return a->_has_any_modal_open(); });
+  if (a->tutorial_overlay)
+    a->tutorial_overlay->maybe_show("WORLD", std::move(targets), [a] { return a->_has_any_modal_open(); });
 }
 
 void ShellDialogs::show_battle_tutorial() {
