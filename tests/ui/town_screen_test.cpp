@@ -570,6 +570,26 @@ TEST(TownScreenBuild, CardsCostsAndReasons) {
   EXPECT_EQ(f.view->bakes().framed_count(), before + 3);
 }
 
+TEST(TownScreenBakes, ANewTownDropsOnlyItsLandmarks) {
+  TownFixture f;  // the game's art, as the screen reads it
+  TownBakes bakes;
+  QImage src(30, 60, QImage::Format_ARGB32);
+  src.fill(QColor(200, 100, 50));
+  bakes.framed_icon(src, QColor("#10F294"), true);
+  EXPECT_FALSE(bakes.resource_icon("CAP").isNull());
+  // A split academy's art: asking for the annex crops both halves once.
+  EXPECT_FALSE(bakes.landmark("embodied_academy_t1", true).isNull());
+  EXPECT_TRUE(bakes.has_landmark("embodied_academy_t1", false));
+  EXPECT_EQ(bakes.landmark_count(), 2);
+  // An id that cannot name a file is neither read nor kept.
+  EXPECT_TRUE(bakes.landmark("../embodied_academy_t1", false).isNull());
+  EXPECT_EQ(bakes.landmark_count(), 2);
+  bakes.drop_town();
+  EXPECT_EQ(bakes.landmark_count(), 0);
+  EXPECT_EQ(bakes.framed_count(), 1);
+  EXPECT_FALSE(bakes.resource_icon("CAP").isNull());
+}
+
 TEST(TownScreenMarket, OffersEmptyCardAndEndOfCampaign) {
   TownFixture f;
   f.view->_open_city_shortcut(1);

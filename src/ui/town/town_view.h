@@ -239,7 +239,6 @@ class TownView : public QWidget {
   int _scroll_origin = 0;
   double _drawer_tween = -1.0;  // seconds into the drawer's fade-in; -1 when none runs
   static constexpr double DRAWER_FADE_SEC = 0.15;
-  int _frames_seen = 0;  // per-frame updates run
   QSizeF _fit_size;
   ThemePalette _palette;
   std::array<bool, KIND_COUNT> _badge_hover{};
