@@ -65,7 +65,7 @@ struct Town {
 
 TEST(WorldLifeTown, FrontierSpiresOrbitConduitsAndSnow) {
   Town f("FRONTIER_SCALE");
-  ASSERT_FALSE(f.view->panorama_source.isNull()) << "the generated backdrop";
+  ASSERT_FALSE(f.view->backdrop().isNull()) << "the generated backdrop";
   struct Row {
     int hall, academy, spire_pairs, orbit_lights, conduits;
   } rows[] = {{1, 1, 0, 0, 0}, {2, 1, 1, 0, 0}, {3, 1, 2, 3, 0}, {4, 2, 3, 4, 4}, {1, 3, 0, 0, 4}};
@@ -220,7 +220,7 @@ TEST(WorldLifeTown, CelebrationRingScanStreaksAndWhatEndsIt) {
   {
     Town f("OPEN_DIFFUSION");
     ASSERT_TRUE(build_hall(f));
-    EXPECT_EQ(f.view->page, TownView::OVERVIEW);
+    EXPECT_EQ(f.view->current_page(), TownView::OVERVIEW);
     EXPECT_EQ(f.fx().celebrating(), 0) << "the hall is landmark 0";
     f.h.frames(30);
     const auto& fg = f.foreground();
@@ -241,7 +241,7 @@ TEST(WorldLifeTown, CelebrationRingScanStreaksAndWhatEndsIt) {
     ThermalGuard guard;
     guard.set_low_power_mode(true);
     ASSERT_TRUE(build_hall(f));
-    EXPECT_EQ(f.view->page, TownView::OVERVIEW);
+    EXPECT_EQ(f.view->current_page(), TownView::OVERVIEW);
     EXPECT_EQ(f.fx().celebrating(), -1);
   }
   {

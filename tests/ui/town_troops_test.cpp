@@ -152,8 +152,8 @@ TEST(FieldCommandsRecruit, LockedTierShowsTheAmberLockAndItsButtonOpensTheDwelli
   EXPECT_TRUE(f.view->recruit_page().confirm_button()->text().endsWith("T5"));
   const int64_t cap = f.sim.player_view(0).cap();
   f.view->recruit_page().confirm_button()->click();
-  EXPECT_EQ(f.view->page, TownView::BUILD);
-  EXPECT_EQ(f.view->_building_focus, "DWELLING");
+  EXPECT_EQ(f.view->current_page(), TownView::BUILD);
+  EXPECT_EQ(f.view->building_focus(), "DWELLING");
   EXPECT_EQ(f.sim.player_view(0).cap(), cap);
 }
 

@@ -138,22 +138,31 @@ class TownView : public QWidget {
   void _open_city_shortcut(int which);
   void _open_landmark(int index);
 
-  // ---- state tests and the town mode read ----
+  // ---- what the screen shows ----
+  Page current_page() const { return page; }
+  // The building the build page is narrowed to ("" for all).
+  const QString& building_focus() const { return _building_focus; }
+  // The faction whose panorama is shown, and its backdrop (null without town art).
+  const QString& shown_faction() const { return shown_panorama; }
+  const QImage& backdrop() const { return panorama_source; }
+  const QString& theme_faction() const { return _theme_faction; }
+  // Seconds the badges' pulse has run, and whether a landmark's badge pulses.
+  double pulse_time() const { return _pulse_time; }
+  bool landmark_available(int index) const { return _landmark_available.at(static_cast<size_t>(index)); }
+  // The phone drawer's own drag: a finger is held on it, and it has moved far enough to scroll.
+  bool drawer_finger_down() const { return _scroll_finger != -1; }
+  bool drawer_dragging() const { return _touch_scrolling; }
+  // Where the panorama was fitted: its scale, its top-left and its size in the view.
+  struct PanoramaFit {
+    double scale = 1.0;
+    QPointF offset;
+    QSizeF size;
+  };
+  const PanoramaFit& panorama_fit() const { return _fit; }
+
   QString city_art_faction;  // the town mode's faction for a hub without one
-  Page page = OVERVIEW;
-  QString _building_focus;
   int selected_hub_id = -1;
-  QString shown_panorama;
-  QImage panorama_source;
-  QString _theme_faction;
-  double _pulse_time = 0.0;
-  std::array<bool, KIND_COUNT> _landmark_available{};
-  int _scroll_finger = -1;
-  bool _touch_scrolling = false;
   TownEffects _effects;
-  // Panorama fit results.
-  double _fit_scale = 1.0;
-  QPointF _fit_offset;
 
   // ---- controls tests press or read ----
   QWidget* city_canvas = nullptr;
@@ -235,11 +244,20 @@ class TownView : public QWidget {
   const DataLoader* loader = nullptr;
   WorldTurnSim* world_sim = nullptr;
   const bool mobile_layout;
+  Page page = OVERVIEW;
+  QString _building_focus;
+  QString shown_panorama;
+  QImage panorama_source;
+  QString _theme_faction;
+  double _pulse_time = 0.0;
+  std::array<bool, KIND_COUNT> _landmark_available{};
+  int _scroll_finger = -1;
+  bool _touch_scrolling = false;
+  PanoramaFit _fit;
   QPointF _scroll_start;
   int _scroll_origin = 0;
   double _drawer_tween = -1.0;  // seconds into the drawer's fade-in; -1 when none runs
   static constexpr double DRAWER_FADE_SEC = 0.15;
-  QSizeF _fit_size;
   ThemePalette _palette;
   std::array<bool, KIND_COUNT> _badge_hover{};
   std::array<QString, KIND_COUNT> _badge_border;  // "green", "recruit" or ""

@@ -239,9 +239,7 @@ void TownView::_fit_panorama() {
     const double roof_safe = roof_line - (hall.y - 0.24) * fh;
     off_y = std::clamp(std::max(centred, roof_safe), -overflow, 0.0);
   }
-  _fit_scale = scale;
-  _fit_offset = QPointF(off_x, off_y);
-  _fit_size = QSizeF(fw, fh);
+  _fit = {scale, QPointF(off_x, off_y), QSizeF(fw, fh)};
   panorama->setGeometry(iround(off_x), iround(off_y), iround(fw), iround(fh));
   if (!art) return;
   const int badge_px = mobile_layout ? std::clamp(iround(W * 0.015), 12, 17) : std::clamp(iround(W * 0.015), 13, 16);
