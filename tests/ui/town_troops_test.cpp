@@ -151,7 +151,7 @@ TEST(FieldCommandsRecruit, LockedTierShowsTheAmberLockAndItsButtonOpensTheDwelli
   EXPECT_TRUE(f.view->recruit_page().confirm_button()->text().startsWith(QString::fromUtf8("\u25B2 ")));
   EXPECT_TRUE(f.view->recruit_page().confirm_button()->text().endsWith("T5"));
   const int64_t cap = f.sim.player_view(0).cap();
-  f.view->recruit_page().confirm_button()->click();
+  ASSERT_TRUE(f.h.press(f.view->recruit_page().confirm_button()));
   EXPECT_EQ(f.view->current_page(), TownView::BUILD);
   EXPECT_EQ(f.view->building_focus(), "DWELLING");
   EXPECT_EQ(f.sim.player_view(0).cap(), cap);
@@ -165,8 +165,8 @@ TEST(FieldCommandsRecruit, BatchIsTheGrowthTheStepperMovesItAndTheMaximumClampsI
   f.page(TownView::RECRUIT);
   EXPECT_EQ(f.offer("OP_T4_UPG").batch, 5);
   EXPECT_TRUE(f.view->recruit_page().more_button()->isVisibleTo(f.view));
-  f.view->recruit_page().more_button()->click();
-  f.view->recruit_page().more_button()->click();
+  ASSERT_TRUE(f.h.press(f.view->recruit_page().more_button()));
+  ASSERT_TRUE(f.h.press(f.view->recruit_page().more_button()));
   EXPECT_EQ(f.offer("OP_T4_UPG").batch, 7);
   EXPECT_EQ(f.view->recruit_page().count_label()->text(), "7");
   // What the player can afford caps the chosen count.
@@ -186,7 +186,7 @@ TEST(FieldCommandsRecruit, BatchIsTheGrowthTheStepperMovesItAndTheMaximumClampsI
   f.view->recruit_page().change_count(1);
   EXPECT_TRUE(f.view->recruit_page().inspector_label()->text().contains(t("UI_TOWN_DEST_HERO")));
   const QString name = f.offer("OP_T4_UPG").uname;
-  f.view->recruit_page().confirm_button()->click();
+  ASSERT_TRUE(f.h.press(f.view->recruit_page().confirm_button()));
   EXPECT_EQ(f.sim.player_view(0).cap(), price * 4);
   EXPECT_EQ(f.view->status_lbl->text(), format_text(t("UI_RECRUIT_OK"), {name, 2}));
   ASSERT_FALSE(f.h.sounds().empty());
@@ -215,11 +215,11 @@ TEST(FieldCommandsRecruit, FieldDropSearchesTheAffordableMaximumAndConfirmsFirst
       << f.view->recruit_page().inspector_label()->text().toStdString();
   EXPECT_TRUE(o.fee_display.startsWith(format_text(t("UI_TOWN_DROP_FEE_FMT"), {six.total_cost, t("RES_CAP"), six.fee})));
   // The confirm asks first; only its confirm launches.
-  f.view->recruit_page().confirm_button()->click();
+  ASSERT_TRUE(f.h.press(f.view->recruit_page().confirm_button()));
   ConfirmOverlay* d = f.dialog();
   ASSERT_TRUE(d);
   EXPECT_EQ(f.sim.player_view(0).cap(), six.total_cost);
-  d->confirm_button()->click();
+  ASSERT_TRUE(f.h.press(d->confirm_button()));
   f.h.frames(2);
   EXPECT_EQ(f.sim.player_view(0).cap(), 0);
   ASSERT_FALSE(f.sim.airdrops.empty());
@@ -286,7 +286,7 @@ TEST(FieldCommandsRecruit, SoldOutIsNeverPreselectedAndAStaleQuoteSpendsNothing)
   // The pool empties between the refresh and the press: the fresh quote refuses, nothing is paid.
   f.pool("OP_T3_UPG", 0);
   const int64_t cap = f.sim.player_view(0).cap();
-  f.view->recruit_page().confirm_button()->click();
+  ASSERT_TRUE(f.h.press(f.view->recruit_page().confirm_button()));
   EXPECT_EQ(f.sim.player_view(0).cap(), cap);
   EXPECT_EQ(f.view->status_lbl->text(), t("UI_TOWN_SOLD_OUT"));
   EXPECT_FALSE(f.offer("OP_T3_UPG").can_buy);
@@ -347,11 +347,11 @@ TEST(FieldCommandsGarrison, AFullArmySwapsForATierSixStackButNotForATierFour) {
   EXPECT_EQ(four->toolTip(), t("UI_TOWN_HERO_FULL"));
   const ArmySwapQuote swap = f.sim.quote_garrison_swap(0, f.hub, 0);
   ASSERT_FALSE(swap.empty());
-  six->click();
+  ASSERT_TRUE(f.h.press(six));
   ConfirmOverlay* d = f.dialog();
   ASSERT_TRUE(d);
   EXPECT_EQ(d->title_label()->text(), t("UI_ARMY_SWAP"));
-  d->confirm_button()->click();
+  ASSERT_TRUE(f.h.press(d->confirm_button()));
   f.h.frames(2);
   EXPECT_EQ(read_str(f.sim.player_view(0).hero_army()[static_cast<size_t>(swap.slot)], "unit_id"), "OP_T6_UPG");
   EXPECT_EQ(f.view->status_lbl->text(), format_text(t("UI_TOWN_TAKEN"), {f.view->garrison_page().swap_stack_text(swap.incoming)}));
@@ -368,7 +368,7 @@ TEST(FieldCommandsGarrison, UpgradeCostsTheFloorPerUnitAndIsRedWhenShort) {
   EXPECT_TRUE(up->isEnabled());
   EXPECT_EQ(up->toolTip(), format_text(t("UI_TOWN_SHORTFALL"), {QString("1 %1").arg(t("RES_CAP"))}));
   EXPECT_FALSE(f.row_button(f.rows("TownHeroRow").at(1), "TownUpgradeButton"));  // already upgraded
-  up->click();
+  ASSERT_TRUE(f.h.press(up));
   ConfirmOverlay* d = f.dialog();
   ASSERT_TRUE(d);
   EXPECT_FALSE(d->confirm_button() && d->confirm_button()->isVisibleTo(d));
@@ -376,10 +376,10 @@ TEST(FieldCommandsGarrison, UpgradeCostsTheFloorPerUnitAndIsRedWhenShort) {
   f.h.frames(2);
   f.player()["cap"] = 800;
   f.refresh();
-  f.row_button(f.rows("TownHeroRow").at(0), "TownUpgradeButton")->click();
+  ASSERT_TRUE(f.h.press(f.row_button(f.rows("TownHeroRow").at(0), "TownUpgradeButton")));
   d = f.dialog();
   ASSERT_TRUE(d && d->confirm_button());
-  d->confirm_button()->click();
+  ASSERT_TRUE(f.h.press(d->confirm_button()));
   f.h.frames(2);
   EXPECT_EQ(f.sim.player_view(0).cap(), 0);
   EXPECT_EQ(read_str(f.sim.player_view(0).hero_army()[0], "unit_id"), "OP_T2_UPG");
@@ -392,13 +392,13 @@ TEST(FieldCommandsGarrison, AStaleAirdropIsRefusedAndPaysNothing) {
   f.town()["town_garrison"] = ojson::array({stack("OP_T3_UPG", 4)});
   f.hero_away();
   f.page(TownView::GARRISON);
-  f.row_button(f.rows("TownGarrisonRow").at(0), "TownAirdropButton")->click();
+  ASSERT_TRUE(f.h.press(f.row_button(f.rows("TownGarrisonRow").at(0), "TownAirdropButton")));
   ConfirmOverlay* d = f.dialog();
   ASSERT_TRUE(d);
   // The garrison changes under the open dialog.
   f.town()["town_garrison"][0]["count"] = 3;
   const size_t orders = f.sim.airdrops.size();
-  d->confirm_button()->click();
+  ASSERT_TRUE(f.h.press(d->confirm_button()));
   f.h.frames(2);
   EXPECT_EQ(f.sim.player_view(0).cap(), 5000);
   EXPECT_EQ(f.sim.airdrops.size(), orders);
