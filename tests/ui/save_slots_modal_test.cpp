@@ -84,6 +84,12 @@ class CampaignMenusSlots : public ShellFixture {
       std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
     }
   }
+  // A player's press: through the window, where it hits `w`; the reason when it would not.
+  static ::testing::AssertionResult pressed(QWidget* w) {
+    std::string why;
+    if (ui_test::press_through_window(w, &why)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << why;
+  }
   ConfirmOverlay* confirm() {
     auto* c = app->findChild<ConfirmOverlay*>(ConfirmOverlay::NODE_NAME);
     return c && !c->isHidden() ? c : nullptr;
@@ -107,7 +113,7 @@ TEST_F(CampaignMenusSlots, NoSaveStartsOnManualWithFiveEmptyRows) {
   }
   EXPECT_TRUE(o->tab_auto()->text().endsWith("  0"));
   EXPECT_TRUE(o->tab_manual()->text().endsWith("  0"));
-  o->tab_auto()->click();
+  ASSERT_TRUE(pressed(o->tab_auto()));
   EXPECT_EQ(layout_of(o), (std::vector<std::string>{"E"}));
   // Esc closes without a report.
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -118,6 +124,7 @@ TEST_F(CampaignMenusSlots, NoSaveStartsOnManualWithFiveEmptyRows) {
 
 TEST_F(CampaignMenusSlots, UnreadableSlotsAreShownNeverDropped) {
   MainApp& a = make_app();
+  a.show();
   launch(20261207);
   ASSERT_TRUE(SaveService::save_world(world(), "auto_0"));
   ASSERT_TRUE(SaveService::save_world(world(), "auto_1"));
@@ -150,7 +157,7 @@ TEST_F(CampaignMenusSlots, UnreadableSlotsAreShownNeverDropped) {
   ASSERT_NE(o, nullptr);
   EXPECT_TRUE(o->tab_manual()->isChecked());
   EXPECT_TRUE(o->tab_auto()->text().endsWith("  0"));
-  o->tab_auto()->click();
+  ASSERT_TRUE(pressed(o->tab_auto()));
   EXPECT_EQ(layout_of(o), (std::vector<std::string>{"H", "[", "auto_0", "auto_1", "auto_2", "]"}));
 }
 
@@ -211,6 +218,7 @@ TEST_F(CampaignMenusSlots, TwoCampaignsTwoGroupsAndThePreBattleRowFirst) {
   FakeClock clock(1767225600000 + 15 * 3600 * 1000);
   Clock* prev = Clock::install(&clock);
   MainApp& a = make_app();
+  a.show();
   launch(11);
   ASSERT_TRUE(SaveService::save_world(world(), "auto_0"));
   ASSERT_TRUE(SaveService::save_world(world(), "auto_1"));
@@ -236,7 +244,8 @@ TEST_F(CampaignMenusSlots, TwoCampaignsTwoGroupsAndThePreBattleRowFirst) {
   EXPECT_NE(overlay(), nullptr);
   confirm()->cancel();
   EXPECT_NE(overlay(), nullptr);
-  o->tab_manual()->click();
+  ASSERT_TRUE(pressed(o->tab_manual()));
+  QTest::mouseMove(a.windowHandle(), QPoint(-50, -50));  // the pointer leaves: no hover in the picture
   SaveSlotsModal::open_slots(&a, "SAVE", &world(), nullptr);
   QCoreApplication::processEvents();
   // The card alone: the campaign screen behind the dim changes with its own work.
@@ -248,6 +257,7 @@ TEST_F(CampaignMenusSlots, TwoCampaignsTwoGroupsAndThePreBattleRowFirst) {
 
 TEST_F(CampaignMenusSlots, SaveLoadRoundTripDeleteAndOverwrite) {
   MainApp& a = make_app();
+  a.show();
   launch(20261207);
   const std::string before = dump_json(world().to_save_json());
   std::vector<std::pair<bool, QString>> done;
@@ -271,28 +281,28 @@ TEST_F(CampaignMenusSlots, SaveLoadRoundTripDeleteAndOverwrite) {
   EXPECT_TRUE(o->choose_slot("manual_1"));
   ASSERT_NE(confirm(), nullptr);
   EXPECT_EQ(confirm()->confirm_button()->text(), t("UI_SAVE_OVERWRITE_BTN"));
-  confirm()->confirm_button()->click();
+  ASSERT_TRUE(pressed(confirm()->confirm_button()));
   ASSERT_EQ(done.size(), 2u);
   EXPECT_EQ(overlay(), nullptr);
   // Delete: a danger question, then the list and its counts follow.
   ASSERT_TRUE(SaveService::save_world(world(), "manual_2"));
   SaveSlotsModal::open_slots(&a, "LOAD", &world(), record, true);
   o = overlay();
-  o->tab_manual()->click();
+  ASSERT_TRUE(pressed(o->tab_manual()));
   EXPECT_TRUE(o->tab_manual()->text().endsWith("  2"));
   auto* del = o->findChild<QPushButton*>("SlotDelete_manual_2");
   ASSERT_NE(del, nullptr);
   EXPECT_EQ(o->findChild<QPushButton*>("SlotDelete_manual_3"), nullptr);
-  del->click();
+  ASSERT_TRUE(pressed(del));
   ASSERT_NE(confirm(), nullptr);
-  confirm()->confirm_button()->click();
+  ASSERT_TRUE(pressed(confirm()->confirm_button()));
   EXPECT_NE(overlay(), nullptr);
   EXPECT_TRUE(o->tab_manual()->isChecked());
   EXPECT_TRUE(o->tab_manual()->text().endsWith("  1"));
   EXPECT_EQ(o->findChild<QPushButton*>("SlotDelete_manual_2"), nullptr);
   EXPECT_EQ(done.size(), 2u);
   // The close button closes without a report.
-  o->close_button()->click();
+  ASSERT_TRUE(pressed(o->close_button()));
   EXPECT_EQ(overlay(), nullptr);
   EXPECT_EQ(done.size(), 2u);
 }

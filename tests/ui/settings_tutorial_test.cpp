@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -229,7 +230,22 @@ TEST_F(SettingsFeedbackTutorial, CompactBattleTextInTwoLines) {
 namespace qdr::test {
 namespace {
 
-class SettingsFeedbackTutorialShell : public ShellFixture {};
+class SettingsFeedbackTutorialShell : public ShellFixture {
+ protected:
+  // A player's press: through the window, where it hits `w`; the reason when it would not.
+  static ::testing::AssertionResult pressed(QWidget* w) {
+    std::string why;
+    if (ui_test::press_through_window(w, &why)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << why;
+  }
+  // The player scrolls the page until `w` is in view (after the queued shows, as in the event loop).
+  void scroll_to(QWidget* w) {
+    QCoreApplication::processEvents();
+    for (QWidget* at = w->parentWidget(); at; at = at->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(at)) area->ensureWidgetVisible(w);
+    frames(1);
+  }
+};
 
 TEST_F(SettingsFeedbackTutorialShell, BattleCardInTwoLanguagesSkipsInOneClickAndLetsTheBoardBeClicked) {
   info.display = true;
@@ -288,7 +304,12 @@ TEST_F(SettingsFeedbackTutorialShell, ReplayKeepsTheDialogAtHomeAndStartsTheWorl
   frames(2);
   QPointer<SettingsModal> dlg = a.settings_dialog;
   ASSERT_TRUE(dlg);
-  dlg->tutorial_button()->click();
+  // The replay button is on the General page; the rail's queued shows run first, as in the event loop.
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(pressed(dlg->tab("GENERAL")));
+  frames(1);
+  scroll_to(dlg->tutorial_button());
+  ASSERT_TRUE(pressed(dlg->tutorial_button()));
   frames(1);
   EXPECT_TRUE(dlg && dlg->isVisible());
   EXPECT_FALSE(a.tutorial_overlay->showing());
@@ -304,7 +325,8 @@ TEST_F(SettingsFeedbackTutorialShell, ReplayKeepsTheDialogAtHomeAndStartsTheWorl
   frames(2);
   dlg = a.settings_dialog;
   ASSERT_TRUE(dlg);
-  dlg->tutorial_button()->click();
+  scroll_to(dlg->tutorial_button());
+  ASSERT_TRUE(pressed(dlg->tutorial_button()));
   frames(2);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(dlg);
