@@ -8,8 +8,8 @@
 #include "ui/battle/battle_hud.h"
 #include "sim/arena/arena_draft_sim.h"
 #include "sim/battle/hex_combat_sim.h"
+#include "player_input.h"
 #include "shell_test_util.h"
-#include "screens_harness.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/arena_session.h"
 #include "ui/shell/encounter_road.h"
@@ -17,15 +17,7 @@
 namespace qdr::test {
 namespace {
 
-class ArenaDraftStart : public ShellFixture {
- protected:
-  // A player's press: through the window, where it hits `w`; the reason when it would not.
-  static ::testing::AssertionResult pressed(QWidget* w) {
-    std::string why;
-    if (ui_test::press_through_window(w, &why)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << why;
-  }
-};
+class ArenaDraftStart : public ShellFixture {};
 
 // The side's stacks as an army, in slot order.
 Army side_army(const HexCombatSim& b, int side) {
@@ -45,7 +37,7 @@ TEST_F(ArenaDraftStart, OfflineConfirmTakesTheDraftedArmiesAndReplays) {
   a.event_spy = [&](const std::string& n, const ojson& p) { events.emplace_back(n, p); };
   a._show_mode(ShellMode::DRAFT);
   a.draft_view->selected_ai_tier_idx = 2;
-  ASSERT_TRUE(pressed(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
+  ASSERT_TRUE(ui_test::pressed(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
   ASSERT_TRUE(a.sim);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].first, "arena_start");
@@ -104,7 +96,7 @@ TEST_F(ArenaDraftStart, AConfirmationInARoomStartsNothing) {
   a.arena->_online_draft_seq = 0;
   std::vector<std::string> events;
   a.event_spy = [&](const std::string& n, const ojson&) { events.push_back(n); };
-  ASSERT_TRUE(pressed(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
+  ASSERT_TRUE(ui_test::pressed(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
   EXPECT_TRUE(events.empty());
   EXPECT_FALSE(a.sim);
   EXPECT_EQ(a.current_mode(), "DRAFT");
@@ -114,7 +106,7 @@ TEST_F(ArenaDraftStart, AConfirmationInARoomStartsNothing) {
   EXPECT_FALSE(a.arena->_online_pick["army"].empty());
   // The pick left (here without a backend, so it failed at once): the draft cannot lock again.
   EXPECT_EQ(a.draft_view->online_status, "UI_OFFLINE_NOTICE");
-  ASSERT_TRUE(pressed(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
+  ASSERT_TRUE(ui_test::pressed(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
   EXPECT_EQ(a.arena->_online_picks_submitted, 1);
 }
 

@@ -6,7 +6,7 @@
 
 #include "../platform/backend/backend_test_util.h"
 #include "platform/fake_clock.h"
-#include "screens_harness.h"
+#include "player_input.h"
 #include "shell_test_util.h"
 
 namespace qdr::test {
@@ -40,12 +40,6 @@ class ArenaOnlineFixture : public ShellFixture {
     use_clock.reset();
   }
   bool wait(const std::function<bool()>& done, int ms = 8000) { return QTest::qWaitFor(done, ms); }
-  // A player's press: through the window, where it hits `w`; the reason when it would not.
-  static ::testing::AssertionResult pressed(QWidget* w) {
-    std::string why;
-    if (ui_test::press_through_window(w, &why)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << why;
-  }
 
   FakeClock clock;
   std::unique_ptr<ScopedSeam<Clock>> use_clock;

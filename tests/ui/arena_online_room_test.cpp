@@ -66,7 +66,7 @@ class ArenaOnlineRoom : public ArenaOnlineFixture {
     app->_open_online_draft("R1");
     ASSERT_TRUE(wait([&] { return app->draft_view->online_status == "UI_ONLINE_DRAFT_YOUR_TURN"; }))
         << app->draft_view->online_status.toStdString();
-    ASSERT_TRUE(pressed(app->draft_view->findChild<QPushButton*>("BtnDraftStart")));
+    ASSERT_TRUE(ui_test::pressed(app->draft_view->findChild<QPushButton*>("BtnDraftStart")));
     ASSERT_TRUE(wait([&] { return app->draft_view->online_status == "UI_ONLINE_WAIT_DRAFT"; }));
     ASSERT_TRUE(await_task(rival->submit_room_action("R1", 1, "DRAFT_PICK", dump_json(rival_pick()), "")).ok);
     tick(2.0);
@@ -201,7 +201,7 @@ TEST_F(ArenaOnlineRoom, TamperedDeltaResyncsAndADroppedReplyRebuildsSilently) {
   // Mend the log, then choose resync: the whole log replays into a new battle.
   room()["actions"][tampered]["stateDigest"] = rival_sim->arena_state_digest();
   const std::shared_ptr<HexCombatSim> failed = a.sim;
-  ASSERT_TRUE(pressed(dialog->confirm_button()));
+  ASSERT_TRUE(ui_test::pressed(dialog->confirm_button()));
   frames(2);
   ASSERT_TRUE(wait([&] { return a.current_mode() == "BATTLE" && a.sim != failed && !view()->online_input_locked; }));
   EXPECT_EQ(a.arena->_online_battle_seq, rival_seq);

@@ -12,6 +12,7 @@
 #include "platform/fake_clock.h"
 #include "platform/file_ops.h"
 #include "platform/saves/save_service.h"
+#include "player_input.h"
 #include "screens_harness.h"
 #include "shell_test_util.h"
 #include "sim/campaign/world_turn_sim.h"
@@ -84,12 +85,6 @@ class CampaignMenusSlots : public ShellFixture {
       std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
     }
   }
-  // A player's press: through the window, where it hits `w`; the reason when it would not.
-  static ::testing::AssertionResult pressed(QWidget* w) {
-    std::string why;
-    if (ui_test::press_through_window(w, &why)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << why;
-  }
   ConfirmOverlay* confirm() {
     auto* c = app->findChild<ConfirmOverlay*>(ConfirmOverlay::NODE_NAME);
     return c && !c->isHidden() ? c : nullptr;
@@ -113,7 +108,7 @@ TEST_F(CampaignMenusSlots, NoSaveStartsOnManualWithFiveEmptyRows) {
   }
   EXPECT_TRUE(o->tab_auto()->text().endsWith("  0"));
   EXPECT_TRUE(o->tab_manual()->text().endsWith("  0"));
-  ASSERT_TRUE(pressed(o->tab_auto()));
+  ASSERT_TRUE(ui_test::pressed(o->tab_auto()));
   EXPECT_EQ(layout_of(o), (std::vector<std::string>{"E"}));
   // Esc closes without a report.
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -157,7 +152,7 @@ TEST_F(CampaignMenusSlots, UnreadableSlotsAreShownNeverDropped) {
   ASSERT_NE(o, nullptr);
   EXPECT_TRUE(o->tab_manual()->isChecked());
   EXPECT_TRUE(o->tab_auto()->text().endsWith("  0"));
-  ASSERT_TRUE(pressed(o->tab_auto()));
+  ASSERT_TRUE(ui_test::pressed(o->tab_auto()));
   EXPECT_EQ(layout_of(o), (std::vector<std::string>{"H", "[", "auto_0", "auto_1", "auto_2", "]"}));
 }
 
@@ -244,7 +239,7 @@ TEST_F(CampaignMenusSlots, TwoCampaignsTwoGroupsAndThePreBattleRowFirst) {
   EXPECT_NE(overlay(), nullptr);
   confirm()->cancel();
   EXPECT_NE(overlay(), nullptr);
-  ASSERT_TRUE(pressed(o->tab_manual()));
+  ASSERT_TRUE(ui_test::pressed(o->tab_manual()));
   QTest::mouseMove(a.windowHandle(), QPoint(-50, -50));  // the pointer leaves: no hover in the picture
   SaveSlotsModal::open_slots(&a, "SAVE", &world(), nullptr);
   QCoreApplication::processEvents();
@@ -281,28 +276,28 @@ TEST_F(CampaignMenusSlots, SaveLoadRoundTripDeleteAndOverwrite) {
   EXPECT_TRUE(o->choose_slot("manual_1"));
   ASSERT_NE(confirm(), nullptr);
   EXPECT_EQ(confirm()->confirm_button()->text(), t("UI_SAVE_OVERWRITE_BTN"));
-  ASSERT_TRUE(pressed(confirm()->confirm_button()));
+  ASSERT_TRUE(ui_test::pressed(confirm()->confirm_button()));
   ASSERT_EQ(done.size(), 2u);
   EXPECT_EQ(overlay(), nullptr);
   // Delete: a danger question, then the list and its counts follow.
   ASSERT_TRUE(SaveService::save_world(world(), "manual_2"));
   SaveSlotsModal::open_slots(&a, "LOAD", &world(), record, true);
   o = overlay();
-  ASSERT_TRUE(pressed(o->tab_manual()));
+  ASSERT_TRUE(ui_test::pressed(o->tab_manual()));
   EXPECT_TRUE(o->tab_manual()->text().endsWith("  2"));
   auto* del = o->findChild<QPushButton*>("SlotDelete_manual_2");
   ASSERT_NE(del, nullptr);
   EXPECT_EQ(o->findChild<QPushButton*>("SlotDelete_manual_3"), nullptr);
-  ASSERT_TRUE(pressed(del));
+  ASSERT_TRUE(ui_test::pressed(del));
   ASSERT_NE(confirm(), nullptr);
-  ASSERT_TRUE(pressed(confirm()->confirm_button()));
+  ASSERT_TRUE(ui_test::pressed(confirm()->confirm_button()));
   EXPECT_NE(overlay(), nullptr);
   EXPECT_TRUE(o->tab_manual()->isChecked());
   EXPECT_TRUE(o->tab_manual()->text().endsWith("  1"));
   EXPECT_EQ(o->findChild<QPushButton*>("SlotDelete_manual_2"), nullptr);
   EXPECT_EQ(done.size(), 2u);
   // The close button closes without a report.
-  ASSERT_TRUE(pressed(o->close_button()));
+  ASSERT_TRUE(ui_test::pressed(o->close_button()));
   EXPECT_EQ(overlay(), nullptr);
   EXPECT_EQ(done.size(), 2u);
 }

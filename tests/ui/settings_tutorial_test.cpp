@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -16,6 +15,7 @@
 #include "ui/kit/frame_driver.h"
 #include "ui/menus/settings_modal.h"
 #include "ui/menus/tutorial_overlay.h"
+#include "player_input.h"
 #include "screens_harness.h"
 #include "shell_test_util.h"
 #include "ui/battle/battle_hud.h"
@@ -232,18 +232,10 @@ namespace {
 
 class SettingsFeedbackTutorialShell : public ShellFixture {
  protected:
-  // A player's press: through the window, where it hits `w`; the reason when it would not.
-  static ::testing::AssertionResult pressed(QWidget* w) {
-    std::string why;
-    if (ui_test::press_through_window(w, &why)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << why;
-  }
-  // The player scrolls the page until `w` is in view (after the queued shows, as in the event loop).
-  void scroll_to(QWidget* w) {
+  // The player wheels the page until `w` is in view (after the queued shows, as in the event loop).
+  ::testing::AssertionResult wheel_to(QWidget* w) {
     QCoreApplication::processEvents();
-    for (QWidget* at = w->parentWidget(); at; at = at->parentWidget())
-      if (auto* area = qobject_cast<QScrollArea*>(at)) area->ensureWidgetVisible(w);
-    frames(1);
+    return ui_test::wheel_into_view(w, [this] { frames(1); });
   }
 };
 
@@ -306,10 +298,10 @@ TEST_F(SettingsFeedbackTutorialShell, ReplayKeepsTheDialogAtHomeAndStartsTheWorl
   ASSERT_TRUE(dlg);
   // The replay button is on the General page; the rail's queued shows run first, as in the event loop.
   QCoreApplication::processEvents();
-  ASSERT_TRUE(pressed(dlg->tab("GENERAL")));
+  ASSERT_TRUE(ui_test::pressed(dlg->tab("GENERAL")));
   frames(1);
-  scroll_to(dlg->tutorial_button());
-  ASSERT_TRUE(pressed(dlg->tutorial_button()));
+  ASSERT_TRUE(wheel_to(dlg->tutorial_button()));
+  ASSERT_TRUE(ui_test::pressed(dlg->tutorial_button()));
   frames(1);
   EXPECT_TRUE(dlg && dlg->isVisible());
   EXPECT_FALSE(a.tutorial_overlay->showing());
@@ -325,8 +317,8 @@ TEST_F(SettingsFeedbackTutorialShell, ReplayKeepsTheDialogAtHomeAndStartsTheWorl
   frames(2);
   dlg = a.settings_dialog;
   ASSERT_TRUE(dlg);
-  scroll_to(dlg->tutorial_button());
-  ASSERT_TRUE(pressed(dlg->tutorial_button()));
+  ASSERT_TRUE(wheel_to(dlg->tutorial_button()));
+  ASSERT_TRUE(ui_test::pressed(dlg->tutorial_button()));
   frames(2);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(dlg);
