@@ -48,28 +48,6 @@ CARDS_OUTSIDE_UI = SCREEN_OUTSIDE_UI + ("art",)
 # The includes between screen rooms that stay until the kit's screen services replace them:
 # (file under src/ui, included header) -> why it is still there.
 CROSS_ROOM_ALLOWANCES = {
-    ("battle/battle_hud.cpp", "ui/hero/hero_inspector_modal.h"):
-        "BattleHud opens the hero inspector until the kit's dialog service lands",
-    ("battle/battle_hud.cpp", "ui/hero/skill_book_modal.h"):
-        "BattleHud opens the skill book until the kit's dialog service lands",
-    ("battle/battle_hud.cpp", "ui/menus/tutorial_overlay.h"):
-        "BattleHud shows the battle tutorial until the kit's dialog service lands",
-    ("battle/battle_hud_result.cpp", "ui/menus/tutorial_overlay.h"):
-        "the battle result closes the battle tutorial until the kit's dialog service lands",
-    ("world/world_map_view.cpp", "ui/menus/save_slots_modal.h"):
-        "the world view opens the save slots until the kit's dialog service lands",
-    ("world/world_mode.cpp", "ui/menus/save_slots_modal.h"):
-        "WorldMode opens the save slots until the kit's dialog service lands",
-    ("world/world_mode.cpp", "ui/menus/tutorial_overlay.h"):
-        "WorldMode shows the world tutorial until the kit's dialog service lands",
-    ("world/world_mode.cpp", "ui/hero/hero_inspector_modal.h"):
-        "WorldMode opens the hero inspector until the kit's dialog service lands",
-    ("world/world_mode.cpp", "ui/hero/law_tree_modal.h"):
-        "WorldMode opens the law tree until the kit's dialog service lands",
-    ("world/world_mode.cpp", "ui/hero/level_up_modal.h"):
-        "WorldMode opens the level-up dialog until the kit's dialog service lands",
-    ("world/world_mode.cpp", "ui/hero/skill_book_modal.h"):
-        "WorldMode opens the skill book until the kit's dialog service lands",
 }
 
 RULES_TYPES = r"(?:WorldTurnSim|HexCombatSim)"
@@ -232,6 +210,9 @@ def self_test():
         ("battle/battle_hud.cpp", '#include "ui/town/town_view.h"'),
         ("menus/settings_modal.cpp", '#include "app/app_main.h"'),
         ("cards/unit_pose.cpp", '#include "ui/battle/battle_motion.h"'),
+        ("battle/battle_hud.cpp", '#include "ui/hero/skill_book_modal.h"'),
+        ("world/world_mode.cpp", '#include "ui/menus/save_slots_modal.h"'),
+        ("arena/arena_bot.cpp", '#include "ui/battle/hex_battle_view.h"'),
     ]
     clean = [
         "_layout->addWidget(x); _refresh(); this->_update_labels();",
@@ -252,7 +233,6 @@ def self_test():
         ("hero/hero_inspector_modal.cpp",
          '#include "ui/cards/unit_details.h"\n#include "ui/kit/canvas.h"\n#include "ui/hero/law_tree_modal.h"\n'
          '#include "sim/campaign/world_turn_sim.h"\n#include "data/json_util.h"\n#include "platform/locale_mgr.h"'),
-        ("battle/battle_hud.cpp", '#include "ui/hero/skill_book_modal.h"'),
         ("cards/unit_pose.h", '#include "art/unit_rigs.h"\n#include "ui/kit/mesh.h"'),
     ]
     ok = True

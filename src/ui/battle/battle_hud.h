@@ -32,14 +32,11 @@ namespace qdr {
 class BoxLabel;
 class BoxPanel;
 class CommanderCard;
-class HeroInspectorModal;
 class HeroPortrait;
 class HexBattleView;
 class HexCombatSim;
 class PictureBox;
 class QueueEntry;
-class SkillBookModal;
-class TutorialOverlay;
 struct BattleHeroState;
 struct ScreenContext;
 
@@ -47,16 +44,10 @@ class BattleHud : public QObject, public ShellController {
   Q_OBJECT
 
  public:
-  // The dialogs the HUD opens over the battle (everything else it asks goes through the screen links).
+  // The player's pinned favourite protocols, kept by the root screen (the rest goes through the kit).
   struct Links {
-    TutorialOverlay* tutorial_overlay = nullptr;
-    SkillBookModal* skill_modal = nullptr;
-    HeroInspectorModal* hero_modal = nullptr;
     std::vector<std::string>* favorite_protocols = nullptr;
     std::function<std::vector<std::string>(const std::string&)> toggle_favorite_protocol;
-    std::function<void(const QString& initial_page)> open_game_settings;
-    std::function<QList<QRect>(int step)> tutorial_targets;
-    std::function<bool()> any_modal_open;
   };
 
   // `host` is the root screen: dialogs, sounds and the result overlay sit on it.

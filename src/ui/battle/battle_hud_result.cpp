@@ -24,12 +24,12 @@
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/art_paths.h"
 #include "ui/kit/art_texture.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/kit/screen_context.h"
 #include "data/data_loader.h"
 #include "ui/kit/asset_store.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
-#include "ui/menus/tutorial_overlay.h"
 #include "ui/battle/battle_column_widgets.h"
 #include "ui/battle/battle_result_panel.h"
 #include "ui/kit/box_label.h"
@@ -204,7 +204,7 @@ void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrend
     _result->fill_matchup(_ctx.data, sides, winner_side, ps);
   }
   _result->fill_visuals(_ctx.data, *_ctx.battle, summary, ps, _ctx.links->world_battle());
-  if (_links.tutorial_overlay) _links.tutorial_overlay->dismiss();
+  if (_ctx.dialogs) _ctx.dialogs->close_tutorial();
   // The faint town behind a campaign siege.
   QImage town;
   if (_ctx.links->world_battle() && _ctx.battle->siege_mode && _ctx.battle->heroes.size() > 1) {

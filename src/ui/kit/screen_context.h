@@ -14,6 +14,7 @@ namespace qdr {
 
 class CampaignSession;
 class DataLoader;
+class DialogService;
 class FrameDriver;
 class HexCombatSim;
 class ScreenLinks;
@@ -30,6 +31,8 @@ struct ScreenContext {
   std::function<void(ShellMode mode)> show_mode;
   // What a screen asks of another (the root screen answers; set once it is built).
   ScreenLinks* links = nullptr;
+  // The shared dialogs, opened by name (the root screen's; null until it attaches them).
+  DialogService* dialogs = nullptr;
 };
 
 }  // namespace qdr

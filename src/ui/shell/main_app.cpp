@@ -10,6 +10,7 @@
 #include "ui/shell/main_app.h"
 #include "ui/shell/screenshot_mode.h"
 #include "ui/shell/shell_links.h"
+#include "ui/shell/shell_dialogs.h"
 #include "ui/shell/shell_wiring.h"
 #include "ui/shell/shell_mode.h"
 
@@ -93,6 +94,8 @@ MainApp::MainApp(QWidget* parent) : QWidget(parent), campaign(std::make_unique<C
       [this](ShellMode mode) { _show_mode(mode); }});
   links = std::make_unique<ShellLinks>(*this);
   screen_context->links = links.get();
+  dialogs = std::make_unique<ShellDialogs>(*this);
+  screen_context->dialogs = dialogs.get();
   arena = std::make_unique<ArenaSession>(*screen_context);
   road = std::make_unique<EncounterRoad>(*screen_context);
   hud = std::make_unique<BattleHud>(*screen_context, this);

@@ -92,13 +92,6 @@ void ShellWiring::wire() {
     a->town_view->show_skill_result(message, ok);
     return true;
   };
-  wl.tutorial_overlay = a->tutorial_overlay;
-  wl.skill_modal = a->skill_modal;
-  wl.level_up_modal = a->level_up_modal;
-  wl.hero_modal = a->hero_modal;
-  wl.law_tree_modal = a->law_tree_modal;
-  wl.open_game_settings = [a](const QString& page) { a->_open_game_settings(page); };
-  wl.any_modal_open = [a] { return a->_has_any_modal_open(); };
   wl.ai_assault = [a] { a->_on_ai_assault_requested(); };
   wl.sanctum_challenge = [a](int attacker_pid) { a->_on_sanctum_defense_challenge(attacker_pid); };
   a->map_mode->bind(std::move(wl));
@@ -137,14 +130,8 @@ void ShellWiring::wire() {
   a->road->_wire_encounters();
 
   BattleHud::Links hl;
-  hl.tutorial_overlay = a->tutorial_overlay;
-  hl.skill_modal = a->skill_modal;
-  hl.hero_modal = a->hero_modal;
   hl.favorite_protocols = &a->favorite_protocols;
   hl.toggle_favorite_protocol = [a](const std::string& pid) { return a->toggle_favorite_protocol(pid); };
-  hl.open_game_settings = [a](const QString& page) { a->_open_game_settings(page); };
-  hl.tutorial_targets = [a](int step) { return a->_tutorial_targets(step, "BATTLE"); };
-  hl.any_modal_open = [a] { return a->_has_any_modal_open(); };
   a->hud->bind(std::move(hl));
   a->hud->_wire_battle();
   // Keys reach the root before any control does.
