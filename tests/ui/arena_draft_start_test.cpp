@@ -48,9 +48,9 @@ TEST_F(ArenaDraftStart, OfflineConfirmTakesTheDraftedArmiesAndReplays) {
   const ojson& sk = m["sk"];
   EXPECT_EQ(read_str(sk, "ai_tier"), "MASTER");
   EXPECT_EQ(a.sim->ai_tier, "MASTER");
-  EXPECT_EQ(a.hud->_battle_ai_tier, "MASTER");
+  EXPECT_EQ(a.hud->record.ai_tier, "MASTER");
   EXPECT_EQ(a.sim->arena_sudden_death_round, 8);
-  EXPECT_EQ(read_str(a.hud->_battle_draft_meta, "packs"), read_str(sk, "draft_packs"));
+  EXPECT_EQ(read_str(a.hud->record.draft_meta, "packs"), read_str(sk, "draft_packs"));
   const int64_t seed = read_int(m, "seed", -1);
   for (const Cell& c : HexCombatSim::generate_field_obstacles(seed)) EXPECT_TRUE(a.sim->obstacle_cells().has(c));
   EXPECT_EQ(side_army(*a.sim, 0), army_from_json(sk["drafted_army_a"]));
@@ -83,7 +83,7 @@ TEST_F(ArenaDraftStart, EmptyExtrasGiveBothSidesBalancedArmies) {
   EXPECT_EQ(side_army(*a.sim, 1),
             ArenaDraftSim::build_balanced_arena_army(a.loader, "OPEN_DIFFUSION", m["hb"], seed + 1));
   EXPECT_EQ(a.sim->ai_tier, "STANDARD");
-  EXPECT_EQ(a.hud->_battle_ai_tier, "STANDARD");
+  EXPECT_EQ(a.hud->record.ai_tier, "STANDARD");
 }
 
 TEST_F(ArenaDraftStart, AConfirmationInARoomStartsNothing) {

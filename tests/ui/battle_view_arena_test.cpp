@@ -31,8 +31,8 @@ TEST(BattleViewArena, OfflineStartRetryAndArt) {
   EXPECT_EQ(app->current_mode(), "BATTLE");
   EXPECT_EQ(view->_bg_file, "frontier_floor.jpg");
   EXPECT_EQ(app->sim->arena_sudden_death_round, 8);
-  EXPECT_EQ(app->hud->_battle_mode_tag, "ARENA_OFFLINE");
-  EXPECT_EQ(app->hud->_battle_ai_tier, "STANDARD");
+  EXPECT_EQ(app->hud->record.mode_tag, "ARENA_OFFLINE");
+  EXPECT_EQ(app->hud->record.ai_tier, "STANDARD");
   const int64_t seed = read_int(app->arena->last_match_params, "seed", -1);
   EXPECT_GE(seed, 0);
   EXPECT_LE(seed, 0x7FFFFFFF);

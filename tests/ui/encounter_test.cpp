@@ -113,7 +113,7 @@ TEST_F(EncounterRoad, HeadlessGuardBattleToTheWorld) {
   EXPECT_TRUE(slot_file(SaveService::PREBATTLE_SLOT_ID));
   EXPECT_EQ(a.road->prebattle_saves_written, 1);
   const bool sanctum = world().map_objects.find(key)->type == "SANCTUM";
-  EXPECT_EQ(a.hud->_battle_mode_tag, sanctum ? "WORLD_SANCTUM" : "WORLD_FIELD");
+  EXPECT_EQ(a.hud->record.mode_tag, sanctum ? "WORLD_SANCTUM" : "WORLD_FIELD");
   QFile::remove(QString::fromStdString(SaveService::slot_paths("auto_0").path));
   play_out();
   a._campaign_battle_end(a.sim->winner_side);
@@ -182,7 +182,7 @@ TEST_F(EncounterRoad, OfferAcceptWatchAndEsc) {
   EXPECT_EQ(a.current_mode(), "BATTLE");
   EXPECT_TRUE(static_cast<bool>(a.road->_watch_manual_start));
   EXPECT_TRUE(a.battle_view->auto_play);
-  EXPECT_TRUE(a.hud->_battle_used_auto);
+  EXPECT_TRUE(a.hud->record.used_auto);
   play_out();
   a._campaign_battle_end(a.sim->winner_side);
   EXPECT_EQ(a.road->watch_done_prompts, 1);
@@ -213,12 +213,12 @@ TEST_F(EncounterRoad, AcceptingSettlesWithoutTheBattleMode) {
   EXPECT_NE(a.current_mode(), "BATTLE");
   EXPECT_EQ(a.road->campaign_results_shown, 1);
   EXPECT_EQ(a.road->prebattle_saves_written, 1);
-  EXPECT_TRUE(a.hud->_battle_used_auto);
-  EXPECT_EQ(a.hud->_battle_mode_tag, world().map_objects.find(key) && world().map_objects.find(key)->type == "SANCTUM"
+  EXPECT_TRUE(a.hud->record.used_auto);
+  EXPECT_EQ(a.hud->record.mode_tag, world().map_objects.find(key) && world().map_objects.find(key)->type == "SANCTUM"
                                     ? "WORLD_SANCTUM"
                                     : "WORLD_FIELD");
-  EXPECT_TRUE(a.hud->_battle_ai_tier.empty());
-  EXPECT_EQ(a.hud->_battle_started_unix, clock.unix_seconds());
+  EXPECT_TRUE(a.hud->record.ai_tier.empty());
+  EXPECT_EQ(a.hud->record.started_unix, clock.unix_seconds());
 }
 
 TEST_F(EncounterRoad, APredictedDefeatAcceptedKillsTheHeroAndEscFightsByHand) {
@@ -268,7 +268,7 @@ TEST_F(EncounterRoad, TownAssaultHasNoCancelAndNoRetreat) {
   EXPECT_EQ(a.sim, first);
   EXPECT_EQ(a.battle_view->player_side, 1);
   EXPECT_TRUE(a.sim->siege_mode);
-  EXPECT_EQ(a.hud->_battle_mode_tag, "WORLD_SIEGE");
+  EXPECT_EQ(a.hud->record.mode_tag, "WORLD_SIEGE");
   a._confirm_campaign_retreat();
   EXPECT_EQ(a.hud->battle_status_text, t("UI_AI_ASSAULT_NO_RETREAT"));
   EXPECT_EQ(dialog(), nullptr);
@@ -292,7 +292,7 @@ TEST_F(EncounterRoad, SanctumChallengeAndSeeds) {
   world().players[2]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
   a._on_sanctum_defense_challenge(2);
   ASSERT_EQ(a.current_mode(), "BATTLE");
-  EXPECT_EQ(a.hud->_battle_mode_tag, "WORLD_SANCTUM");
+  EXPECT_EQ(a.hud->record.mode_tag, "WORLD_SANCTUM");
   EXPECT_EQ(a.road->pending_sanctum_attacker_pid, 2);
   // The barrier stands on the player's half.
   int near = 0, far = 0;

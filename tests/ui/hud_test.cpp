@@ -302,9 +302,9 @@ TEST_F(Hud, TelemetryKeysInOrderDrawsAndDuration) {
   }
   EXPECT_EQ(read_str(a._battle_telemetry(0, true, ""), "reason"), "NORMAL");
   EXPECT_EQ(read_str(a._battle_telemetry(0, true, "TIMEOUT"), "reason"), "TIMEOUT");
-  a.hud->_battle_started_unix = 0;
+  a.hud->record.started_unix = 0;
   EXPECT_EQ(read_int(a._battle_telemetry(0, true, ""), "duration_sec", -1), 0);
-  a.hud->_battle_started_unix = Clock::current().unix_seconds() - 200000;
+  a.hud->record.started_unix = Clock::current().unix_seconds() - 200000;
   EXPECT_EQ(read_int(a._battle_telemetry(0, true, ""), "duration_sec", -1), 86400);
   a._on_battle_finished(2);
   int finishes = 0;

@@ -94,13 +94,7 @@ void BattleHud::enter(ShellMode) {
   if (_ctx.dialogs) _ctx.dialogs->show_battle_tutorial();
 }
 
-void BattleHud::begin_record(const std::string& mode_tag) {
-  _battle_mode_tag = mode_tag;
-  _battle_ai_tier.clear();
-  _battle_draft_meta = ojson::object();
-  _battle_started_unix = Clock::current().unix_seconds();
-  _battle_used_auto = false;
-}
+void BattleHud::begin_record(const std::string& mode_tag) { record.begin(mode_tag); }
 
 void BattleHud::_leave_online_battle_room() {
   const bool committing = battle_view && battle_view->online_input_locked;
@@ -1140,7 +1134,7 @@ void BattleHud::_on_use_ult() {
 
 void BattleHud::_start_auto_combat() {
   if (!sim || _ctx.battle->finished || _ctx.battle->tactics_phase || !_ctx.links->online_battle_room().isEmpty()) return;
-  _battle_used_auto = true;
+  record.used_auto = true;
   battle_view->start_auto_play();
   CyberTheme::play_sfx(_host, "skill_support");
   _refresh_battle_hud();

@@ -17,6 +17,7 @@
 #include <QVariantMap>
 
 #include "data/json_util.h"
+#include "ui/battle/battle_record.h"
 #include "ui/battle/battle_result_panel.h"
 #include "ui/kit/mode_controller.h"
 
@@ -126,11 +127,8 @@ class BattleHud : public QObject, public ShellController {
   // The inspected stack (-1 none) and its battle: the inspector line follows it after every action.
   int inspected_stack_idx = -1;
   std::weak_ptr<HexCombatSim> _inspected_battle;
-  int64_t _battle_started_unix = 0;
-  bool _battle_used_auto = false;
-  std::string _battle_mode_tag;
-  std::string _battle_ai_tier;
-  ojson _battle_draft_meta = ojson::object();
+  // How the battle on the board was started, for its "battle_finish" event.
+  BattleRecord record;
 
   QWidget* battle_container = nullptr;
   HexBattleView* battle_view = nullptr;

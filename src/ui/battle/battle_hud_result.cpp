@@ -77,49 +77,10 @@ QLabel* plain_label(const QString& text, int px, const QColor& color, QWidget* p
 ojson BattleHud::_battle_telemetry(int winner_side, bool won, const QString& reason) const {
   if (!sim || _ctx.battle->heroes.size() < 2) return ojson();
   const int p0 = std::clamp(battle_view ? battle_view->player_side : 0, 0, 1);
-  const int p1 = 1 - p0;
   const bool campaign = _ctx.links->world_battle();
   const WorldTurnSim* world = campaign ? &_ctx.campaign.world() : nullptr;
-  std::string mode = _battle_mode_tag;
-  if (mode.empty()) mode = _ctx.links->world_battle() ? "WORLD_FIELD" : !_ctx.links->online_battle_room().isEmpty() ? "ARENA_ONLINE" : "ARENA_OFFLINE";
-  const bool retreated = _ctx.battle->retreated_side == p0;
-  std::string why = reason.toStdString();
-  if (why.empty()) why = retreated ? "RETREAT" : (winner_side != 0 && winner_side != 1) ? "DRAW" : "NORMAL";
-  int64_t duration = 0;
-  if (_battle_started_unix > 0)
-    duration = std::clamp<int64_t>(Clock::current().unix_seconds() - _battle_started_unix, 0, 86400);
-  const auto& h = _ctx.battle->heroes;
-  ojson t = ojson::object();
-  t["mode"] = mode;
-  t["ai_tier"] = _battle_ai_tier;
-  t["difficulty"] = world ? world->difficulty : std::string();
-  t["map_id"] = world ? (!world->curated_map_id.empty() ? world->curated_map_id : world->map_template) : std::string();
-  t["day"] = world ? world->game_day : int64_t{0};
-  t["seed"] = _ctx.battle->match_seed;
-  t["fa"] = h[static_cast<size_t>(p0)].faction_id;
-  t["fb"] = h[static_cast<size_t>(p1)].faction_id;
-  t["ha"] = h[static_cast<size_t>(p0)].id;
-  t["hb"] = h[static_cast<size_t>(p1)].id;
-  t["won"] = won ? 1 : 0;
-  t["retreated"] = retreated ? 1 : 0;
-  t["used_auto"] = _battle_used_auto ? 1 : 0;
-  t["reason"] = why;
-  t["rounds"] = _ctx.battle->round_num;
-  t["duration_sec"] = duration;
-  t["casts_p0"] = _ctx.battle->telemetry_casts[static_cast<size_t>(p0)];
-  t["casts_p1"] = _ctx.battle->telemetry_casts[static_cast<size_t>(p1)];
-  t["ults_p0"] = _ctx.battle->telemetry_ults[static_cast<size_t>(p0)];
-  t["ults_p1"] = _ctx.battle->telemetry_ults[static_cast<size_t>(p1)];
-  t["waits_p0"] = _ctx.battle->telemetry_waits[static_cast<size_t>(p0)];
-  t["p0_survive_pct"] = _ctx.battle->get_surviving_power_pct(p0);
-  t["p1_survive_pct"] = _ctx.battle->get_surviving_power_pct(p1);
-  t["p0_power"] = static_cast<int64_t>(std::llround(_ctx.battle->initial_power[static_cast<size_t>(p0)]));
-  t["p1_power"] = static_cast<int64_t>(std::llround(_ctx.battle->initial_power[static_cast<size_t>(p1)]));
-  t["draft_skill"] = read_str(_battle_draft_meta, "skill");
-  t["draft_relic"] = read_str(_battle_draft_meta, "relic");
-  t["draft_packs"] = read_str(_battle_draft_meta, "packs");
-  if (world && !world->campaign_id.empty()) t["campaign_id"] = world->campaign_id;
-  return t;
+  const char* fallback = campaign ? "WORLD_FIELD" : !_ctx.links->online_battle_room().isEmpty() ? "ARENA_ONLINE" : "ARENA_OFFLINE";
+  return record.finish_params(*_ctx.battle, p0, world, fallback, winner_side, won, reason);
 }
 
 void BattleHud::_emit_battle_telemetry(int winner_side, bool won, const QString& reason) {
@@ -179,7 +140,7 @@ void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrend
     _result->secondary_button()->hide();
   } else {
     award_xp(won ? 100 : 30);
-    const std::string tier = _battle_ai_tier.empty() ? std::string("STANDARD") : _battle_ai_tier;
+    const std::string tier = record.ai_tier.empty() ? std::string("STANDARD") : record.ai_tier;
     const ojson rec =
         SaveService::record_arena_offline_result(won, _ctx.battle->heroes.size() > static_cast<size_t>(ps) ? _ctx.battle->heroes[static_cast<size_t>(ps)].faction_id : std::string(), tier);
     const int64_t wins = read_int(rec, "wins", 0), played = read_int(rec, "played", 0), streak = read_int(rec, "streak", 0);
@@ -223,13 +184,13 @@ BattleResultPanel::Badge BattleHud::_format_battle_result_mode_badge() const {
   BattleResultPanel::Badge b;
   if (_ctx.links->world_battle()) {
     QString text;
-    if (_battle_mode_tag == "WORLD_SANCTUM") {
+    if (record.mode_tag == "WORLD_SANCTUM") {
       text = u8("\xE2\x9C\xA6 ") + tr_key("UI_RES_MODE_WORLD_SANCTUM");
       b.accent = QColor("#C084FC");
       b.bg = CyberTheme::rgba(0.14, 0.07, 0.24, 0.92);
       b.fg = QColor("#F3E8FF");
     } else {
-      text = u8("\xE2\x97\x88 ") + tr_key(_battle_mode_tag == "WORLD_SIEGE" ? "UI_RES_MODE_WORLD_SIEGE" : "UI_RES_MODE_WORLD_FIELD");
+      text = u8("\xE2\x97\x88 ") + tr_key(record.mode_tag == "WORLD_SIEGE" ? "UI_RES_MODE_WORLD_SIEGE" : "UI_RES_MODE_WORLD_FIELD");
       b.accent = QColor("#38BDF8");
       b.bg = CyberTheme::rgba(0.05, 0.13, 0.24, 0.92);
       b.fg = QColor("#E0F2FE");
@@ -249,7 +210,7 @@ BattleResultPanel::Badge BattleHud::_format_battle_result_mode_badge() const {
     b.fg = QColor("#FEF08A");
     return b;
   }
-  const QString tier = _battle_ai_tier.empty() ? QStringLiteral("STANDARD") : QString::fromStdString(_battle_ai_tier);
+  const QString tier = record.ai_tier.empty() ? QStringLiteral("STANDARD") : QString::fromStdString(record.ai_tier);
   b.text = u8("\xE2\x97\x88 ") + tr_fmt("UI_RES_MODE_ARENA_OFFLINE_FMT", {tr_key("UI_ARENA_AI_" + tier)});
   if (tier == "CASUAL") {
     b.accent = QColor("#34D399");

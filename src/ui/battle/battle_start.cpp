@@ -46,11 +46,11 @@ std::array<QString, 2> BattleStart::_battlefield_art_for_faction(const std::stri
 void BattleStart::_start_battle_from_params() {
   ArenaMatch match = _ctx.links->build_arena_battle();
   const std::string& fa = match.faction_a;
-  _hud._battle_mode_tag = match.online ? "ARENA_ONLINE" : "ARENA_OFFLINE";
-  _hud._battle_ai_tier = match.ai_tier;
-  _hud._battle_draft_meta = match.draft_meta;
-  _hud._battle_started_unix = Clock::current().unix_seconds();
-  _hud._battle_used_auto = false;
+  _hud.record.mode_tag = match.online ? "ARENA_ONLINE" : "ARENA_OFFLINE";
+  _hud.record.ai_tier = match.ai_tier;
+  _hud.record.draft_meta = match.draft_meta;
+  _hud.record.started_unix = Clock::current().unix_seconds();
+  _hud.record.used_auto = false;
   _ctx.battle = match.battle;
 
   if (!_battle_view) {

@@ -120,7 +120,7 @@ void ShellWiring::wire() {
     a->_start_campaign_battle(std::move(battle), art_faction, sanctum_art, bgm);
   };
   links.begin_record = [a](const std::string& mode_tag) { a->hud->begin_record(mode_tag); };
-  links.mark_auto = [a] { a->hud->_battle_used_auto = true; };
+  links.mark_auto = [a] { a->hud->record.used_auto = true; };
   links.finish_battle = [a](int winner, bool surrender, int to) { a->_on_battle_finished(winner, surrender, to); };
   links.side_name = [a](const BattleHeroState& hero) { return a->_battle_side_name(hero); };
   links.refresh_hud = [a] { a->_refresh_battle_hud(); };
