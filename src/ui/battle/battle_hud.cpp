@@ -33,6 +33,7 @@
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/input_router.h"
 #include "ui/battle/battle_column_widgets.h"
+#include "ui/battle/battle_pins.h"
 #include "ui/battle/battle_result_panel.h"
 #include "ui/battle/battle_hud.h"
 #include "ui/kit/ui_text.h"
@@ -315,11 +316,13 @@ void BattleHud::_build_battle_column(QWidget* parent) {
   bar->setContentsMargins(6, 1, 6, 1);
   bar->setSpacing(mobile ? 10 : 5);
   btn_proto_drawer = bar_button(bot_bar_ref, "BtnProtoDrawer");
-  fav_proto_bar = new QWidget(bot_bar_ref);
-  fav_proto_bar->setObjectName("FavProtoBar");
-  auto* fav_row = new QHBoxLayout(fav_proto_bar);
-  fav_row->setContentsMargins(0, 0, 0, 0);
-  fav_row->setSpacing(4);
+  _pins = std::make_unique<BattlePins>(bot_bar_ref, [this](const QString& id, const QString& name) {
+    CyberTheme::play_sfx(_host, "ui_click");
+    battle_view->set_selected_protocol(id.toStdString());
+    btn_cancel->show();
+    hud_status_label->setText(ui::tr_fmt("UI_CAST_HINT", {name}) + "  ");
+  });
+  fav_proto_bar = _pins->bar();
   btn_ult = bar_button(bot_bar_ref, "BtnUlt");
   btn_wait = bar_button(bot_bar_ref, "BtnWait");
   btn_skip = bar_button(bot_bar_ref, "BtnSkip");
@@ -567,18 +570,6 @@ const QColor PLAYER_SIDE("#38BDF8");
 const QColor ENEMY_SIDE("#EF4444");
 const QColor DEPLOY_SIDE("#FACC15");
 
-
-// The first `n` characters of a text as code points (never half a surrogate pair).
-QString first_code_points(const QString& s, int n) {
-  QString out;
-  int taken = 0;
-  for (int i = 0; i < s.size() && taken < n; ++i) {
-    out += s[i];
-    if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) out += s[++i];
-    ++taken;
-  }
-  return out;
-}
 
 QString unit_display_name(const DataLoader& loader, const BattleStack& s) {
   const ojson* rec = loader.units.find(s.unit_id);
@@ -1056,72 +1047,9 @@ void BattleHud::_on_queue_entry_pressed(int stack_idx) { battle_view->inspect_st
 // ---------------------------------------------------------------- pinned favourites
 
 void BattleHud::_rebuild_protocol_bar() {
-  if (!fav_proto_bar) return;
-  auto* row = static_cast<QHBoxLayout*>(fav_proto_bar->layout());
-  const auto clear = [&] {
-    while (row->count() > 0) {
-      QLayoutItem* it = row->takeAt(0);
-      if (QWidget* w = it->widget()) w->deleteLater();
-      delete it;
-    }
-    _pins_key.clear();
-  };
-  if (!sim || _ctx.battle->heroes.size() < 2 || _is_mobile()) {
-    if (!_pins_key.isEmpty() || row->count() > 0) clear();
-    return;
-  }
-  const int ps = std::clamp(battle_view->player_side, 0, 1);
-  const BattleHeroState& hero = _ctx.battle->heroes[static_cast<size_t>(ps)];
-  QStringList known;
-  if (hero.protocols.is_array())
-    for (const ojson& p : hero.protocols)
-      if (p.is_string() && _ctx.data.protocols.has(p.get<std::string>())) known << QString::fromStdString(p.get<std::string>());
-  QStringList pins;
-  for (const std::string& f : (*_links.favorite_protocols))
-    if (known.contains(QString::fromStdString(f)) && pins.size() < 2) pins << QString::fromStdString(f);
-  if (pins.isEmpty()) pins = known.mid(0, 2);
-  const BattleStack* act = _ctx.battle->get_active_stack();
-  const bool turn_ok = !_ctx.battle->finished && act && act->side == ps && !_ctx.battle->hero_cast_used_round[static_cast<size_t>(ps)];
-  struct Pin {
-    QString id, name;
-    int64_t cost;
-    bool enabled;
-  };
-  std::vector<Pin> list;
-  QString key = ui::current_locale_code();
-  for (const QString& id : pins) {
-    const ojson& rec = *_ctx.data.protocols.find(id.toStdString());
-    const QString name = ui::tr_entity(id, QString::fromStdString(read_str(rec, "name_zh", id.toStdString())));
-    const int64_t cost = HexCombatSim::protocol_token_cost(hero, rec);
-    const bool enabled = turn_ok && hero.tokens >= cost;
-    list.push_back({id, name, cost, enabled});
-    key += QStringLiteral("|%1:%2:%3").arg(id).arg(cost).arg(enabled);
-  }
-  // Same pins, costs and states: the row stays as it is.
-  if (key == _pins_key && row->count() == static_cast<int>(list.size())) return;
-  clear();
-  _pins_key = key;
-  for (const Pin& p : list) {
-    auto* b = new QPushButton(fav_proto_bar);
-    b->setObjectName("FavProtoPin");
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setText(u8("\xE2\x98\x85") + first_code_points(p.name, 4) + u8(" \xC2\xB7 ") + QString::number(p.cost));
-    b->setToolTip(QStringLiteral("%1 (%2)").arg(p.name, ui::tr_count_fmt("UI_TOKEN_COST_FMT", p.cost, {p.cost})));
-    b->setFixedHeight(34);
-    b->setFont(CyberTheme::ui_font(13));
-    CyberTheme::style_button(b, CyberTheme::rgba(0.07, 0.13, 0.24, 0.92), CyberTheme::rgba(0.22, 0.74, 0.97, 0.45),
-                             CyberTheme::rgba(0.10, 0.30, 0.50, 0.98), 8, 8, 4);
-    b->setEnabled(p.enabled);
-    b->setProperty("protocol_id", p.id);
-    const QString id = p.id, name = p.name;
-    connect(b, &QPushButton::clicked, this, [this, id, name] {
-      CyberTheme::play_sfx(_host, "ui_click");
-      battle_view->set_selected_protocol(id.toStdString());
-      btn_cancel->show();
-      hud_status_label->setText(tr_fmt("UI_CAST_HINT", {name}) + "  ");
-    });
-    row->addWidget(b);
-  }
+  if (!_pins) return;
+  _pins->rebuild(_ctx.data, sim.get(), std::clamp(battle_view->player_side, 0, 1), *_links.favorite_protocols,
+                 _is_mobile());
 }
 
 // ---------------------------------------------------------------- actions
@@ -1244,7 +1172,7 @@ void BattleHud::_apply_battle_locale_texts() {
   btn_tactics_done->setText(tr_key("UI_TACTICS_DONE"));
   _result->secondary_button()->setText(tr_key("UI_RETRY_MANUAL"));
   if (_battle_column_visible()) {
-    _pins_key.clear();
+    _pins->forget();
     _rebuild_protocol_bar();
     _refresh_battle_hud();
   }

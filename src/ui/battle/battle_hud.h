@@ -30,6 +30,7 @@ class QWidget;
 
 namespace qdr {
 
+class BattlePins;
 class BoxLabel;
 class BoxPanel;
 class CommanderCard;
@@ -177,8 +178,6 @@ class BattleHud : public QObject, public ShellController {
   // The status line without its online timer, and its look (0 player, 1 deployment, 2 opponent).
   QString _hud_status_base;
   int _hud_status_look = 0;
-  // What the pinned favourites show now; the row is rebuilt only when it changes.
-  QString _pins_key;
   // The top row, and the second row that takes the round pill and the turn strip when the row
   // cannot hold the menu, both cards and the strip at their least widths.
   QBoxLayout* _top_row = nullptr;
@@ -199,6 +198,7 @@ class BattleHud : public QObject, public ShellController {
   QWidget* _host;
   Links _links;
   std::unique_ptr<BattleResultPanel> _result;
+  std::unique_ptr<BattlePins> _pins;
   // The battle on the board (the context's).
   std::shared_ptr<HexCombatSim>& sim;
 };

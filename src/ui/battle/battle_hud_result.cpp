@@ -51,23 +51,6 @@ QString u8(const char* s) { return QString::fromUtf8(s); }
 
 QuendrelApi* api_node() { return service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME); }
 
-void clear_layout(QLayout* lay) {
-  if (!lay) return;
-  while (lay->count() > 0) {
-    QLayoutItem* it = lay->takeAt(0);
-    if (QWidget* w = it->widget()) {
-      w->hide();
-      w->deleteLater();
-    } else if (QLayout* sub = it->layout()) {
-      clear_layout(sub);
-    }
-    delete it;
-  }
-}
-
-QLabel* plain_label(const QString& text, int px, const QColor& color, QWidget* parent, bool bold = false) {
-  return CyberTheme::plain_label(parent, text, px, color, bold);
-}
 
 
 }  // namespace
