@@ -41,7 +41,7 @@ TEST_F(ArenaDraftStart, OfflineConfirmTakesTheDraftedArmiesAndReplays) {
   EXPECT_EQ(events[0].first, "arena_start");
   EXPECT_EQ(events[0].second, (ojson{{"fa", "FRONTIER_SCALE"}, {"fb", "SOVEREIGN_INFRA"},
                                      {"hero", read_str(a.arena->last_match_params["ha"], "id")}}));
-  EXPECT_EQ(a.current_mode(), "BATTLE");
+  EXPECT_EQ(a.mode(), ShellMode::BATTLE);
   const ojson& m = a.arena->last_match_params;
   const ojson& sk = m["sk"];
   EXPECT_EQ(read_str(sk, "ai_tier"), "MASTER");
@@ -96,7 +96,7 @@ TEST_F(ArenaDraftStart, AConfirmationInARoomStartsNothing) {
   a.draft_view->findChild<QPushButton*>("BtnDraftStart")->click();
   EXPECT_TRUE(events.empty());
   EXPECT_FALSE(a.sim);
-  EXPECT_EQ(a.current_mode(), "DRAFT");
+  EXPECT_EQ(a.mode(), ShellMode::DRAFT);
   EXPECT_FALSE(a.arena->has_match());
   ASSERT_EQ(a.arena->_online_picks_submitted, 1);
   EXPECT_EQ(read_int(a.arena->_online_pick["hero"], "level", 0), 8);

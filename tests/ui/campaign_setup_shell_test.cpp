@@ -29,7 +29,7 @@ TEST_F(CampaignMenusShell, AFailedStartStillClosesTheDialog) {
   dlg->findChild<QPushButton*>("BtnLaunchCampaign")->click();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(self.isNull());
-  EXPECT_EQ(a.current_mode(), "HOME");
+  EXPECT_EQ(a.mode(), ShellMode::HOME);
   EXPECT_NE(a.findChild<QWidget*>("CampaignLaunchFailed"), nullptr);
 }
 

@@ -390,7 +390,7 @@ TEST_F(Hud, KeysThroughTheWindow) {
   EXPECT_EQ(wait_count(), waits);
   // Esc without targeting does nothing; with targeting it cancels.
   QTest::keyClick(win, Qt::Key_Escape);
-  EXPECT_EQ(a.current_mode(), "BATTLE");
+  EXPECT_EQ(a.mode(), ShellMode::BATTLE);
   if (a.battle_view->start_ult_targeting() || (a.battle_view->set_selected_protocol(
                                                    a.sim->heroes[0].protocols[0].get<std::string>()),
                                                a.battle_view->targeting_mode != "NONE")) {
@@ -425,7 +425,7 @@ TEST_F(Hud, KeysThroughTheWindow) {
   EXPECT_TRUE(a.hud->result_primary_btn->hasFocus());
   QTest::keyClick(win, Qt::Key_Space);
   EXPECT_TRUE(a.hud->result_modal->isHidden());
-  EXPECT_EQ(a.current_mode(), "DRAFT");
+  EXPECT_EQ(a.mode(), ShellMode::DRAFT);
   // Esc in a lobby text field stays; elsewhere in the lobby it goes home.
   a._show_mode("LOBBY");
   auto* field = new QLineEdit(a.lobby_view);
@@ -433,11 +433,11 @@ TEST_F(Hud, KeysThroughTheWindow) {
   field->setFocus();
   QApplication::processEvents();
   QTest::keyClick(win, Qt::Key_Escape);
-  EXPECT_EQ(a.current_mode(), "LOBBY");
+  EXPECT_EQ(a.mode(), ShellMode::LOBBY);
   field->clearFocus();
   a.setFocus();
   QTest::keyClick(win, Qt::Key_Escape);
-  EXPECT_EQ(a.current_mode(), "HOME");
+  EXPECT_EQ(a.mode(), ShellMode::HOME);
 }
 
 TEST_F(Hud, HomeToArenaBattleAndBackByClicksAndKeys) {
@@ -450,11 +450,11 @@ TEST_F(Hud, HomeToArenaBattleAndBackByClicksAndKeys) {
     QApplication::processEvents();
   };
   click(a.home->btn_home_arena);
-  ASSERT_EQ(a.current_mode(), "DRAFT");
+  ASSERT_EQ(a.mode(), ShellMode::DRAFT);
   auto* start = a.draft_view->findChild<QPushButton*>("BtnDraftStart");
   ASSERT_NE(start, nullptr);
   click(start);
-  ASSERT_EQ(a.current_mode(), "BATTLE");
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
   ASSERT_TRUE(a.sim);
   frames(2);
   // A few turns by keys, then auto combat skipped to the end.
@@ -475,9 +475,9 @@ TEST_F(Hud, HomeToArenaBattleAndBackByClicksAndKeys) {
   EXPECT_TRUE(title == t("UI_RES_VICTORY") || title == t("UI_RES_DEFEAT") || title == t("UI_RES_DRAW"));
   frames(3);
   QTest::keyClick(win, Qt::Key_Escape);
-  EXPECT_EQ(a.current_mode(), "DRAFT");
+  EXPECT_EQ(a.mode(), ShellMode::DRAFT);
   QTest::keyClick(win, Qt::Key_Escape);
-  EXPECT_EQ(a.current_mode(), "HOME");
+  EXPECT_EQ(a.mode(), ShellMode::HOME);
 }
 
 TEST_F(Hud, BattleMenuAndAutoSpeed) {
@@ -843,7 +843,7 @@ TEST_F(Hud, ResultShowsRewardsOfAWholeArmyAndReturnTakesTheDefault) {
   a.setFocus();
   QTest::keyClick(a.windowHandle(), Qt::Key_Return);
   EXPECT_TRUE(a.hud->result_modal->isHidden());
-  EXPECT_EQ(a.current_mode(), "DRAFT");
+  EXPECT_EQ(a.mode(), ShellMode::DRAFT);
 }
 
 }  // namespace

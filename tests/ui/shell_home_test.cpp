@@ -101,7 +101,7 @@ TEST_F(ShellHome, AFailingContinueStaysHomeWithTheUnreadableNotice) {
     faulty.fail(FileOp::READ, "quendrel_world_save", -1);
     a.home->btn_continue_campaign->click();
   }
-  EXPECT_EQ(a.current_mode(), "HOME");
+  EXPECT_EQ(a.mode(), ShellMode::HOME);
   EXPECT_EQ(confirm_title(), t("UI_LOAD_UNREADABLE"));
   a._show_mode("HOME");
   EXPECT_FALSE(a.home->btn_continue_campaign->isHidden());
@@ -113,7 +113,7 @@ TEST_F(ShellHome, AGoodContinueOpensTheWorld) {
   ASSERT_TRUE(SaveService::save_autosave(a.world_view->world_sim));
   a._refresh_home_cta();
   a.home->btn_continue_campaign->click();
-  EXPECT_EQ(a.current_mode(), "WORLD");
+  EXPECT_EQ(a.mode(), ShellMode::WORLD);
   EXPECT_EQ(a.world_view->world_sim.world_seed, seed);
 }
 
@@ -129,7 +129,7 @@ TEST_F(ShellHome, AHardLaunchPresetsTheNextDialog) {
   ASSERT_NE(hard, nullptr);
   hard->click();
   dlg->findChild<QPushButton*>("BtnLaunchCampaign")->click();
-  EXPECT_EQ(a.current_mode(), "WORLD");
+  EXPECT_EQ(a.mode(), ShellMode::WORLD);
   EXPECT_EQ(a.selected_home_diff, "HARD");
   EXPECT_EQ(a.world_view->world_sim.difficulty, "HARD");
   a._show_mode("HOME");

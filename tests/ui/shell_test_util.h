@@ -2,6 +2,7 @@
 // A root screen on private user folders, a fake platform and English texts.
 
 #include <memory>
+#include <ostream>
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -16,8 +17,15 @@
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/shell/main_app.h"
+#include "ui/shell/shell_mode.h"
+#include "screens_harness.h"
 #include "ui_oracles.h"
 #include "ui_test_env.h"
+
+namespace qdr {
+// Modes by name in test messages.
+inline void PrintTo(ShellMode mode, std::ostream* os) { *os << shell_mode_name(mode).toStdString(); }
+}  // namespace qdr
 
 namespace qdr::test {
 
@@ -66,6 +74,27 @@ class ShellFixture : public ::testing::Test {
     for (int i = 0; i < n; ++i) driver->step(1.0 / 60.0);
   }
   QString t(const char* key) const { return locale->t(key); }
+
+  // The root on screen, so presses and keys reach it through its window.
+  void show_app() {
+    if (app->isVisible()) return;
+    app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+  }
+  // A player's press where the window hits `w` (nothing sent when `w` is covered or hidden).
+  bool press(QWidget* w) {
+    show_app();
+    std::string why;
+    const bool hit = ui_test::press_through_window(w, &why);
+    EXPECT_TRUE(hit) << why;
+    return hit;
+  }
+  // A key pressed and released on the window.
+  void key(int key) {
+    show_app();
+    QTest::keyClick(app->windowHandle(), static_cast<Qt::Key>(key));
+  }
+
   // The dialog on screen (a confirmation, an announcement, a result), if any, and its title.
   ConfirmOverlay* shown_dialog() const {
     for (ConfirmOverlay* d : app->findChildren<ConfirmOverlay*>())

@@ -261,7 +261,6 @@ class TownView : public QWidget {
   double _drawer_tween = -1.0;  // seconds into the drawer's fade-in; -1 when none runs
   static constexpr double DRAWER_FADE_SEC = 0.15;
   TownEffects _effects;
-  int _frames_seen = 0;  // per-frame updates run (tests read it)
 
   // Panorama fit results (tests read them).
   double _fit_scale = 1.0;

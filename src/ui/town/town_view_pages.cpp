@@ -482,7 +482,6 @@ void TownView::_frame(double dt) {
     if (a >= 1.0) _drawer_tween = -1.0;
   }
   if (page != OVERVIEW) return;
-  ++_frames_seen;
   const bool lp = low_power();
   _effects.advance(dt, lp);
   _pulse_time += dt;
