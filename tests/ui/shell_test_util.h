@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -84,6 +85,12 @@ class ShellFixture : public ::testing::Test {
   // A player's press where the window hits `w` (nothing sent when `w` is covered or hidden).
   bool press(QWidget* w) {
     show_app();
+    // Scrolled into view first, as a player would.
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(p)) {
+        area->ensureWidgetVisible(w);
+        break;
+      }
     std::string why;
     const bool hit = ui_test::press_through_window(w, &why);
     EXPECT_TRUE(hit) << why;
