@@ -208,7 +208,7 @@ TEST_F(EncounterRoad, OfferAcceptWatchAndEsc) {
   grab("encounter_watch_done");
   // Fighting by hand from the prompt: a fresh battle, the pre-battle save not written again.
   const auto watched = a.sim;
-  d->cancel();
+  ASSERT_TRUE(press(d->cancel_button()));
   frames(1);
   EXPECT_NE(a.sim, watched);
   EXPECT_FALSE(a.sim->finished);
@@ -223,7 +223,7 @@ TEST_F(EncounterRoad, AcceptingSettlesWithoutTheBattleMode) {
   emit a.world_view->map_object_encounter_requested(QString::fromStdString(key));
   ConfirmOverlay* d = dialog();
   ASSERT_NE(d, nullptr);
-  d->confirm_button()->click();
+  ASSERT_TRUE(press(d->confirm_button()));
   frames(1);
   EXPECT_NE(a.mode(), ShellMode::BATTLE);
   EXPECT_EQ(results_shown(), 1);
@@ -259,7 +259,7 @@ TEST_F(EncounterRoad, APredictedDefeatAcceptedKillsTheHeroAndEscFightsByHand) {
   emit a.world_view->map_object_encounter_requested(key);
   d = dialog();
   ASSERT_NE(d, nullptr);
-  d->confirm_button()->click();
+  ASSERT_TRUE(press(d->confirm_button()));
   frames(1);
   EXPECT_FALSE(world().has_living_hero(0));
 }
@@ -275,7 +275,7 @@ TEST_F(EncounterRoad, TownAssaultHasNoCancelAndNoRetreat) {
   ASSERT_NE(d, nullptr);
   EXPECT_FALSE(d->cancel_button()->isVisibleTo(d));
   grab("encounter_assault_dialog");
-  d->cancel();  // a dismissal fights too
+  key(Qt::Key_Escape);  // a dismissal fights too
   frames(1);
   ASSERT_EQ(a.mode(), ShellMode::BATTLE);
   const auto first = a.sim;
@@ -341,7 +341,7 @@ TEST_F(EncounterRoad, WithdrawalQuotesAndPays) {
   grab("encounter_retreat_dialog");
   // The price moved under the dialog: nothing is charged and the dialog comes back.
   world().players[0]["cap"] = 10;
-  d->confirm_button()->click();
+  ASSERT_TRUE(press(d->confirm_button()));
   EXPECT_FALSE(a.sim->finished);
   EXPECT_EQ(results_shown(), 0);
   frames(2);
@@ -351,7 +351,7 @@ TEST_F(EncounterRoad, WithdrawalQuotesAndPays) {
   a._confirm_campaign_retreat();
   d = dialog();
   ASSERT_NE(d, nullptr);
-  d->confirm_button()->click();
+  ASSERT_TRUE(press(d->confirm_button()));
   frames(1);
   ASSERT_EQ(results_shown(), 1);
   EXPECT_TRUE(a.road->last_campaign_summary.contains("withdrawal_fee"));
@@ -368,7 +368,7 @@ TEST_F(EncounterRoad, SurrenderDuringAWatchedPreviewIsSettledAsASurrender) {
   emit a.world_view->map_object_encounter_requested(QString::fromStdString(first_guard_key()));
   ConfirmOverlay* d = dialog();
   ASSERT_NE(d, nullptr);
-  d->extra_button()->click();
+  ASSERT_TRUE(press(d->extra_button()));
   frames(1);
   ASSERT_TRUE(static_cast<bool>(a.road->_watch_manual_start));
   const ojson surv = ojson::array({ojson{{"unit_id", "OP_T5_BASE"}, {"count", 8}}});
