@@ -167,10 +167,8 @@ TEST_F(Hud, StripShowsNineOrTheNextRoundAfterADivider) {
 
 TEST_F(Hud, OnlineOpponentActingLocksTheBarAndShowsTheTimer) {
   MainApp& a = battle_app();
-  a.arena->_online_battle_room = "ROOM1";
+  put_in_online_room({.room = "ROOM1", .turn_deadline_ms = 1 /* long past */, .input_locked = true});
   a.battle_view->online_action = [](const std::string&, const ojson&) { return true; };
-  a.battle_view->online_input_locked = true;
-  a.arena->_online_turn_deadline_ms = 1;  // long past
   a._refresh_battle_hud();
   for (QPushButton* b : {a.hud->btn_wait, a.hud->btn_skip, a.hud->btn_proto_drawer, a.hud->btn_ult})
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
@@ -326,9 +324,7 @@ TEST_F(Hud, OverlayDrawTimeoutSidesAndStreak) {
   }
   {
     MainApp& a = battle_app();
-    a.arena->_online_battle_room = "ROOM2";
-    a.battle_view->player_side = 1;
-    a.arena->_online_finish_reason = "TIMEOUT";
+    put_in_online_room({.room = "ROOM2", .player_side = 1, .finish_reason = "TIMEOUT"});
     a._on_battle_finished(-1);
     EXPECT_EQ(a.hud->result_title_lbl->text(), t("UI_RES_DRAW"));
     EXPECT_TRUE(a.hud->result_body_lbl->text().contains(t("UI_ONLINE_TIMEOUT_LOSS")));

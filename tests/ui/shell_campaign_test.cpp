@@ -274,7 +274,8 @@ TEST_F(ShellCampaign, TownTripsSaveOnTheWayBack) {
 
 TEST_F(ShellCampaign, DraftStandInConfirmsTwoFirstHeroes) {
   MainApp& a = make_app();
-  a._show_mode("DRAFT");
+  ASSERT_TRUE(press(a.home->btn_home_arena));
+  ASSERT_EQ(a.mode(), ShellMode::DRAFT);
   QStringList got;
   ojson hero_a, hero_d, extras;
   QObject::connect(a.draft_view, &ArenaDraftView::draft_confirmed, &a,
@@ -284,7 +285,7 @@ TEST_F(ShellCampaign, DraftStandInConfirmsTwoFirstHeroes) {
                      hero_d = hd;
                      extras = sk;
                    });
-  a.draft_view->findChild<QPushButton*>("BtnDraftStart")->click();
+  ASSERT_TRUE(press(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
   // The default picks: the first frontier hero against the first sovereign hero, as built records.
   ASSERT_EQ(got.size(), 2);
   EXPECT_EQ(got[0], "FRONTIER_SCALE");

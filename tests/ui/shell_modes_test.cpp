@@ -198,22 +198,19 @@ TEST_F(ShellModes, LeavingAnOnlineBattleForgetsOnlyAFinishedRoom) {
     ASSERT_TRUE(FileOps::current().write_file(room_file, "[room]\nid=R1\n"));
     a.sim = std::make_shared<HexCombatSim>();
     a.sim->finished = finished;
-    a._show_mode("BATTLE");
-    a.arena->_online_battle_room = "R1";
-    a.arena->_online_turn_deadline_ms = 99;
-    a.battle_view->player_side = 1;
-    a.battle_view->online_input_locked = true;
-    a._show_mode("LOBBY");
-    EXPECT_TRUE(a.arena->_online_battle_room.isEmpty());
+    a._show_mode(ShellMode::BATTLE);
+    put_in_online_room({.room = "R1", .player_side = 1, .turn_deadline_ms = 99, .input_locked = true});
+    a._show_mode(ShellMode::LOBBY);
+    EXPECT_FALSE(a.arena->online_battle());
     EXPECT_EQ(a.arena->_online_turn_deadline_ms, 0);
     EXPECT_EQ(a.arena->_online_turn_last_sec, -1);
     EXPECT_EQ(a.battle_view->player_side, 0);
     EXPECT_FALSE(a.battle_view->online_input_locked);
     // A command still being committed keeps the room even when the battle has finished.
     EXPECT_TRUE(FileOps::current().exists(room_file));
-    a._show_mode("BATTLE");
-    a.arena->_online_battle_room = "R1";
-    a._show_mode("LOBBY");
+    a._show_mode(ShellMode::BATTLE);
+    put_in_online_room({.room = "R1"});
+    a._show_mode(ShellMode::LOBBY);
     EXPECT_EQ(FileOps::current().exists(room_file), !finished);
   }
 }

@@ -15,6 +15,8 @@
 #include "platform/locale_mgr.h"
 #include "platform/saves/checkpoint_writer.h"
 #include "platform/user_paths.h"
+#include "ui/arena/arena_session.h"
+#include "ui/battle/hex_battle_view.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/shell/main_app.h"
@@ -95,6 +97,23 @@ class ShellFixture : public ::testing::Test {
     const bool hit = ui_test::press_through_window(w, &why);
     EXPECT_TRUE(hit) << why;
     return hit;
+  }
+  // The battle on the board as an online room's: the room, our side, the rival's turn deadline on the
+  // server clock (0 none) and the input lock while the rival acts. The matchmaking that leaves it so
+  // runs against the fake backend in the online room tests.
+  struct OnlineRoom {
+    QString room = "R1";
+    int player_side = 0;
+    int64_t turn_deadline_ms = 0;
+    bool input_locked = false;
+    QString finish_reason;
+  };
+  void put_in_online_room(const OnlineRoom& r) {
+    app->arena->_online_battle_room = r.room;
+    app->arena->_online_turn_deadline_ms = r.turn_deadline_ms;
+    app->arena->_online_finish_reason = r.finish_reason;
+    app->battle_view->player_side = r.player_side;
+    app->battle_view->online_input_locked = r.input_locked;
   }
   // A key pressed and released on the window.
   void key(int key) {
