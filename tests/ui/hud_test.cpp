@@ -620,7 +620,9 @@ TEST_F(Hud, ScoreMixReadsThePlayersSide) {
   ASSERT_NE(side0, side1);
   for (const auto& [side, want] : {std::pair{0, side0}, std::pair{1, side1}}) {
     a.battle_view->player_side = side;
-    a._update_score();
+    // Half a second of frames: the score is mixed at least once.
+    driver->step(0.25);
+    driver->step(0.25);
     const MixLevels got = audio.deck_mix(audio.active_deck()).target;
     EXPECT_NEAR(got[0], std::clamp(want[0], 0.0, 1.0), 1e-9) << side;
     EXPECT_NEAR(got[1], std::clamp(want[1], 0.0, 1.0), 1e-9) << side;

@@ -17,6 +17,7 @@
 #include "ui/menus/tutorial_overlay.h"
 #include "screens_harness.h"
 #include "shell_test_util.h"
+#include "ui/shell/home_screen.h"
 #include "ui/battle/battle_hud.h"
 #include "ui_oracles.h"
 #include "ui_test_env.h"
@@ -284,11 +285,15 @@ TEST_F(SettingsFeedbackTutorialShell, ReplayKeepsTheDialogAtHomeAndStartsTheWorl
   meta["tutorialBattleDone"] = true;
   SaveService::save_meta(meta);
 
-  a._open_game_settings("HOME");
+  ASSERT_TRUE(press(a.home->btn_home_settings));
   frames(2);
   QPointer<SettingsModal> dlg = a.settings_dialog;
   ASSERT_TRUE(dlg);
-  dlg->tutorial_button()->click();
+  QCoreApplication::processEvents();
+  // The replay sits on the general page.
+  ASSERT_TRUE(press(dlg->findChild<QPushButton*>("SettingsTab_GENERAL")));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(press(dlg->tutorial_button()));
   frames(1);
   EXPECT_TRUE(dlg && dlg->isVisible());
   EXPECT_FALSE(a.tutorial_overlay->showing());
@@ -304,7 +309,8 @@ TEST_F(SettingsFeedbackTutorialShell, ReplayKeepsTheDialogAtHomeAndStartsTheWorl
   frames(2);
   dlg = a.settings_dialog;
   ASSERT_TRUE(dlg);
-  dlg->tutorial_button()->click();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(press(dlg->tutorial_button()));
   frames(2);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(dlg);

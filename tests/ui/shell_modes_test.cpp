@@ -116,11 +116,13 @@ TEST_F(ShellModes, BackgroundPictureAndTintFollowTheMode) {
   EXPECT_EQ(a.home_bg_path, "assets/ui/home_bg.jpg");
   EXPECT_FALSE(a.home_scrim_tex->isHidden());
   // The draft from home dims the home picture; from elsewhere the frontier town backdrop.
-  a._show_mode("DRAFT");
+  ASSERT_TRUE(press(a.home->btn_home_arena));
+  ASSERT_EQ(a.mode(), ShellMode::DRAFT);
   EXPECT_EQ(a.home_bg_path, "assets/ui/home_bg.jpg");
   EXPECT_EQ(a.home_bg_tint, QColor::fromRgbF(0.22f, 0.26f, 0.34f));
   EXPECT_TRUE(a.home_scrim_tex->isHidden());
-  a._show_mode("BATTLE");
+  ASSERT_TRUE(press(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
   EXPECT_TRUE(a.home_bg_path.isEmpty());
   a._show_mode("DRAFT");
   EXPECT_EQ(a.home_bg_path, TownView::backdrop_path("FRONTIER_SCALE"));
