@@ -12,6 +12,7 @@
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/arena_session.h"
 #include "ui/shell/encounter_road.h"
+#include "ui/shell/home_screen.h"
 
 namespace qdr::test {
 namespace {
@@ -33,9 +34,10 @@ TEST_F(ArenaDraftStart, OfflineConfirmTakesTheDraftedArmiesAndReplays) {
   EXPECT_FALSE(a.sim);
   std::vector<std::pair<std::string, ojson>> events;
   a.event_spy = [&](const std::string& n, const ojson& p) { events.emplace_back(n, p); };
-  a._show_mode(ShellMode::DRAFT);
+  ASSERT_TRUE(press(a.home->btn_home_arena));
+  ASSERT_EQ(a.mode(), ShellMode::DRAFT);
   a.draft_view->selected_ai_tier_idx = 2;
-  a.draft_view->findChild<QPushButton*>("BtnDraftStart")->click();
+  ASSERT_TRUE(press(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
   ASSERT_TRUE(a.sim);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].first, "arena_start");
@@ -61,7 +63,14 @@ TEST_F(ArenaDraftStart, OfflineConfirmTakesTheDraftedArmiesAndReplays) {
   };
   const uint64_t rng0 = a.sim->rng.state();
   const std::string first = play();
-  a._retry_manual_battle();
+  // The bar's retry, confirmed in its dialog.
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(press(a.hud->btn_retry));
+  ConfirmOverlay* retry = shown_dialog();
+  ASSERT_NE(retry, nullptr);
+  EXPECT_EQ(shown_dialog_title(), t("UI_RETRY_MANUAL"));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(press(retry->confirm_button()));
   EXPECT_EQ(a.sim->rng.state(), rng0);
   EXPECT_EQ(side_army(*a.sim, 0), army_from_json(sk["drafted_army_a"]));
   EXPECT_EQ(play(), first);
@@ -86,14 +95,15 @@ TEST_F(ArenaDraftStart, EmptyExtrasGiveBothSidesBalancedArmies) {
 
 TEST_F(ArenaDraftStart, AConfirmationInARoomStartsNothing) {
   MainApp& a = make_app();
-  a._show_mode(ShellMode::DRAFT);
+  ASSERT_TRUE(press(a.home->btn_home_arena));
+  ASSERT_EQ(a.mode(), ShellMode::DRAFT);
   a.draft_view->configure_online_room("ROOM-1");
   a.draft_view->update_online_status("UI_ONLINE_DRAFT_YOUR_TURN", true, 0);
   // As after a poll that found the player's turn.
   a.arena->_online_draft_seq = 0;
   std::vector<std::string> events;
   a.event_spy = [&](const std::string& n, const ojson&) { events.push_back(n); };
-  a.draft_view->findChild<QPushButton*>("BtnDraftStart")->click();
+  ASSERT_TRUE(press(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
   EXPECT_TRUE(events.empty());
   EXPECT_FALSE(a.sim);
   EXPECT_EQ(a.mode(), ShellMode::DRAFT);
@@ -103,7 +113,8 @@ TEST_F(ArenaDraftStart, AConfirmationInARoomStartsNothing) {
   EXPECT_FALSE(a.arena->_online_pick["army"].empty());
   // The pick left (here without a backend, so it failed at once): the draft cannot lock again.
   EXPECT_EQ(a.draft_view->online_status, "UI_OFFLINE_NOTICE");
-  a.draft_view->findChild<QPushButton*>("BtnDraftStart")->click();
+  // Pressed again: nothing more is sent.
+  ASSERT_TRUE(press(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
   EXPECT_EQ(a.arena->_online_picks_submitted, 1);
 }
 
