@@ -50,13 +50,30 @@ class ShellCampaign : public ShellFixture {
       if (!d->closed() && d->title_label() && d->title_label()->text() == title) ++n;
     return n;
   }
-  // The world menu's items by id, after opening it.
+  // The world menu's items by id, after opening it by a press on its button (it stays open).
   std::map<int, QAction*> open_map_menu() {
-    app->_populate_map_menu();
+    close_map_menu();
     std::map<int, QAction*> out;
+    if (!press(app->map_menu)) return out;
+    EXPECT_TRUE(app->map_menu_popup->isVisible());
     for (QAction* a : app->map_menu_popup->actions())
       if (!a->isSeparator()) out[a->data().toInt()] = a;
     return out;
+  }
+  void close_map_menu() {
+    QMenu* menu = app->map_menu_popup;
+    if (menu->isVisible()) QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
+  }
+  // A press on the item of the open world menu.
+  void press_menu_item(QAction* item) {
+    QMenu* menu = app->map_menu_popup;
+    ASSERT_TRUE(menu->isVisible());
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(item).center());
+  }
+  void choose_in_map_menu(MapCommand id) {
+    auto items = open_map_menu();
+    ASSERT_TRUE(items.count(static_cast<int>(id)));
+    press_menu_item(items[static_cast<int>(id)]);
   }
   void launch(const char* difficulty = "NORMAL") {
     ojson c = ojson::object();
@@ -197,10 +214,11 @@ TEST_F(ShellCampaign, WorldMenuWhileTheDayIsHeldOffersOnlySettings) {
   // A choice that became impossible after opening does nothing.
   world().pending_day_settlement = false;
   items = open_map_menu();
+  ASSERT_TRUE(items[static_cast<int>(MapCommand::HOME)]->isEnabled());
   world().pending_day_settlement = true;
-  a._on_map_command(static_cast<int>(MapCommand::HOME));
+  press_menu_item(items[static_cast<int>(MapCommand::HOME)]);
   EXPECT_EQ(a.mode(), ShellMode::WORLD);
-  a._on_map_command(static_cast<int>(MapCommand::SETTINGS));
+  choose_in_map_menu(MapCommand::SETTINGS);
   EXPECT_NE(a.settings_dialog, nullptr);
   EXPECT_EQ(a.settings_dialog->objectName(), "UnifiedSettingsModal");
 }
@@ -215,6 +233,7 @@ TEST_F(ShellCampaign, WorldMenuLoadNeedsASave) {
   ASSERT_TRUE(a.world_view->save_checkpoint());
   items = open_map_menu();
   EXPECT_TRUE(items[static_cast<int>(MapCommand::LOAD)]->isEnabled());
+  close_map_menu();
 }
 
 TEST_F(ShellCampaign, ReturnHomeWithAFailingAutosaveKeepsTheMap) {
@@ -223,11 +242,16 @@ TEST_F(ShellCampaign, ReturnHomeWithAFailingAutosaveKeepsTheMap) {
   FaultyFileOps faulty;
   ScopedSeam<FileOps> use_faulty(faulty);
   faulty.fail(FileOp::WRITE, "quendrel_world_save", -1);
-  a._on_map_command(static_cast<int>(MapCommand::HOME));
+  choose_in_map_menu(MapCommand::HOME);
   EXPECT_EQ(a.mode(), ShellMode::WORLD);
   EXPECT_EQ(confirm_title(), t("UI_SAVE_FAIL"));
   faulty.clear_faults();
-  a._on_map_command(static_cast<int>(MapCommand::HOME));
+  ConfirmOverlay* notice = shown_dialog();
+  ASSERT_NE(notice, nullptr);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(press(notice->confirm_button()));
+  frames(30);
+  choose_in_map_menu(MapCommand::HOME);
   EXPECT_EQ(a.mode(), ShellMode::HOME);
 }
 
