@@ -8,6 +8,7 @@
 #include "ui/battle/battle_hud.h"
 #include "sim/arena/arena_draft_sim.h"
 #include "sim/battle/hex_combat_sim.h"
+#include "player_input.h"
 #include "shell_test_util.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/arena_session.h"
@@ -29,6 +30,7 @@ Army side_army(const HexCombatSim& b, int side) {
 
 TEST_F(ArenaDraftStart, OfflineConfirmTakesTheDraftedArmiesAndReplays) {
   MainApp& a = make_app();
+  a.show();
   // Before any arena battle a retry does nothing.
   a._retry_manual_battle();
   EXPECT_FALSE(a.sim);
@@ -37,7 +39,7 @@ TEST_F(ArenaDraftStart, OfflineConfirmTakesTheDraftedArmiesAndReplays) {
   ASSERT_TRUE(press(a.home->btn_home_arena));
   ASSERT_EQ(a.mode(), ShellMode::DRAFT);
   a.draft_view->selected_ai_tier_idx = 2;
-  ASSERT_TRUE(press(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
+  ASSERT_TRUE(ui_test::pressed(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
   ASSERT_TRUE(a.sim);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].first, "arena_start");
@@ -103,7 +105,7 @@ TEST_F(ArenaDraftStart, AConfirmationInARoomStartsNothing) {
   a.arena->_online_draft_seq = 0;
   std::vector<std::string> events;
   a.event_spy = [&](const std::string& n, const ojson&) { events.push_back(n); };
-  ASSERT_TRUE(press(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
+  ASSERT_TRUE(ui_test::pressed(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
   EXPECT_TRUE(events.empty());
   EXPECT_FALSE(a.sim);
   EXPECT_EQ(a.mode(), ShellMode::DRAFT);

@@ -15,6 +15,7 @@
 #include "ui/kit/frame_driver.h"
 #include "ui/menus/settings_modal.h"
 #include "ui/menus/tutorial_overlay.h"
+#include "player_input.h"
 #include "screens_harness.h"
 #include "shell_test_util.h"
 #include "ui/shell/home_screen.h"
@@ -230,7 +231,14 @@ TEST_F(SettingsFeedbackTutorial, CompactBattleTextInTwoLines) {
 namespace qdr::test {
 namespace {
 
-class SettingsFeedbackTutorialShell : public ShellFixture {};
+class SettingsFeedbackTutorialShell : public ShellFixture {
+ protected:
+  // The player wheels the page until `w` is in view (after the queued shows, as in the event loop).
+  ::testing::AssertionResult wheel_to(QWidget* w) {
+    QCoreApplication::processEvents();
+    return ui_test::wheel_into_view(w, [this] { frames(1); });
+  }
+};
 
 TEST_F(SettingsFeedbackTutorialShell, BattleCardInTwoLanguagesSkipsInOneClickAndLetsTheBoardBeClicked) {
   info.display = true;
@@ -289,11 +297,12 @@ TEST_F(SettingsFeedbackTutorialShell, ReplayKeepsTheDialogAtHomeAndStartsTheWorl
   frames(2);
   QPointer<SettingsModal> dlg = a.settings_dialog;
   ASSERT_TRUE(dlg);
+  // The replay button is on the General page; the rail's queued shows run first, as in the event loop.
   QCoreApplication::processEvents();
-  // The replay sits on the general page.
-  ASSERT_TRUE(press(dlg->findChild<QPushButton*>("SettingsTab_GENERAL")));
-  QCoreApplication::processEvents();
-  ASSERT_TRUE(press(dlg->tutorial_button()));
+  ASSERT_TRUE(ui_test::pressed(dlg->tab("GENERAL")));
+  frames(1);
+  ASSERT_TRUE(wheel_to(dlg->tutorial_button()));
+  ASSERT_TRUE(ui_test::pressed(dlg->tutorial_button()));
   frames(1);
   EXPECT_TRUE(dlg && dlg->isVisible());
   EXPECT_FALSE(a.tutorial_overlay->showing());
@@ -309,8 +318,8 @@ TEST_F(SettingsFeedbackTutorialShell, ReplayKeepsTheDialogAtHomeAndStartsTheWorl
   frames(2);
   dlg = a.settings_dialog;
   ASSERT_TRUE(dlg);
-  QCoreApplication::processEvents();
-  ASSERT_TRUE(press(dlg->tutorial_button()));
+  ASSERT_TRUE(wheel_to(dlg->tutorial_button()));
+  ASSERT_TRUE(ui_test::pressed(dlg->tutorial_button()));
   frames(2);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(dlg);

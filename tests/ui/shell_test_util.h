@@ -5,7 +5,6 @@
 #include <ostream>
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -21,6 +20,7 @@
 #include "ui/kit/frame_driver.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
+#include "player_input.h"
 #include "screens_harness.h"
 #include "ui_oracles.h"
 #include "ui_test_env.h"
@@ -84,18 +84,16 @@ class ShellFixture : public ::testing::Test {
     app->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
   }
-  // A player's press where the window hits `w` (nothing sent when `w` is covered or hidden).
+  // A player's press where the window hits `w`, after wheeling it into view when it sits below the
+  // fold of a scroll area (nothing is sent when `w` stays covered or hidden).
   bool press(QWidget* w) {
     show_app();
-    // Scrolled into view first, as a player would.
-    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
-      if (auto* area = qobject_cast<QScrollArea*>(p)) {
-        area->ensureWidgetVisible(w);
-        break;
-      }
-    std::string why;
-    const bool hit = ui_test::press_through_window(w, &why);
-    EXPECT_TRUE(hit) << why;
+    bool in_area = false;
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p && !in_area; p = p->parentWidget())
+      in_area = qobject_cast<QAbstractScrollArea*>(p) != nullptr;
+    if (in_area && !ui_test::window_hits(w)) EXPECT_TRUE(ui_test::wheel_into_view(w));
+    const ::testing::AssertionResult hit = ui_test::pressed(w);
+    EXPECT_TRUE(hit);
     return hit;
   }
   // The battle on the board as an online room's: the room, our side, the rival's turn deadline on the
