@@ -50,31 +50,6 @@ class ShellCampaign : public ShellFixture {
       if (!d->closed() && d->title_label() && d->title_label()->text() == title) ++n;
     return n;
   }
-  // The world menu's items by id, after opening it by a press on its button (it stays open).
-  std::map<int, QAction*> open_map_menu() {
-    close_map_menu();
-    std::map<int, QAction*> out;
-    if (!press(app->map_menu)) return out;
-    EXPECT_TRUE(app->map_menu_popup->isVisible());
-    for (QAction* a : app->map_menu_popup->actions())
-      if (!a->isSeparator()) out[a->data().toInt()] = a;
-    return out;
-  }
-  void close_map_menu() {
-    QMenu* menu = app->map_menu_popup;
-    if (menu->isVisible()) QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
-  }
-  // A press on the item of the open world menu.
-  void press_menu_item(QAction* item) {
-    QMenu* menu = app->map_menu_popup;
-    ASSERT_TRUE(menu->isVisible());
-    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(item).center());
-  }
-  void choose_in_map_menu(MapCommand id) {
-    auto items = open_map_menu();
-    ASSERT_TRUE(items.count(static_cast<int>(id)));
-    press_menu_item(items[static_cast<int>(id)]);
-  }
   void launch(const char* difficulty = "NORMAL") {
     ojson c = ojson::object();
     c["faction"] = "OPEN_DIFFUSION";

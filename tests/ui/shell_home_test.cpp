@@ -148,7 +148,8 @@ TEST_F(ShellHome, AHardLaunchPresetsTheNextDialog) {
   EXPECT_EQ(a.mode(), ShellMode::WORLD);
   EXPECT_EQ(a.selected_home_diff, "HARD");
   EXPECT_EQ(a.world_view->world_sim.difficulty, "HARD");
-  a._show_mode(ShellMode::HOME);
+  choose_in_map_menu(MapCommand::HOME);
+  ASSERT_EQ(a.mode(), ShellMode::HOME);
   frames(2);
   ASSERT_TRUE(press(a.home->btn_new_campaign));
   dlg = a.findChild<CampaignSetupModal*>("CampaignSetupModal");

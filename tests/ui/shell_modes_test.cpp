@@ -264,8 +264,10 @@ TEST_F(ShellModes, TheDraftTimerTakesTheCardOpenInTheDraftAlongToNoBattle) {
   MainApp& a = make_app();
   a.show();
   frames(2);
-  a._show_mode(ShellMode::DRAFT);
-  a.draft_view->_select_step(2);
+  ASSERT_TRUE(press(a.home->btn_home_arena));
+  ASSERT_EQ(a.mode(), ShellMode::DRAFT);
+  // The army step, by its tab.
+  ASSERT_TRUE(press(a.draft_view->findChild<QPushButton*>("BtnDraftStep3")));
   frames(2);
   // The army step's unit picture opens the card, pressed through the window.
   QWidget* spot = nullptr;

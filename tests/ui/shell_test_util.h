@@ -4,7 +4,10 @@
 #include <memory>
 #include <ostream>
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -20,6 +23,7 @@
 #include "ui/kit/frame_driver.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/shell_mode.h"
+#include "ui/world/world_mode.h"
 #include "player_input.h"
 #include "screens_harness.h"
 #include "ui_oracles.h"
@@ -95,6 +99,31 @@ class ShellFixture : public ::testing::Test {
     const ::testing::AssertionResult hit = ui_test::pressed(w);
     EXPECT_TRUE(hit);
     return hit;
+  }
+  // The world menu's items by id, after opening it by a press on its button (it stays open).
+  std::map<int, QAction*> open_map_menu() {
+    close_map_menu();
+    std::map<int, QAction*> out;
+    if (!press(app->map_menu)) return out;
+    EXPECT_TRUE(app->map_menu_popup->isVisible());
+    for (QAction* a : app->map_menu_popup->actions())
+      if (!a->isSeparator()) out[a->data().toInt()] = a;
+    return out;
+  }
+  void close_map_menu() {
+    QMenu* menu = app->map_menu_popup;
+    if (menu->isVisible()) QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
+  }
+  // A press on the item of the open world menu.
+  void press_menu_item(QAction* item) {
+    QMenu* menu = app->map_menu_popup;
+    ASSERT_TRUE(menu->isVisible());
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(item).center());
+  }
+  void choose_in_map_menu(MapCommand id) {
+    auto items = open_map_menu();
+    ASSERT_TRUE(items.count(static_cast<int>(id)));
+    press_menu_item(items[static_cast<int>(id)]);
   }
   // The battle on the board as an online room's: the room, our side, the rival's turn deadline on the
   // server clock (0 none) and the input lock while the rival acts. The matchmaking that leaves it so
