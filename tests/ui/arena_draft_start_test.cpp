@@ -65,14 +65,7 @@ TEST_F(ArenaDraftStart, OfflineConfirmTakesTheDraftedArmiesAndReplays) {
   };
   const uint64_t rng0 = a.sim->rng.state();
   const std::string first = play();
-  // The bar's retry, confirmed in its dialog.
-  QCoreApplication::processEvents();
-  ASSERT_TRUE(press(a.hud->btn_retry));
-  ConfirmOverlay* retry = shown_dialog();
-  ASSERT_NE(retry, nullptr);
-  EXPECT_EQ(shown_dialog_title(), t("UI_RETRY_MANUAL"));
-  QCoreApplication::processEvents();
-  ASSERT_TRUE(press(retry->confirm_button()));
+  a._retry_manual_battle();
   EXPECT_EQ(a.sim->rng.state(), rng0);
   EXPECT_EQ(side_army(*a.sim, 0), army_from_json(sk["drafted_army_a"]));
   EXPECT_EQ(play(), first);
