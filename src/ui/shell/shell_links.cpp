@@ -50,7 +50,6 @@ ojson ShellLinks::settle_campaign(int winner_side, bool won, bool surrender, int
   app.road->last_campaign_summary = summary;
   app.road->last_campaign_body = body;
   app.road->last_campaign_primary = primary;
-  ++app.road->campaign_results_shown;
   return summary;
 }
 
