@@ -9,6 +9,7 @@
 #include "ui/battle/battle_hud.h"
 #include "platform/fake_clock.h"
 #include "platform/saves/save_service.h"
+#include "player_input.h"
 #include "shell_test_util.h"
 #include "ui/kit/box_label.h"
 #include "sim/battle/battle_ai.h"
@@ -177,7 +178,7 @@ TEST_F(EncounterRoad, OfferAcceptWatchAndEsc) {
   EXPECT_TRUE(d->title_label()->text().contains(t("UI_QUICK_COMBAT_WIN")));
   grab("encounter_quick_combat_win");
   // Watching: the same battle on the battle view with auto play; its end asks again.
-  d->extra_button()->click();
+  ASSERT_TRUE(ui_test::pressed(d->extra_button()));
   frames(1);
   EXPECT_EQ(a.current_mode(), "BATTLE");
   EXPECT_TRUE(static_cast<bool>(a.road->_watch_manual_start));
@@ -203,12 +204,13 @@ TEST_F(EncounterRoad, OfferAcceptWatchAndEsc) {
 TEST_F(EncounterRoad, AcceptingSettlesWithoutTheBattleMode) {
   info.display = true;
   MainApp& a = launch();
+  a.show();
   set_army("OP_T7_UPG", 30);
   const std::string key = first_guard_key();
   emit a.world_view->map_object_encounter_requested(QString::fromStdString(key));
   ConfirmOverlay* d = dialog();
   ASSERT_NE(d, nullptr);
-  d->confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(d->confirm_button()));
   frames(1);
   EXPECT_NE(a.current_mode(), "BATTLE");
   EXPECT_EQ(a.road->campaign_results_shown, 1);
@@ -244,7 +246,7 @@ TEST_F(EncounterRoad, APredictedDefeatAcceptedKillsTheHeroAndEscFightsByHand) {
   emit a.world_view->map_object_encounter_requested(key);
   d = dialog();
   ASSERT_NE(d, nullptr);
-  d->confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(d->confirm_button()));
   frames(1);
   EXPECT_FALSE(world().has_living_hero(0));
 }
@@ -326,7 +328,7 @@ TEST_F(EncounterRoad, WithdrawalQuotesAndPays) {
   grab("encounter_retreat_dialog");
   // The price moved under the dialog: nothing is charged and the dialog comes back.
   world().players[0]["cap"] = 10;
-  d->confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(d->confirm_button()));
   EXPECT_FALSE(a.sim->finished);
   EXPECT_EQ(a.road->campaign_results_shown, 0);
   frames(2);
@@ -336,7 +338,7 @@ TEST_F(EncounterRoad, WithdrawalQuotesAndPays) {
   a._confirm_campaign_retreat();
   d = dialog();
   ASSERT_NE(d, nullptr);
-  d->confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(d->confirm_button()));
   frames(1);
   ASSERT_EQ(a.road->campaign_results_shown, 1);
   EXPECT_TRUE(a.road->last_campaign_summary.contains("withdrawal_fee"));
@@ -348,12 +350,13 @@ TEST_F(EncounterRoad, WithdrawalQuotesAndPays) {
 TEST_F(EncounterRoad, SurrenderDuringAWatchedPreviewIsSettledAsASurrender) {
   info.display = true;
   MainApp& a = launch();
+  a.show();
   set_army("OP_T5_BASE", 8);
   world().players[0]["cap"] = 100000;
   emit a.world_view->map_object_encounter_requested(QString::fromStdString(first_guard_key()));
   ConfirmOverlay* d = dialog();
   ASSERT_NE(d, nullptr);
-  d->extra_button()->click();
+  ASSERT_TRUE(ui_test::pressed(d->extra_button()));
   frames(1);
   ASSERT_TRUE(static_cast<bool>(a.road->_watch_manual_start));
   const ojson surv = ojson::array({ojson{{"unit_id", "OP_T5_BASE"}, {"count", 8}}});

@@ -15,6 +15,7 @@
 #include "platform/faulty_file_ops.h"
 #include "platform/saves/checkpoint_writer.h"
 #include "platform/saves/save_service.h"
+#include "player_input.h"
 #include "shell_test_util.h"
 #include "ui/kit/confirm_overlay.h"
 #include "sim/battle/hex_combat_sim.h"
@@ -257,6 +258,7 @@ TEST_F(ShellCampaign, TownTripsSaveOnTheWayBack) {
 
 TEST_F(ShellCampaign, DraftStandInConfirmsTwoFirstHeroes) {
   MainApp& a = make_app();
+  a.show();
   a._show_mode("DRAFT");
   QStringList got;
   ojson hero_a, hero_d, extras;
@@ -267,7 +269,7 @@ TEST_F(ShellCampaign, DraftStandInConfirmsTwoFirstHeroes) {
                      hero_d = hd;
                      extras = sk;
                    });
-  a.draft_view->findChild<QPushButton*>("BtnDraftStart")->click();
+  ASSERT_TRUE(ui_test::pressed(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
   // The default picks: the first frontier hero against the first sovereign hero, as built records.
   ASSERT_EQ(got.size(), 2);
   EXPECT_EQ(got[0], "FRONTIER_SCALE");
@@ -304,6 +306,7 @@ int64_t saved_day(const char* slot) { return read_int(SaveService::_read_world_s
 
 TEST_F(ShellCampaign, EndDayAutosaveFailureShowsWhenTheWriteEnds) {
   MainApp& a = make_app();
+  a.show();
   launch();
   ASSERT_TRUE(a.world_view->save_checkpoint());
   // A directory where the autosave's temporary file goes: the write fails.
@@ -313,7 +316,9 @@ TEST_F(ShellCampaign, EndDayAutosaveFailureShowsWhenTheWriteEnds) {
   for (int i = 0; i < 120 && world().game_day == day; ++i) {
     frames(1);
     for (ConfirmOverlay* d : a.findChildren<ConfirmOverlay*>())
-      if (!d->closed() && d->confirm_button()) d->confirm_button()->click();
+      if (!d->closed() && d->isVisible() && d->confirm_button()) {
+        ASSERT_TRUE(ui_test::pressed(d->confirm_button()));
+      }
   }
   ASSERT_EQ(world().game_day, day + 1);
   wait_for_saves();
