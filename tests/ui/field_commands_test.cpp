@@ -732,8 +732,8 @@ TEST_F(FieldCommandsSaves, UnreadableSlotsCannotBeLoadedAndAFailedLoadChangesNot
   damage("manual_1");
   if (slot_dialog()->choose_slot("manual_1"))
     if (ConfirmOverlay* c = confirm()) {
-    ASSERT_TRUE(ui_test::pressed(c->confirm_button()));
-  }
+      ASSERT_TRUE(ui_test::pressed(c->confirm_button()));
+    }
   EXPECT_EQ(dump_json(world().to_save_json()), before);
   EXPECT_EQ(status(), t("UI_LOAD_UNREADABLE"));
 }
