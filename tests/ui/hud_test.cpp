@@ -168,10 +168,8 @@ TEST_F(Hud, StripShowsNineOrTheNextRoundAfterADivider) {
 
 TEST_F(Hud, OnlineOpponentActingLocksTheBarAndShowsTheTimer) {
   MainApp& a = battle_app();
-  a.arena->_online_battle_room = "ROOM1";
+  put_in_online_room({.room = "ROOM1", .turn_deadline_ms = 1 /* long past */, .input_locked = true});
   a.battle_view->online_action = [](const std::string&, const ojson&) { return true; };
-  a.battle_view->online_input_locked = true;
-  a.arena->_online_turn_deadline_ms = 1;  // long past
   a._refresh_battle_hud();
   for (QPushButton* b : {a.hud->btn_wait, a.hud->btn_skip, a.hud->btn_proto_drawer, a.hud->btn_ult})
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
@@ -327,9 +325,7 @@ TEST_F(Hud, OverlayDrawTimeoutSidesAndStreak) {
   }
   {
     MainApp& a = battle_app();
-    a.arena->_online_battle_room = "ROOM2";
-    a.battle_view->player_side = 1;
-    a.arena->_online_finish_reason = "TIMEOUT";
+    put_in_online_room({.room = "ROOM2", .player_side = 1, .finish_reason = "TIMEOUT"});
     a._on_battle_finished(-1);
     EXPECT_EQ(a.hud->result_title_lbl->text(), t("UI_RES_DRAW"));
     EXPECT_TRUE(a.hud->result_body_lbl->text().contains(t("UI_ONLINE_TIMEOUT_LOSS")));
@@ -392,7 +388,7 @@ TEST_F(Hud, KeysThroughTheWindow) {
   EXPECT_EQ(wait_count(), waits);
   // Esc without targeting does nothing; with targeting it cancels.
   QTest::keyClick(win, Qt::Key_Escape);
-  EXPECT_EQ(a.current_mode(), "BATTLE");
+  EXPECT_EQ(a.mode(), ShellMode::BATTLE);
   if (a.battle_view->start_ult_targeting() || (a.battle_view->set_selected_protocol(
                                                    a.sim->heroes[0].protocols[0].get<std::string>()),
                                                a.battle_view->targeting_mode != "NONE")) {
@@ -427,7 +423,7 @@ TEST_F(Hud, KeysThroughTheWindow) {
   EXPECT_TRUE(a.hud->result_primary_btn->hasFocus());
   QTest::keyClick(win, Qt::Key_Space);
   EXPECT_TRUE(a.hud->result_modal->isHidden());
-  EXPECT_EQ(a.current_mode(), "DRAFT");
+  EXPECT_EQ(a.mode(), ShellMode::DRAFT);
   // Esc in a lobby text field stays; elsewhere in the lobby it goes home.
   a._show_mode("LOBBY");
   auto* field = new QLineEdit(a.lobby_view);
@@ -435,11 +431,11 @@ TEST_F(Hud, KeysThroughTheWindow) {
   field->setFocus();
   QApplication::processEvents();
   QTest::keyClick(win, Qt::Key_Escape);
-  EXPECT_EQ(a.current_mode(), "LOBBY");
+  EXPECT_EQ(a.mode(), ShellMode::LOBBY);
   field->clearFocus();
   a.setFocus();
   QTest::keyClick(win, Qt::Key_Escape);
-  EXPECT_EQ(a.current_mode(), "HOME");
+  EXPECT_EQ(a.mode(), ShellMode::HOME);
 }
 
 TEST_F(Hud, HomeToArenaBattleAndBackByClicksAndKeys) {
@@ -452,11 +448,11 @@ TEST_F(Hud, HomeToArenaBattleAndBackByClicksAndKeys) {
     QApplication::processEvents();
   };
   click(a.home->btn_home_arena);
-  ASSERT_EQ(a.current_mode(), "DRAFT");
+  ASSERT_EQ(a.mode(), ShellMode::DRAFT);
   auto* start = a.draft_view->findChild<QPushButton*>("BtnDraftStart");
   ASSERT_NE(start, nullptr);
   click(start);
-  ASSERT_EQ(a.current_mode(), "BATTLE");
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
   ASSERT_TRUE(a.sim);
   frames(2);
   // A few turns by keys, then auto combat skipped to the end.
@@ -477,9 +473,9 @@ TEST_F(Hud, HomeToArenaBattleAndBackByClicksAndKeys) {
   EXPECT_TRUE(title == t("UI_RES_VICTORY") || title == t("UI_RES_DEFEAT") || title == t("UI_RES_DRAW"));
   frames(3);
   QTest::keyClick(win, Qt::Key_Escape);
-  EXPECT_EQ(a.current_mode(), "DRAFT");
+  EXPECT_EQ(a.mode(), ShellMode::DRAFT);
   QTest::keyClick(win, Qt::Key_Escape);
-  EXPECT_EQ(a.current_mode(), "HOME");
+  EXPECT_EQ(a.mode(), ShellMode::HOME);
 }
 
 TEST_F(Hud, BattleMenuAndAutoSpeed) {
@@ -629,7 +625,9 @@ TEST_F(Hud, ScoreMixReadsThePlayersSide) {
   ASSERT_NE(side0, side1);
   for (const auto& [side, want] : {std::pair{0, side0}, std::pair{1, side1}}) {
     a.battle_view->player_side = side;
-    a._update_score();
+    // Half a second of frames: the score is mixed at least once.
+    driver->step(0.25);
+    driver->step(0.25);
     const MixLevels got = audio.deck_mix(audio.active_deck()).target;
     EXPECT_NEAR(got[0], std::clamp(want[0], 0.0, 1.0), 1e-9) << side;
     EXPECT_NEAR(got[1], std::clamp(want[1], 0.0, 1.0), 1e-9) << side;
@@ -848,7 +846,7 @@ TEST_F(Hud, ResultShowsRewardsOfAWholeArmyAndReturnTakesTheDefault) {
   a.setFocus();
   QTest::keyClick(a.windowHandle(), Qt::Key_Return);
   EXPECT_TRUE(a.hud->result_modal->isHidden());
-  EXPECT_EQ(a.current_mode(), "DRAFT");
+  EXPECT_EQ(a.mode(), ShellMode::DRAFT);
 }
 
 }  // namespace
