@@ -185,7 +185,7 @@ TEST_F(EncounterRoad, OfferAcceptWatchAndEsc) {
   EXPECT_TRUE(d->title_label()->text().contains(t("UI_QUICK_COMBAT_WIN")));
   grab("encounter_quick_combat_win");
   // Watching: the same battle on the battle view with auto play; its end asks again.
-  d->extra_button()->click();
+  ASSERT_TRUE(press(d->extra_button()));
   frames(1);
   EXPECT_EQ(a.mode(), ShellMode::BATTLE);
   EXPECT_TRUE(static_cast<bool>(a.road->_watch_manual_start));

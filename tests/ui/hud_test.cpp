@@ -24,6 +24,7 @@
 #include "platform/text_format.h"
 #include "ui/hero/hero_inspector_modal.h"
 #include "ui/menus/settings_modal.h"
+#include "player_input.h"
 #include "shell_test_util.h"
 #include "ui/kit/box_label.h"
 #include "sim/battle/hex_combat_sim.h"
@@ -249,7 +250,7 @@ TEST_F(Hud, ObstacleDialogOnlyActsOnTheSameMoment) {
   ASSERT_NE(dlg, nullptr);
   EXPECT_TRUE(dlg->cancel_button() == nullptr || dlg->cancel_button()->isHidden());
   EXPECT_EQ(dlg->confirm_button()->text(), t("UI_CLOSE"));
-  dlg->confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(dlg->confirm_button()));
   frames(3);
   // In reach: confirming after a turn was taken does nothing.
   Cell near{-1, -1};
@@ -271,7 +272,7 @@ TEST_F(Hud, ObstacleDialogOnlyActsOnTheSameMoment) {
   a.battle_view->resume_ai_if_needed();
   frames(3);
   const size_t log_len = a.sim->action_log.size();
-  dlg->confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(dlg->confirm_button()));
   frames(3);
   EXPECT_EQ(a.sim->action_log.size(), log_len);
   EXPECT_EQ(a.sim->obstacles.find(near)->hp, 40);
@@ -355,6 +356,7 @@ TEST_F(Hud, OverlayDrawTimeoutSidesAndStreak) {
 
 TEST_F(Hud, SecondaryButtonReplaysTheSameSeed) {
   MainApp& a = battle_app();
+  show_window(a);
   auto play = [&] {
     for (int i = 0; i < 4 && !a.sim->finished; ++i) a.sim->act_wait() || a.sim->act_skip();
     return a.sim->arena_state_digest();
@@ -362,7 +364,7 @@ TEST_F(Hud, SecondaryButtonReplaysTheSameSeed) {
   const std::string first = play();
   const auto old = a.sim;
   a._on_battle_finished(1);
-  a.hud->result().secondary_button()->click();
+  ASSERT_TRUE(ui_test::pressed(a.hud->result().secondary_button()));
   EXPECT_NE(a.sim, old);
   EXPECT_TRUE(a.hud->result().modal()->isHidden());
   EXPECT_FALSE(a.hud->bot_bar_ref->isHidden());
@@ -478,14 +480,17 @@ TEST_F(Hud, HomeToArenaBattleAndBackByClicksAndKeys) {
 
 TEST_F(Hud, BattleMenuAndAutoSpeed) {
   MainApp& a = battle_app();
+  show_window(a);
   a._populate_battle_menu();
   QList<int> ids;
   for (QAction* act : a.hud->battle_menu_popup->actions())
     if (!act->isSeparator()) ids << act->data().toInt();
   EXPECT_EQ(ids, (QList<int>{0, 1, 3, 5}));
+  // The speed button shows while the computer plays.
+  ASSERT_TRUE(ui_test::pressed(a.hud->btn_auto));
   for (const auto& [from, to] : std::vector<std::pair<double, double>>{{1.0, 2.0}, {2.0, 4.0}, {4.0, 1.0}, {1.5, 4.0}, {0.5, 2.0}}) {
     a.battle_view->auto_speed = from;
-    a.hud->btn_auto_speed->click();
+    ASSERT_TRUE(ui_test::pressed(a.hud->btn_auto_speed));
     EXPECT_EQ(a.battle_view->auto_speed, to) << from;
   }
   a.sim->finished = true;
@@ -801,7 +806,7 @@ TEST_F(HudLayout, TopRowTagsAndBoardAtEverySize) {
     view->update();
     QCoreApplication::processEvents();
     ui_test::save_checked_png(a.grab().toImage(), ui_test::shots_dir() + QStringLiteral("/%1.png").arg(s.name));
-    hud.btn_insp_close->click();
+    ASSERT_TRUE(ui_test::pressed(hud.btn_insp_close));
     QCoreApplication::processEvents();
     view->render_frame(frame);
     EXPECT_EQ(on_window(view), board_before);

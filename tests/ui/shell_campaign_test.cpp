@@ -321,6 +321,7 @@ int64_t saved_day(const char* slot) { return read_int(SaveService::_read_world_s
 
 TEST_F(ShellCampaign, EndDayAutosaveFailureShowsWhenTheWriteEnds) {
   MainApp& a = make_app();
+  show_app();
   launch();
   ASSERT_TRUE(a.world_view->save_checkpoint());
   // A directory where the autosave's temporary file goes: the write fails.
@@ -330,7 +331,9 @@ TEST_F(ShellCampaign, EndDayAutosaveFailureShowsWhenTheWriteEnds) {
   for (int i = 0; i < 120 && world().game_day == day; ++i) {
     frames(1);
     for (ConfirmOverlay* d : a.findChildren<ConfirmOverlay*>())
-      if (!d->closed() && d->confirm_button()) d->confirm_button()->click();
+      if (!d->closed() && d->isVisible() && d->confirm_button()) {
+        ASSERT_TRUE(press(d->confirm_button()));
+      }
   }
   ASSERT_EQ(world().game_day, day + 1);
   wait_for_saves();
