@@ -2,9 +2,8 @@
 // The questions one screen asks of another, answered by the root screen with the objects it owns: the
 // arena's online room (its name, turn clock and finish reason, closing it, the room the lobby forgets),
 // the arena's kept match put on the board, and the encounter road's side of a battle (whether it is the
-// campaign's, its settlement, the withdrawal, the way back to the world); and the root screen's frame each
-// mode sets as it enters (the picture behind it, the safe-area margins). A screen asks here instead of
-// including another screen's room.
+// campaign's, its settlement, the withdrawal, the way back to the world); and the picture behind each
+// mode, which the mode sets as it enters. A screen asks here instead of including another screen's room.
 
 #include <cstdint>
 #include <memory>
@@ -69,11 +68,9 @@ class ScreenLinks {
   virtual QString take_chest_key() = 0;
   virtual void open_world_chest(const QString& key) = 0;
 
-  // ---- The root screen's frame ----
+  // ---- The root screen's backdrop ----
   // The picture behind the mode (an empty path: none), its tint, and whether a scrim darkens it.
   virtual void set_backdrop(const QString& path, const QColor& tint, bool scrim) = 0;
-  // The safe-area margins, after the mode's view shows: full bleed lets the view run under the bars.
-  virtual void fit_safe_area(bool full_bleed) = 0;
 };
 
 }  // namespace qdr

@@ -70,6 +70,5 @@ void ShellLinks::open_world_chest(const QString& key) {
 void ShellLinks::set_backdrop(const QString& path, const QColor& tint, bool scrim) {
   app._set_home_background(path, tint, scrim);
 }
-void ShellLinks::fit_safe_area(bool full_bleed) { app._apply_safe_area(full_bleed); }
 
 }  // namespace qdr

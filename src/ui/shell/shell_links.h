@@ -35,7 +35,6 @@ class ShellLinks : public ScreenLinks {
   void open_world_chest(const QString& key) override;
 
   void set_backdrop(const QString& path, const QColor& tint, bool scrim) override;
-  void fit_safe_area(bool full_bleed) override;
 
  private:
   MainApp& app;
