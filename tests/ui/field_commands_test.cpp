@@ -79,8 +79,7 @@ struct FieldCanvas {
     c->bind_world(ScreensHarness::game_data(), sim);
     c->zoom = 1.0;
     c->cam_offset = QPointF(0, 0);
-    c->_overview_rect = QRectF();
-    c->_overview_toggle_rect = QRectF();
+    c->minimap().place(QRectF(), QRectF());
     QObject::connect(c, &WorldMapCanvas::tile_previewed, [this](const QString& s) { statuses.push_back(s); });
   }
   // Lets a started walk finish.
@@ -202,10 +201,10 @@ TEST(FieldCommandsTown, ThePanelTriesAboveBelowRightLeftElseHides) {
   ASSERT_FALSE(panel->isHidden());
   EXPECT_LE(panel->geometry().right(), c.x() - 0.8 * t + 1);  // left
   // The minimap over all four places hides it; so does input off or a town under the HUD.
-  f.c->_overview_rect = QRectF(0, 0, 800, 600);
+  f.c->minimap().place(QRectF(0, 0, 800, 600), QRectF());
   place({400, 300}, 0, 0);
   EXPECT_TRUE(panel->isHidden());
-  f.c->_overview_rect = QRectF();
+  f.c->minimap().place(QRectF(), QRectF());
   place({400, 300}, 0, 0);
   EXPECT_FALSE(panel->isHidden());
   f.c->set_input_enabled(false);

@@ -346,7 +346,7 @@ TEST_F(WorldCanvasTest, TerrainEffectsTakeExactlyTheirNamedInputs) {
   EXPECT_EQ(s->_terrain_fx->name().toStdString(), "world_terrain");
   want = {"biome_map", "fog_map", "map_size", "nebula", "star_offset"};
   EXPECT_EQ(s->_terrain_fx->uniform_names().join(",").toStdString(), want.join(",").toStdString());
-  EXPECT_FALSE(s->_ambient_shown);
+  EXPECT_FALSE(s->atmosphere().shown());
 }
 
 TEST_F(WorldCanvasTest, FogImageFollowsOnlyNewCells) {
@@ -577,39 +577,39 @@ TEST_F(WorldCanvasTest, WeatherSparksLightsAndLowPower) {
   t.sim.fog_revealed.erase("10,10");
   auto c = canvas(t.sim);
   c->cam_offset = QPointF(0, 0);
-  c->_cache_weather(37.9);
-  EXPECT_TRUE(c->_weather.empty());
-  c->_cache_weather(48);
-  EXPECT_FALSE(c->_weather.empty());
+  c->atmosphere().cache_weather(37.9);
+  EXPECT_TRUE(c->atmosphere().weather().empty());
+  c->atmosphere().cache_weather(48);
+  EXPECT_FALSE(c->atmosphere().weather().empty());
   // A landmark under fog adds no light.
-  c->_ambient_lights.clear();
-  c->_add_ambient_light(c->_cell_center(Cell{10, 10}), 40, Qt::white);
-  EXPECT_TRUE(c->_ambient_lights.empty());
+  c->atmosphere().set_lights({});
+  c->atmosphere().add_light(c->_cell_center(Cell{10, 10}), 40, Qt::white);
+  EXPECT_TRUE(c->atmosphere().lights().empty());
   // Sparks rise from a light only from 32 units a tile; its glow does not depend on the tile.
   auto ambient_at = [&](double zoom) {
     c->zoom = zoom;
-    c->_weather.clear();
-    c->_ambient_lights = {{QPointF(200, 300), 60, QColor(255, 200, 80, 200), 0.3}};
-    c->_ambient_time = 0.35;
+    c->atmosphere().clear_weather();
+    c->atmosphere().set_lights({{QPointF(200, 300), 60, QColor(255, 200, 80, 200), 0.3}});
+    c->atmosphere().set_time(0.35);
     QImage img(400, 400, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    c->_draw_ambient(p);
+    c->atmosphere().draw(p);
     p.end();
     return img;
   };
   EXPECT_EQ(ambient_at(20.0 / 48), ambient_at(31.0 / 48));
   EXPECT_NE(ambient_at(31.0 / 48), ambient_at(33.0 / 48));
   // Low power freezes the clock at once and tells the ground's effect.
-  c->_ambient_time = 1.0;
+  c->atmosphere().set_time(1.0);
   guard->set_low_power_mode(true);
-  c->_advance_ambient(0.5);
-  EXPECT_DOUBLE_EQ(c->_ambient_time, 1.0);
+  c->atmosphere().advance(0.5);
+  EXPECT_DOUBLE_EQ(c->atmosphere().time(), 1.0);
   EXPECT_FALSE(c->_terrain_fx->uniform("ambient_enabled").toBool());
   guard->set_low_power_mode(false);
-  c->_advance_ambient(0.5);
+  c->atmosphere().advance(0.5);
   EXPECT_TRUE(c->_terrain_fx->uniform("ambient_enabled").toBool());
-  EXPECT_DOUBLE_EQ(c->_ambient_time, 1.5);
+  EXPECT_DOUBLE_EQ(c->atmosphere().time(), 1.5);
 }
 
 TEST_F(WorldCanvasTest, ATickRepaintsItsOwnLayerOnly) {
@@ -621,10 +621,10 @@ TEST_F(WorldCanvasTest, ATickRepaintsItsOwnLayerOnly) {
   c->zoom = 1.5;
   c->center_on_cell(Cell{4, 4});
   c->_render_layers();
-  ASSERT_FALSE(c->_ambient_lights.empty());
+  ASSERT_FALSE(c->atmosphere().lights().empty());
   const auto before = c->renders;
-  c->_ambient_tick = -1;
-  c->_advance_ambient(1.0 / 15);
+  c->atmosphere().reset_tick();
+  c->atmosphere().advance(1.0 / 15);
   c->_render_layers();
   EXPECT_EQ(c->renders.ambient, before.ambient + 1);
   EXPECT_EQ(c->renders.content, before.content);

@@ -519,7 +519,7 @@ TEST_F(WorldRoutesTest, AShortTouchMoveTapsOnPhonesAndPansOnDesktops) {
 TEST_F(WorldRoutesTest, LongPressPinchAndFling) {
   RouteWorld w(60, 40, {1, 1});
   WorldMapCanvas& cv = canvas(w.sim, 800, 600, true);
-  cv.mobile_minimap_open = false;
+  cv.minimap().set_open(false);
   cv.zoom = 1.0;
   cv.cam_offset = QPointF(-400, -300);
   cv._redraw(true);
@@ -571,28 +571,28 @@ TEST_F(WorldRoutesTest, MinimapFollowsTheCampaignAndShowsBridgesAndTheSanctum) {
   a.water({5, 5}, W::TILE_ROAD);
   WorldMapCanvas& cv = canvas(a.sim, 1280, 720);
   draw_pass(cv);
-  ASSERT_FALSE(cv._overview_rect.isEmpty());
-  EXPECT_EQ(cv._minimap_tex.pixelColor(5, 5), QColor("#67E8F9"));  // a bridge in the road colour
-  EXPECT_EQ(cv._minimap_tex.pixelColor(6, 5), QColor(WorldMapCanvas::SILICON_MINIMAP_COLORS[0]));
+  ASSERT_FALSE(cv.minimap().rect().isEmpty());
+  EXPECT_EQ(cv.minimap().texture().pixelColor(5, 5), QColor("#67E8F9"));  // a bridge in the road colour
+  EXPECT_EQ(cv.minimap().texture().pixelColor(6, 5), QColor(WorldMapCanvas::SILICON_MINIMAP_COLORS[0]));
   // Same size, same fog count, other terrain: the picture follows at the next bind.
   RouteWorld b(30, 20, {2, 2});
   for (int x = 0; x < 30; ++x) b.water({x, 5});
   cv.bind_world(ScreensHarness::game_data(), b.sim);
   draw_pass(cv);
-  EXPECT_EQ(cv._minimap_tex.pixelColor(6, 5), QColor("#129EB3"));
+  EXPECT_EQ(cv.minimap().texture().pixelColor(6, 5), QColor("#129EB3"));
   // In BLACK_BOX the sanctum shows through the fog.
   b.object({20, 15}, "SANCTUM");
   b.hide({20, 15});
   b.sim.game_mode = "BLACK_BOX";
   const QImage img = draw_pass(cv);
-  const double scale = cv._overview_rect.width() / 30.0;
-  const QPoint dot = (cv._overview_rect.topLeft() + QPointF(20.5 * scale, 15.5 * scale)).toPoint();
+  const double scale = cv.minimap().rect().width() / 30.0;
+  const QPoint dot = (cv.minimap().rect().topLeft() + QPointF(20.5 * scale, 15.5 * scale)).toPoint();
   EXPECT_EQ(img.pixelColor(dot), QColor("#C084FC"));
   // The toggle closes it; a tap on the map then lands on the map.
-  cv.mobile_minimap_open = false;
+  cv.minimap().set_open(false);
   draw_pass(cv);
-  EXPECT_TRUE(cv._overview_rect.isEmpty());
-  EXPECT_FALSE(cv._overview_toggle_rect.isEmpty());
+  EXPECT_TRUE(cv.minimap().rect().isEmpty());
+  EXPECT_FALSE(cv.minimap().toggle_rect().isEmpty());
 }
 
 TEST_F(WorldRoutesTest, ThreatZonesTravelLineAndTargetLabel) {
@@ -601,7 +601,7 @@ TEST_F(WorldRoutesTest, ThreatZonesTravelLineAndTargetLabel) {
     RouteWorld w(30, 20, {2, 2});
     w.sim.players[1]["hero_pos"] = ojson::array({12, 10});
     WorldMapCanvas& cv = canvas(w.sim, 1280, 720);
-    cv.mobile_minimap_open = false;
+    cv.minimap().set_open(false);
     cv.inspected_enemy_pid = 1;
     const QPointF near = cv._cell_center({13, 10});
     EXPECT_NE(draw_pass(cv).pixelColor(near.toPoint()).alpha(), 0);
@@ -614,7 +614,7 @@ TEST_F(WorldRoutesTest, ThreatZonesTravelLineAndTargetLabel) {
     w.object({3, 2}, "FERRY").destination = Cell{10, 2};
     w.object({10, 2}, "FERRY").destination = Cell{3, 2};
     WorldMapCanvas& cv = canvas(w.sim, 1280, 720);
-    cv.mobile_minimap_open = false;
+    cv.minimap().set_open(false);
     cv._travel_preview = Cell{10, 2};
     const QPointF low = cv._cell_center({6, 11});
     EXPECT_NE(draw_pass(cv).pixelColor(low.toPoint()).alpha(), 0);
@@ -629,7 +629,7 @@ TEST_F(WorldRoutesTest, ThreatZonesTravelLineAndTargetLabel) {
     mine.cleared = true;
     w.object({8, 0}, "MINE").cleared = true;
     WorldMapCanvas& cv = canvas(w.sim, 1280, 720);
-    cv.mobile_minimap_open = false;
+    cv.minimap().set_open(false);
     const QColor label_fill("#172531");
     auto label_above = [&](Cell goal) {
       cv._set_route_plan(goal, w.sim.hero_route_plan(0, goal));
@@ -693,7 +693,7 @@ TEST_F(WorldRoutesTest, TideMarksFollowTheStageOnOwnedTownsOnly) {
   w.sim.enable_tide = true;
   w.sim.game_day = 5;
   WorldMapCanvas& cv = canvas(w.sim, 1280, 720);
-  cv.mobile_minimap_open = false;
+  cv.minimap().set_open(false);
   const double eff = cv._eff();
   struct Stage {
     bool critical;
@@ -743,7 +743,7 @@ TEST_F(WorldRoutesTest, StarFerryDockAndPortalAreOneTileProps) {
   for (const char* type : {"FERRY", "PORTAL"}) {
     RouteWorld w(30, 20, {2, 2});
     WorldMapCanvas& cv = canvas(w.sim, 1280, 720, false, "star_v3");
-    cv.mobile_minimap_open = false;
+    cv.minimap().set_open(false);
     const QImage bare = draw_pass(cv);
     w.object({12, 9}, type).destination = Cell{20, 9};
     const QImage with = draw_pass(cv);
@@ -787,7 +787,7 @@ TEST_F(WorldRoutesTest, SanctumBannerStandsAwayFromTheGoal) {
     RouteWorld w(30, 14, {1, 6});
     w.object({k.goal.c, k.goal.r}, "SANCTUM");
     WorldMapCanvas& cv = canvas(w.sim, k.canvas_w, 600);
-    cv.mobile_minimap_open = k.minimap;
+    cv.minimap().set_open(k.minimap);
     cv.hud_insets = {k.inset_top, 0, 0, k.inset_left};
     preview(cv, k.goal);
     const QImage img = draw_pass(cv);

@@ -136,10 +136,10 @@ void world_route_scenarios(WorldMapCanvas& canvas, WorldTurnSim& sim, int frames
   if (want("minimap")) {
     std::vector<double> ms;
     for (int i = 0; i < frames; ++i) {
-      canvas._minimap_fog_count = -1;
+      canvas.minimap().forget_texture();
       QElapsedTimer t;
       t.start();
-      canvas._ensure_minimap_texture();
+      canvas.minimap().ensure_texture();
       ms.push_back(ms_since(t));
     }
     print_scenario("minimap", fields(), ms);
@@ -193,7 +193,7 @@ void world_route_scenarios(WorldMapCanvas& canvas, WorldTurnSim& sim, int frames
     render(canvas, target);
     std::vector<double> ms;
     for (int i = 0; i < frames; ++i) {
-      canvas._ambient_time = i / 60.0;
+      canvas.atmosphere().set_time(i / 60.0);
       canvas.layers.on_camera();
       canvas.layers.invalidate(WorldLayer::Ambient);
       ms.push_back(render(canvas, target));

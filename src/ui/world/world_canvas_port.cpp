@@ -23,7 +23,7 @@ void WorldCanvasPort::set_zoom_delta(double delta) {
 
 bool WorldCanvasPort::toggle_mobile_minimap() { return _canvas ? _canvas->toggle_mobile_minimap() : false; }
 
-bool WorldCanvasPort::mobile_minimap_open() const { return _canvas ? _canvas->mobile_minimap_open : false; }
+bool WorldCanvasPort::mobile_minimap_open() const { return _canvas ? _canvas->minimap().open() : false; }
 
 void WorldCanvasPort::clear_route_preview() {
   if (_canvas) _canvas->clear_route_preview();

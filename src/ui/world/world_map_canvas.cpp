@@ -232,7 +232,7 @@ void WorldMapCanvas::_on_frame(double dt) {
   if (AudioMgr* audio = AudioMgr::instance(); audio && PlatformInfo::current().has_display())
     soundscape->advance(*this, dt, audio->sfx_gain());
   // Atmosphere.
-  _advance_ambient(dt);
+  _atmosphere.advance(dt);
   // Route-effect clock: its layer alone repaints, 15 times a second.
   if (!_route_dots.empty() || _route_flash) {
     _route_fx_time += dt;
@@ -285,66 +285,63 @@ void WorldMapCanvas::_on_frame(double dt) {
 // ---- textures ----
 
 QImage WorldMapCanvas::_load_tex(const QString& path) {
-  auto it = _tex_cache.find(path);
-  if (it != _tex_cache.end()) return it->second;
-  QImage img;
-  const int rot_at = path.lastIndexOf("#rot");
-  if (rot_at > 0) {
-    // A copy turned about its centre in the same square, made once: "#rot" and tenths of a degree.
-    const QImage src = _load_tex(path.left(rot_at));
-    if (!src.isNull()) {
-      img = QImage(src.size(), QImage::Format_ARGB32_Premultiplied);
-      img.fill(Qt::transparent);
-      QPainter p(&img);
-      p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-      p.translate(src.width() / 2.0, src.height() / 2.0);
-      p.rotate(path.mid(rot_at + 4).toInt() / 10.0);
-      p.drawImage(QPointF(-src.width() / 2.0, -src.height() / 2.0), src);
-    }
-  } else if (path.endsWith("#grey")) {
-    img = _load_tex(path.chopped(5));
-    if (!img.isNull()) {
-      QImage g = img.convertToFormat(QImage::Format_ARGB32);
-      for (int y = 0; y < g.height(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(g.scanLine(y));
-        for (int x = 0; x < g.width(); ++x) {
-          const int v = qGray(row[x]);
-          row[x] = qRgba(v, v, v, qAlpha(row[x]));
-        }
+  return bakes.get(world_bakes::TextureKey{path}, [&]() -> QImage {
+    QImage img;
+    const int rot_at = path.lastIndexOf("#rot");
+    if (rot_at > 0) {
+      // A copy turned about its centre in the same square, made once: "#rot" and tenths of a degree.
+      const QImage src = _load_tex(path.left(rot_at));
+      if (!src.isNull()) {
+        img = QImage(src.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.translate(src.width() / 2.0, src.height() / 2.0);
+        p.rotate(path.mid(rot_at + 4).toInt() / 10.0);
+        p.drawImage(QPointF(-src.width() / 2.0, -src.height() / 2.0), src);
       }
-      img = g.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    } else if (path.endsWith("#grey")) {
+      img = _load_tex(path.chopped(5));
+      if (!img.isNull()) {
+        QImage g = img.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < g.height(); ++y) {
+          QRgb* row = reinterpret_cast<QRgb*>(g.scanLine(y));
+          for (int x = 0; x < g.width(); ++x) {
+            const int v = qGray(row[x]);
+            row[x] = qRgba(v, v, v, qAlpha(row[x]));
+          }
+        }
+        img = g.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      }
+    } else if (path.endsWith("#mirror")) {
+      // A mirrored copy, made once beside its picture.
+      img = _load_tex(path.chopped(7));
+      if (!img.isNull()) img = img.mirrored(true, false);
+    } else if (!path.isEmpty()) {
+      img = AssetStore::instance().image(path).image;
     }
-  } else if (path.endsWith("#mirror")) {
-    // A mirrored copy, made once beside its picture.
-    img = _load_tex(path.chopped(7));
-    if (!img.isNull()) img = img.mirrored(true, false);
-  } else if (!path.isEmpty()) {
-    img = AssetStore::instance().image(path).image;
-  }
-  _tex_cache[path] = img;
-  return img;
+    return img;
+  });
 }
 
 QImage WorldMapCanvas::_load_circular_portrait(const QString& path) {
-  auto it = _circle_portrait_cache.find(path);
-  if (it != _circle_portrait_cache.end()) return it->second;
-  const QImage src = _load_tex(path);
-  if (src.isNull()) return src;
-  QImage img = SpriteCache::resize_hq(src, QSize(96, 96), Qt::IgnoreAspectRatio)
-                   .convertToFormat(QImage::Format_RGBA8888);
-  if (img.size() != QSize(96, 96)) return src;
-  for (int y = 0; y < 96; ++y) {
-    uchar* row = img.scanLine(y);
-    for (int x = 0; x < 96; ++x) {
-      const double d = std::hypot(x + 0.5 - 48.0, y + 0.5 - 48.0);
-      uchar& a = row[x * 4 + 3];
-      if (d >= 47.5) a = 0;
-      else if (d > 45.5) a = static_cast<uchar>(std::lround(a * (47.5 - d) * 0.5));
+  return bakes.get(world_bakes::PortraitDiscKey{path}, [&]() -> QImage {
+    const QImage src = _load_tex(path);
+    if (src.isNull()) return src;
+    QImage img = SpriteCache::resize_hq(src, QSize(96, 96), Qt::IgnoreAspectRatio)
+                     .convertToFormat(QImage::Format_RGBA8888);
+    if (img.size() != QSize(96, 96)) return src;
+    for (int y = 0; y < 96; ++y) {
+      uchar* row = img.scanLine(y);
+      for (int x = 0; x < 96; ++x) {
+        const double d = std::hypot(x + 0.5 - 48.0, y + 0.5 - 48.0);
+        uchar& a = row[x * 4 + 3];
+        if (d >= 47.5) a = 0;
+        else if (d > 45.5) a = static_cast<uchar>(std::lround(a * (47.5 - d) * 0.5));
+      }
     }
-  }
-  img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  _circle_portrait_cache[path] = img;
-  return img;
+    return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  });
 }
 
 QPixmap WorldMapCanvas::_sprite(const QString& path, QSize size, const QColor* tint) {
@@ -411,13 +408,13 @@ void WorldMapCanvas::_render_layers() {
     layers.put(WorldLayer::Content, std::move(img));
     ++renders.content;
   }
-  if (_ambient_shown && (!layers.valid(WorldLayer::Ambient) || layers.storage(WorldLayer::Ambient).size() != sz)) {
+  if (_atmosphere.shown() && (!layers.valid(WorldLayer::Ambient) || layers.storage(WorldLayer::Ambient).size() != sz)) {
     QImage& img = layers.storage(WorldLayer::Ambient);
     if (img.size() != sz) img = QImage(sz, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     {
       QPainter p(&img);
-      _draw_ambient(p);
+      _atmosphere.draw(p);
     }
     layers.put(WorldLayer::Ambient, std::move(img));
     ++renders.ambient;
@@ -437,7 +434,7 @@ void WorldMapCanvas::_render_layers() {
 
 void WorldMapCanvas::_composite(QPainter& p) {
   for (WorldLayer l : {WorldLayer::TerrainView, WorldLayer::Ambient, WorldLayer::Content, WorldLayer::RouteFx}) {
-    if (l == WorldLayer::Ambient && !_ambient_shown) continue;
+    if (l == WorldLayer::Ambient && !_atmosphere.shown()) continue;
     if (l == WorldLayer::RouteFx && _route_dots.empty() && !_route_flash) continue;
     if (const QImage* img = layers.get(l)) p.drawImage(0, 0, *img);
   }

@@ -40,6 +40,9 @@
 #include "ui/kit/bake_cache.h"
 #include "ui/kit/canvas.h"
 #include "ui/world/road_network.h"
+#include "ui/world/world_atmosphere.h"
+#include "ui/world/world_minimap.h"
+#include "ui/world/world_roads.h"
 #include "ui/world/world_bakes.h"
 #include "ui/world/world_layer_cache.h"
 
@@ -155,9 +158,6 @@ class WorldMapCanvas : public QWidget {
   std::array<double, 4> hud_insets{0.0, 0.0, 0.0, 0.0};  // top, right, bottom, left
   bool _mobile_zoom = false;
   QString overworld_theme = "silicon_v4";
-  bool mobile_minimap_open = true;
-  QRectF _overview_rect;
-  QRectF _overview_toggle_rect;
   bool _needs_opening_frame = true;
   int inspected_enemy_pid = -1;
   Cell _inspected_land_cell{-1, -1};
@@ -326,62 +326,11 @@ class WorldMapCanvas : public QWidget {
   void _flush_guard_badges(QPainter& p);
   std::vector<GuardBadge> _guard_badges;
 
-  // ---- roads of "silicon_v4" (world_map_canvas_roads.cpp, geometry in road_network.cpp) ----
+  // ---- roads of "silicon_v4" (world_roads.cpp) ----
   // Where the hero and the route stand on a cell, in cell units: the road's anchor there, if near.
-  QPointF road_visual_point(Cell cell) const;
-  void _build_silicon_road_splines();
-  std::vector<std::vector<QPointF>> _collect_visible_road_polylines(double t) const;
-  static Mesh _ribbon_mesh(const std::vector<std::vector<QPointF>>& runs, QSize texture, double width, double v0,
-                           double v1, double repeat, const QColor& tint);
-  void _draw_textured_ribbon(QPainter& p, const std::vector<std::vector<QPointF>>& runs, const QImage& texture,
-                             double width, double v0, double v1, double repeat, const QColor& tint);
-  // Draws the roads over `area` (map pixels at scale t, origin at the map's corner) through the
-  // painter's own translation; the ribbons are meshed once per zoom and fog.
-  void _draw_silicon_roads(QPainter& p, double t, const QRectF& area);
-  // The fog-cut runs in cell units.
-  std::vector<std::vector<QPointF>> _collect_visible_road_runs() const;
-  struct RibbonPass {
-    QImage texture;  // premultiplied, as the scan converter reads it
-    struct Chunk {
-      Mesh mesh;
-      QRectF box;
-    };
-    std::vector<Chunk> chunks;
-  };
-  struct RoadGeometry {
-    double t = -1.0;
-    bool valid = false;
-    bool textured = false;
-    std::vector<std::vector<QPointF>> runs;  // map pixels
-    std::vector<RibbonPass> roads, decks;
-  } _road_geometry;
-  void _build_road_geometry(double t);
-  std::vector<std::vector<QPointF>> _collect_silicon_bridge_arms(Cell cell, QPointF centre, double t) const;
-  void _draw_bridge_abutments(QPainter& p, Cell cell, QPointF centre, double t, bool count = true);
-  void _draw_silicon_bridge(QPainter& p, Cell cell, QPointF centre, double t, bool count = true);
-  static std::string _edge_key(Cell a, Cell b) { return roads::edge_key(a, b); }
-  static double _polyline_length(const std::vector<QPointF>& pts) { return roads::polyline_length(pts); }
-  static std::vector<QPointF> _chaikin_smooth(std::vector<QPointF> pts, int iterations) {
-    return roads::chaikin_smooth(std::move(pts), iterations);
-  }
-  static roads::TrimmedCurve _trim_curve_end(const std::vector<QPointF>& pts, double distance, bool from_start) {
-    return roads::trim_curve_end(pts, distance, from_start);
-  }
-  void _cache_road_anchors(const std::vector<Cell>& chain, const std::vector<QPointF>& curve) {
-    roads::cache_road_anchors(chain, curve, _road_anchor_cache);
-  }
-  std::vector<std::vector<QPointF>> _silicon_road_curves;
-  std::vector<roads::Bollard> _silicon_road_bollards;
-  std::map<Cell, QPointF> _road_anchor_cache;
-  std::vector<Cell> _silicon_bridges;  // road cells on water, in scan order
-  // What the last road passes drew, for the tests.
-  struct RoadDraws {
-    int64_t frames = 0;
-    int64_t ribbons = 0;
-    int64_t strokes = 0;
-    int64_t bollards = 0;
-    int64_t posts = 0;
-  } road_draws;
+  QPointF road_visual_point(Cell cell) const { return _roads.visual_point(cell); }
+  WorldRoads& roads() { return _roads; }
+  WorldRoads _roads{*this};
 
   // ---- frame draw (world_map_canvas_draw.cpp) ----
   void _draw_frame(QPainter& p);
@@ -397,7 +346,6 @@ class WorldMapCanvas : public QWidget {
   void _draw_travel_route(QPainter& p);
   void _draw_threat_display(QPainter& p);
   void _draw_hover_and_target(QPainter& p);
-  void _draw_minimap(QPainter& p) { _draw_overview(p); }
   // ---- site props (world_map_canvas_props.cpp) ----
   void _draw_tide_site(QPainter& p, QPointF centre, double eff);
   void _draw_world_prop(QPainter& p, const QString& asset, QPointF centre, double width);
@@ -414,25 +362,7 @@ class WorldMapCanvas : public QWidget {
   // Redraws the canvas's own pass (and the view of the ground after a camera move).
   void _redraw(bool camera_moved = false);
 
-  // ---- atmosphere (world_map_canvas_atmosphere.cpp) ----
-  struct AmbientLight {
-    QPointF at;
-    double radius = 0.0;
-    QColor color;
-    double phase = 0.0;
-  };
-  struct WeatherAnchor {
-    double x = 0.0;
-    double y = 0.0;
-    int look = 0;
-    double phase = 0.0;
-  };
-  void _setup_ambient_layer();
-  void _advance_ambient(double seconds);
-  void _cache_weather(double t);
-  void _add_ambient_light(QPointF centre, double radius, const QColor& color);
-  void _draw_ambient(QPainter& p) const;
-  void _draw_mote(QPainter& p, QPointF at, double r, const QColor& tint, double alpha) const;
+  // ---- small pieces shared by the sites (world_map_canvas_atmosphere.cpp) ----
   // Blits a small picture made once by `paint` (origin at its centre) and kept under `key`.
   void _blit_baked(QPainter& p, QPointF centre, const world_bakes::ShadowKey& key, int side,
                    const std::function<void(QPainter&)>& paint);
@@ -440,7 +370,6 @@ class WorldMapCanvas : public QWidget {
   void _draw_landmark_cast_shadow(QPainter& p, QPointF centre, double width);
   void _draw_space_prop(QPainter& p, const QString& asset, QPointF centre, double size, const QColor& tint);
   void _draw_mine_flag(QPainter& p, QPointF base, double t, const QColor& color, const QString& shape, bool ally);
-  bool _low_power() const;
   // The soft disc (kind 0) or the mountain shadow disc (kind 1) multiplied by a colour, made once.
   QImage _tinted_disc(const QColor& c, int kind = 0) const;
   // A 96 x 96 white radial disc: opaque at the centre, the given alphas at two radii, clear at the rim.
@@ -448,12 +377,9 @@ class WorldMapCanvas : public QWidget {
   // Every small bake of the canvas: typed keys, a byte budget, dropped on bind and zoom.
   mutable BakeCache bakes{world_bakes::BUDGET_BYTES};
   double _bakes_zoom = -1.0;
-  bool _ambient_shown = false;
-  bool _ambient_enabled = true;
-  double _ambient_time = 0.0;
-  int _ambient_tick = -1;
-  std::vector<AmbientLight> _ambient_lights;
-  std::vector<WeatherAnchor> _weather;
+  // Weather and lights (world_atmosphere.cpp).
+  WorldAtmosphere& atmosphere() { return _atmosphere; }
+  WorldAtmosphere _atmosphere{*this};
 
   // ---- layers ----
   WorldLayerCache layers;
@@ -545,15 +471,12 @@ class WorldMapCanvas : public QWidget {
   void _draw_qol_highlight_and_threat(QPainter& p, double eff);
   void _draw_target_label(QPainter& p, double eff);
 
-  // ---- minimap (world_map_canvas_minimap.cpp) ----
+  // ---- minimap (world_minimap.cpp) ----
   static constexpr std::array<const char*, 6> SILICON_MINIMAP_COLORS{"#B8DCFA", "#2E6F52", "#8F7347",
                                                                      "#A65B3F", "#8D7FA8", "#271D38"};
-  void _ensure_minimap_texture();
-  void _draw_overview(QPainter& p);
-  int64_t _revealed_count() const;
-  QImage _minimap_tex;
-  int64_t _minimap_fog_count = -1;
-  QString _minimap_theme;
+  WorldMinimap& minimap() { return _minimap; }
+  const WorldMinimap& minimap() const { return _minimap; }
+  WorldMinimap _minimap{*this};
 
   // ---- pointer input and gestures (world_map_canvas_input.cpp) ----
   bool _on_input(QEvent* e);
@@ -580,8 +503,6 @@ class WorldMapCanvas : public QWidget {
   void _select_own_town(Cell cell, const MapObject& town, bool touch, bool double_click);
   void _open_owned_town(const MapObject& town);
   void _build_town_actions();
-  // The minimap's area on the canvas (with its toggle), empty when it has none.
-  QRectF _minimap_area() const;
   bool _touch_town_route = false;
   QWidget* _town_actions = nullptr;
   QPushButton* _town_manage = nullptr;
@@ -610,8 +531,6 @@ class WorldMapCanvas : public QWidget {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  std::map<QString, QImage> _tex_cache;
-  std::map<QString, QImage> _circle_portrait_cache;
   QElapsedTimer _clock;
   QPointer<QObject> _frame_driver;
 

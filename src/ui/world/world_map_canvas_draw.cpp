@@ -32,13 +32,12 @@ void dashed_ring(QPainter& p, QPointF c, double r, int dashes, const QColor& col
 
 void WorldMapCanvas::_draw_frame(QPainter& p) {
   // Reset the per-frame collections; the layers that read them repaint.
-  _ambient_lights.clear();
-  _weather.clear();
+  _atmosphere.begin_frame();
   layers.invalidate(WorldLayer::Ambient);
   _route_dots.clear();
   _route_flash.reset();
   layers.invalidate(WorldLayer::RouteFx);
-  _overview_rect = QRectF();
+  _minimap.begin_frame();
   _guard_badges.clear();
   // Without the terrain layer the background is the night (the ground view is filled with it).
   // Nothing more without a campaign or tiles, or for a map too large to draw.
@@ -53,7 +52,7 @@ void WorldMapCanvas::_draw_frame(QPainter& p) {
   // Theme content.
   // Gate guards' zones mark the ground, beneath every sprite.
   if (_is_silicon_theme()) {
-    if (eff >= 38.0) _cache_weather(eff);
+    if (eff >= 38.0) _atmosphere.cache_weather(eff);
     _draw_guard_zones(p, eff);
     _draw_silicon_world(p, eff, world_sim->map_width, world_sim->map_height, exit_key);
   } else {
@@ -82,7 +81,7 @@ void WorldMapCanvas::_draw_frame(QPainter& p) {
   _draw_threat_display(p);
   // Hover, target label, minimap, sanctum banner.
   _draw_hover_and_target(p);
-  _draw_minimap(p);
+  _minimap.draw(p);
   _draw_sanctum_preview(p);
 }
 
@@ -283,10 +282,10 @@ void WorldMapCanvas::_paint_route_fx(QPainter& p) const {
   p.setBrush(QColor("#E6FFF8"));
   for (const auto& [a, b] : _route_dots) {
     const QPointF at = a + (b - a) * (0.2 + 0.6 * phase);
-    if (_overview_rect.contains(at)) continue;
+    if (_minimap.rect().contains(at)) continue;
     p.drawEllipse(at, 3.2, 3.2);
   }
-  if (_route_flash && !_overview_rect.adjusted(-20, -20, 20, 20).contains(*_route_flash)) {
+  if (_route_flash && !_minimap.rect().adjusted(-20, -20, 20, 20).contains(*_route_flash)) {
     const double r = std::clamp(_eff() * 0.2, 10.0, 20.0) + 2 + 9 * phase;
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(alpha(QColor("#EF4444"), 0.8 * (1 - phase)), 2));

@@ -44,7 +44,7 @@ void WorldMapCanvas::_release_ground() {
   _ground.fog.clear();
   _ground.road_runs.clear();
   _ground.eff = -1.0;
-  _road_geometry = RoadGeometry{};
+  _roads.drop_geometry();
 }
 
 void WorldMapCanvas::_drop_ground_tiles(const QRectF& cells) {
@@ -69,7 +69,7 @@ void WorldMapCanvas::_follow_ground_fog() {
   }
   if (_is_silicon_theme()) {
     // A run that grew or split changes its ribbon's texture along its whole length.
-    std::vector<std::vector<QPointF>> runs = _collect_visible_road_runs();
+    std::vector<std::vector<QPointF>> runs = _roads.visible_runs();
     if (!first) {
       std::map<uint64_t, std::pair<int, QRectF>> seen;
       for (const auto& r : _ground.road_runs) {
@@ -84,7 +84,7 @@ void WorldMapCanvas::_follow_ground_fog() {
         if (e.first != 0) dirty |= e.second;
     }
     _ground.road_runs = std::move(runs);
-    _road_geometry.valid = false;
+    _roads.invalidate_geometry();
   }
   _ground.fog = fog;
   if (first) _ground.tiles.clear();
@@ -108,7 +108,7 @@ QImage WorldMapCanvas::_bake_ground_tile(int tx, int ty, double eff) {
     p.drawImage(visible, ground, QRectF(visible.x() * sx, visible.y() * sy, visible.width() * sx, visible.height() * sy));
   }
   // The roads lie on the ground: they are drawn with it, not with every content pass.
-  if (_is_silicon_theme()) _draw_silicon_roads(p, eff, area);
+  if (_is_silicon_theme()) _roads.draw(p, eff, area);
   p.end();
   ++_ground.baked;
   return tile;
@@ -123,7 +123,7 @@ void WorldMapCanvas::_paint_ground_view(QImage& view) {
   if (eff != _ground.eff) {
     _ground.tiles.clear();
     _ground.eff = eff;
-    _road_geometry.valid = false;
+    _roads.invalidate_geometry();
   }
   _follow_ground_fog();
   // The squares lie on whole pixels of the view.

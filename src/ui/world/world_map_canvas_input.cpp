@@ -38,8 +38,7 @@ void WorldMapCanvas::_reset_route_input() {
   _drag_moved = false;
   _hover_cell = Cell{-1, -1};
   // The minimap of the previous campaign may have the same size and fog count.
-  _minimap_tex = QImage();
-  _minimap_fog_count = -1;
+  _minimap.forget_texture();
   // A walk of the previous campaign ends without its report.
   _walk_done = nullptr;
   if (_walking) _end_hero_walk();
@@ -66,14 +65,14 @@ bool WorldMapCanvas::_on_input(QEvent* e) {
     return hit == this || (top == this && !hit);
   };
   auto minimap_press = [&](QPointF pos) {
-    if (_overview_toggle_rect.contains(pos)) {
+    if (_minimap.toggle_rect().contains(pos)) {
       _sfx("ui_click");
-      mobile_minimap_open = !mobile_minimap_open;
+      _minimap.set_open(!_minimap.open());
       _minimap_dragging = false;
       _redraw();
       return true;
     }
-    if (_overview_rect.contains(pos)) {
+    if (_minimap.rect().contains(pos)) {
       _sfx("ui_click");
       _minimap_dragging = true;
       _pan_camera_from_minimap(pos);
@@ -104,7 +103,7 @@ bool WorldMapCanvas::_on_input(QEvent* e) {
           handled = true;
           _fling_velocity = QPointF();
           if (_touches.empty()) {
-            if (_overview_toggle_rect.contains(pos)) {
+            if (_minimap.toggle_rect().contains(pos)) {
               minimap_press(pos);
               continue;
             }
@@ -269,7 +268,7 @@ bool WorldMapCanvas::_on_input(QEvent* e) {
         return false;
       }
       if (!_mobile_zoom && on_canvas(m->globalPosition())) {
-        const Cell c = _overview_rect.contains(pos) || _overview_toggle_rect.contains(pos) ? Cell{-1, -1}
+        const Cell c = _minimap.rect().contains(pos) || _minimap.toggle_rect().contains(pos) ? Cell{-1, -1}
                                                                                            : _pixel_to_cell(pos);
         if (!(c == _hover_cell)) {
           _hover_cell = c;

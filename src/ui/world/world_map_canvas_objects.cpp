@@ -347,7 +347,7 @@ void WorldMapCanvas::_draw_silicon_object(QPainter& p, const MapObject& obj, dou
   };
   if (type == "PORTAL") {
     sprite("assets/landmarks/travel/land_portal.png", 1.18, 0.5, 0.58, false, nullptr);
-    _add_ambient_light(c, 0.86 * eff, QColor(192, 132, 252, 120));
+    _atmosphere.add_light(c, 0.86 * eff, QColor(192, 132, 252, 120));
   } else if (type == "FERRY") {
     sprite("assets/landmarks/travel/ferry_dock.png", 1.16, 0.5, 0.52, false, nullptr);
   } else if (type == "CASTLE") {
@@ -375,7 +375,7 @@ void WorldMapCanvas::_draw_silicon_object(QPainter& p, const MapObject& obj, dou
       const double g = 1.08 * eff;
       p.drawImage(QRectF(tip.x() - g / 2, tip.y() - g / 2, g, g), _tinted_disc(sc.color));
       p.setOpacity(old);
-      _add_ambient_light(tip, 1.72 * eff, with_alpha(sc.color, 0.42));
+      _atmosphere.add_light(tip, 1.72 * eff, with_alpha(sc.color, 0.42));
     }
   } else if (type == "WILD_BARRACKS") {
     sprite("assets/landmarks/world/wild_barracks.png", 1.24, 0.5, 0.56, true, nullptr);
@@ -405,7 +405,7 @@ void WorldMapCanvas::_draw_silicon_object(QPainter& p, const MapObject& obj, dou
   } else if (type == "MINE") {
     const std::string res = obj.res_type.value_or("CAP");
     sprite(_data_id_path("assets/landmarks/sites/%1.png", res), 1.18, 0.5, 0.56, true, nullptr);
-    if (res == "PWR") _add_ambient_light(c, 0.93 * eff, QColor(251, 191, 36, 110));
+    if (res == "PWR") _atmosphere.add_light(c, 0.93 * eff, QColor(251, 191, 36, 110));
     _draw_sentry(p, obj, c, 0.58, eff);
     flag_at(0.86, 0.68);
   } else if (type == "VAULT" || type == "OBELISK") {
@@ -417,7 +417,7 @@ void WorldMapCanvas::_draw_silicon_object(QPainter& p, const MapObject& obj, dou
     if (_load_tex(path).isNull()) path = SANCTUM_LANDMARK_V4;
     if (_load_tex(path).isNull()) path = SANCTUM_LANDMARK;
     sprite(path, 2.72, 0.5, 0.6, true, cleared ? &grey : nullptr);
-    if (!cleared) _add_ambient_light(c, 1.92 * eff, QColor(167, 139, 250, 120));
+    if (!cleared) _atmosphere.add_light(c, 1.92 * eff, QColor(167, 139, 250, 120));
     _draw_sentry(p, obj, c, 0.68, eff);
   } else if (type == "PICKUP_RES" || type == "PICKUP_CHEST" || type == "PICKUP_SHRINE") {
     QString path;

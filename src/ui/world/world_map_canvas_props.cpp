@@ -97,7 +97,7 @@ QRectF WorldMapCanvas::_sanctum_banner_rect() {
   const double art_h = std::round(w * art.height() / art.width());
   double left = 12.0;
   // Beside an open minimap it keeps to the left; otherwise it stands away from the goal.
-  if (_overview_rect.isEmpty() && _cell_center(*pending_goal).x() < width() / 2.0) left = width() - w - 12.0;
+  if (_minimap.rect().isEmpty() && _cell_center(*pending_goal).x() < width() / 2.0) left = width() - w - 12.0;
   left = std::max(left, hud_insets[3]);
   const double top = std::max(12.0, hud_insets[0]);
   return QRectF(std::round(left), std::round(top), w, art_h + 35.0);

@@ -77,7 +77,7 @@ void WorldMapCanvas::_tap_map(QPointF pos, bool touch, bool double_click) {
     return;
   }
   // The minimap.
-  if (_overview_rect.contains(pos)) {
+  if (_minimap.rect().contains(pos)) {
     _sfx("ui_click");
     _pan_camera_from_minimap(pos);
     return;

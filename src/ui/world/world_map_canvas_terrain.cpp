@@ -415,10 +415,10 @@ void WorldMapCanvas::_setup_terrain_layer() {
   // A ground still painting for the map bound before is of no use now.
   if (_terrain_job.valid()) _terrain_job.wait(), _terrain_job = {};
   _release_ground();
-  _ambient_shown = false;
+  _atmosphere.hide();
   _terrain_shown = false;
   _silicon_clusters.clear();
-  _silicon_road_curves.clear(), _silicon_road_bollards.clear(), _road_anchor_cache.clear(), _silicon_bridges.clear();
+  _roads.clear();
   if (!world_sim || world_sim->map_width <= 0 || world_sim->map_height <= 0 || world_sim->map_tiles.empty()) return;
   if (!_map_drawable()) {
     log_error("world map: a map of " + std::to_string(world_sim->map_width) + " x " +
@@ -511,9 +511,9 @@ void WorldMapCanvas::_setup_silicon_terrain_layer() {
   _fog_count = -1;
   _terrain_grid = QSize(w, h);
   _update_terrain_fog();
-  _setup_ambient_layer();
+  _atmosphere.setup();
   _build_silicon_obstacle_clusters();
-  _build_silicon_road_splines();
+  _roads.build();
   _bake_whole_terrain();
   _terrain_shown = true;
 }

@@ -123,11 +123,6 @@ void WorldMapCanvas::_build_town_actions() {
   _town_actions = panel;
 }
 
-QRectF WorldMapCanvas::_minimap_area() const {
-  if (!_overview_rect.isEmpty()) return _overview_rect.united(_overview_toggle_rect);
-  return _overview_toggle_rect;
-}
-
 void WorldMapCanvas::_layout_town_actions() {
   if (!uses_touch_town_actions() || !_input_on || _walking) {
     if (_town_actions) _town_actions->hide();
@@ -159,7 +154,7 @@ void WorldMapCanvas::_layout_town_actions() {
   const QPointF candidates[] = {{x, c.y() - 1.3 * t - h}, {x, c.y() + 0.7 * t}, {c.x() + 0.8 * t, y},
                                 {c.x() - 0.8 * t - w, y}};
   // 7.-8. Also clear of the HUD's cards floating over the map (the insets leave some of them out).
-  const QRectF minimap = _minimap_area();
+  const QRectF minimap = _minimap.area();
   std::vector<QRectF> cards;
   // Passive wrappers (they let the map take the pointer) are looked into, one level down.
   std::function<void(QWidget*, int)> collect = [&](QWidget* holder, int depth) {
