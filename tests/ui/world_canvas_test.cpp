@@ -428,9 +428,9 @@ TEST_F(WorldCanvasTest, PaintersListPutsADockedHeroInFrontOfItsSite) {
   t.sim.players[1]["hero_pos"] = ojson::array({8, 4});
   auto c = canvas(t.sim);
   std::map<std::string, double> sort;
-  for (const auto& it : c->_silicon_paint_list("")) {
-    if (it.type == WorldMapCanvas::PaintItem::HeroItem) sort["hero" + std::to_string(it.pid)] = it.sort_y;
-    if (it.type == WorldMapCanvas::PaintItem::ObjectItem)
+  for (const auto& it : c->objects().silicon_paint_list("")) {
+    if (it.type == WorldObjectsRenderer::PaintItem::HeroItem) sort["hero" + std::to_string(it.pid)] = it.sort_y;
+    if (it.type == WorldObjectsRenderer::PaintItem::ObjectItem)
       sort[static_cast<const MapObject*>(it.data)->type] = it.sort_y;
   }
   EXPECT_DOUBLE_EQ(sort["CASTLE"], 5.95);
@@ -440,17 +440,17 @@ TEST_F(WorldCanvasTest, PaintersListPutsADockedHeroInFrontOfItsSite) {
   // The docked hero's badge sits above the dock point, its radius clamped to 13..46.
   c->zoom = 1.0;
   c->cam_offset = QPointF(0, 0);
-  const auto m = c->_silicon_hero_visual_metrics(0, 48.0);
+  const auto m = c->objects().silicon_hero_visual_metrics(0, 48.0);
   EXPECT_NEAR(m.rig_center.x(), (5.5 + 0.62) * 48, 1e-9);
   EXPECT_NEAR(m.rig_center.y(), (5.5 + 0.68) * 48, 1e-9);
   EXPECT_NEAR(m.badge_center.y(), m.rig_center.y() - 0.62 * 48, 1e-9);
   EXPECT_DOUBLE_EQ(m.badge_radius, 13.0);
-  EXPECT_DOUBLE_EQ(c->_silicon_hero_visual_metrics(0, 300.0).badge_radius, 46.0);
+  EXPECT_DOUBLE_EQ(c->objects().silicon_hero_visual_metrics(0, 300.0).badge_radius, 46.0);
   // A rival under fog is left out; the human always drawn.
   t.sim.fog_revealed.erase("8,4");
   t.sim.fog_revealed.erase("5,5");
   int heroes = 0;
-  for (const auto& it : c->_silicon_paint_list("")) heroes += it.type == WorldMapCanvas::PaintItem::HeroItem;
+  for (const auto& it : c->objects().silicon_paint_list("")) heroes += it.type == WorldObjectsRenderer::PaintItem::HeroItem;
   EXPECT_EQ(heroes, 1);
 }
 
@@ -477,11 +477,11 @@ TEST_F(WorldCanvasTest, OwnerStylesAndSiteLooks) {
   const QPointF dot(3 * eff + 2 + 0.83 * (eff - 4), 4 * eff + 2 + 0.8 * (eff - 4));
   EXPECT_EQ(at(star, dot), QColor("#EF4444"));
   // Owner styles.
-  EXPECT_EQ(c->_owner_badge_style(-1).color, QColor("#94A3B8"));
-  EXPECT_EQ(c->_owner_badge_style(7).shape.toStdString(), "circle");
-  EXPECT_EQ(c->_owner_badge_style(1).color, QColor("#22C55E"));
-  EXPECT_TRUE(c->_owner_badge_style(0).is_ally);
-  EXPECT_EQ(c->_owner_badge_style(0).relation.toStdString(), ui::tr_key("UI_MAP_OWNER_ALLY").toStdString());
+  EXPECT_EQ(c->objects().owner_badge_style(-1).color, QColor("#94A3B8"));
+  EXPECT_EQ(c->objects().owner_badge_style(7).shape.toStdString(), "circle");
+  EXPECT_EQ(c->objects().owner_badge_style(1).color, QColor("#22C55E"));
+  EXPECT_TRUE(c->objects().owner_badge_style(0).is_ally);
+  EXPECT_EQ(c->objects().owner_badge_style(0).relation.toStdString(), ui::tr_key("UI_MAP_OWNER_ALLY").toStdString());
 }
 
 TEST_F(WorldCanvasTest, UsedChargeStationTurnsGrey) {
@@ -517,7 +517,7 @@ TEST_F(WorldCanvasTest, PennantOfTheHumanAndOfARival) {
     QImage img(120, 120, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    c->_draw_mine_flag(p, QPointF(40, 100), 100.0, QColor("#22C55E"), "diamond", ally);
+    c->objects().draw_mine_flag(p, QPointF(40, 100), 100.0, QColor("#22C55E"), "diamond", ally);
     p.end();
     const double pole = 38.0;  // 0.38 T
     const QColor knob(img.pixel(38, int(100 - pole)));

@@ -791,7 +791,7 @@ TEST_F(WorldRoutesTest, SanctumBannerStandsAwayFromTheGoal) {
     cv.hud_insets = {k.inset_top, 0, 0, k.inset_left};
     preview(cv, k.goal);
     const QImage img = draw_pass(cv);
-    const QRectF r = cv._sanctum_banner_rect();
+    const QRectF r = cv.objects().sanctum_banner_rect();
     ASSERT_FALSE(r.isEmpty()) << k.canvas_w;
     EXPECT_DOUBLE_EQ(r.width(), k.want_w) << k.canvas_w;
     EXPECT_NEAR(r.left(), k.want_left, 0.51) << k.canvas_w << " goal " << cell_key(k.goal);
@@ -809,15 +809,15 @@ TEST_F(WorldRoutesTest, SanctumBannerStandsAwayFromTheGoal) {
   w.object({8, 6}, "SANCTUM");
   WorldMapCanvas& cv = canvas(w.sim, 1280, 600);
   preview(cv, {8, 6});
-  EXPECT_FALSE(cv._sanctum_banner_rect().isEmpty());
+  EXPECT_FALSE(cv.objects().sanctum_banner_rect().isEmpty());
   w.sim.map_objects.at(Cell{8, 6})->cleared = true;
-  EXPECT_TRUE(cv._sanctum_banner_rect().isEmpty());
+  EXPECT_TRUE(cv.objects().sanctum_banner_rect().isEmpty());
   w.sim.map_objects.at(Cell{8, 6})->cleared = false;
   w.hide({8, 6});
-  EXPECT_TRUE(cv._sanctum_banner_rect().isEmpty());
+  EXPECT_TRUE(cv.objects().sanctum_banner_rect().isEmpty());
   w.reveal({8, 6});
   preview(cv, {8, 9});
-  EXPECT_TRUE(cv._sanctum_banner_rect().isEmpty());
+  EXPECT_TRUE(cv.objects().sanctum_banner_rect().isEmpty());
 }
 
 TEST_F(WorldRoutesTest, TutorialTargetsMapBackOntoTheirCells) {

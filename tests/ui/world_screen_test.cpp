@@ -239,7 +239,7 @@ TEST(WorldScreenView, ATakenChestAndABeatenGuardLeaveTheMapAtOnce) {
     EXPECT_GT(c->renders.content, drawn);
     ASSERT_NE(c->layers.get(WorldLayer::Content), nullptr);
     EXPECT_FALSE(*c->layers.get(WorldLayer::Content) == with_site);
-    if (std::string(what) == "chest") EXPECT_EQ(c->_hero_center_tiles(0), QPointF(hero.c + 0.5, hero.r + 0.5));
+    if (std::string(what) == "chest") EXPECT_EQ(c->objects().hero_center_tiles(0), QPointF(hero.c + 0.5, hero.r + 0.5));
   }
 }
 

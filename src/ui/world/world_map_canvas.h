@@ -42,6 +42,7 @@
 #include "ui/world/road_network.h"
 #include "ui/world/world_atmosphere.h"
 #include "ui/world/world_minimap.h"
+#include "ui/world/world_objects_renderer.h"
 #include "ui/world/world_roads.h"
 #include "ui/world/world_bakes.h"
 #include "ui/world/world_layer_cache.h"
@@ -277,54 +278,10 @@ class WorldMapCanvas : public QWidget {
   std::vector<Cluster> _silicon_clusters;
 
 
-  // ---- objects and heroes (world_map_canvas_objects.cpp) ----
-  struct OwnerStyle {
-    QColor color;
-    QString shape;
-    bool is_ally = false;
-    QString faction_id;
-    QString faction_name;
-    QString relation;
-  };
-  struct HeroMetrics {
-    QPointF rig_center;
-    QPointF flag_anchor;
-    QPointF badge_center;
-    double badge_radius = 13.0;
-  };
-  struct GuardBadge {
-    QPointF at;  // the sprite's centre x and bottom
-    int64_t count = 0;
-    int threat = 0;
-    double eff = 0.0;
-  };
-  // Count badges are unreadable on smaller tiles.
-  static constexpr double GUARD_BADGE_MIN_EFF = 34.0;
-  OwnerStyle _owner_badge_style(int64_t owner_id) const;
-  void _draw_owner_emblem(QPainter& p, QPointF centre, double radius, const QString& shape, const QColor& fill,
-                          const QColor& stroke);
-  QPointF _hero_center_tiles(int64_t pid) const;
-  HeroMetrics _silicon_hero_visual_metrics(int64_t pid, double eff) const;
-  static HeroMetrics _hero_metrics_at(QPointF centre, double eff);
-  // One entry of the silicon theme's depth-sorted list: a cluster, a site or a hero.
-  struct PaintItem {
-    double sort_y = 0.0;
-    enum Kind { ClusterItem, ObjectItem, HeroItem } type = ClusterItem;
-    const void* data = nullptr;  // the Cluster or the MapObject
-    int64_t pid = -1;
-    QPointF center;  // a hero's drawing centre, screen units
-  };
-  std::vector<PaintItem> _silicon_paint_list(const std::string& link_exit_key) const;
-  void _draw_silicon_world(QPainter& p, double eff, int map_w, int map_h, const std::string& link_exit_key);
-  void _draw_silicon_object(QPainter& p, const MapObject& obj, double eff);
-  void _draw_silicon_hero(QPainter& p, int64_t pid, QPointF centre, double eff);
-  void _draw_pickup_grounded_shadow(QPainter& p, QPointF centre, double size);
-  QColor _silicon_pickup_tint(Cell cell) const;
-  void _draw_star_object(QPainter& p, const MapObject& obj, double eff);
-  void _draw_star_heroes(QPainter& p, double eff);
-  void _draw_sentry(QPainter& p, const MapObject& obj, QPointF centre, double k, double eff);
-  void _flush_guard_badges(QPainter& p);
-  std::vector<GuardBadge> _guard_badges;
+
+  // ---- sites, heroes and their props (world_objects_renderer.cpp) ----
+  WorldObjectsRenderer& objects() { return _objects; }
+  WorldObjectsRenderer _objects{*this};
 
   // ---- roads of "silicon_v4" (world_roads.cpp) ----
   // Where the hero and the route stand on a cell, in cell units: the road's anchor there, if near.
@@ -346,14 +303,6 @@ class WorldMapCanvas : public QWidget {
   void _draw_travel_route(QPainter& p);
   void _draw_threat_display(QPainter& p);
   void _draw_hover_and_target(QPainter& p);
-  // ---- site props (world_map_canvas_props.cpp) ----
-  void _draw_tide_site(QPainter& p, QPointF centre, double eff);
-  void _draw_world_prop(QPainter& p, const QString& asset, QPointF centre, double width);
-  void _draw_ferry_dock(QPainter& p, QPointF centre, double eff);
-  void _draw_portal(QPainter& p, QPointF centre, double eff);
-  void _draw_sanctum_preview(QPainter& p);
-  // Where the sanctum banner stands this pass; empty when it is not shown.
-  QRectF _sanctum_banner_rect();
   void _layout_town_actions();
   // The record of a long press at a screen point (world_map_canvas_inspect.cpp); emitted when the
   // point lies on the map.
@@ -366,10 +315,6 @@ class WorldMapCanvas : public QWidget {
   // Blits a small picture made once by `paint` (origin at its centre) and kept under `key`.
   void _blit_baked(QPainter& p, QPointF centre, const world_bakes::ShadowKey& key, int side,
                    const std::function<void(QPainter&)>& paint);
-  void _draw_landmark_shadow(QPainter& p, QPointF centre, double width);
-  void _draw_landmark_cast_shadow(QPainter& p, QPointF centre, double width);
-  void _draw_space_prop(QPainter& p, const QString& asset, QPointF centre, double size, const QColor& tint);
-  void _draw_mine_flag(QPainter& p, QPointF base, double t, const QColor& color, const QString& shape, bool ally);
   // The soft disc (kind 0) or the mountain shadow disc (kind 1) multiplied by a colour, made once.
   QImage _tinted_disc(const QColor& c, int kind = 0) const;
   // A 96 x 96 white radial disc: opaque at the centre, the given alphas at two radii, clear at the rim.

@@ -38,7 +38,7 @@ void WorldMapCanvas::_draw_frame(QPainter& p) {
   _route_flash.reset();
   layers.invalidate(WorldLayer::RouteFx);
   _minimap.begin_frame();
-  _guard_badges.clear();
+  _objects.begin_frame();
   // Without the terrain layer the background is the night (the ground view is filled with it).
   // Nothing more without a campaign or tiles, or for a map too large to draw.
   if (!world_sim || world_sim->map_tiles.empty() || !_map_drawable()) return;
@@ -54,24 +54,24 @@ void WorldMapCanvas::_draw_frame(QPainter& p) {
   if (_is_silicon_theme()) {
     if (eff >= 38.0) _atmosphere.cache_weather(eff);
     _draw_guard_zones(p, eff);
-    _draw_silicon_world(p, eff, world_sim->map_width, world_sim->map_height, exit_key);
+    _objects.draw_silicon_world(p, eff, world_sim->map_width, world_sim->map_height, exit_key);
   } else {
     _draw_star_tiles(p, eff);
     _draw_guard_zones(p, eff);
     for (const auto& e : world_sim->map_objects) {
       if (!e.obj.pos) continue;
       if (!world_sim->is_revealed(*e.obj.pos) && e.key != exit_key) continue;
-      _draw_star_object(p, e.obj, eff);
+      _objects.draw_star_object(p, e.obj, eff);
     }
   }
   // Guard count badges lie above every sprite.
-  _flush_guard_badges(p);
+  _objects.flush_guard_badges(p);
   // Obstacle edges along the route and the inspected cell.
   if (_is_silicon_theme()) _draw_obstacle_edges(p);
   // Route preview.
   if (world_sim->has_living_hero(0) && (!preview_path.empty() || _preview_via_link)) _draw_route_preview(p, eff);
   // Star heroes lie above the route line.
-  if (!_is_silicon_theme()) _draw_star_heroes(p, eff);
+  if (!_is_silicon_theme()) _objects.draw_star_heroes(p, eff);
   // A previewed ferry or portal crossing.
   if (_travel_preview && world_sim->in_map(exit) && *_travel_preview == exit) _draw_travel_route(p);
   // Collapse, or the sanctum of BLACK_BOX.
@@ -82,7 +82,7 @@ void WorldMapCanvas::_draw_frame(QPainter& p) {
   // Hover, target label, minimap, sanctum banner.
   _draw_hover_and_target(p);
   _minimap.draw(p);
-  _draw_sanctum_preview(p);
+  _objects.draw_sanctum_preview(p);
 }
 
 void WorldMapCanvas::_draw_star_tiles(QPainter& p, double eff) {

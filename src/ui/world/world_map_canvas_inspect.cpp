@@ -69,7 +69,7 @@ std::optional<TileInspectInfo> WorldMapCanvas::_inspect_cell(Cell cell) const {
   for (int64_t p = 1; p < static_cast<int64_t>(world_sim->players.size()); ++p) {
     const PlayerView pv = world_sim->player_view(p);
     if (!pv.alive() || !pv.hero_alive() || !(world_sim->get_hero_cell(p) == cell)) continue;
-    const OwnerStyle st = _owner_badge_style(p);
+    const WorldObjectsRenderer::OwnerStyle st = _objects.owner_badge_style(p);
     info.title = cat("%s (%s)", {st.faction_name, st.relation});
     lines << _format_army_localized(pv.hero_army());
     units = UnitDetails::ids_from(pv.hero_army());
@@ -139,7 +139,7 @@ std::optional<TileInspectInfo> WorldMapCanvas::_inspect_cell(Cell cell) const {
       info.title = tk("UI_COMPUTE_MILL");
       const int64_t owner = obj->owner_id.value_or(-1);
       if (owner >= 0) {
-        const OwnerStyle st = _owner_badge_style(owner);
+        const WorldObjectsRenderer::OwnerStyle st = _objects.owner_badge_style(owner);
         info.subtitle = cat("%s (%s)", {st.faction_name, st.relation});
       } else {
         info.subtitle = tk("UI_SITE_READY_THIS_WEEK");

@@ -212,7 +212,7 @@ void WorldMapCanvas::_draw_target_label(QPainter& p, double eff) {
   QString title;
   const std::string& t = o->type;
   if (t == "CASTLE" && o->owner_id.value_or(-1) >= 0) {
-    const OwnerStyle st = _owner_badge_style(*o->owner_id);
+    const WorldObjectsRenderer::OwnerStyle st = _objects.owner_badge_style(*o->owner_id);
     title = format_text(QStringLiteral("%s (%s)"), {st.faction_name, st.relation});
   } else if (t == "CASTLE") {
     title = tk("FAC_" + QString::fromStdString(o->faction_id.value_or("")));

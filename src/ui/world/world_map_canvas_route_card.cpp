@@ -296,7 +296,7 @@ WorldMapCanvas::RouteCard WorldMapCanvas::_analyze_route_preview(const std::vect
   }
   const QString today_or_move = today.isEmpty() ? move : today;
   if (focus_rival > 0) {
-    const OwnerStyle st = _owner_badge_style(focus_rival);
+    const WorldObjectsRenderer::OwnerStyle st = _objects.owner_badge_style(focus_rival);
     card.summary = cat("%s%s (%s) · %s", {prefix, st.faction_name, st.relation, cost_line});
     card.action = today_or_move;
     return card;
@@ -321,7 +321,7 @@ WorldMapCanvas::RouteCard WorldMapCanvas::_analyze_route_preview(const std::vect
       return card;
     }
     if (t == "CASTLE") {
-      const OwnerStyle st = _owner_badge_style(fo->owner_id.value_or(-1));
+      const WorldObjectsRenderer::OwnerStyle st = _objects.owner_badge_style(fo->owner_id.value_or(-1));
       const CastleDefenseInfo info = world_sim->get_castle_defense_info(fo->hub_id.value_or(-1));
       const bool empty = info.garrison.empty();
       QString tower;

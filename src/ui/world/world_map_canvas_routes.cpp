@@ -49,7 +49,7 @@ bool WorldMapCanvas::_is_hero_tap(QPointF pos, Cell tapped) const {
   const double eff = _eff();
   if (_is_silicon_theme()) {
     const bool narrow = _mobile_zoom || width() < 1000;
-    const HeroMetrics m = _silicon_hero_visual_metrics(0, eff);
+    const WorldObjectsRenderer::HeroMetrics m = _objects.silicon_hero_visual_metrics(0, eff);
     const double badge_r = std::clamp(0.27 * eff, 13.0, 46.0);
     const QPointF badge = m.badge_center;
     if (std::hypot(pos.x() - badge.x(), pos.y() - badge.y()) <= std::max(badge_r + 5.0, narrow ? 22.0 : 18.0))
@@ -59,7 +59,7 @@ bool WorldMapCanvas::_is_hero_tap(QPointF pos, Cell tapped) const {
            std::max(0.34 * eff, narrow ? 22.0 : 16.0);
   }
   if (other_object) return false;
-  const QPointF c = cam_offset + _hero_center_tiles(0) * eff;
+  const QPointF c = cam_offset + _objects.hero_center_tiles(0) * eff;
   return std::hypot(pos.x() - c.x(), pos.y() - c.y()) < 0.28 * eff;
 }
 
@@ -144,7 +144,7 @@ void WorldMapCanvas::_tap_hero(bool again) {
   _fling_velocity = QPointF();
   zoom = _max_zoom();
   const double eff = _eff();
-  QPointF at = _hero_center_tiles(0);
+  QPointF at = _objects.hero_center_tiles(0);
   if (_is_silicon_theme()) at.ry() -= 0.25;
   cam_offset = QPointF(width() / 2.0, height() / 2.0) - at * eff;
   _clamp_cam();

@@ -111,12 +111,12 @@ void WorldMinimap::draw(QPainter& p) {
       }
     } else if (e.obj.type == "CASTLE" && seen) {
       const int64_t owner = e.obj.owner_id.value_or(-1);
-      const WorldMapCanvas::OwnerStyle st = _c._owner_badge_style(owner);
-      _c._draw_owner_emblem(p, at(c), std::max(3.2, 0.72 * scale), owner < 0 ? QString("circle") : st.shape,
+      const WorldObjectsRenderer::OwnerStyle st = _c._objects.owner_badge_style(owner);
+      _c._objects.draw_owner_emblem(p, at(c), std::max(3.2, 0.72 * scale), owner < 0 ? QString("circle") : st.shape,
                          owner < 0 ? QColor("#8C93A0") : st.color, owner == 0 ? QColor(Qt::white) : QColor("#090E1A"));
     } else if (e.obj.type == "MINE" && seen && e.obj.owner_id.value_or(-1) >= 0) {
       p.setPen(Qt::NoPen);
-      p.setBrush(_c._owner_badge_style(*e.obj.owner_id).color);
+      p.setBrush(_c._objects.owner_badge_style(*e.obj.owner_id).color);
       const double r = std::max(1.8, 0.34 * scale);
       p.drawEllipse(at(c), r, r);
     }
@@ -134,7 +134,7 @@ void WorldMinimap::draw(QPainter& p) {
   }
   if (_c.world_sim->has_living_hero(0)) {
     p.setPen(QPen(Qt::white, 1.0));
-    p.setBrush(_c._owner_badge_style(0).color);
+    p.setBrush(_c._objects.owner_badge_style(0).color);
     p.drawEllipse(at(_c.world_sim->get_hero_cell(0)), 3.2, 3.2);
   }
   if (!embedded) {
