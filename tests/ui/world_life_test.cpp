@@ -305,15 +305,15 @@ TEST_F(WorldLifeTest, GroundSquaresFollowPansAndReveals) {
     for (int y = 0; y < 30; ++y) w.hide({x, y});
   auto c = canvas(w.sim);  // T = 48, an 800 x 600 view
   draw_ground(*c);
-  const int64_t first = c->_ground.baked;
+  const int64_t first = c->terrain().ground_squares_baked();
   EXPECT_EQ(first, 12);
   c->cam_offset = QPointF(-100, -60);
   draw_ground(*c);
-  EXPECT_EQ(c->_ground.baked, first) << "a pan within the baked squares only blits them";
+  EXPECT_EQ(c->terrain().ground_squares_baked(), first) << "a pan within the baked squares only blits them";
   for (int x = 12; x < 14; ++x)
     for (int y = 4; y < 7; ++y) w.sim.fog_revealed[cell_key(Cell{x, y})] = true;
   draw_ground(*c);
-  const int64_t again = c->_ground.baked - first;
+  const int64_t again = c->terrain().ground_squares_baked() - first;
   EXPECT_GT(again, 0);
   EXPECT_LT(again, first);
   auto fresh = canvas(w.sim);

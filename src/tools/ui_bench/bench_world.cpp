@@ -192,7 +192,7 @@ int world_frame(const std::vector<std::string>& args) {
           for (int x = bx; x < bx + 3; ++x) sim.fog_revealed[cell_key(Cell{x, y})] = true;
         QElapsedTimer t;
         t.start();
-        canvas._update_terrain_fog();
+        canvas.terrain().update_fog();
         ms.push_back(ms_since(t));
         bx += 3;
       }

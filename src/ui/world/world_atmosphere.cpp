@@ -18,7 +18,7 @@ bool WorldAtmosphere::_low_power() {
 
 void WorldAtmosphere::setup() {
   _enabled = !_low_power();
-  if (_c._terrain_fx) _c._terrain_fx->set_uniform("ambient_enabled", _enabled);
+  if (_c._terrain.effect()) _c._terrain.effect()->set_uniform("ambient_enabled", _enabled);
   _shown = true;
   _c.layers.invalidate(WorldLayer::Ambient);
 }
@@ -28,9 +28,9 @@ void WorldAtmosphere::advance(double seconds) {
   const bool enabled = !_low_power();
   if (enabled != _enabled) {
     _enabled = enabled;
-    if (_c._terrain_fx) {
-      _c._terrain_fx->set_uniform("ambient_enabled", _enabled);
-      _c._bake_terrain(QRect(QPoint(0, 0), _c._terrain_grid));
+    if (_c._terrain.effect()) {
+      _c._terrain.effect()->set_uniform("ambient_enabled", _enabled);
+      _c._terrain.bake(QRect(QPoint(0, 0), _c._terrain.grid()));
     }
     _c.layers.invalidate(WorldLayer::Ambient);
     _c.update();
@@ -53,11 +53,11 @@ void WorldAtmosphere::cache_weather(double t) {
   const uint64_t seed = static_cast<uint64_t>(_c.world_sim->world_seed);
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {
-      const uint64_t hh = _c._cell_hash(x, y, seed) & 2147483647ull;
+      const uint64_t hh = _c._terrain.cell_hash(x, y, seed) & 2147483647ull;
       if (hh % 3 != 0) continue;
       const size_t i = static_cast<size_t>(y) * w + x;
-      if (_c._is_water(i) || !_c.world_sim->is_revealed(Cell{x, y})) continue;
-      _weather.push_back({_c.cam_offset.x() + (x + 0.5) * t, _c.cam_offset.y() + (y + 0.5) * t, _c._map_biome(i),
+      if (_c._terrain.is_water(i) || !_c.world_sim->is_revealed(Cell{x, y})) continue;
+      _weather.push_back({_c.cam_offset.x() + (x + 0.5) * t, _c.cam_offset.y() + (y + 0.5) * t, _c._terrain.map_biome(i),
                           static_cast<double>(hh % 997) / 997.0});
     }
   }

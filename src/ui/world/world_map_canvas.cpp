@@ -75,7 +75,7 @@ void WorldMapCanvas::bind_world(const DataLoader& p_loader, WorldTurnSim& p_sim)
   _needs_opening_frame = true;
   layers.on_bind();
   bakes.invalidate(BakeCache::ON_BIND);
-  _setup_terrain_layer();
+  _terrain.setup();
   FrameDriver::defer(this, [this] {
     if (_needs_opening_frame && isVisible() && width() >= 120 && height() >= 120) _frame_opening();
   });
@@ -167,7 +167,7 @@ void WorldMapCanvas::showEvent(QShowEvent*) {
 void WorldMapCanvas::hideEvent(QHideEvent*) {
   if (world_sim) _silence_soundscape();
   layers.on_hide();
-  _ground.tiles.clear();
+  _terrain.drop_ground_squares();
 }
 
 void WorldMapCanvas::keyPressEvent(QKeyEvent* e) {
@@ -389,11 +389,11 @@ void WorldMapCanvas::_render_layers() {
     _bakes_zoom = zoom;
   }
   // Newly revealed cells reach the ground and its roads in this same paint.
-  if (_terrain_shown && world_sim) _update_terrain_fog();
+  if (_terrain.shown() && world_sim) _terrain.update_fog();
   if (!layers.valid(WorldLayer::TerrainView) || layers.storage(WorldLayer::TerrainView).size() != sz) {
     QImage& img = layers.storage(WorldLayer::TerrainView);
     if (img.size() != sz) img = QImage(sz, QImage::Format_RGB32);
-    _paint_ground_view(img);
+    _terrain.paint_ground_view(img);
     layers.put(WorldLayer::TerrainView, std::move(img));
     ++renders.terrain_view;
   }

@@ -44,6 +44,7 @@
 #include "ui/world/world_minimap.h"
 #include "ui/world/world_objects_renderer.h"
 #include "ui/world/world_roads.h"
+#include "ui/world/world_terrain_renderer.h"
 #include "ui/world/world_bakes.h"
 #include "ui/world/world_layer_cache.h"
 
@@ -230,54 +231,14 @@ class WorldMapCanvas : public QWidget {
   // A portrait path from data: relative, plain parts, no "..".
   static QString _portrait_asset_path(const std::string& portrait);
 
-  // ---- terrain (world_map_canvas_terrain.cpp) ----
-  int _map_biome(size_t index) const;
-  QColor _biome_color(int look) const;
-  bool _is_water(size_t index) const;
-  bool _is_ocean(size_t index) const;
-  bool _is_land_obstacle(int x, int y) const;
-  int _tile_at(int x, int y) const;
-  float _silicon_land_relief(Cell cell) const;
-  void _setup_terrain_layer();
-  void _setup_silicon_terrain_layer();
-  void _update_terrain_fog();
-  void _bake_terrain(const QRect& cells);
-  // The whole ground: at once when shown, else on a thread of its own, taken by the first paint.
-  void _bake_whole_terrain();
-  void _take_terrain_job();
-  int _terrain_texels() const;
-  struct Cluster {
-    std::vector<Cell> cells;
-    QPointF center;
-    double sort_y = 0.0;
-    int biome = 0;
-    QString kind;
-    int variant = 0;
-    bool flip_x = false;
-  };
-  struct ClusterSprite {
-    QString path;
-    double sw = 0.0;
-    double sh = 0.0;
-    double y_lift = 0.0;
-  };
-  void _build_silicon_obstacle_clusters();
-  ClusterSprite _silicon_cluster_texture(const Cluster& cluster) const;
-  void _draw_silicon_cluster(QPainter& p, const Cluster& cluster, double eff);
-  void _draw_mountain_grounded_shadow(QPainter& p, QPointF centre, double sw, double sh, int look);
-  void _draw_lane(QPainter& p, Cell cell, QPointF centre, double eff);
-  // The fixed 64-bit hash of a cell and a seed value.
-  static uint64_t _cell_hash(int x, int y, uint64_t seed);
-
-  std::unique_ptr<Effect> _terrain_fx;
-  std::future<QImage> _terrain_job;
-  bool _terrain_shown = false;
-  QImage _fog_texture;
-  int64_t _fog_count = -1;
-  QSize _terrain_grid;  // map cells the baked terrain covers
-  std::vector<Cluster> _silicon_clusters;
 
 
+
+
+  // ---- the ground: terrain, fog and the squares of the ground view (world_terrain_renderer.cpp) ----
+  WorldTerrainRenderer& terrain() { return _terrain; }
+  const WorldTerrainRenderer& terrain() const { return _terrain; }
+  WorldTerrainRenderer _terrain{*this};
 
   // ---- sites, heroes and their props (world_objects_renderer.cpp) ----
   WorldObjectsRenderer& objects() { return _objects; }
@@ -340,22 +301,6 @@ class WorldMapCanvas : public QWidget {
   void _render_layers();
   void _composite(QPainter& p);
 
-  // ---- the ground in squares (world_map_canvas_ground.cpp) ----
-  // The ground and its roads at the current zoom, in squares of map pixels: a pan only blits them,
-  // a reveal bakes again the squares it touches, a zoom starts afresh.
-  static constexpr int GROUND_TILE = 256;
-  struct GroundTiles {
-    double eff = -1.0;
-    std::map<std::pair<int, int>, QImage> tiles;
-    CellMask fog;                                // the fog the squares were baked under
-    std::vector<std::vector<QPointF>> road_runs;  // and its road runs, in cells
-    int64_t baked = 0;                            // squares baked so far, for the tests
-  } _ground;
-  void _paint_ground_view(QImage& view);
-  QImage _bake_ground_tile(int tx, int ty, double eff);
-  void _drop_ground_tiles(const QRectF& cells);
-  void _follow_ground_fog();
-  void _release_ground();
 
   // ---- route analysis, taps and the hero walk (world_map_canvas_routes.cpp, _route_card.cpp) ----
  public:

@@ -44,7 +44,7 @@ void WorldMapCanvas::_draw_frame(QPainter& p) {
   if (!world_sim || world_sim->map_tiles.empty() || !_map_drawable()) return;
   const double eff = _eff();
   // The fog image follows the revealed cells; the ground view is placed at cam_offset.
-  if (_terrain_shown) _update_terrain_fog();
+  if (_terrain.shown()) _terrain.update_fog();
   // The exit of the link under the hero is drawn even while fogged.
   const std::string kind = world_sim->travel_link_type(0);
   const Cell exit = kind.empty() ? Cell{-1, -1} : world_sim->travel_destination(0, kind);
@@ -96,19 +96,19 @@ void WorldMapCanvas::_draw_star_tiles(QPainter& p, double eff) {
       const QRectF r(cam_offset.x() + x * eff, cam_offset.y() + y * eff, eff, eff);
       const size_t i = static_cast<size_t>(y) * w + x;
       if (!world_sim->is_revealed(cell)) {
-        if (!_terrain_shown) p.fillRect(r, QColor("#0A0F1C"));
+        if (!_terrain.shown()) p.fillRect(r, QColor("#0A0F1C"));
         continue;
       }
-      const int look = _map_biome(i);
-      if (!_terrain_shown) p.fillRect(r, _biome_color(look).darker(260));
-      const int tile = _tile_at(x, y);
+      const int look = _terrain.map_biome(i);
+      if (!_terrain.shown()) p.fillRect(r, _terrain.biome_color(look).darker(260));
+      const int tile = _terrain.tile_at(x, y);
       if (tile == WorldMapGen::TILE_ROAD) {
         p.setRenderHint(QPainter::Antialiasing, true);
-        _draw_lane(p, cell, r.center(), eff);
-      } else if (tile == WorldMapGen::TILE_OBSTACLE && !_is_ocean(i)) {
-        const QString name = _is_water(i) ? "ice_reef" : REEFS[static_cast<size_t>(look)];
-        const int v = static_cast<int>(_cell_hash(x, y, seed) % 5u);
-        const QColor sc = _biome_color(look);
+        _terrain.draw_lane(p, cell, r.center(), eff);
+      } else if (tile == WorldMapGen::TILE_OBSTACLE && !_terrain.is_ocean(i)) {
+        const QString name = _terrain.is_water(i) ? "ice_reef" : REEFS[static_cast<size_t>(look)];
+        const int v = static_cast<int>(_terrain.cell_hash(x, y, seed) % 5u);
+        const QColor sc = _terrain.biome_color(look);
         const QColor tint = QColor::fromRgbF(1.0f - 0.3f * (1.0f - sc.redF()), 1.0f - 0.3f * (1.0f - sc.greenF()),
                                              1.0f - 0.3f * (1.0f - sc.blueF()));
         // The turned prop is made once per turn and blitted upright.
@@ -133,7 +133,7 @@ void WorldMapCanvas::_draw_guard_zones(QPainter& p, double eff) {
       const Cell z{g.c + d.c, g.r + d.r};
       if (!world_sim->in_map(z) || !world_sim->is_revealed(z)) continue;
       const MapObject* o = world_sim->map_objects.at(z);
-      if ((o && o->type == "CASTLE") || _tile_at(z.c, z.r) == WorldMapGen::TILE_OBSTACLE) continue;
+      if ((o && o->type == "CASTLE") || _terrain.tile_at(z.c, z.r) == WorldMapGen::TILE_OBSTACLE) continue;
       const bool on_route = std::find(preview_path.begin(), preview_path.end(), z) != preview_path.end() ||
                             std::find(_preview_post_path.begin(), _preview_post_path.end(), z) !=
                                 _preview_post_path.end();
@@ -348,7 +348,7 @@ void WorldMapCanvas::_draw_collapse_overlay(QPainter& p, double eff) {
     p.setRenderHint(QPainter::Antialiasing, false);
     for (int y = view.top(); y <= view.bottom(); ++y) {
       for (int x = view.left(); x <= view.right(); ++x) {
-        if (_tile_at(x, y) == WorldMapGen::TILE_OBSTACLE || world_sim->is_cell_in_outer_supply_zone(Cell{x, y}))
+        if (_terrain.tile_at(x, y) == WorldMapGen::TILE_OBSTACLE || world_sim->is_cell_in_outer_supply_zone(Cell{x, y}))
           continue;
         p.drawRect(QRectF(cam_offset.x() + x * eff + 1, cam_offset.y() + y * eff + 1, eff - 2, eff - 2));
       }

@@ -55,7 +55,7 @@ std::optional<TileInspectInfo> WorldMapCanvas::_inspect_cell(Cell cell) const {
     return info;
   }
   // Terrain.
-  const int tile = _tile_at(cell.c, cell.r);
+  const int tile = _terrain.tile_at(cell.c, cell.r);
   const bool obstacle = tile == WorldMapGen::TILE_OBSTACLE;
   info.title = tk(obstacle ? "UI_TERRAIN_OBSTACLE" : tile == WorldMapGen::TILE_ROAD ? "UI_TERRAIN_ROAD" : "UI_TERRAIN_PLAIN");
   info.subtitle = obstacle ? tk("UI_TERRAIN_IMPASSABLE")

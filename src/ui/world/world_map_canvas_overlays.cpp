@@ -133,9 +133,9 @@ void WorldMapCanvas::_draw_obstacle_edges(QPainter& p) {
   }
   const Cell insp = _inspected_land_cell;
   const bool insp_in = world_sim->in_map(insp);
-  if (insp_in && !_is_land_obstacle(insp.c, insp.r)) cells.push_back(insp);
+  if (insp_in && !_terrain.is_land_obstacle(insp.c, insp.r)) cells.push_back(insp);
   auto land_obstacle = [&](Cell c) {
-    return world_sim->in_map(c) && world_sim->is_revealed(c) && _is_land_obstacle(c.c, c.r);
+    return world_sim->in_map(c) && world_sim->is_revealed(c) && _terrain.is_land_obstacle(c.c, c.r);
   };
   QColor edge("#3B526A");
   edge.setAlpha(0xBD);

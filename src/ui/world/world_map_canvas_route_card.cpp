@@ -134,7 +134,7 @@ Cell WorldMapCanvas::_find_nearest_water_crossing(Cell near) const {
       const double d = std::hypot(double(x - near.c), double(y - near.r));
       if (d > 7.5 || (found && d >= best_d)) continue;
       if (!world_sim->is_revealed(c)) continue;
-      const bool bridge = world_sim->map_tiles[i] == WorldMapGen::TILE_ROAD && _is_water(i);
+      const bool bridge = world_sim->map_tiles[i] == WorldMapGen::TILE_ROAD && _terrain.is_water(i);
       const MapObject* o = world_sim->map_objects.at(c);
       if (!bridge && !(o && o->type == "FERRY")) continue;
       if (world_sim->hero_path(0, c).empty()) continue;

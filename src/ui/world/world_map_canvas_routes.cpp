@@ -96,8 +96,8 @@ void WorldMapCanvas::_tap_map(QPointF pos, bool touch, bool double_click) {
       const QRectF body(centre - QPointF(0.62, 0.72) * eff, QSizeF(1.24 * eff, 1.24 * eff));
       if (!body.contains(pos)) continue;
       if (cell == cc || (pending_goal && cell == *pending_goal)) break;
-      const bool off_land = !world_sim->in_map(cell) || _tile_at(cell.c, cell.r) == WorldMapGen::TILE_OBSTACLE ||
-                            _is_water(static_cast<size_t>(cell.r) * world_sim->map_width + cell.c);
+      const bool off_land = !world_sim->in_map(cell) || _terrain.tile_at(cell.c, cell.r) == WorldMapGen::TILE_OBSTACLE ||
+                            _terrain.is_water(static_cast<size_t>(cell.r) * world_sim->map_width + cell.c);
       if (off_land) {
         cell = cc;
       } else if (!(cell == world_sim->get_hero_cell(0)) && !world_sim->map_objects.contains(cell)) {
@@ -217,7 +217,7 @@ void WorldMapCanvas::_first_tap_preview(Cell cell) {
   QString text;
   if (!world_sim->is_revealed(cell)) {
     text = tk("UI_MAP_UNREACHABLE");
-  } else if (_is_water(i)) {
+  } else if (_terrain.is_water(i)) {
     const Cell crossing = _find_nearest_water_crossing(cell);
     if (world_sim->in_map(crossing)) {
       const RoutePlan plan = world_sim->hero_route_plan(0, crossing);
@@ -234,7 +234,7 @@ void WorldMapCanvas::_first_tap_preview(Cell cell) {
       }
     }
     text = tk("UI_MAP_BLOCKED_WATER");
-  } else if (_tile_at(cell.c, cell.r) == WorldMapGen::TILE_OBSTACLE) {
+  } else if (_terrain.tile_at(cell.c, cell.r) == WorldMapGen::TILE_OBSTACLE) {
     text = tk("UI_MAP_BLOCKED_MOUNTAIN");
   } else {
     text = tk("UI_MAP_BLOCKED_DISCONNECTED");

@@ -38,11 +38,11 @@ void WorldMinimap::ensure_texture() {
     for (int x = 0; x < w; ++x) {
       const size_t i = static_cast<size_t>(y) * w + x;
       if (i >= n || !_c.world_sim->is_revealed(Cell{x, y})) continue;
-      const int look = std::clamp(_c._map_biome(i), 0, 5);
+      const int look = std::clamp(_c._terrain.map_biome(i), 0, 5);
       QColor c = silicon ? QColor(WorldMapCanvas::SILICON_MINIMAP_COLORS[static_cast<size_t>(look)])
                          : QColor(WorldMapCanvas::SECTOR_COLORS[static_cast<size_t>(look)]).darker(200);
-      if (_c._is_ocean(i)) c = QColor(silicon ? "#0F2A44" : "#221C37");
-      else if (_c._is_water(i)) c = QColor(silicon ? "#129EB3" : "#574576");
+      if (_c._terrain.is_ocean(i)) c = QColor(silicon ? "#0F2A44" : "#221C37");
+      else if (_c._terrain.is_water(i)) c = QColor(silicon ? "#129EB3" : "#574576");
       if (_c.world_sim->map_tiles[i] == WorldMapGen::TILE_ROAD) c = QColor(silicon ? "#67E8F9" : "#75BBE4");
       row[x] = c.rgb();
     }

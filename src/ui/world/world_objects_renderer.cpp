@@ -197,8 +197,8 @@ std::vector<WorldObjectsRenderer::PaintItem> WorldObjectsRenderer::silicon_paint
   std::vector<PaintItem> items;
   if (!_c.world_sim) return items;
   const double eff = _c._eff();
-  items.reserve(_c._silicon_clusters.size() + _c.world_sim->map_objects.size() + _c.world_sim->players.size());
-  for (const WorldMapCanvas::Cluster& c : _c._silicon_clusters) items.push_back({c.sort_y, PaintItem::ClusterItem, &c, -1, {}});
+  items.reserve(_c._terrain.clusters().size() + _c.world_sim->map_objects.size() + _c.world_sim->players.size());
+  for (const WorldTerrainRenderer::Cluster& c : _c._terrain.clusters()) items.push_back({c.sort_y, PaintItem::ClusterItem, &c, -1, {}});
   for (const auto& e : _c.world_sim->map_objects) {
     if (!e.obj.pos) continue;
     if (!_c.world_sim->is_revealed(*e.obj.pos) && e.key != link_exit_key) continue;
@@ -222,7 +222,7 @@ std::vector<WorldObjectsRenderer::PaintItem> WorldObjectsRenderer::silicon_paint
 void WorldObjectsRenderer::draw_silicon_world(QPainter& p, double eff, int, int, const std::string& link_exit_key) {
   // Roads and bridges come first (the road network draws them).
   for (const PaintItem& it : silicon_paint_list(link_exit_key)) {
-    if (it.type == PaintItem::ClusterItem) _c._draw_silicon_cluster(p, *static_cast<const WorldMapCanvas::Cluster*>(it.data), eff);
+    if (it.type == PaintItem::ClusterItem) _c._terrain.draw_silicon_cluster(p, *static_cast<const WorldTerrainRenderer::Cluster*>(it.data), eff);
     else if (it.type == PaintItem::ObjectItem) draw_silicon_object(p, *static_cast<const MapObject*>(it.data), eff);
     else draw_silicon_hero(p, it.pid, it.center, eff);
   }
@@ -231,7 +231,7 @@ void WorldObjectsRenderer::draw_silicon_world(QPainter& p, double eff, int, int,
 QColor WorldObjectsRenderer::silicon_pickup_tint(Cell cell) const {
   const int x = std::clamp(cell.c, 0, std::max(0, _c.world_sim->map_width - 1));
   const int y = std::clamp(cell.r, 0, std::max(0, _c.world_sim->map_height - 1));
-  switch (_c._map_biome(static_cast<size_t>(y) * _c.world_sim->map_width + x)) {
+  switch (_c._terrain.map_biome(static_cast<size_t>(y) * _c.world_sim->map_width + x)) {
     case 0: return QColor::fromRgbF(0.93f, 0.97f, 1.0f);
     case 1: return QColor::fromRgbF(0.92f, 0.98f, 0.94f);
     case 2: return QColor::fromRgbF(0.97f, 0.94f, 0.9f);

@@ -319,7 +319,7 @@ void WorldRoads::draw(QPainter& p, double t, const QRectF& area) {
 
 std::vector<std::vector<QPointF>> WorldRoads::bridge_arms(Cell cell, QPointF centre,
                                                                                double t) const {
-  auto road = [&](int dx, int dy) { return _c._tile_at(cell.c + dx, cell.r + dy) == WorldMapGen::TILE_ROAD; };
+  auto road = [&](int dx, int dy) { return _c._terrain.tile_at(cell.c + dx, cell.r + dy) == WorldMapGen::TILE_ROAD; };
   const bool across = road(-1, 0) || road(1, 0);
   const bool along = road(0, -1) || road(0, 1);
   const double half = 0.54 * t;
@@ -336,8 +336,8 @@ void WorldRoads::_draw_bridge_abutments(QPainter& p, Cell cell, QPointF centre, 
   p.setPen(Qt::NoPen);
   for (Cell d : WorldMapCanvas::CARDINAL_STEPS) {
     const Cell n{cell.c + d.c, cell.r + d.r};
-    if (_c._tile_at(n.c, n.r) != WorldMapGen::TILE_ROAD) continue;
-    if (_c._is_water(static_cast<size_t>(n.r) * _c.world_sim->map_width + n.c)) continue;
+    if (_c._terrain.tile_at(n.c, n.r) != WorldMapGen::TILE_ROAD) continue;
+    if (_c._terrain.is_water(static_cast<size_t>(n.r) * _c.world_sim->map_width + n.c)) continue;
     const QPointF dir(d.c, d.r);
     const QPointF side(-dir.y(), dir.x());
     for (double s : {-1.0, 1.0}) {
@@ -354,7 +354,7 @@ void WorldRoads::_draw_bridge_abutments(QPainter& p, Cell cell, QPointF centre, 
 void WorldRoads::_draw_bridge(QPainter& p, Cell cell, QPointF centre, double t, bool count) {
   std::vector<Cell> arms;
   for (Cell d : WorldMapCanvas::CARDINAL_STEPS) {
-    if (_c._tile_at(cell.c + d.c, cell.r + d.r) == WorldMapGen::TILE_ROAD) arms.push_back(d);
+    if (_c._terrain.tile_at(cell.c + d.c, cell.r + d.r) == WorldMapGen::TILE_ROAD) arms.push_back(d);
   }
   if (arms.empty()) arms = {Cell{1, 0}, Cell{-1, 0}};
   const double rail = std::max(3.0, 0.115 * t);
@@ -374,7 +374,7 @@ void WorldRoads::_draw_bridge(QPainter& p, Cell cell, QPointF centre, double t, 
     p.setPen(QPen(QColor("#CFE7F5"), std::max(1.0, 0.016 * t), Qt::SolidLine, Qt::FlatCap));
     for (double s : {-1.0, 1.0}) p.drawLine(centre + side * (s * rail), end + side * (s * rail));
     const Cell n{cell.c + d.c, cell.r + d.r};
-    if (_c.world_sim->in_map(n) && !_c._is_water(static_cast<size_t>(n.r) * _c.world_sim->map_width + n.c)) {
+    if (_c.world_sim->in_map(n) && !_c._terrain.is_water(static_cast<size_t>(n.r) * _c.world_sim->map_width + n.c)) {
       p.setPen(Qt::NoPen);
       p.setBrush(QColor("#E0F2FE"));
       const double r = std::max(1.4, 0.026 * t);
