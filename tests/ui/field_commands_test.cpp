@@ -114,7 +114,7 @@ TEST(FieldCommandsTown, WhenATapOpensTheTownAtOnce) {
     if (!k.hero_alive) w.sim.players[0]["hero_alive"] = false;
     FieldCanvas f(w.sim);
     QSignalSpy open(f.c, &WorldMapCanvas::open_town_requested);
-    f.c->_handle_tile_tap(town, k.touch, k.double_click);
+    f.c->routes().handle_tile_tap(town, k.touch, k.double_click);
     ASSERT_EQ(open.count(), 1) << k.what;
     EXPECT_EQ(open[0][0].toString(), QString("FRONTIER_SCALE")) << k.what;
     EXPECT_EQ(open[0][1].toInt(), 0) << k.what;
@@ -130,7 +130,7 @@ TEST(FieldCommandsTown, MouseClicksPlanThenMarchTouchShowsThePanel) {
     w.own_town(town);
     FieldCanvas f(w.sim);
     QSignalSpy open(f.c, &WorldMapCanvas::open_town_requested);
-    f.c->_handle_tile_tap(town, false, false);
+    f.c->routes().handle_tile_tap(town, false, false);
     EXPECT_EQ(open.count(), 0);
     ASSERT_TRUE(f.c->pending_goal);
     EXPECT_EQ(*f.c->pending_goal, town);
@@ -138,7 +138,7 @@ TEST(FieldCommandsTown, MouseClicksPlanThenMarchTouchShowsThePanel) {
     EXPECT_FALSE(f.c->uses_touch_town_actions());
     EXPECT_EQ(f.c->get_town_march_action(), t("UI_MAP_MARCH_TOWN_BTN"));
     // The second single click marches.
-    f.c->_handle_tile_tap(town, false, false);
+    f.c->routes().handle_tile_tap(town, false, false);
     f.walk_out();
     EXPECT_EQ(w.hero(), town);
   }
@@ -147,13 +147,13 @@ TEST(FieldCommandsTown, MouseClicksPlanThenMarchTouchShowsThePanel) {
     w.own_town(town);
     FieldCanvas f(w.sim);
     QSignalSpy open(f.c, &WorldMapCanvas::open_town_requested);
-    f.c->_handle_tile_tap(town, true, false);
+    f.c->routes().handle_tile_tap(town, true, false);
     EXPECT_TRUE(f.c->uses_touch_town_actions());
     auto* panel = f.c->findChild<QWidget*>("TownActions");
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->isHidden());
     // Every touch plans again; the panel's buttons enter or march.
-    f.c->_handle_tile_tap(town, true, false);
+    f.c->routes().handle_tile_tap(town, true, false);
     EXPECT_EQ(w.hero(), (Cell{1, 2}));
     EXPECT_EQ(open.count(), 0);
     auto* enter = panel->findChild<QPushButton*>("BtnTownManage");
@@ -165,7 +165,7 @@ TEST(FieldCommandsTown, MouseClicksPlanThenMarchTouchShowsThePanel) {
     f.walk_out();
     EXPECT_EQ(w.hero(), town);
     // A tap elsewhere ends the touch mode.
-    f.c->_handle_tile_tap(Cell{3, 3}, true, false);
+    f.c->routes().handle_tile_tap(Cell{3, 3}, true, false);
     EXPECT_FALSE(f.c->uses_touch_town_actions());
     EXPECT_TRUE(panel->isHidden());
   }
@@ -176,7 +176,7 @@ TEST(FieldCommandsTown, ThePanelTriesAboveBelowRightLeftElseHides) {
   const Cell town{8, 2};
   w.own_town(town);
   FieldCanvas f(w.sim);
-  f.c->_handle_tile_tap(town, true, false);
+  f.c->routes().handle_tile_tap(town, true, false);
   ASSERT_TRUE(f.c->uses_touch_town_actions());
   auto* panel = f.c->findChild<QWidget*>("TownActions");
   ASSERT_NE(panel, nullptr);
@@ -222,7 +222,7 @@ TEST(FieldCommandsTown, AGuardOnTheWayReadsAsTheChallenge) {
   gate.guard_count = 6;
   gate.zoc = true;
   FieldCanvas f(w.sim);
-  f.c->_handle_tile_tap(town, false, false);
+  f.c->routes().handle_tile_tap(town, false, false);
   ASSERT_TRUE(f.c->pending_goal);
   EXPECT_EQ(f.c->get_town_march_action(), t("UI_MAP_CHALLENGE_GUARD"));
 }
@@ -235,12 +235,12 @@ TEST(FieldCommandsTown, NothingMovesWhileTheMapInputIsOff) {
   w.own_town(town);
   FieldCanvas f(w.sim);
   QSignalSpy open(f.c, &WorldMapCanvas::open_town_requested);
-  f.c->_handle_tile_tap(town, true, false);
+  f.c->routes().handle_tile_tap(town, true, false);
   ASSERT_TRUE(f.c->has_queued_route());
   f.c->set_input_enabled(false);
   f.c->confirm_route_preview();
   f.c->continue_queued_route();
-  f.c->_execute_pending_route();
+  f.c->routes().execute_pending_route();
   f.c->manage_selected_town();
   EXPECT_EQ(w.hero(), (Cell{1, 2}));
   EXPECT_FALSE(f.c->is_hero_walking());
@@ -323,12 +323,12 @@ TEST(FieldCommandsInspect, EveryKindOfCell) {
   EXPECT_EQ(bar.info->title, t("UI_WILD_BARRACKS"));
   ASSERT_TRUE(bar.info->units);
   EXPECT_EQ(*bar.info->units, units);
-  EXPECT_TRUE(bar.info->body.endsWith(f.c->_threat_tag(*w.sim.map_objects.at(Cell{3, 4}))))
+  EXPECT_TRUE(bar.info->body.endsWith(f.c->routes().threat_tag(*w.sim.map_objects.at(Cell{3, 4}))))
       << bar.info->body.toStdString();
   EXPECT_TRUE(bar.info->subtitle.startsWith("+2 ")) << bar.info->subtitle.toStdString();
   // The gate guard: its label, the zone warning as subtitle, its army.
   Inspected g = long_press(f, {6, 0});
-  EXPECT_EQ(g.info->title, WorldMapCanvas::_gate_guard_label(*w.sim.map_objects.at(Cell{6, 0})));
+  EXPECT_EQ(g.info->title, WorldRouteController::gate_guard_label(*w.sim.map_objects.at(Cell{6, 0})));
   EXPECT_EQ(g.info->subtitle, t("UI_INSPECT_ZOC_WARN"));
   EXPECT_EQ(*g.info->units, std::vector<std::string>{units[1]});
   // Sites with their numbers.
@@ -397,8 +397,8 @@ TEST(FieldCommandsInspect, ARivalOnHisCastleShowsTheCastleAndTheCardMarksTheCell
   EXPECT_EQ(*info->units, UnitDetails::ids_from(def.garrison));
   const QStringList lines = info->body.split('\n');
   ASSERT_GE(lines.size(), 2);
-  EXPECT_EQ(lines.back(), def.garrison.empty() ? t("UI_MAP_CITY_EMPTY") : f.canvas->_format_army_localized(def.garrison));
-  EXPECT_EQ(lines[lines.size() - 2], f.canvas->_format_army_localized(sim.player_view(1).hero_army()));
+  EXPECT_EQ(lines.back(), def.garrison.empty() ? t("UI_MAP_CITY_EMPTY") : f.canvas->routes().format_army_localized(def.garrison));
+  EXPECT_EQ(lines[lines.size() - 2], f.canvas->routes().format_army_localized(sim.player_view(1).hero_army()));
 
   // The card: title, the details button, the marked cell; a status message takes it away.
   emit f.canvas->tile_long_pressed(QPoint(cell.c, cell.r), *info);

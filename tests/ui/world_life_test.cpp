@@ -403,7 +403,7 @@ TEST_F(WorldLifeTest, TheWalkFollowsTheAnchors) {
   auto c = canvas(w.sim);
   std::vector<Cell> cells;
   for (int x = 1; x <= 9; ++x) cells.push_back(Cell{x, 1});
-  c->_start_hero_walk({0, 1}, cells, nullptr);
+  c->routes().start_hero_walk({0, 1}, cells, nullptr);
   ASSERT_EQ(c->_walk_points.size(), cells.size() + 1);
   bool off_centre = false;
   for (size_t i = 0; i + 1 < cells.size(); ++i) {
@@ -412,7 +412,7 @@ TEST_F(WorldLifeTest, TheWalkFollowsTheAnchors) {
   }
   EXPECT_TRUE(off_centre);
   EXPECT_EQ(c->_walk_points.back(), centre(cells.back()));
-  c->_skip_hero_walk();
+  c->routes().skip_hero_walk();
 }
 
 // ---- the soundscape ----

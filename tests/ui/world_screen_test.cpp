@@ -565,9 +565,9 @@ TEST(WorldScreenView, RouteCardTitleBesideTheThreatReadsWhole) {
     for (const auto& e : sim.map_objects) {
       if (e.obj.type != "GATE_GUARD" || !e.obj.pos) continue;
       const Cell goal = *e.obj.pos;
-      cv->_set_route_plan(goal, sim.hero_route_plan(0, goal));
+      cv->routes().set_route_plan(goal, sim.hero_route_plan(0, goal));
       if (!cv->_route_preview_exists()) continue;
-      const auto card = cv->_analyze_route_preview(cv->preview_path, goal);
+      const auto card = cv->routes().analyze_route_preview(cv->preview_path, goal);
       if (!card.threat) continue;
       emit cv->tile_previewed(card.summary);
       f.h.frames(3);

@@ -78,7 +78,7 @@ void world_route_scenarios(WorldMapCanvas& canvas, WorldTurnSim& sim, int frames
     RoutePlan plan;
     plan.reachable = !route.path.empty();
     plan.path = route.path;
-    canvas._set_route_plan(route.goal, plan);
+    canvas.routes().set_route_plan(route.goal, plan);
   };
   if (want("route") && !route.path.empty()) {
     set_route();
@@ -102,7 +102,7 @@ void world_route_scenarios(WorldMapCanvas& canvas, WorldTurnSim& sim, int frames
     for (int i = 0; i < std::max(frames, 200); ++i) {
       QElapsedTimer t;
       t.start();
-      const auto card = canvas._analyze_route_preview(canvas.preview_path, route.goal);
+      const auto card = canvas.routes().analyze_route_preview(canvas.preview_path, route.goal);
       ms.push_back(ms_since(t));
       if (card.summary.isEmpty()) std::fprintf(stderr, "world-frame: empty summary\n");
     }
@@ -128,7 +128,7 @@ void world_route_scenarios(WorldMapCanvas& canvas, WorldTurnSim& sim, int frames
     for (int i = 0; i < std::min(frames, 40); ++i) {
       QElapsedTimer t;
       t.start();
-      canvas._find_nearest_water_crossing(near);
+      canvas.routes().find_nearest_water_crossing(near);
       ms.push_back(ms_since(t));
     }
     print_scenario("water_crossing", fields(), ms);
@@ -152,7 +152,7 @@ void world_route_scenarios(WorldMapCanvas& canvas, WorldTurnSim& sim, int frames
       render(canvas, target);
       QElapsedTimer t;
       t.start();
-      canvas._tap_map(canvas._cell_center(route.goal));
+      canvas.routes().tap_map(canvas._cell_center(route.goal));
       canvas._render_layers();
       QPainter p(&target);
       canvas._composite(p);

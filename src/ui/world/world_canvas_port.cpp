@@ -83,7 +83,7 @@ void WorldCanvasPort::set_inspected_land_cell(int c, int r) {
 bool WorldCanvasPort::is_hero_walking() const { return _canvas && _canvas->is_hero_walking(); }
 
 void WorldCanvasPort::skip_hero_walk() {
-  if (_canvas && _canvas->is_hero_walking()) _canvas->_skip_hero_walk();
+  if (_canvas && _canvas->is_hero_walking()) _canvas->routes().skip_hero_walk();
 }
 
 std::optional<WorldMapCanvas::RouteCard> WorldCanvasPort::route_card(const QString& message) const {

@@ -227,7 +227,7 @@ void WorldMapCanvas::_on_frame(double dt) {
     _silence_soundscape();
     return;
   }
-  _advance_hero_walk(dt);
+  _routes.advance_hero_walk(dt);
   // The beds of ambient sound follow the view.
   if (AudioMgr* audio = AudioMgr::instance(); audio && PlatformInfo::current().has_display())
     soundscape->advance(*this, dt, audio->sfx_gain());

@@ -44,6 +44,7 @@
 #include "ui/world/world_minimap.h"
 #include "ui/world/world_objects_renderer.h"
 #include "ui/world/world_roads.h"
+#include "ui/world/world_route_controller.h"
 #include "ui/world/world_terrain_renderer.h"
 #include "ui/world/world_bakes.h"
 #include "ui/world/world_layer_cache.h"
@@ -305,50 +306,16 @@ class WorldMapCanvas : public QWidget {
   // ---- route analysis, taps and the hero walk (world_map_canvas_routes.cpp, _route_card.cpp) ----
  public:
   // What the analysis of a previewed route tells: the status line, the confirm label, the card.
-  struct RouteCard {
-    QString summary;
-    QString action;
-    std::optional<QString> title;
-    std::optional<QString> cost_label;
-    std::optional<int> threat;
-  };
+  using RouteCard = WorldRouteCard;
+  WorldRouteController& routes() { return _routes; }
+  const WorldRouteController& routes() const { return _routes; }
+  WorldRouteController _routes{*this};
   std::optional<RouteCard> route_card(const QString& message) const;
-  RouteCard _analyze_route_preview(const std::vector<Cell>& path, Cell goal) const;
-  RouteCard _guard_intercept_preview(const MapObject& guard, Cell goal, Cell display, double remaining,
-                                     bool affordable) const;
-  int64_t _object_guard_count(const MapObject& obj) const;
-  int _guard_threat(const MapObject& obj) const;
-  QString _threat_tag(const MapObject& obj) const;
-  static QString _stat_label(const std::string& stat);
-  static QString _gate_guard_label(const MapObject& guard);
-  double _total_preview_cost(const std::vector<Cell>& path) const;
-  QString _format_route_cost(const std::vector<Cell>& path) const;
-  QString _format_eta_tag(const std::vector<Cell>& path) const;
-  std::string _route_guard_key(Cell from, Cell step, const ZocMap& zoc) const;
-  Cell _find_nearest_water_crossing(Cell near) const;
-  QString _format_army_localized(const ojson& army) const;
-  QString _travel_block_message(const std::string& kind, const std::string& reason) const;
   bool _route_preview_exists() const { return pending_goal && (!preview_path.empty() || _preview_via_link); }
 
-  void _tap_map(QPointF pos, bool touch = false, bool double_click = false);
-  void _tap_hero(bool again);
-  bool _is_hero_tap(QPointF pos, Cell tapped) const;
-  bool _rival_hero_on(Cell cell) const;
-  void _handle_tile_tap(Cell cell, bool touch = false, bool double_click = false);
-  void _first_tap_preview(Cell cell);
-  void _direct_crossing(Cell cell, const std::string& kind);
-  void _set_route_plan(Cell goal, const RoutePlan& plan);
   void _status(const QString& text) { emit tile_previewed(text); }
   void _sfx(const char* kind) const;
 
-  void _execute_pending_route();
-  void _finalize_after_move(Cell from, const std::vector<Cell>& walked, const MoveResult& result, Cell goal);
-  void _finish_hero_move(const MoveResult& result);
-  void _start_hero_walk(Cell from, const std::vector<Cell>& cells, std::function<void()> done);
-  void _end_hero_walk();
-  void _skip_hero_walk();
-  void _advance_hero_walk(double dt);
-  QPointF _walk_tile_pos() const;
   std::vector<QPointF> _walk_points;
   double _walk_progress = -1.0;
   double _walk_elapsed = 0.0;
@@ -421,6 +388,13 @@ class WorldMapCanvas : public QWidget {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // The collaborators are the canvas's own parts: they share its context (map, camera, art).
+  friend class WorldAtmosphere;
+  friend class WorldMinimap;
+  friend class WorldObjectsRenderer;
+  friend class WorldRoads;
+  friend class WorldRouteController;
+  friend class WorldTerrainRenderer;
   QElapsedTimer _clock;
   QPointer<QObject> _frame_driver;
 

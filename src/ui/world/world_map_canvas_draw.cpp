@@ -186,7 +186,7 @@ void WorldMapCanvas::_draw_route_preview(QPainter& p, double eff) {
       visible = visible && world_sim->is_revealed(s);
       if (!intercept && visible) {
         // The same guard test as the route card, so a guard in fog stays hidden.
-        if (!_route_guard_key(prev, s, zoc).empty()) intercept = s;
+        if (!_routes.route_guard_key(prev, s, zoc).empty()) intercept = s;
       }
       const bool blocked = intercept.has_value();
       left -= cost;

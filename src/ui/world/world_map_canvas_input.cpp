@@ -41,7 +41,7 @@ void WorldMapCanvas::_reset_route_input() {
   _minimap.forget_texture();
   // A walk of the previous campaign ends without its report.
   _walk_done = nullptr;
-  if (_walking) _end_hero_walk();
+  if (_walking) _routes.end_hero_walk();
 }
 
 void WorldMapCanvas::_zoom_at(QPointF from, QPointF to, double factor) {
@@ -138,7 +138,7 @@ bool WorldMapCanvas::_on_input(QEvent* e) {
           const QPointF d = pos - _touch_start;
           if (_touches.empty() && !_touch_moved && !fired && !cancelled &&
               std::hypot(d.x(), d.y()) <= _pan_threshold())
-            _tap_map(pos, true);
+            _routes.tap_map(pos, true);
         } else if (known) {
           handled = true;
           const QPointF prev = _touches[id];
@@ -235,7 +235,7 @@ bool WorldMapCanvas::_on_input(QEvent* e) {
       const QPointF pos = mapFromGlobal(m->globalPosition());
       if (_drag_moved) return false;
       if (m->button() == Qt::LeftButton) {
-        _tap_map(pos, _mobile_zoom, _double_click);
+        _routes.tap_map(pos, _mobile_zoom, _double_click);
       } else if (m->button() == Qt::RightButton) {
         if (pending_goal || _travel_preview || inspected_enemy_pid >= 0) {
           clear_route_preview();

@@ -71,7 +71,7 @@ std::optional<TileInspectInfo> WorldMapCanvas::_inspect_cell(Cell cell) const {
     if (!pv.alive() || !pv.hero_alive() || !(world_sim->get_hero_cell(p) == cell)) continue;
     const WorldObjectsRenderer::OwnerStyle st = _objects.owner_badge_style(p);
     info.title = cat("%s (%s)", {st.faction_name, st.relation});
-    lines << _format_army_localized(pv.hero_army());
+    lines << _routes.format_army_localized(pv.hero_army());
     units = UnitDetails::ids_from(pv.hero_army());
     has_units = true;
   }
@@ -79,7 +79,7 @@ std::optional<TileInspectInfo> WorldMapCanvas::_inspect_cell(Cell cell) const {
   if (const MapObject* obj = world_sim->map_objects.at(cell)) {
     const ojson guard = army_to_json(WorldTurnSim::get_object_guard_army(*obj));
     const bool cleared = obj->is_cleared();
-    const bool guarded = !cleared && _object_guard_count(*obj) > 0;
+    const bool guarded = !cleared && _routes.object_guard_count(*obj) > 0;
     if (guarded) {
       append_ids(units, UnitDetails::ids_from(guard));
       has_units = true;
@@ -87,8 +87,8 @@ std::optional<TileInspectInfo> WorldMapCanvas::_inspect_cell(Cell cell) const {
     // The guard's line: its army and how dangerous it is.
     auto guard_line = [&](bool when) {
       if (!when) return;
-      const QString army = _format_army_localized(guard);
-      if (!army.isEmpty()) lines << army + _threat_tag(*obj);
+      const QString army = _routes.format_army_localized(guard);
+      if (!army.isEmpty()) lines << army + _routes.threat_tag(*obj);
     };
     const std::string& type = obj->type;
     if (type == "CASTLE") {
@@ -96,7 +96,7 @@ std::optional<TileInspectInfo> WorldMapCanvas::_inspect_cell(Cell cell) const {
       const CastleDefenseInfo def = world_sim->get_castle_defense_info(obj->hub_id.value_or(-1));
       info.subtitle = cat("%s Lv.%d", {tk("BLD_FORT"), def.fort_lv});
       const bool empty = !def.garrison.is_array() || def.garrison.empty();
-      lines << (empty ? tk("UI_MAP_CITY_EMPTY") : _format_army_localized(def.garrison));
+      lines << (empty ? tk("UI_MAP_CITY_EMPTY") : _routes.format_army_localized(def.garrison));
       units = UnitDetails::ids_from(def.garrison);
       has_units = true;
     } else if (type == "SANCTUM") {
@@ -104,7 +104,7 @@ std::optional<TileInspectInfo> WorldMapCanvas::_inspect_cell(Cell cell) const {
       if (!cleared) {
         const int64_t level = world_sim->sovereign_level();
         info.subtitle = cat("%s Lv.%d", {tk("H_BLACKBOX_VOID"), level});
-        const QString army = _format_army_localized(guard);
+        const QString army = _routes.format_army_localized(guard);
         if (!army.isEmpty()) lines << army;
         if (LocaleMgr* lm = LocaleMgr::instance()) {
           const QString skills = lm->sovereign_skills(level);
@@ -124,7 +124,7 @@ std::optional<TileInspectInfo> WorldMapCanvas::_inspect_cell(Cell cell) const {
         has_units = true;
       }
     } else if (type == "GATE_GUARD") {
-      info.title = _gate_guard_label(*obj);
+      info.title = _routes.gate_guard_label(*obj);
       info.subtitle = tk("UI_INSPECT_ZOC_WARN");
       guard_line(!cleared);
     } else if (type == "CHARGE_STATION") {
@@ -155,7 +155,7 @@ std::optional<TileInspectInfo> WorldMapCanvas::_inspect_cell(Cell cell) const {
       info.title = tk("UI_CHEST_TITLE");
       guard_line(guarded);
     } else if (type == "PICKUP_SHRINE") {
-      info.title = cat("+1 %s", {_stat_label(obj->stat.value_or("atk"))});
+      info.title = cat("+1 %s", {_routes.stat_label(obj->stat.value_or("atk"))});
       guard_line(guarded);
     } else {
       const std::string name = obj->name_key.value_or("");

@@ -81,7 +81,7 @@ void WorldMapCanvas::_draw_qol_highlight_and_threat(QPainter& p, double eff) {
       tag = format_text(QStringLiteral("%s Lv.%d"), {tk("UI_MAP_SANCTUM"), world_sim->sovereign_level()}), colour = "#F472B6";
     else if (t == "CASTLE" && o.owner_id.value_or(-1) < 0) tag = tk("UI_NEUTRAL_CASTLE"), colour = "#FBBF24";
     else if (t == "WILD_BARRACKS" && !human) tag = tk("UI_WILD_BARRACKS"), colour = "#FB923C";
-    else if (t == "GATE_GUARD" && !o.is_cleared()) tag = _gate_guard_label(o), colour = "#F87171";
+    else if (t == "GATE_GUARD" && !o.is_cleared()) tag = _routes.gate_guard_label(o), colour = "#F87171";
     else if (t == "CHARGE_STATION" && o.used_week.value_or(-1) < week) tag = tk("UI_CHARGE_STATION"), colour = "#38BDF8";
     else if (t == "WATCHTOWER" && !human) tag = tk("UI_WATCHTOWER"), colour = "#60A5FA";
     else if (t == "COMPUTE_MILL" && !human) tag = tk("UI_COMPUTE_MILL"), colour = "#FACC15";
@@ -223,7 +223,7 @@ void WorldMapCanvas::_draw_target_label(QPainter& p, double eff) {
     title = format_text(QStringLiteral("+%d %s"),
                         {o->amount.value_or(0), tk("RES_" + QString::fromStdString(o->res_type.value_or("CAP")))});
   } else if (t == "PICKUP_SHRINE") {
-    title = format_text(QStringLiteral("+1 %s"), {_stat_label(o->stat.value_or("atk"))});
+    title = format_text(QStringLiteral("+1 %s"), {_routes.stat_label(o->stat.value_or("atk"))});
   } else if (o->name_key && !o->name_key->empty()) {
     title = tk(QString::fromStdString(*o->name_key));
   }

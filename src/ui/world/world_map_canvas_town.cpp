@@ -66,13 +66,13 @@ void WorldMapCanvas::_select_own_town(Cell cell, const MapObject& town, bool tou
   }
   // The mouse's second click on the goal marches.
   if (pending_goal && *pending_goal == cell && !touch && has_queued_route()) {
-    _execute_pending_route();
+    _routes.execute_pending_route();
     return;
   }
   // 3.-4. Plan the march; a route that cannot start today opens the town instead.
   _travel_preview.reset();
   inspected_enemy_pid = -1;
-  _set_route_plan(cell, world_sim->hero_route_plan(0, cell));
+  _routes.set_route_plan(cell, world_sim->hero_route_plan(0, cell));
   if (!has_queued_route()) {
     _open_owned_town(town);
     return;
@@ -80,7 +80,7 @@ void WorldMapCanvas::_select_own_town(Cell cell, const MapObject& town, bool tou
   _touch_town_route = touch;
   if (_town_march) _town_march->setText(QString());
   _sfx("ui_click");
-  _status(_analyze_route_preview(preview_path, cell).summary);
+  _status(_routes.analyze_route_preview(preview_path, cell).summary);
   _layout_town_actions();
   _redraw();
 }

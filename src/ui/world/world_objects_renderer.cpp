@@ -108,7 +108,7 @@ void WorldObjectsRenderer::draw_owner_emblem(QPainter& p, QPointF c, double radi
 // ---- heroes ----
 
 QPointF WorldObjectsRenderer::hero_center_tiles(int64_t pid) const {
-  if (pid == 0 && _c._walking) return _c._walk_tile_pos();
+  if (pid == 0 && _c._walking) return _c._routes.walk_tile_pos();
   const Cell cell = _c.world_sim->get_hero_cell(pid);
   QPointF c(cell.c + 0.5, cell.r + 0.5);
   if (_c.world_sim->map_objects.contains(cell)) c += _c._dock_offset();
