@@ -265,7 +265,7 @@ Inspected long_press(FieldCanvas& f, Cell cell) {
     ++out.emitted;
   });
   f.h.clear_sounds();
-  f.c->_fire_long_press_inspect(f.c->_cell_center(cell));
+  f.c->input().fire_long_press_inspect(f.c->_cell_center(cell));
   QObject::disconnect(f.c, &WorldMapCanvas::tile_long_pressed, f.c, nullptr);
   return out;
 }
@@ -389,7 +389,7 @@ TEST(FieldCommandsInspect, ARivalOnHisCastleShowsTheCastleAndTheCardMarksTheCell
   const Cell cell = *castle->pos;
   sim.players[1]["hero_pos"] = ojson::array({cell.c, cell.r});
   sim.fog_revealed[cell_key(cell)] = true;
-  const std::optional<TileInspectInfo> info = f.canvas->_inspect_cell(cell);
+  const std::optional<TileInspectInfo> info = f.canvas->input().inspect_cell(cell);
   ASSERT_TRUE(info);
   EXPECT_EQ(info->title, ui::tr_key(QString::fromStdString("FAC_" + castle->faction_id.value_or(""))));
   const CastleDefenseInfo def = sim.get_castle_defense_info(towns.front());

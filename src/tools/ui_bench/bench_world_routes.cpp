@@ -173,7 +173,7 @@ void world_route_scenarios(WorldMapCanvas& canvas, WorldTurnSim& sim, int frames
       for (Cell c : cells) {
         QElapsedTimer t;
         t.start();
-        const auto info = canvas._inspect_cell(c);
+        const auto info = canvas.input().inspect_cell(c);
         ms.push_back(ms_since(t));
         if (info && !info->title.isEmpty()) ++filled;
       }

@@ -71,7 +71,7 @@ void WorldMapCanvas::bind_world(const DataLoader& p_loader, WorldTurnSim& p_sim)
   _long_press_armed = false;
   _hero_tap_until = 0;
   _fling_velocity = QPointF();
-  _reset_route_input();
+  _input.reset();
   _needs_opening_frame = true;
   layers.on_bind();
   bakes.invalidate(BakeCache::ON_BIND);
@@ -95,6 +95,12 @@ void WorldMapCanvas::clear_route_preview() {
   _touch_town_route = false;
   if (_town_actions) _town_actions->hide();
   if (_town_march) _town_march->setText(QString());
+  _redraw();
+}
+
+void WorldMapCanvas::set_inspected_land_cell(Cell cell) {
+  if (_inspected_land_cell == cell) return;
+  _inspected_land_cell = cell;
   _redraw();
 }
 
@@ -156,7 +162,7 @@ void WorldMapCanvas::resizeEvent(QResizeEvent*) {
 }
 
 void WorldMapCanvas::showEvent(QShowEvent*) {
-  _install_input();
+  _input.install();
   if (world_sim && _needs_opening_frame) {
     FrameDriver::defer(this, [this] {
       if (_needs_opening_frame && isVisible() && width() >= 120 && height() >= 120) _frame_opening();
@@ -195,27 +201,6 @@ void WorldMapCanvas::focusOutEvent(QFocusEvent* e) {
 
 // ---- per-frame update ----
 
-bool WorldMapCanvas::_key_pan_blocked() const {
-  QWidget* f = QApplication::focusWidget();
-  if (qobject_cast<QLineEdit*>(f) || qobject_cast<QTextEdit*>(f) || qobject_cast<QPlainTextEdit*>(f)) return true;
-  const QWidget* root = window();
-  if (!root) return false;
-  for (const char* name : {"CyberConfirmOverlay", "UnifiedSettingsModal", "ChestChoiceOverlay"}) {
-    if (root->findChild<QWidget*>(QString::fromLatin1(name))) return true;
-  }
-  return false;
-}
-
-QPointF WorldMapCanvas::_key_pan_vector() const {
-  auto held = [&](int k) { return _held_keys.count(k) > 0; };
-  QPointF v;
-  if (held(Qt::Key_W) || held(Qt::Key_Up)) v.ry() += 1.0;
-  if (held(Qt::Key_S) || held(Qt::Key_Down)) v.ry() -= 1.0;
-  if (held(Qt::Key_A) || held(Qt::Key_Left)) v.rx() += 1.0;
-  if (held(Qt::Key_D) || held(Qt::Key_Right)) v.rx() -= 1.0;
-  return v;
-}
-
 void WorldMapCanvas::_on_frame(double dt) {
   // The single tap on the hero that no second tap followed.
   if (_hero_tap_until > 0 && _clock.elapsed() >= _hero_tap_until && _touches_down == 0 && !_mouse_dragging) {
@@ -250,7 +235,7 @@ void WorldMapCanvas::_on_frame(double dt) {
       _long_press_fired = true;
       _long_press_armed = false;
       _hero_tap_until = 0;
-      _fire_long_press_inspect(_long_press_pos);
+      _input.fire_long_press_inspect(_long_press_pos);
     }
   }
   // Fling.
@@ -271,8 +256,8 @@ void WorldMapCanvas::_on_frame(double dt) {
     _redraw();
   }
   // Keyboard panning: W and up bring the map's upper part into view.
-  if (!_key_pan_blocked()) {
-    const QPointF v = _key_pan_vector();
+  if (!_input.key_pan_blocked()) {
+    const QPointF v = _input.key_pan_vector();
     const double len = std::hypot(v.x(), v.y());
     if (len > 0.0) {
       cam_offset += v / len * 520.0 * dt;
@@ -425,7 +410,7 @@ void WorldMapCanvas::_render_layers() {
     img.fill(Qt::transparent);
     if (!_route_dots.empty() || _route_flash) {
       QPainter p(&img);
-      _paint_route_fx(p);
+      _overlays.paint_route_fx(p);
     }
     layers.put(WorldLayer::RouteFx, std::move(img));
     ++renders.route_fx;

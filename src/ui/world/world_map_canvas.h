@@ -41,8 +41,10 @@
 #include "ui/kit/canvas.h"
 #include "ui/world/road_network.h"
 #include "ui/world/world_atmosphere.h"
+#include "ui/world/world_input.h"
 #include "ui/world/world_minimap.h"
 #include "ui/world/world_objects_renderer.h"
+#include "ui/world/world_overlay_renderer.h"
 #include "ui/world/world_roads.h"
 #include "ui/world/world_route_controller.h"
 #include "ui/world/world_terrain_renderer.h"
@@ -56,17 +58,6 @@ namespace qdr {
 class DataLoader;
 class WorldSoundscape;
 class WorldTurnSim;
-
-// The record of a long press on a map cell (filled by the tile inspection).
-struct TileInspectInfo {
-  QPoint cell{-1, -1};
-  bool revealed = false;
-  QString title;
-  QString subtitle;
-  QString body;
-  // Units the card can open in the unit details card; present only when filled.
-  std::optional<std::vector<std::string>> units;
-};
 
 class WorldMapCanvas : public QWidget {
   Q_OBJECT
@@ -216,8 +207,6 @@ class WorldMapCanvas : public QWidget {
 
   // ---- per-frame update ----
   void _on_frame(double dt);
-  bool _key_pan_blocked() const;
-  QPointF _key_pan_vector() const;
 
   // ---- textures ----
   // Every texture the canvas loads, misses cached too.
@@ -241,6 +230,14 @@ class WorldMapCanvas : public QWidget {
   const WorldTerrainRenderer& terrain() const { return _terrain; }
   WorldTerrainRenderer _terrain{*this};
 
+  // ---- pointer and key input (world_input.cpp, world_inspect.cpp) ----
+  WorldInput& input() { return _input; }
+  const WorldInput& input() const { return _input; }
+  WorldInput _input{*this};
+
+  // ---- what explains the map over the ground (world_overlay_renderer.cpp, world_overlays.cpp) ----
+  WorldOverlayRenderer _overlays{*this};
+
   // ---- sites, heroes and their props (world_objects_renderer.cpp) ----
   WorldObjectsRenderer& objects() { return _objects; }
   WorldObjectsRenderer _objects{*this};
@@ -253,23 +250,7 @@ class WorldMapCanvas : public QWidget {
 
   // ---- frame draw (world_map_canvas_draw.cpp) ----
   void _draw_frame(QPainter& p);
-  void _draw_star_tiles(QPainter& p, double eff);
-  void _draw_route_preview(QPainter& p, double eff);
-  void _draw_guard_zone(QPainter& p, Cell cell, double eff, bool focused);
-  void _draw_guard_zones(QPainter& p, double eff);
-  void _draw_collapse_overlay(QPainter& p, double eff);
-  void _draw_sanctum_beacon(QPainter& p, double eff);
-  void _paint_route_fx(QPainter& p) const;
-  // Steps drawn in their own files; here only where they sit in the frame.
-  void _draw_obstacle_edges(QPainter& p);
-  void _draw_travel_route(QPainter& p);
-  void _draw_threat_display(QPainter& p);
-  void _draw_hover_and_target(QPainter& p);
   void _layout_town_actions();
-  // The record of a long press at a screen point (world_map_canvas_inspect.cpp); emitted when the
-  // point lies on the map.
-  void _fire_long_press_inspect(QPointF pos);
-  std::optional<TileInspectInfo> _inspect_cell(Cell cell) const;
   // Redraws the canvas's own pass (and the view of the ground after a camera move).
   void _redraw(bool camera_moved = false);
 
@@ -321,12 +302,6 @@ class WorldMapCanvas : public QWidget {
   double _walk_elapsed = 0.0;
   std::function<void()> _walk_done;
 
-  // ---- overlays (world_map_canvas_overlays.cpp) ----
-  void _draw_hover_cell(QPainter& p, double eff);
-  void _draw_enemy_threat_zone(QPainter& p, int64_t pid, double eff);
-  void _draw_route_intercept(QPainter& p, QPointF centre, double eff);
-  void _draw_qol_highlight_and_threat(QPainter& p, double eff);
-  void _draw_target_label(QPainter& p, double eff);
 
   // ---- minimap (world_minimap.cpp) ----
   static constexpr std::array<const char*, 6> SILICON_MINIMAP_COLORS{"#B8DCFA", "#2E6F52", "#8F7347",
@@ -335,12 +310,6 @@ class WorldMapCanvas : public QWidget {
   const WorldMinimap& minimap() const { return _minimap; }
   WorldMinimap _minimap{*this};
 
-  // ---- pointer input and gestures (world_map_canvas_input.cpp) ----
-  bool _on_input(QEvent* e);
-  void _install_input();
-  void _reset_route_input();
-  void _zoom_at(QPointF from, QPointF to, double factor);
-  double _pan_threshold() const { return _mobile_zoom ? 24.0 : 8.0; }
   std::map<int, QPointF> _touches;
   QPointF _touch_start;
   bool _touch_moved = false;
@@ -390,8 +359,10 @@ class WorldMapCanvas : public QWidget {
  private:
   // The collaborators are the canvas's own parts: they share its context (map, camera, art).
   friend class WorldAtmosphere;
+  friend class WorldInput;
   friend class WorldMinimap;
   friend class WorldObjectsRenderer;
+  friend class WorldOverlayRenderer;
   friend class WorldRoads;
   friend class WorldRouteController;
   friend class WorldTerrainRenderer;
