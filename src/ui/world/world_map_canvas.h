@@ -8,8 +8,20 @@
 // camera), ambient (weather and lights, 15 Hz), the canvas's own draw pass, the route effect (15 Hz).
 // All four are cached images composited in one paint; a 15 Hz tick re-renders its own layer only.
 //
-// Files by topic: world_map_canvas.cpp (binding, frame update, caches), _camera, _terrain,
-// _objects, _draw, _atmosphere.
+// The canvas is a facade: it keeps the binding, the camera's state, the frame tick, the layer
+// cache and the art (textures and small bakes on one BakeCache), and hands the work to its parts,
+// each with its own state:
+//   WorldTerrainRenderer  the map's ground queries, the baked terrain, its fog, the obstacle
+//                         clusters and the squares of the ground view
+//   WorldRoads            the road network, its ribbons per zoom and fog, and what they drew
+//   WorldObjectsRenderer  sites, heroes, props, pennants and the pass's guard badges
+//   WorldOverlayRenderer  what explains the map: guard zones, the route preview, threat, hover
+//   WorldAtmosphere       weather anchors, lights and the ambient clock
+//   WorldMinimap          the minimap's picture, whether it is open and where it stands
+//   WorldInput            pointer, key and long-press input turned into taps, pans and zooms
+//   WorldRouteController  taps, the route protocol, the route card's analysis and the hero's walk
+// The own-town actions stay here (world_map_canvas_town.cpp), as does the camera
+// (world_map_canvas_camera.cpp).
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -121,7 +133,7 @@ class WorldMapCanvas : public QWidget {
   bool is_hero_walking() const { return _walking; }
   void clear_route_preview();
   void confirm_route_preview();
-  // Taps, routes and the hero walk (world_map_canvas_routes.cpp).
+  // Taps, routes and the hero walk (the route controller).
   void select_tile_direct(Cell cell);
   void select_travel_destination();
   bool has_queued_route();
@@ -157,13 +169,7 @@ class WorldMapCanvas : public QWidget {
   Cell _inspected_land_cell{-1, -1};
   int64_t _hero_tap_until = 0;
   QPointF _fling_velocity{0.0, 0.0};
-  bool _mouse_dragging = false;
-  int _touches_down = 0;
-  bool _long_press_armed = false;
   bool _long_press_fired = false;
-  double _long_press_elapsed = 0.0;
-  QPointF _long_press_pos;
-  bool _alt_held = false;
   // Keys held for panning (W A S D and the arrows).
   std::set<int> _held_keys;
 
@@ -171,18 +177,13 @@ class WorldMapCanvas : public QWidget {
   std::vector<Cell> preview_path;
   std::optional<Cell> pending_goal;
   bool _preview_via_link = false;
-  Cell _preview_link_entry{-1, -1};
   Cell _preview_link_exit{-1, -1};
-  QString _preview_link_kind;
-  std::vector<Cell> _preview_post_path;
   std::optional<Cell> _travel_preview;
   // Route-effect layer input and clock.
   std::vector<std::pair<QPointF, QPointF>> _route_dots;
   std::optional<QPointF> _route_flash;
   double _route_fx_time = 0.0;
   int _route_fx_tick = -1;
-  // Walk of the human hero; `_walking` while the animation runs (world_map_canvas_routes.cpp).
-  bool _walking = false;
 
   // ---- theme and geometry ----
   bool _is_silicon_theme() const { return overworld_theme != "star_v3"; }
@@ -221,40 +222,29 @@ class WorldMapCanvas : public QWidget {
   // A portrait path from data: relative, plain parts, no "..".
   static QString _portrait_asset_path(const std::string& portrait);
 
-
-
-
-
   // ---- the ground: terrain, fog and the squares of the ground view (world_terrain_renderer.cpp) ----
   WorldTerrainRenderer& terrain() { return _terrain; }
   const WorldTerrainRenderer& terrain() const { return _terrain; }
-  WorldTerrainRenderer _terrain{*this};
 
-  // ---- pointer and key input (world_input.cpp, world_inspect.cpp) ----
+  // ---- pointer and key input, the long press (world_input.cpp, world_inspect.cpp) ----
   WorldInput& input() { return _input; }
   const WorldInput& input() const { return _input; }
-  WorldInput _input{*this};
-
-  // ---- what explains the map over the ground (world_overlay_renderer.cpp, world_overlays.cpp) ----
-  WorldOverlayRenderer _overlays{*this};
 
   // ---- sites, heroes and their props (world_objects_renderer.cpp) ----
   WorldObjectsRenderer& objects() { return _objects; }
-  WorldObjectsRenderer _objects{*this};
 
   // ---- roads of "silicon_v4" (world_roads.cpp) ----
   // Where the hero and the route stand on a cell, in cell units: the road's anchor there, if near.
   QPointF road_visual_point(Cell cell) const { return _roads.visual_point(cell); }
   WorldRoads& roads() { return _roads; }
-  WorldRoads _roads{*this};
 
-  // ---- frame draw (world_map_canvas_draw.cpp) ----
+  // ---- frame draw, in its fixed order (world_map_canvas_draw.cpp) ----
   void _draw_frame(QPainter& p);
   void _layout_town_actions();
   // Redraws the canvas's own pass (and the view of the ground after a camera move).
   void _redraw(bool camera_moved = false);
 
-  // ---- small pieces shared by the sites (world_map_canvas_atmosphere.cpp) ----
+  // ---- small bakes the layers share (world_map_canvas_atmosphere.cpp) ----
   // Blits a small picture made once by `paint` (origin at its centre) and kept under `key`.
   void _blit_baked(QPainter& p, QPointF centre, const world_bakes::ShadowKey& key, int side,
                    const std::function<void(QPainter&)>& paint);
@@ -262,12 +252,8 @@ class WorldMapCanvas : public QWidget {
   QImage _tinted_disc(const QColor& c, int kind = 0) const;
   // A 96 x 96 white radial disc: opaque at the centre, the given alphas at two radii, clear at the rim.
   static QImage _radial_disc(double t1, double a1, double t2, double a2);
-  // Every small bake of the canvas: typed keys, a byte budget, dropped on bind and zoom.
-  mutable BakeCache bakes{world_bakes::BUDGET_BYTES};
-  double _bakes_zoom = -1.0;
   // Weather and lights (world_atmosphere.cpp).
   WorldAtmosphere& atmosphere() { return _atmosphere; }
-  WorldAtmosphere _atmosphere{*this};
 
   // ---- layers ----
   WorldLayerCache layers;
@@ -283,14 +269,11 @@ class WorldMapCanvas : public QWidget {
   void _render_layers();
   void _composite(QPainter& p);
 
-
-  // ---- route analysis, taps and the hero walk (world_map_canvas_routes.cpp, _route_card.cpp) ----
- public:
+  // ---- routes (world_route_controller.cpp, world_route_card.cpp; the face in _routes.cpp) ----
   // What the analysis of a previewed route tells: the status line, the confirm label, the card.
   using RouteCard = WorldRouteCard;
   WorldRouteController& routes() { return _routes; }
   const WorldRouteController& routes() const { return _routes; }
-  WorldRouteController _routes{*this};
   std::optional<RouteCard> route_card(const QString& message) const;
   bool _route_preview_exists() const { return pending_goal && (!preview_path.empty() || _preview_via_link); }
 
@@ -299,41 +282,18 @@ class WorldMapCanvas : public QWidget {
 
   std::vector<QPointF> _walk_points;
   double _walk_progress = -1.0;
-  double _walk_elapsed = 0.0;
-  std::function<void()> _walk_done;
-
 
   // ---- minimap (world_minimap.cpp) ----
   static constexpr std::array<const char*, 6> SILICON_MINIMAP_COLORS{"#B8DCFA", "#2E6F52", "#8F7347",
                                                                      "#A65B3F", "#8D7FA8", "#271D38"};
   WorldMinimap& minimap() { return _minimap; }
   const WorldMinimap& minimap() const { return _minimap; }
-  WorldMinimap _minimap{*this};
-
-  std::map<int, QPointF> _touches;
-  QPointF _touch_start;
-  bool _touch_moved = false;
-  int64_t _last_drag_time_ms = 0;
-  bool _minimap_dragging = false;
-  bool _dragging = false;
-  bool _drag_moved = false;
-  bool _double_click = false;
-  QPointF _drag_start_pos;
-  QPointF _drag_start_cam;
-  Cell _hover_cell{-1, -1};
-  int _input_handler = 0;
-  bool _input_on = true;
 
   // ---- own-town actions (world_map_canvas_town.cpp) ----
   const MapObject* _own_town_at(Cell cell) const;
   void _select_own_town(Cell cell, const MapObject& town, bool touch, bool double_click);
   void _open_owned_town(const MapObject& town);
   void _build_town_actions();
-  bool _touch_town_route = false;
-  QWidget* _town_actions = nullptr;
-  QPushButton* _town_manage = nullptr;
-  QPushButton* _town_march = nullptr;
-
 
  signals:
   void inspect_hero_requested();
@@ -367,6 +327,51 @@ class WorldMapCanvas : public QWidget {
   friend class WorldRouteController;
   friend class WorldTerrainRenderer;
   QElapsedTimer _clock;
+
+  // The parts (see the top of this file).
+  WorldTerrainRenderer _terrain{*this};
+  WorldInput _input{*this};
+  WorldOverlayRenderer _overlays{*this};
+  WorldObjectsRenderer _objects{*this};
+  WorldRoads _roads{*this};
+  WorldAtmosphere _atmosphere{*this};
+  WorldRouteController _routes{*this};
+  WorldMinimap _minimap{*this};
+
+  // Gestures under way, the preview's link details, the walk and the town actions' controls.
+  bool _mouse_dragging = false;
+  int _touches_down = 0;
+  bool _long_press_armed = false;
+  double _long_press_elapsed = 0.0;
+  QPointF _long_press_pos;
+  bool _alt_held = false;
+  Cell _preview_link_entry{-1, -1};
+  QString _preview_link_kind;
+  std::vector<Cell> _preview_post_path;
+  // Walk of the human hero; `_walking` while the animation runs (world_map_canvas_routes.cpp).
+  bool _walking = false;
+  // Every small bake of the canvas: typed keys, a byte budget, dropped on bind and zoom.
+  mutable BakeCache bakes{world_bakes::BUDGET_BYTES};
+  double _bakes_zoom = -1.0;
+  double _walk_elapsed = 0.0;
+  std::function<void()> _walk_done;
+  std::map<int, QPointF> _touches;
+  QPointF _touch_start;
+  bool _touch_moved = false;
+  int64_t _last_drag_time_ms = 0;
+  bool _minimap_dragging = false;
+  bool _dragging = false;
+  bool _drag_moved = false;
+  bool _double_click = false;
+  QPointF _drag_start_pos;
+  QPointF _drag_start_cam;
+  Cell _hover_cell{-1, -1};
+  int _input_handler = 0;
+  bool _input_on = true;
+  bool _touch_town_route = false;
+  QWidget* _town_actions = nullptr;
+  QPushButton* _town_manage = nullptr;
+  QPushButton* _town_march = nullptr;
   QPointer<QObject> _frame_driver;
 
  public:
