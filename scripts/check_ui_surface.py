@@ -48,14 +48,6 @@ CARDS_OUTSIDE_UI = SCREEN_OUTSIDE_UI + ("art",)
 # The includes between screen rooms that stay until the kit's screen services replace them:
 # (file under src/ui, included header) -> why it is still there.
 CROSS_ROOM_ALLOWANCES = {
-    ("battle/battle_hud.cpp", "ui/hero/hero_inspector_modal.h"):
-        "BattleHud opens the hero inspector until the kit's dialog service lands",
-    ("battle/battle_hud.cpp", "ui/hero/skill_book_modal.h"):
-        "BattleHud opens the skill book until the kit's dialog service lands",
-    ("battle/battle_hud.cpp", "ui/menus/tutorial_overlay.h"):
-        "BattleHud shows the battle tutorial until the kit's dialog service lands",
-    ("battle/battle_hud_result.cpp", "ui/menus/tutorial_overlay.h"):
-        "the battle result closes the battle tutorial until the kit's dialog service lands",
     ("battle/battle_hud_result.cpp", "ui/arena/lobby_settings_view.h"):
         "the battle result tells the lobby which arena room to forget until the kit's screen context does",
     ("battle/battle_hud.cpp", "ui/arena/arena_session.h"):
@@ -68,20 +60,6 @@ CROSS_ROOM_ALLOWANCES = {
         "BattleHud reaches the campaign through the world view until CampaignSession is the one way",
     ("battle/battle_hud_result.cpp", "ui/world/world_map_view.h"):
         "the battle result returns to the world view until CampaignSession is the one way",
-    ("world/world_map_view.cpp", "ui/menus/save_slots_modal.h"):
-        "the world view opens the save slots until the kit's dialog service lands",
-    ("world/world_mode.cpp", "ui/menus/save_slots_modal.h"):
-        "WorldMode opens the save slots until the kit's dialog service lands",
-    ("world/world_mode.cpp", "ui/menus/tutorial_overlay.h"):
-        "WorldMode shows the world tutorial until the kit's dialog service lands",
-    ("world/world_mode.cpp", "ui/hero/hero_inspector_modal.h"):
-        "WorldMode opens the hero inspector until the kit's dialog service lands",
-    ("world/world_mode.cpp", "ui/hero/law_tree_modal.h"):
-        "WorldMode opens the law tree until the kit's dialog service lands",
-    ("world/world_mode.cpp", "ui/hero/level_up_modal.h"):
-        "WorldMode opens the level-up dialog until the kit's dialog service lands",
-    ("world/world_mode.cpp", "ui/hero/skill_book_modal.h"):
-        "WorldMode opens the skill book until the kit's dialog service lands",
     ("town/town_mode.cpp", "ui/world/world_map_view.h"):
         "TownMode refreshes the world view on leaving until the shell's mode switch takes it",
     ("arena/arena_session_room.cpp", "ui/battle/hex_battle_view.h"):
@@ -250,6 +228,8 @@ def self_test():
         ("battle/battle_hud.cpp", '#include "ui/town/town_view.h"'),
         ("menus/settings_modal.cpp", '#include "app/app_main.h"'),
         ("cards/unit_pose.cpp", '#include "ui/battle/battle_motion.h"'),
+        ("battle/battle_hud.cpp", '#include "ui/hero/skill_book_modal.h"'),
+        ("world/world_mode.cpp", '#include "ui/menus/save_slots_modal.h"'),
     ]
     clean = [
         "_layout->addWidget(x); _refresh(); this->_update_labels();",
@@ -270,7 +250,7 @@ def self_test():
         ("hero/hero_inspector_modal.cpp",
          '#include "ui/cards/unit_details.h"\n#include "ui/kit/canvas.h"\n#include "ui/hero/law_tree_modal.h"\n'
          '#include "sim/campaign/world_turn_sim.h"\n#include "data/json_util.h"\n#include "platform/locale_mgr.h"'),
-        ("battle/battle_hud.cpp", '#include "ui/hero/skill_book_modal.h"'),
+        ("arena/arena_bot.cpp", '#include "ui/battle/hex_battle_view.h"'),
         ("cards/unit_pose.h", '#include "art/unit_rigs.h"\n#include "ui/kit/mesh.h"'),
     ]
     ok = True

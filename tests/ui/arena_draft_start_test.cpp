@@ -8,6 +8,7 @@
 #include "ui/battle/battle_hud.h"
 #include "sim/arena/arena_draft_sim.h"
 #include "sim/battle/hex_combat_sim.h"
+#include "player_input.h"
 #include "shell_test_util.h"
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/arena_session.h"
@@ -28,6 +29,7 @@ Army side_army(const HexCombatSim& b, int side) {
 
 TEST_F(ArenaDraftStart, OfflineConfirmTakesTheDraftedArmiesAndReplays) {
   MainApp& a = make_app();
+  a.show();
   // Before any arena battle a retry does nothing.
   a._retry_manual_battle();
   EXPECT_FALSE(a.sim);
@@ -35,7 +37,7 @@ TEST_F(ArenaDraftStart, OfflineConfirmTakesTheDraftedArmiesAndReplays) {
   a.event_spy = [&](const std::string& n, const ojson& p) { events.emplace_back(n, p); };
   a._show_mode(ShellMode::DRAFT);
   a.draft_view->selected_ai_tier_idx = 2;
-  a.draft_view->findChild<QPushButton*>("BtnDraftStart")->click();
+  ASSERT_TRUE(ui_test::pressed(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
   ASSERT_TRUE(a.sim);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].first, "arena_start");
@@ -86,6 +88,7 @@ TEST_F(ArenaDraftStart, EmptyExtrasGiveBothSidesBalancedArmies) {
 
 TEST_F(ArenaDraftStart, AConfirmationInARoomStartsNothing) {
   MainApp& a = make_app();
+  a.show();
   a._show_mode(ShellMode::DRAFT);
   a.draft_view->configure_online_room("ROOM-1");
   a.draft_view->update_online_status("UI_ONLINE_DRAFT_YOUR_TURN", true, 0);
@@ -93,7 +96,7 @@ TEST_F(ArenaDraftStart, AConfirmationInARoomStartsNothing) {
   a.arena->_online_draft_seq = 0;
   std::vector<std::string> events;
   a.event_spy = [&](const std::string& n, const ojson&) { events.push_back(n); };
-  a.draft_view->findChild<QPushButton*>("BtnDraftStart")->click();
+  ASSERT_TRUE(ui_test::pressed(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
   EXPECT_TRUE(events.empty());
   EXPECT_FALSE(a.sim);
   EXPECT_EQ(a.current_mode(), "DRAFT");
@@ -103,7 +106,7 @@ TEST_F(ArenaDraftStart, AConfirmationInARoomStartsNothing) {
   EXPECT_FALSE(a.arena->_online_pick["army"].empty());
   // The pick left (here without a backend, so it failed at once): the draft cannot lock again.
   EXPECT_EQ(a.draft_view->online_status, "UI_OFFLINE_NOTICE");
-  a.draft_view->findChild<QPushButton*>("BtnDraftStart")->click();
+  ASSERT_TRUE(ui_test::pressed(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
   EXPECT_EQ(a.arena->_online_picks_submitted, 1);
 }
 

@@ -6,6 +6,7 @@
 
 #include "../platform/backend/backend_test_util.h"
 #include "platform/fake_clock.h"
+#include "player_input.h"
 #include "shell_test_util.h"
 
 namespace qdr::test {

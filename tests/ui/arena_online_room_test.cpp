@@ -66,7 +66,7 @@ class ArenaOnlineRoom : public ArenaOnlineFixture {
     app->_open_online_draft("R1");
     ASSERT_TRUE(wait([&] { return app->draft_view->online_status == "UI_ONLINE_DRAFT_YOUR_TURN"; }))
         << app->draft_view->online_status.toStdString();
-    app->draft_view->findChild<QPushButton*>("BtnDraftStart")->click();
+    ASSERT_TRUE(ui_test::pressed(app->draft_view->findChild<QPushButton*>("BtnDraftStart")));
     ASSERT_TRUE(wait([&] { return app->draft_view->online_status == "UI_ONLINE_WAIT_DRAFT"; }));
     ASSERT_TRUE(await_task(rival->submit_room_action("R1", 1, "DRAFT_PICK", dump_json(rival_pick()), "")).ok);
     tick(2.0);
@@ -134,6 +134,7 @@ class ArenaOnlineRoom : public ArenaOnlineFixture {
 
 TEST_F(ArenaOnlineRoom, MatchDraftAndFightToTheEnd) {
   MainApp& a = make_app();
+  a.show();
   std::vector<ojson> finishes;
   a.event_spy = [&](const std::string& n, const ojson& p) {
     if (n == "arena_online_finish") finishes.push_back(p);
@@ -176,6 +177,7 @@ TEST_F(ArenaOnlineRoom, MatchDraftAndFightToTheEnd) {
 
 TEST_F(ArenaOnlineRoom, TamperedDeltaResyncsAndADroppedReplyRebuildsSilently) {
   MainApp& a = make_app();
+  a.show();
   info.display = true;
   draft_both();
   play(6);
@@ -199,7 +201,7 @@ TEST_F(ArenaOnlineRoom, TamperedDeltaResyncsAndADroppedReplyRebuildsSilently) {
   // Mend the log, then choose resync: the whole log replays into a new battle.
   room()["actions"][tampered]["stateDigest"] = rival_sim->arena_state_digest();
   const std::shared_ptr<HexCombatSim> failed = a.sim;
-  dialog->confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(dialog->confirm_button()));
   frames(2);
   ASSERT_TRUE(wait([&] { return a.current_mode() == "BATTLE" && a.sim != failed && !view()->online_input_locked; }));
   EXPECT_EQ(a.arena->_online_battle_seq, rival_seq);
@@ -248,6 +250,7 @@ TEST_F(ArenaOnlineRoom, TheTutorialLeavesOnceTheOnlineBattleIsSetUp) {
 
 TEST_F(ArenaOnlineRoom, ServerResultsAndAnAbortedDraft) {
   MainApp& a = make_app();
+  a.show();
   std::vector<ojson> finishes;
   a.event_spy = [&](const std::string& n, const ojson& p) {
     if (n == "arena_online_finish") finishes.push_back(p);

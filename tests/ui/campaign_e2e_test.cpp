@@ -230,14 +230,14 @@ TEST_F(CampaignE2e, TheRivalsLastTownTakenWinsTheConquest) {
   ASSERT_TRUE(town && town->isVisible());
   const int64_t hall = read_int(*world().get_town_state(0, 0), "hall_lv", 1);
   press(town->findChild<QPushButton*>("TownDock0"));
-  press(town_card(town->build_host, "building_kind", "HALL"));
+  press(town_card(town->build_page().host(), "building_kind", "HALL"));
   ASSERT_NE(dialog(), nullptr);
   press(dialog()->findChild<QPushButton*>("ConfirmConfirm"));
   EXPECT_EQ(read_int(*world().get_town_state(0, 0), "hall_lv", 1), hall + 1);
   const int64_t cap = world().player_view(0).cap();
   press(town->findChild<QPushButton*>("TownDock1"));
-  press(town_card(town->recruit_host, "unit_id", QString()));
-  press(town->recruit_confirm_btn);
+  press(town_card(town->recruit_page().host(), "unit_id", QString()));
+  press(town->recruit_page().confirm_button());
   if (ConfirmOverlay* d = dialog()) press(d->findChild<QPushButton*>("ConfirmConfirm"));
   EXPECT_LT(world().player_view(0).cap(), cap);
   press(town->findChild<QPushButton*>("BtnTownBack"));

@@ -8,6 +8,7 @@
 #include <QSlider>
 
 #include "platform/text_format.h"
+#include "player_input.h"
 #include "shell_test_util.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/campaign/world_turn_sim.h"
@@ -99,7 +100,7 @@ TEST_F(HeroScreens, HalfOfFiveMovesTwoAndTheSplitDialogStartsAtTwo) {
   HeroInspectorModal& m = open_sheet();
   m._selected_stack_idx = -1;
   ASSERT_NE(find(&m, "Split_HALF_0"), nullptr);
-  find(&m, "Split_HALF_0")->click();
+  ASSERT_TRUE(ui_test::pressed(find(&m, "Split_HALF_0")));
   frames(2);
   EXPECT_EQ(counts(), (std::vector<int64_t>{3, 2, 1}));
   EXPECT_EQ(m._selected_stack_idx, 0);
@@ -107,7 +108,7 @@ TEST_F(HeroScreens, HalfOfFiveMovesTwoAndTheSplitDialogStartsAtTwo) {
 
   set_army({{unit.c_str(), 5}});
   open_sheet();
-  find(&m, "Split_CUSTOM_0")->click();
+  ASSERT_TRUE(ui_test::pressed(find(&m, "Split_CUSTOM_0")));
   frames(1);
   auto* slider = find<QSlider>(&m, "SplitSlider");
   ASSERT_NE(slider, nullptr);
@@ -128,7 +129,7 @@ TEST_F(HeroScreens, SplitDialogOfTwoOffersOnlyOneAndConfirmSplits) {
   const std::string unit = world().player_view(0).hero_army()[0]["unit_id"].get<std::string>();
   set_army({{unit.c_str(), 2}});
   HeroInspectorModal& m = open_sheet();
-  find(&m, "Split_CUSTOM_0")->click();
+  ASSERT_TRUE(ui_test::pressed(find(&m, "Split_CUSTOM_0")));
   frames(1);
   auto* slider = find<QSlider>(&m, "SplitSlider");
   ASSERT_NE(slider, nullptr);
@@ -139,7 +140,7 @@ TEST_F(HeroScreens, SplitDialogOfTwoOffersOnlyOneAndConfirmSplits) {
   frames(1);
   EXPECT_NE(m.findChild<QWidget*>(HeroInspectorModal::SPLIT_OVERLAY_NAME), nullptr);
   EXPECT_TRUE(m.isVisible());
-  find(&m, "BtnSplitConfirm")->click();
+  ASSERT_TRUE(ui_test::pressed(find(&m, "BtnSplitConfirm")));
   frames(2);
   EXPECT_EQ(counts(), (std::vector<int64_t>{1, 1}));
   EXPECT_EQ(heard.back(), "recruit");
@@ -192,7 +193,7 @@ TEST_F(HeroScreens, MergeSumsIntoTheFirstStackAndTheButtonGoes) {
   HeroInspectorModal& m = open_sheet();
   const size_t sounds = heard.size();
   ASSERT_NE(find(&m, "BtnMergeAll"), nullptr);
-  find(&m, "BtnMergeAll")->click();
+  ASSERT_TRUE(ui_test::pressed(find(&m, "BtnMergeAll")));
   frames(2);
   EXPECT_EQ(counts(), (std::vector<int64_t>{5, 1}));
   EXPECT_EQ(find(&m, "BtnMergeAll"), nullptr);
@@ -207,7 +208,7 @@ TEST_F(HeroScreens, ARefusedSplitPlaysErrorWithoutARebuild) {
   QPushButton* half = find(&m, "Split_HALF_0");
   ASSERT_NE(half, nullptr);
   set_army({{unit.c_str(), 1}});  // the sheet is a picture taken when it was built
-  half->click();
+  ASSERT_TRUE(ui_test::pressed(half));
   frames(2);
   EXPECT_EQ(heard.back(), "ui_error");
   EXPECT_EQ(find(&m, "Split_HALF_0"), half);
@@ -363,7 +364,7 @@ TEST_F(HeroScreens, LawTreeEnactsOnceAndFollowsTheNewBalance) {
   ASSERT_NE(exact, nullptr);
   EXPECT_TRUE(exact->isEnabled());
   EXPECT_FALSE(find(&m, "LawBtn_L_OP_HACKATHON")->isEnabled());  // 16
-  find(&m, "LawBtn_L_OP_DISTILL_COMMONS")->click();               // 10
+  ASSERT_TRUE(ui_test::pressed(find(&m, "LawBtn_L_OP_DISTILL_COMMONS")));  // 10
   frames(2);
   auto* confirm = app->findChild<ConfirmOverlay*>(ConfirmOverlay::NODE_NAME);
   ASSERT_NE(confirm, nullptr);
@@ -371,11 +372,11 @@ TEST_F(HeroScreens, LawTreeEnactsOnceAndFollowsTheNewBalance) {
   esc();
   EXPECT_TRUE(m.isVisible());
   EXPECT_EQ(spy.count(), 0);
-  find(&m, "LawBtn_L_OP_DISTILL_COMMONS")->click();
+  ASSERT_TRUE(ui_test::pressed(find(&m, "LawBtn_L_OP_DISTILL_COMMONS")));
   frames(2);
   confirm = app->findChild<ConfirmOverlay*>(ConfirmOverlay::NODE_NAME);
   ASSERT_NE(confirm, nullptr);
-  confirm->confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(confirm->confirm_button()));
   frames(2);
   ASSERT_EQ(spy.count(), 1);
   EXPECT_EQ(spy.at(0).at(0).toString(), "L_OP_DISTILL_COMMONS");
@@ -446,15 +447,16 @@ TEST_F(HeroScreens, LevelUpBranchesStandLeftAndOneCopyIsEmittedPerConfirm) {
   QTest::mouseClick(app->windowHandle(), Qt::LeftButton, {}, QPoint(3, 3));
   frames(1);
   EXPECT_TRUE(m.isVisible());
-  m.cards()[1]->click();
+  ASSERT_TRUE(ui_test::pressed(m.cards()[1]));
   EXPECT_TRUE(m.confirm_button()->isEnabled());
   m._pending["sub_id"] = "CHANGED";  // the emitted record is the card's copy, not this one
-  m.cards()[1]->click();
-  m.confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(m.cards()[1]));
+  ASSERT_TRUE(ui_test::pressed(m.confirm_button()));
   EXPECT_FALSE(m.isVisible());
   ASSERT_EQ(spy.count(), 1);
   EXPECT_EQ(spy.at(0).at(0).value<LevelUpChoice>().sub_id, "SUB_OFF_PIERCE_10");
   EXPECT_EQ(heard.back(), "relic_drop");
+  // The dialog is gone, so no player can press this: the guard behind the button is what is checked.
   m.confirm_button()->click();  // nothing selected any more
   EXPECT_EQ(spy.count(), 1);
   // Without a level: level 1.
@@ -533,19 +535,19 @@ TEST_F(HeroScreens, SkillBookOrderFilterAndPins) {
   for (const char* id : {"P_ALG_BLESS", "P_INF_SLOW", "P_DIF_HASTE", "P_ALG_DISPEL"}) {
     QPushButton* pin = find(&b, QString("Pin_") + id);
     ASSERT_NE(pin, nullptr) << id;
-    pin->click();
+    ASSERT_TRUE(ui_test::pressed(pin));
     frames(1);
   }
   EXPECT_EQ(b._favorite_ids, (QStringList{"P_INF_SLOW", "P_DIF_HASTE", "P_ALG_DISPEL"}));
   QStringList root;
   for (const auto& id : app->favorite_protocols) root << QString::fromStdString(id);
   EXPECT_EQ(root, b._favorite_ids);
-  find(&b, "Pin_P_DIF_HASTE")->click();
+  ASSERT_TRUE(ui_test::pressed(find(&b, "Pin_P_DIF_HASTE")));
   frames(1);
   EXPECT_EQ(b._favorite_ids, (QStringList{"P_INF_SLOW", "P_ALG_DISPEL"}));
   // Picking a castable card hides the book and emits; resume brings it back unchanged.
   QSignalSpy spy(&b, &SkillBookModal::combat_skill_selected);
-  find(&b, "Proto_P_ALG_BLESS")->click();
+  ASSERT_TRUE(ui_test::pressed(find(&b, "Proto_P_ALG_BLESS")));
   EXPECT_FALSE(b.isVisible());
   ASSERT_EQ(spy.count(), 1);
   b.resume_combat_book();
@@ -621,7 +623,7 @@ TEST_F(HeroScreens, Pictures) {
     app->hero_modal->_selected_stack_idx = 0;
     open_sheet();
     shot("sheet");
-    find(app->hero_modal, "Split_CUSTOM_0")->click();
+    ASSERT_TRUE(ui_test::pressed(find(app->hero_modal, "Split_CUSTOM_0")));
     shot("split");
     esc();
     app->hero_modal->hide();
@@ -648,7 +650,7 @@ TEST_F(HeroScreens, Pictures) {
     player()["law_points"] = 12;
     app->law_tree_modal->open_laws(app->loader, world());
     shot("laws");
-    find(app->law_tree_modal, "LawBtn_L_OP_DISTILL_COMMONS")->click();
+    ASSERT_TRUE(ui_test::pressed(find(app->law_tree_modal, "LawBtn_L_OP_DISTILL_COMMONS")));
     shot("law_confirm");
     esc();
     app->law_tree_modal->hide();
@@ -658,7 +660,7 @@ TEST_F(HeroScreens, Pictures) {
         ojson::array({ojson{{"kind", "SUB"}, {"skill_id", "SK_OFFENSE"}, {"sub_id", "SUB_OFF_CRIT_DMG"}},
                       ojson{{"kind", "SUB"}, {"skill_id", "SK_OFFENSE"}, {"sub_id", "SUB_OFF_PIERCE_10"}},
                       ojson{{"kind", "SKILL"}, {"skill_id", "SK_WISDOM"}, {"next_lv", 2}}}));
-    app->level_up_modal->cards()[0]->click();
+    ASSERT_TRUE(ui_test::pressed(app->level_up_modal->cards()[0]));
     shot("level_up");
     app->level_up_modal->hide();
 

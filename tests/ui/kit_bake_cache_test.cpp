@@ -64,6 +64,9 @@ TEST(KitBakeCache, AHitIsMadeOnceAndKeyTypesNeverCollide) {
   EXPECT_EQ(cache.get(LabelKey{"12"}, make(60)).pixelColor(0, 0), QColor(50, 50, 50));
   EXPECT_EQ(made, 4);
   EXPECT_EQ(cache.count(), 4);
+  EXPECT_EQ(cache.count_of<RingKey>(), 2);
+  EXPECT_EQ(cache.count_of<GlowKey>(), 1);
+  EXPECT_EQ(cache.count_of<ArtKey>(), 0);
   EXPECT_EQ(cache.bytes(), 4 * KIB);
   EXPECT_EQ(cache.misses(), 4);
 }

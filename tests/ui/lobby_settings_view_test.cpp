@@ -40,12 +40,7 @@ class ArenaOnlineLobby : public ArenaOnlineFixture {
     lobby->_wake_due_waits();
   }
   // A press where the player's pointer lands, through the lobby's window.
-  void press(QWidget* w) {
-    ASSERT_TRUE(w && w->isVisible());
-    const QPoint at = w->mapTo(lobby.get(), w->rect().center());
-    ASSERT_EQ(lobby->childAt(at), w);
-    QTest::mouseClick(lobby->windowHandle(), Qt::LeftButton, {}, at);
-  }
+  void press(QWidget* w) { ASSERT_TRUE(ui_test::pressed(w)); }
   // The visible widgets of a name that lie (at least partly) outside the window.
   int outside(const QString& name) {
     int n = 0;
@@ -89,7 +84,7 @@ TEST_F(ArenaOnlineLobby, SignedOutCannotQueueAndLoadsNoBoardByItself) {
 TEST_F(ArenaOnlineLobby, QueueWaitWithBackoffThenMatchStoresAndEmits) {
   sign_in_as_me();
   QSignalSpy matched(lobby.get(), &LobbySettingsView::arena_room_matched);
-  button("BtnMatchmake")->click();
+  ASSERT_TRUE(ui_test::pressed(button("BtnMatchmake")));
   ASSERT_TRUE(wait([&] { return lobby->_queue_state == QueueState::WAITING; }));
   EXPECT_FALSE(button("BtnMatchmake")->isEnabled());
   EXPECT_EQ(button("BtnMatchmake")->text(), t("UI_MATCHMAKING_BUSY"));
@@ -122,7 +117,7 @@ TEST_F(ArenaOnlineLobby, QueueWaitWithBackoffThenMatchStoresAndEmits) {
   EXPECT_EQ(KeyFile::read_value(lobby->arena_resume_path, "arena", "room"), std::optional<std::string>("R1"));
   EXPECT_EQ(KeyFile::read_value(lobby->arena_resume_path, "arena", "user"), std::optional<std::string>("1001"));
   // The queue button takes the same user back into the open room.
-  button("BtnMatchmake")->click();
+  ASSERT_TRUE(ui_test::pressed(button("BtnMatchmake")));
   ASSERT_TRUE(wait([&] { return matched.size() == 2; }));
   EXPECT_EQ(server->count_calls("matchmakeArena"), 2u);
 }
@@ -131,7 +126,7 @@ TEST_F(ArenaOnlineLobby, LeavingWhileJoiningStoresAMatchWithoutEmitting) {
   sign_in_as_me();
   ASSERT_EQ(read_str(await_task(rival->matchmake_arena("")).rsp, "queueStatus"), "queued");
   QSignalSpy matched(lobby.get(), &LobbySettingsView::arena_room_matched);
-  button("BtnMatchmake")->click();
+  ASSERT_TRUE(ui_test::pressed(button("BtnMatchmake")));
   EXPECT_EQ(lobby->_queue_state, QueueState::JOINING);
   lobby->hide();
   lobby->cancel_active_queue_if_needed();
@@ -140,27 +135,27 @@ TEST_F(ArenaOnlineLobby, LeavingWhileJoiningStoresAMatchWithoutEmitting) {
   EXPECT_EQ(matched.size(), 0);
   EXPECT_EQ(KeyFile::read_value(lobby->arena_resume_path, "arena", "room"), std::optional<std::string>("R1"));
   lobby->show();
-  button("BtnMatchmake")->click();
+  ASSERT_TRUE(ui_test::pressed(button("BtnMatchmake")));
   ASSERT_TRUE(wait([&] { return matched.size() == 1; }));
   // Another user's file is kept and ignored.
   api->user_id = RIVAL;
   lobby->refresh_account_info();
   ASSERT_TRUE(FileOps::current().write_file(lobby->arena_resume_path, "[arena]\nuser=1001\nroom=\"R1\"\n"));
-  button("BtnMatchmake")->click();
+  ASSERT_TRUE(ui_test::pressed(button("BtnMatchmake")));
   ASSERT_TRUE(wait([&] { return matched.size() == 2; }));  // the rival's own room, by the queue
   EXPECT_TRUE(FileOps::current().exists(lobby->arena_resume_path));
 }
 
 TEST_F(ArenaOnlineLobby, ThreeFailedCancelsLeaveARetryAndAUserChangeEndsTheStep) {
   sign_in_as_me();
-  button("BtnMatchmake")->click();
+  ASSERT_TRUE(ui_test::pressed(button("BtnMatchmake")));
   ASSERT_TRUE(wait([&] { return lobby->_queue_state == QueueState::WAITING; }));
   FakeBackendServer::Fault f;
   f.function = "matchmakeArena";
   f.status = 500;
   f.count = 6;  // three attempts, each tried on both gateways
   server->add_fault(f);
-  button("BtnCancelQueue")->click();
+  ASSERT_TRUE(ui_test::pressed(button("BtnCancelQueue")));
   EXPECT_EQ(lobby->_queue_state, QueueState::CANCELLING);
   // Each reply is let in before the clock moves.
   ASSERT_TRUE(wait([&] { return server->count_calls("matchmakeArena") == 3; }));
@@ -173,12 +168,12 @@ TEST_F(ArenaOnlineLobby, ThreeFailedCancelsLeaveARetryAndAUserChangeEndsTheStep)
   EXPECT_EQ(button("BtnCancelQueue")->text(), t("UI_QUEUE_CANCEL_RETRY"));
   EXPECT_TRUE(button("BtnCancelQueue")->isEnabled());
   EXPECT_FALSE(button("BtnMatchmake")->isEnabled());
-  button("BtnCancelQueue")->click();
+  ASSERT_TRUE(ui_test::pressed(button("BtnCancelQueue")));
   ASSERT_TRUE(wait([&] { return lobby->_queue_state == QueueState::IDLE; }));
   EXPECT_EQ(lobby->findChild<QLabel*>("LobbyStatus")->text(), t("UI_MATCHMAKING_CANCELLED"));
 
   // A user change ends the wait at its next check and clears the room.
-  button("BtnMatchmake")->click();
+  ASSERT_TRUE(ui_test::pressed(button("BtnMatchmake")));
   ASSERT_TRUE(wait([&] { return lobby->_queue_state == QueueState::WAITING; }));
   api->user_id = RIVAL;
   QTest::qWait(50);
@@ -273,7 +268,7 @@ TEST_F(ArenaOnlineLobby, TheHiddenAsyncControlsSendTheirRequests) {
   EXPECT_EQ(read_str(config, "ruleVersion"), "1.0.0");
   EXPECT_EQ(read_int(create["userBase"], "userId", 0), ME);
   EXPECT_EQ(lobby->last_invite_code, "INV1001");
-  button("BtnCopyInvite")->click();
+  button("BtnCopyInvite")->click();  // hidden from players (see above): no press can reach it
   EXPECT_EQ(shell.clipboard, "INV1001");
 
   lobby->findChild<QLineEdit*>("AsyncInviteCode")->setText(" INV7 ");
@@ -282,7 +277,7 @@ TEST_F(ArenaOnlineLobby, TheHiddenAsyncControlsSendTheirRequests) {
   EXPECT_EQ(read_str(server->requests().back().req, "inviteCode"), "INV7");
   EXPECT_EQ(read_str(server->requests().back().req, "factionId"), "EMBODIED_WORLD");
 
-  button("BtnListAsync")->click();
+  button("BtnListAsync")->click();  // hidden from players, as above
   ASSERT_TRUE(wait([&] { return server->count_calls("listMyAsyncMatches") == 1; }));
   EXPECT_FALSE(read_bool(server->requests().back().req, "includeFinished", true));
   SystemShell::install(previous);

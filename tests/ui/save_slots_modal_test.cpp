@@ -12,6 +12,7 @@
 #include "platform/fake_clock.h"
 #include "platform/file_ops.h"
 #include "platform/saves/save_service.h"
+#include "player_input.h"
 #include "screens_harness.h"
 #include "shell_test_util.h"
 #include "sim/campaign/world_turn_sim.h"
@@ -107,7 +108,7 @@ TEST_F(CampaignMenusSlots, NoSaveStartsOnManualWithFiveEmptyRows) {
   }
   EXPECT_TRUE(o->tab_auto()->text().endsWith("  0"));
   EXPECT_TRUE(o->tab_manual()->text().endsWith("  0"));
-  o->tab_auto()->click();
+  ASSERT_TRUE(ui_test::pressed(o->tab_auto()));
   EXPECT_EQ(layout_of(o), (std::vector<std::string>{"E"}));
   // Esc closes without a report.
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -118,6 +119,7 @@ TEST_F(CampaignMenusSlots, NoSaveStartsOnManualWithFiveEmptyRows) {
 
 TEST_F(CampaignMenusSlots, UnreadableSlotsAreShownNeverDropped) {
   MainApp& a = make_app();
+  a.show();
   launch(20261207);
   ASSERT_TRUE(SaveService::save_world(world(), "auto_0"));
   ASSERT_TRUE(SaveService::save_world(world(), "auto_1"));
@@ -150,7 +152,7 @@ TEST_F(CampaignMenusSlots, UnreadableSlotsAreShownNeverDropped) {
   ASSERT_NE(o, nullptr);
   EXPECT_TRUE(o->tab_manual()->isChecked());
   EXPECT_TRUE(o->tab_auto()->text().endsWith("  0"));
-  o->tab_auto()->click();
+  ASSERT_TRUE(ui_test::pressed(o->tab_auto()));
   EXPECT_EQ(layout_of(o), (std::vector<std::string>{"H", "[", "auto_0", "auto_1", "auto_2", "]"}));
 }
 
@@ -211,6 +213,7 @@ TEST_F(CampaignMenusSlots, TwoCampaignsTwoGroupsAndThePreBattleRowFirst) {
   FakeClock clock(1767225600000 + 15 * 3600 * 1000);
   Clock* prev = Clock::install(&clock);
   MainApp& a = make_app();
+  a.show();
   launch(11);
   ASSERT_TRUE(SaveService::save_world(world(), "auto_0"));
   ASSERT_TRUE(SaveService::save_world(world(), "auto_1"));
@@ -236,7 +239,8 @@ TEST_F(CampaignMenusSlots, TwoCampaignsTwoGroupsAndThePreBattleRowFirst) {
   EXPECT_NE(overlay(), nullptr);
   confirm()->cancel();
   EXPECT_NE(overlay(), nullptr);
-  o->tab_manual()->click();
+  ASSERT_TRUE(ui_test::pressed(o->tab_manual()));
+  QTest::mouseMove(a.windowHandle(), QPoint(-50, -50));  // the pointer leaves: no hover in the picture
   SaveSlotsModal::open_slots(&a, "SAVE", &world(), nullptr);
   QCoreApplication::processEvents();
   // The card alone: the campaign screen behind the dim changes with its own work.
@@ -248,6 +252,7 @@ TEST_F(CampaignMenusSlots, TwoCampaignsTwoGroupsAndThePreBattleRowFirst) {
 
 TEST_F(CampaignMenusSlots, SaveLoadRoundTripDeleteAndOverwrite) {
   MainApp& a = make_app();
+  a.show();
   launch(20261207);
   const std::string before = dump_json(world().to_save_json());
   std::vector<std::pair<bool, QString>> done;
@@ -271,28 +276,28 @@ TEST_F(CampaignMenusSlots, SaveLoadRoundTripDeleteAndOverwrite) {
   EXPECT_TRUE(o->choose_slot("manual_1"));
   ASSERT_NE(confirm(), nullptr);
   EXPECT_EQ(confirm()->confirm_button()->text(), t("UI_SAVE_OVERWRITE_BTN"));
-  confirm()->confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(confirm()->confirm_button()));
   ASSERT_EQ(done.size(), 2u);
   EXPECT_EQ(overlay(), nullptr);
   // Delete: a danger question, then the list and its counts follow.
   ASSERT_TRUE(SaveService::save_world(world(), "manual_2"));
   SaveSlotsModal::open_slots(&a, "LOAD", &world(), record, true);
   o = overlay();
-  o->tab_manual()->click();
+  ASSERT_TRUE(ui_test::pressed(o->tab_manual()));
   EXPECT_TRUE(o->tab_manual()->text().endsWith("  2"));
   auto* del = o->findChild<QPushButton*>("SlotDelete_manual_2");
   ASSERT_NE(del, nullptr);
   EXPECT_EQ(o->findChild<QPushButton*>("SlotDelete_manual_3"), nullptr);
-  del->click();
+  ASSERT_TRUE(ui_test::pressed(del));
   ASSERT_NE(confirm(), nullptr);
-  confirm()->confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(confirm()->confirm_button()));
   EXPECT_NE(overlay(), nullptr);
   EXPECT_TRUE(o->tab_manual()->isChecked());
   EXPECT_TRUE(o->tab_manual()->text().endsWith("  1"));
   EXPECT_EQ(o->findChild<QPushButton*>("SlotDelete_manual_2"), nullptr);
   EXPECT_EQ(done.size(), 2u);
   // The close button closes without a report.
-  o->close_button()->click();
+  ASSERT_TRUE(ui_test::pressed(o->close_button()));
   EXPECT_EQ(overlay(), nullptr);
   EXPECT_EQ(done.size(), 2u);
 }

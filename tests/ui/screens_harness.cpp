@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPointingDevice>
 #include <QTest>
+#include <QThreadPool>
 #include <QWindow>
 
 #include "data/data_loader.h"
@@ -39,8 +40,17 @@ class FreshFontsPerTest : public ::testing::EmptyTestEventListener {
   }
 };
 
-const bool fresh_fonts_registered = [] {
+// The application lives for the whole run, so Qt's pooled threads would still be alive when the
+// leak checker stops the process at exit: they are joined first.
+class JoinPooledThreadsAtEnd : public ::testing::EmptyTestEventListener {
+  void OnTestProgramEnd(const ::testing::UnitTest&) override {
+    if (QCoreApplication::instance()) QThreadPool::globalInstance()->waitForDone();
+  }
+};
+
+const bool listeners_registered = [] {
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshFontsPerTest);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new JoinPooledThreadsAtEnd);
   return true;
 }();
 

@@ -18,6 +18,7 @@
 #include "platform/key_file.h"
 #include "platform/saves/save_service.h"
 #include "platform/thermal_guard.h"
+#include "player_input.h"
 #include "screens_harness.h"
 #include "shell_test_util.h"
 #include "ui/kit/confirm_overlay.h"
@@ -299,7 +300,7 @@ TEST_F(SettingsAccount, PlatformSignInOutcomes) {
   EXPECT_EQ(api->user_id, guest);
   EXPECT_EQ(account_updates, 1);
   server->clear_requests();
-  confirm()->confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(confirm()->confirm_button()));
   ASSERT_TRUE(until([&] { return account_updates == 2; }));
   EXPECT_EQ(api->user_id, ada);
   ASSERT_EQ(server->count_calls("signIn"), 1u);
@@ -367,7 +368,7 @@ TEST_F(SettingsAccount, AFailedSignOutStillForgetsAndEmits) {
   fail_next_sign_in();
   h->click(dlg->_btn_sign_out);
   ASSERT_NE(confirm(), nullptr);
-  confirm()->confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(confirm()->confirm_button()));
   ASSERT_TRUE(until([&] { return account_updates == 1; }));
   EXPECT_EQ(status(dlg), t("UI_OFFLINE_NOTICE"));
   EXPECT_FALSE(api->is_linked());
@@ -398,14 +399,14 @@ TEST_F(SettingsAccount, DeletionChecksTheUserAgainAndKeepsNoOldProgress) {
   ASSERT_NE(confirm(), nullptr);
   const int64_t ada = api->user_id;
   api->user_id = ada + 1;
-  confirm()->confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(confirm()->confirm_button()));
   h->frames(2);
   EXPECT_EQ(server->count_calls("deleteAccount"), 0u);
   api->user_id = ada;
 
   server->clear_requests();
   h->click(dlg->_btn_delete);
-  confirm()->confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(confirm()->confirm_button()));
   ASSERT_TRUE(until([&] { return account_updates == 1; }));
   EXPECT_EQ(status(dlg), t("UI_DELETE_OK"));
   EXPECT_EQ(read_int(SaveService::load_meta(), "metaXp", 0), 0);
@@ -460,9 +461,11 @@ TEST_F(SettingsAccount, ClearCacheRemovesOnlyTheTemporaryFiles) {
   for (const std::string& f : temps) ASSERT_TRUE(fs.write_file(f, "x"));
   api->remote_settings["arena_season_id"] = "2027-S9";
   SettingsModal* dlg = open("GENERAL");
-  dlg->clear_cache_row()->click();
+  // The storage row sits below the fold at this size: the player wheels down to it first.
+  ASSERT_TRUE(ui_test::wheel_into_view(dlg->clear_cache_row(), [&] { h->frames(1); }));
+  ASSERT_TRUE(ui_test::pressed(dlg->clear_cache_row()));
   ASSERT_NE(confirm(), nullptr);
-  confirm()->confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(confirm()->confirm_button()));
   h->frames(1);
   for (const std::string& f : temps) EXPECT_FALSE(fs.exists(f)) << f;
   for (const std::string& f : kept) EXPECT_TRUE(fs.exists(f)) << f;
@@ -474,8 +477,8 @@ TEST_F(SettingsAccount, ClearCacheRemovesOnlyTheTemporaryFiles) {
   ASSERT_TRUE(fs.make_dirs(stuck));
   ASSERT_TRUE(fs.write_file(join_path(stuck, "inner"), "y"));
   ASSERT_TRUE(fs.write_file(temps[0], "x"));
-  dlg->clear_cache_row()->click();
-  confirm()->confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(dlg->clear_cache_row()));
+  ASSERT_TRUE(ui_test::pressed(confirm()->confirm_button()));
   h->frames(1);
   EXPECT_FALSE(fs.exists(temps[0])) << "the rest still clears";
   EXPECT_EQ(status(dlg), t("UI_SAVE_FAIL"));
@@ -636,7 +639,9 @@ class SettingsAccountSwitches : public ShellFixture {
     for (int i = 0; i < 120 && sim.game_day == day; ++i) {
       frames(1);
       for (ConfirmOverlay* d : app->findChildren<ConfirmOverlay*>())
-        if (!d->closed() && d->confirm_button()) d->confirm_button()->click();
+        if (!d->closed() && d->confirm_button() && d->isVisible()) {
+          ASSERT_TRUE(ui_test::pressed(d->confirm_button()));
+        }
     }
     ASSERT_EQ(sim.game_day, day + 1);
     frames(2);
@@ -682,14 +687,14 @@ TEST_F(SettingsAccountSwitches, DiagnosticsAndTraceCaptureOnlyWhileOn) {
   EXPECT_EQ(CampaignDiagnostics::latest_report_text(), "");
   EXPECT_TRUE(api->campaign_trace->_outbox.empty());
 
-  dlg->_diagnostics_toggle->click();
+  ASSERT_TRUE(ui_test::pressed(dlg->_diagnostics_toggle));
   EXPECT_NE(file_text(CampaignDiagnostics::SETTINGS_PATH).find("diagnostics_enabled=true"), std::string::npos);
-  dlg->_campaign_trace_toggle->click();
+  ASSERT_TRUE(ui_test::pressed(dlg->_campaign_trace_toggle));
   EXPECT_NE(file_text(CampaignTrace::SETTINGS_FILE).find("share_progress=true"), std::string::npos);
   end_day();
   const std::string report = CampaignDiagnostics::latest_report_text();
   EXPECT_NE(report.find("\"progress\""), std::string::npos) << report.substr(0, 400);
-  dlg->_btn_copy_campaign_report->click();
+  ASSERT_TRUE(ui_test::pressed(dlg->_btn_copy_campaign_report));
   EXPECT_EQ(shell.clipboard.toStdString(), report);
   EXPECT_EQ(dlg->status_label()->text(), t("UI_SET_CAMPAIGN_REPORT_COPIED"));
   ASSERT_FALSE(api->campaign_trace->_outbox.empty());
@@ -703,8 +708,8 @@ TEST_F(SettingsAccountSwitches, DiagnosticsAndTraceCaptureOnlyWhileOn) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return trace_batches() == 1; }, 5000));
 
   // Off again: nothing more is kept or queued.
-  dlg->_diagnostics_toggle->click();
-  dlg->_campaign_trace_toggle->click();
+  ASSERT_TRUE(ui_test::pressed(dlg->_diagnostics_toggle));
+  ASSERT_TRUE(ui_test::pressed(dlg->_campaign_trace_toggle));
   const std::string before = CampaignDiagnostics::latest_report_text();
   end_day();
   EXPECT_EQ(CampaignDiagnostics::latest_report_text(), before);

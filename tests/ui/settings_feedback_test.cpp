@@ -13,6 +13,7 @@
 #include "platform/backend/user_feedback_service.h"
 #include "platform/locale_mgr.h"
 #include "platform/text_format.h"
+#include "player_input.h"
 #include "screens_harness.h"
 #include "ui/kit/virtual_keyboard.h"
 #include "ui/menus/feedback_modal.h"
@@ -188,7 +189,10 @@ TEST_F(SettingsFeedbackPane, HistoryPagesRowsAndRefusals) {
   EXPECT_EQ(rows[1], "line one line two 22\n" + format_text(locale->t("UI_FB_UNREAD_FMT"), {TextArg(0)}));
   auto* more = find<QPushButton>("FeedbackMore");
   ASSERT_TRUE(more);
-  more->click();
+  // Its queued show runs, as the event loop runs it before any press; the player wheels down to it.
+  ScreensHarness::process_events();
+  ASSERT_TRUE(ui_test::wheel_into_view(more, [&] { h->frames(1); }));
+  ASSERT_TRUE(ui_test::pressed(more));
   ASSERT_TRUE(until([&] { return texts("FeedbackHistory", "FeedbackThreadRow").size() == 23; }));
   EXPECT_FALSE(find<QPushButton>("FeedbackMore") && !find<QPushButton>("FeedbackMore")->property("qdr_removing").toBool());
 
@@ -216,7 +220,7 @@ TEST_F(SettingsFeedbackPane, RepliesOldestFirstAndTheReadMarkRewritesTheRow) {
   ASSERT_TRUE(until([&] { return texts("FeedbackHistory", "FeedbackThreadRow").size() == 1; }));
   QPushButton* row = find<QPushButton>("FeedbackThreadRow");
   EXPECT_EQ(row->property("unread").toLongLong(), 2);
-  row->click();
+  ASSERT_TRUE(ui_test::pressed(row));
   ASSERT_TRUE(until([&] { return count("markCommentAsRead") == 1 && row->property("unread").toLongLong() == 0; }));
   EXPECT_EQ(texts("FeedbackDetail", "FeedbackReply"), (QStringList{"support one", "support two"}));
   auto* heading = find<QLabel>("FeedbackRepliesHeading");
@@ -235,7 +239,7 @@ TEST_F(SettingsFeedbackPane, RepliesOldestFirstAndTheReadMarkRewritesTheRow) {
   EXPECT_FALSE(reply_send->isEnabled());
   input->setPlainText("  thanks ");
   EXPECT_TRUE(reply_send->isEnabled());
-  reply_send->click();
+  ASSERT_TRUE(ui_test::pressed(reply_send));
   ASSERT_TRUE(until([&] { return texts("FeedbackDetail", "FeedbackReply").size() == 3; }));
   EXPECT_EQ(texts("FeedbackDetail", "FeedbackReply").last(), "thanks");
   EXPECT_EQ(find<QLabel>("FeedbackReplyStatus")->text(), locale->t("UI_FB_REPLY_SENT"));

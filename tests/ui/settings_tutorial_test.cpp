@@ -15,6 +15,7 @@
 #include "ui/kit/frame_driver.h"
 #include "ui/menus/settings_modal.h"
 #include "ui/menus/tutorial_overlay.h"
+#include "player_input.h"
 #include "screens_harness.h"
 #include "shell_test_util.h"
 #include "ui/battle/battle_hud.h"
@@ -229,7 +230,14 @@ TEST_F(SettingsFeedbackTutorial, CompactBattleTextInTwoLines) {
 namespace qdr::test {
 namespace {
 
-class SettingsFeedbackTutorialShell : public ShellFixture {};
+class SettingsFeedbackTutorialShell : public ShellFixture {
+ protected:
+  // The player wheels the page until `w` is in view (after the queued shows, as in the event loop).
+  ::testing::AssertionResult wheel_to(QWidget* w) {
+    QCoreApplication::processEvents();
+    return ui_test::wheel_into_view(w, [this] { frames(1); });
+  }
+};
 
 TEST_F(SettingsFeedbackTutorialShell, BattleCardInTwoLanguagesSkipsInOneClickAndLetsTheBoardBeClicked) {
   info.display = true;
@@ -288,7 +296,12 @@ TEST_F(SettingsFeedbackTutorialShell, ReplayKeepsTheDialogAtHomeAndStartsTheWorl
   frames(2);
   QPointer<SettingsModal> dlg = a.settings_dialog;
   ASSERT_TRUE(dlg);
-  dlg->tutorial_button()->click();
+  // The replay button is on the General page; the rail's queued shows run first, as in the event loop.
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(ui_test::pressed(dlg->tab("GENERAL")));
+  frames(1);
+  ASSERT_TRUE(wheel_to(dlg->tutorial_button()));
+  ASSERT_TRUE(ui_test::pressed(dlg->tutorial_button()));
   frames(1);
   EXPECT_TRUE(dlg && dlg->isVisible());
   EXPECT_FALSE(a.tutorial_overlay->showing());
@@ -304,7 +317,8 @@ TEST_F(SettingsFeedbackTutorialShell, ReplayKeepsTheDialogAtHomeAndStartsTheWorl
   frames(2);
   dlg = a.settings_dialog;
   ASSERT_TRUE(dlg);
-  dlg->tutorial_button()->click();
+  ASSERT_TRUE(wheel_to(dlg->tutorial_button()));
+  ASSERT_TRUE(ui_test::pressed(dlg->tutorial_button()));
   frames(2);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(dlg);

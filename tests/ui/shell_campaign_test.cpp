@@ -249,7 +249,7 @@ TEST_F(ShellCampaign, TownTripsSaveOnTheWayBack) {
   EXPECT_EQ(a.town_view->city_art_faction, "OPEN_DIFFUSION");
   // The town is filled from the campaign.
   EXPECT_EQ(a.town_view->selected_hub_id, towns.front());
-  EXPECT_EQ(a.town_view->shown_panorama, "OPEN_DIFFUSION");
+  EXPECT_EQ(a.town_view->shown_faction(), "OPEN_DIFFUSION");
   emit a.town_view->back_requested();
   EXPECT_EQ(a.current_mode(), "WORLD");
   EXPECT_TRUE(SaveService::has_world_save());

@@ -65,7 +65,7 @@ struct Town {
 
 TEST(WorldLifeTown, FrontierSpiresOrbitConduitsAndSnow) {
   Town f("FRONTIER_SCALE");
-  ASSERT_FALSE(f.view->panorama_source.isNull()) << "the generated backdrop";
+  ASSERT_FALSE(f.view->backdrop().isNull()) << "the generated backdrop";
   struct Row {
     int hall, academy, spire_pairs, orbit_lights, conduits;
   } rows[] = {{1, 1, 0, 0, 0}, {2, 1, 1, 0, 0}, {3, 1, 2, 3, 0}, {4, 2, 3, 4, 4}, {1, 3, 0, 0, 4}};
@@ -202,7 +202,7 @@ bool build_hall(Town& f) {
   player["rare"] = ojson{{"SIL", 10}, {"DAT", 10}, {"RAR", 10}};
   f.view->_select_page(TownView::BUILD);
   QPushButton* card = nullptr;
-  for (QPushButton* b : f.view->build_host->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+  for (QPushButton* b : f.view->build_page().host()->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
     if (!b->property("qdr_retired").toBool() && b->property("building_kind").toString() == "HALL") card = b;
   if (!card) return false;
   f.h.click(card);
@@ -220,7 +220,7 @@ TEST(WorldLifeTown, CelebrationRingScanStreaksAndWhatEndsIt) {
   {
     Town f("OPEN_DIFFUSION");
     ASSERT_TRUE(build_hall(f));
-    EXPECT_EQ(f.view->page, TownView::OVERVIEW);
+    EXPECT_EQ(f.view->current_page(), TownView::OVERVIEW);
     EXPECT_EQ(f.fx().celebrating(), 0) << "the hall is landmark 0";
     f.h.frames(30);
     const auto& fg = f.foreground();
@@ -241,7 +241,7 @@ TEST(WorldLifeTown, CelebrationRingScanStreaksAndWhatEndsIt) {
     ThermalGuard guard;
     guard.set_low_power_mode(true);
     ASSERT_TRUE(build_hall(f));
-    EXPECT_EQ(f.view->page, TownView::OVERVIEW);
+    EXPECT_EQ(f.view->current_page(), TownView::OVERVIEW);
     EXPECT_EQ(f.fx().celebrating(), -1);
   }
   {

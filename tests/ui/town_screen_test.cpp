@@ -23,6 +23,7 @@
 #include "ui/kit/art_paths.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
+#include "ui/town/town_card_text.h"
 #include "ui/town/town_panel.h"
 #include "ui/town/town_picture.h"
 #include "ui/town/town_view.h"
@@ -74,7 +75,7 @@ struct TownFixture {
   }
   std::vector<QPushButton*> cards() const {
     std::vector<QPushButton*> out;
-    for (QPushButton* b : view->build_host->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QPushButton* b : view->build_page().host()->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
       if (!b->property("qdr_retired").toBool()) out.push_back(b);
     return out;
   }
@@ -85,7 +86,7 @@ struct TownFixture {
   }
   std::vector<QPushButton*> offers() const {
     std::vector<QPushButton*> out;
-    for (QPushButton* b : view->exchange_host->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QPushButton* b : view->market_page().host()->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
       if (!b->property("qdr_retired").toBool()) out.push_back(b);
     return out;
   }
@@ -202,44 +203,44 @@ TEST(TownScreenPages, DockTogglesNarrowingAndShortcuts) {
   TownFixture f;
   QSignalSpy skills(f.view, &TownView::skills_requested);
   f.h.click(f.view->dock_buttons[0]);
-  EXPECT_EQ(f.view->page, TownView::BUILD);
+  EXPECT_EQ(f.view->current_page(), TownView::BUILD);
   EXPECT_TRUE(f.view->dock_buttons[0]->isChecked());
   EXPECT_FALSE(f.view->drawer_panel->isHidden());
   f.h.click(f.view->dock_buttons[0]);
-  EXPECT_EQ(f.view->page, TownView::OVERVIEW);
+  EXPECT_EQ(f.view->current_page(), TownView::OVERVIEW);
   EXPECT_TRUE(f.view->drawer_panel->isHidden());
   // A narrowed build page widens on the build button.
   f.view->_open_landmark(0);
-  EXPECT_EQ(f.view->_building_focus, "HALL");
+  EXPECT_EQ(f.view->building_focus(), "HALL");
   int shown = 0;
   for (QPushButton* c : f.cards()) shown += c->isHidden() ? 0 : 1;
   EXPECT_EQ(shown, 1);
   f.view->_toggle_or_open_page(TownView::BUILD);
-  EXPECT_EQ(f.view->page, TownView::BUILD);
-  EXPECT_TRUE(f.view->_building_focus.isEmpty());
+  EXPECT_EQ(f.view->current_page(), TownView::BUILD);
+  EXPECT_TRUE(f.view->building_focus().isEmpty());
   // Without a market the market button opens the audit node card, every time.
   for (int i = 0; i < 2; ++i) {
     f.h.click(f.view->dock_buttons[4]);
-    EXPECT_EQ(f.view->page, TownView::BUILD);
-    EXPECT_EQ(f.view->_building_focus, "AUDIT_NODE");
+    EXPECT_EQ(f.view->current_page(), TownView::BUILD);
+    EXPECT_EQ(f.view->building_focus(), "AUDIT_NODE");
   }
   // The academy opens the protocol book and leaves the page alone.
   f.view->_open_landmark(2);
   EXPECT_EQ(skills.count(), 1);
-  EXPECT_EQ(f.view->page, TownView::BUILD);
+  EXPECT_EQ(f.view->current_page(), TownView::BUILD);
   f.view->_open_landmark(1);
-  EXPECT_EQ(f.view->page, TownView::RECRUIT);
+  EXPECT_EQ(f.view->current_page(), TownView::RECRUIT);
   f.view->_open_landmark(3);
-  EXPECT_EQ(f.view->page, TownView::GARRISON);
+  EXPECT_EQ(f.view->current_page(), TownView::GARRISON);
   EXPECT_EQ(f.view->drawer_subtitle_lbl->text(), "0 / 7");
   // Keys B, C and G on the desktop.
   f.view->_select_page(TownView::OVERVIEW);
   f.h.key(Qt::Key_C);
-  EXPECT_EQ(f.view->page, TownView::RECRUIT);
+  EXPECT_EQ(f.view->current_page(), TownView::RECRUIT);
   f.h.key(Qt::Key_G);
-  EXPECT_EQ(f.view->page, TownView::GARRISON);
+  EXPECT_EQ(f.view->current_page(), TownView::GARRISON);
   f.h.key(Qt::Key_B);
-  EXPECT_EQ(f.view->page, TownView::BUILD);
+  EXPECT_EQ(f.view->current_page(), TownView::BUILD);
 }
 
 TEST(TownScreenPages, GrailLandmarkByModeAndClues) {
@@ -248,7 +249,7 @@ TEST(TownScreenPages, GrailLandmarkByModeAndClues) {
     f.view->_open_landmark(6);
     ConfirmOverlay* d = f.dialog();
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(f.view->page, TownView::OVERVIEW);
+    EXPECT_EQ(f.view->current_page(), TownView::OVERVIEW);
     QLabel* sub = d->findChild<QLabel*>("ConfirmSubtitle");
     EXPECT_TRUE(!sub || sub->isHidden() || sub->text().isEmpty());
     d->cancel();
@@ -258,8 +259,8 @@ TEST(TownScreenPages, GrailLandmarkByModeAndClues) {
     f.player()["obelisk_clues"] = 5;
     f.view->_open_landmark(6);
     EXPECT_EQ(f.dialog(), nullptr);
-    EXPECT_EQ(f.view->page, TownView::BUILD);
-    EXPECT_EQ(f.view->_building_focus, "GRAIL");
+    EXPECT_EQ(f.view->current_page(), TownView::BUILD);
+    EXPECT_EQ(f.view->building_focus(), "GRAIL");
     ASSERT_NE(f.card("GRAIL"), nullptr);
     EXPECT_FALSE(f.card("GRAIL")->isHidden());
   }
@@ -277,12 +278,12 @@ TEST(TownScreenPages, EscapeWalksBackAndWaitsUnderADialog) {
   f.view->_open_landmark(6);  // replaces it with another dialog
   ASSERT_NE(f.dialog(), nullptr);
   f.h.key(Qt::Key_Escape);
-  EXPECT_EQ(f.view->page, TownView::GARRISON);
+  EXPECT_EQ(f.view->current_page(), TownView::GARRISON);
   EXPECT_EQ(back.count(), 0);
   f.h.frames(20);
   ASSERT_EQ(f.dialog(), nullptr);
   f.h.key(Qt::Key_Escape);
-  EXPECT_EQ(f.view->page, TownView::OVERVIEW);
+  EXPECT_EQ(f.view->current_page(), TownView::OVERVIEW);
   EXPECT_EQ(back.count(), 0);
   f.h.key(Qt::Key_Escape);
   EXPECT_EQ(back.count(), 1);
@@ -299,12 +300,12 @@ TEST(TownScreenPages, PhoneDrawerDragScrollsPastFourteen) {
   QTest::touchEvent(f.h.window(), dev).press(0, p);
   QTest::touchEvent(f.h.window(), dev).move(0, p + QPoint(0, -14));
   EXPECT_EQ(bar->value(), 0);
-  EXPECT_FALSE(f.view->_touch_scrolling);
+  EXPECT_FALSE(f.view->drawer_dragging());
   QTest::touchEvent(f.h.window(), dev).move(0, p + QPoint(0, -15));
   EXPECT_EQ(bar->value(), 15);
   QTest::touchEvent(f.h.window(), dev).release(0, p + QPoint(0, -15));
   EXPECT_EQ(bar->value(), 15);
-  EXPECT_EQ(f.view->_scroll_finger, -1);
+  EXPECT_FALSE(f.view->drawer_finger_down());
 }
 
 TEST(TownScreenPages, HiddenAtInitAndABadgePulseThatLowPowerHolds) {
@@ -313,19 +314,19 @@ TEST(TownScreenPages, HiddenAtInitAndABadgePulseThatLowPowerHolds) {
   auto* idle = new TownView(f.h.root(), false);
   idle->hide();
   idle->init_town(ScreensHarness::game_data(), f.sim);
-  EXPECT_TRUE(idle->build_available.empty());
-  EXPECT_TRUE(idle->shown_panorama.isEmpty());
+  EXPECT_TRUE(idle->build_page().available().empty());
+  EXPECT_TRUE(idle->shown_faction().isEmpty());
   delete idle;
 
   f.rich();
   f.view->refresh_town();
-  ASSERT_TRUE(f.view->_landmark_available[0]) << "the hall can be built";
+  ASSERT_TRUE(f.view->landmark_available(0)) << "the hall can be built";
   auto dot_opacity = [&f] {
     auto* fx = qobject_cast<QGraphicsOpacityEffect*>(f.view->city_badge_dots[0]->graphicsEffect());
     return fx ? fx->opacity() : -1.0;
   };
   f.h.frames(7);
-  EXPECT_NEAR(dot_opacity(), 0.62 + 0.38 * std::sin(3.4 * f.view->_pulse_time), 1e-3);
+  EXPECT_NEAR(dot_opacity(), 0.62 + 0.38 * std::sin(3.4 * f.view->pulse_time()), 1e-3);
   ThermalGuard guard;
   guard.set_low_power_mode(true);
   for (int i = 0; i < 5; ++i) {
@@ -335,17 +336,17 @@ TEST(TownScreenPages, HiddenAtInitAndABadgePulseThatLowPowerHolds) {
   // With a page open the pulse stands still.
   guard.set_low_power_mode(false);
   f.view->_select_page(TownView::BUILD);
-  const double t = f.view->_pulse_time;
+  const double t = f.view->pulse_time();
   f.h.frames(5);
-  EXPECT_DOUBLE_EQ(f.view->_pulse_time, t);
+  EXPECT_DOUBLE_EQ(f.view->pulse_time(), t);
 }
 
 TEST(TownScreenLayout, PanoramaFitAtThreeSizes) {
   {
     TownFixture f(1280, 714);
-    ASSERT_FALSE(f.view->panorama_source.isNull()) << "the generated backdrop is missing";
-    EXPECT_DOUBLE_EQ(f.view->_fit_scale, 1.0);
-    EXPECT_EQ(f.view->_fit_offset, QPointF(0, 0));
+    ASSERT_FALSE(f.view->backdrop().isNull()) << "the generated backdrop is missing";
+    EXPECT_DOUBLE_EQ(f.view->panorama_fit().scale, 1.0);
+    EXPECT_EQ(f.view->panorama_fit().offset, QPointF(0, 0));
     const TownView::TownArt* art = TownView::town_art("OPEN_DIFFUSION");
     for (int i = 0; i < TownView::KIND_COUNT; ++i) {
       TownPicture* b = f.view->city_buttons[static_cast<size_t>(i)];
@@ -359,15 +360,15 @@ TEST(TownScreenLayout, PanoramaFitAtThreeSizes) {
   }
   {
     TownFixture f(1920, 1080);
-    EXPECT_NEAR(f.view->_fit_scale, 1080.0 / 714.0, 1e-6);
-    EXPECT_NEAR(f.view->_fit_offset.x(), -8.07, 0.01);
-    EXPECT_DOUBLE_EQ(f.view->_fit_offset.y(), 0.0);
+    EXPECT_NEAR(f.view->panorama_fit().scale, 1080.0 / 714.0, 1e-6);
+    EXPECT_NEAR(f.view->panorama_fit().offset.x(), -8.07, 0.01);
+    EXPECT_DOUBLE_EQ(f.view->panorama_fit().offset.y(), 0.0);
   }
   {
     TownFixture f(1280, 600);
-    EXPECT_DOUBLE_EQ(f.view->_fit_scale, 1.0);
-    EXPECT_GE(f.view->_fit_offset.y(), -114.0);
-    EXPECT_LE(f.view->_fit_offset.y(), 0.0);
+    EXPECT_DOUBLE_EQ(f.view->panorama_fit().scale, 1.0);
+    EXPECT_GE(f.view->panorama_fit().offset.y(), -114.0);
+    EXPECT_LE(f.view->panorama_fit().offset.y(), 0.0);
     // The unbuilt grail is still pressable through its invisible area.
     TownPicture* grail = f.view->city_buttons[6];
     EXPECT_FALSE(grail->has_picture());
@@ -404,9 +405,9 @@ TEST(TownScreenLayout, CardHeightsFollowTheirKindAtThreeSizes) {
     QStringList seen;
     f.h.click(f.view->dock_buttons[1]);
     f.h.frames(4);
-    ASSERT_EQ(f.view->page, TownView::RECRUIT);
+    ASSERT_EQ(f.view->current_page(), TownView::RECRUIT);
     int recruits = 0;
-    for (QPushButton* c : f.view->recruit_host->findChildren<QPushButton*>("TownRecruitCard", Qt::FindDirectChildrenOnly)) {
+    for (QPushButton* c : f.view->recruit_page().host()->findChildren<QPushButton*>("TownRecruitCard", Qt::FindDirectChildrenOnly)) {
       if (c->isHidden() || c->property("qdr_retired").toBool()) continue;
       ++recruits;
       seen << QString("R%1").arg(c->height());
@@ -415,7 +416,7 @@ TEST(TownScreenLayout, CardHeightsFollowTheirKindAtThreeSizes) {
     EXPECT_GT(recruits, 0);
     f.h.click(f.view->dock_buttons[0]);
     f.h.frames(4);
-    ASSERT_EQ(f.view->page, TownView::BUILD);
+    ASSERT_EQ(f.view->current_page(), TownView::BUILD);
     for (QPushButton* c : f.cards()) {
       if (c->isHidden()) continue;
       seen << QString("B%1").arg(c->height());
@@ -472,7 +473,7 @@ TEST(TownScreenLayout, FactionWithoutArtHidesTheCityAndPhonesGetTouchTargets) {
     TownFixture f;
     f.sim.hubs[static_cast<size_t>(f.hub)]["faction_id"] = "PACIFIC_INFRA";
     f.view->refresh_town();
-    EXPECT_TRUE(f.view->panorama_source.isNull());
+    EXPECT_TRUE(f.view->backdrop().isNull());
     EXPECT_TRUE(f.view->city_canvas->isHidden());
     f.view->_select_page(TownView::BUILD);
     f.view->_select_page(TownView::OVERVIEW);
@@ -488,7 +489,7 @@ TEST(TownScreenLayout, FactionWithoutArtHidesTheCityAndPhonesGetTouchTargets) {
     for (TownPicture* b : f.view->city_buttons) EXPECT_FALSE(b->pressable());
     // The split academy has its annex.
     EXPECT_FALSE(f.view->academy_annex->isHidden());
-    EXPECT_TRUE(f.view->building_textures.contains("embodied_academy_t1_annex"));
+    EXPECT_TRUE(f.view->bakes().has_landmark("embodied_academy_t1", true));
   }
 }
 
@@ -499,7 +500,7 @@ TEST(TownScreenBuild, HallConfirmBuildsOnceADay) {
   QSignalSpy updated(f.view, &TownView::town_updated);
   const int64_t hall = f.town().value("hall_lv", 1);
   ASSERT_NE(f.card("HALL"), nullptr);
-  EXPECT_TRUE(f.view->build_available["HALL"]);
+  EXPECT_TRUE(f.view->build_page().can_build("HALL"));
   f.h.clear_sounds();
   f.h.click(f.card("HALL"));
   ConfirmOverlay* d = f.dialog();
@@ -510,10 +511,10 @@ TEST(TownScreenBuild, HallConfirmBuildsOnceADay) {
   EXPECT_EQ(f.town().value("hall_lv", 0), hall + 1);
   EXPECT_TRUE(f.town().value("built_today", false));
   EXPECT_EQ(updated.count(), 1);
-  EXPECT_EQ(f.view->page, TownView::OVERVIEW);
+  EXPECT_EQ(f.view->current_page(), TownView::OVERVIEW);
   EXPECT_NE(std::find(f.h.sounds().begin(), f.h.sounds().end(), "build_done"), f.h.sounds().end());
   f.view->_select_page(TownView::BUILD);
-  EXPECT_FALSE(f.view->build_available["HALL"]);
+  EXPECT_FALSE(f.view->build_page().can_build("HALL"));
   EXPECT_EQ(f.card("HALL")->toolTip(), t("UI_TOWN_BUILT_TODAY_TAG"));
   f.h.frames(20);
   f.h.clear_sounds();
@@ -555,33 +556,53 @@ TEST(TownScreenBuild, CardsCostsAndReasons) {
   ASSERT_NE(rich, nullptr);
   EXPECT_TRUE(rich->text().contains("#F29B9B"));
   // A translated name with markup stays text.
-  EXPECT_EQ(TownView::_rich_span("red", "<b>x</b>"), "<span style=\"color:#E2E8F0\">&lt;b&gt;x&lt;/b&gt;</span>");
+  EXPECT_EQ(town_card::rich_span("red", "<b>x</b>"), "<span style=\"color:#E2E8F0\">&lt;b&gt;x&lt;/b&gt;</span>");
   // The framed tile: 56 x 56, one per (picture, accent, lock).
-  const int before = f.view->_framed_build_icons.size();
+  const int before = f.view->bakes().framed_count();
   QImage src(30, 60, QImage::Format_ARGB32);
   src.fill(QColor(200, 100, 50));
-  const QImage a = f.view->_make_framed_building_icon(src, QColor("#10F294"), true);
+  const QImage a = f.view->bakes().framed_icon(src, QColor("#10F294"), true);
   EXPECT_EQ(a.size(), QSize(56, 56));
   EXPECT_EQ(qAlpha(a.pixel(0, 0)), 0);
-  f.view->_make_framed_building_icon(src, QColor("#10F294"), false);
-  f.view->_make_framed_building_icon(src, QColor("#38BDF8"), true);
-  f.view->_make_framed_building_icon(src, QColor("#10F294"), true);
-  EXPECT_EQ(f.view->_framed_build_icons.size(), before + 3);
+  f.view->bakes().framed_icon(src, QColor("#10F294"), false);
+  f.view->bakes().framed_icon(src, QColor("#38BDF8"), true);
+  f.view->bakes().framed_icon(src, QColor("#10F294"), true);
+  EXPECT_EQ(f.view->bakes().framed_count(), before + 3);
+}
+
+TEST(TownScreenBakes, ANewTownDropsOnlyItsLandmarks) {
+  TownFixture f;  // the game's art, as the screen reads it
+  TownBakes bakes;
+  QImage src(30, 60, QImage::Format_ARGB32);
+  src.fill(QColor(200, 100, 50));
+  bakes.framed_icon(src, QColor("#10F294"), true);
+  EXPECT_FALSE(bakes.resource_icon("CAP").isNull());
+  // A split academy's art: asking for the annex crops both halves once.
+  EXPECT_FALSE(bakes.landmark("embodied_academy_t1", true).isNull());
+  EXPECT_TRUE(bakes.has_landmark("embodied_academy_t1", false));
+  EXPECT_EQ(bakes.landmark_count(), 2);
+  // An id that cannot name a file is neither read nor kept.
+  EXPECT_TRUE(bakes.landmark("../embodied_academy_t1", false).isNull());
+  EXPECT_EQ(bakes.landmark_count(), 2);
+  bakes.drop_town();
+  EXPECT_EQ(bakes.landmark_count(), 0);
+  EXPECT_EQ(bakes.framed_count(), 1);
+  EXPECT_FALSE(bakes.resource_icon("CAP").isNull());
 }
 
 TEST(TownScreenMarket, OffersEmptyCardAndEndOfCampaign) {
   TownFixture f;
   f.view->_open_city_shortcut(1);
-  EXPECT_EQ(f.view->page, TownView::BUILD);
+  EXPECT_EQ(f.view->current_page(), TownView::BUILD);
   f.view->_select_page(TownView::MARKET);
-  EXPECT_FALSE(f.view->market_empty_card->isHidden());
-  EXPECT_TRUE(f.view->exchange_host->isHidden());
+  EXPECT_FALSE(f.view->market_page().empty_card()->isHidden());
+  EXPECT_TRUE(f.view->market_page().host()->isHidden());
   EXPECT_TRUE(f.view->dock_buttons[4]->text().startsWith("+ "));
   f.town()["audit_node_built"] = true;
   f.player()["cap"] = 999;
   f.view->refresh_town();
   f.view->_select_page(TownView::MARKET);
-  EXPECT_TRUE(f.view->market_empty_card->isHidden());
+  EXPECT_TRUE(f.view->market_page().empty_card()->isHidden());
   const std::vector<QPushButton*> offers = f.offers();
   ASSERT_EQ(offers.size(), 8u);
   for (size_t i = 0; i < 5; ++i) {
@@ -640,7 +661,7 @@ TEST(TownScreenMarket, ATradeLeavesTheMarketAtItsHeightWithWholeOffers) {
     f.view->refresh_town();
     f.h.click(f.view->dock_buttons[4]);
     f.h.frames(4);
-    ASSERT_EQ(f.view->page, TownView::MARKET);
+    ASSERT_EQ(f.view->current_page(), TownView::MARKET);
     ASSERT_EQ(f.offers().size(), 8u);
     expect_offers_whole(f);
     const int before = f.view->drawer_panel->height();
@@ -676,11 +697,11 @@ TEST(TownScreenMusic, FactionTrackChangesOnlyWithTheFaction) {
       {"SAFETY_GOVERNANCE", "bgm_town_safety"}, {"NEUTRAL", "bgm_town"}};
   for (const auto& [f, track] : rows) EXPECT_EQ(TownView::town_music(f), track) << f;
   TownFixture f(1280, 714, "SAFETY_GOVERNANCE");
-  EXPECT_EQ(f.view->shown_panorama, "SAFETY_GOVERNANCE");
-  EXPECT_EQ(f.view->_theme_faction, "SAFETY_GOVERNANCE");
+  EXPECT_EQ(f.view->shown_faction(), "SAFETY_GOVERNANCE");
+  EXPECT_EQ(f.view->theme_faction(), "SAFETY_GOVERNANCE");
   f.view->close_town();
-  EXPECT_TRUE(f.view->shown_panorama.isEmpty());
-  EXPECT_TRUE(f.view->building_textures.isEmpty());
+  EXPECT_TRUE(f.view->shown_faction().isEmpty());
+  EXPECT_EQ(f.view->bakes().landmark_count(), 0);
 }
 
 // The pages as a player sees them, written under the shots folder to look at (no recorded

@@ -95,9 +95,9 @@ struct Troops {
     view->_select_page(p);
     refresh();
   }
-  const TownView::RecruitOffer& offer(const QString& uid) const { return view->_recruit_quotes.at(uid); }
+  const TownView::RecruitOffer& offer(const QString& uid) const { return view->recruit_page().offers().at(uid); }
   QPushButton* card(const QString& uid) const {
-    for (QPushButton* b : view->recruit_host->findChildren<QPushButton*>("TownRecruitCard", Qt::FindDirectChildrenOnly))
+    for (QPushButton* b : view->recruit_page().host()->findChildren<QPushButton*>("TownRecruitCard", Qt::FindDirectChildrenOnly))
       if (!b->property("qdr_retired").toBool() && b->property("unit_id").toString() == uid) return b;
     return nullptr;
   }
@@ -107,7 +107,7 @@ struct Troops {
   }
   std::vector<QWidget*> rows(const char* name) const {
     std::vector<QWidget*> out;
-    for (QWidget* w : view->army_host->findChildren<QWidget*>(name))
+    for (QWidget* w : view->garrison_page().host()->findChildren<QWidget*>(name))
       if (!w->property("qdr_retired").toBool()) out.push_back(w);
     return out;
   }
@@ -139,7 +139,7 @@ TEST(FieldCommandsRecruit, LockedTierShowsTheAmberLockAndItsButtonOpensTheDwelli
   f.town()["dwelling_lv"] = 4;
   f.pool("OP_T5_UPG", 4);
   f.pool("OP_T6_UPG", 2);
-  f.view->_selected_recruit_uid = "OP_T5_UPG";
+  f.view->recruit_page().select("OP_T5_UPG");
   f.page(TownView::RECRUIT);
   const QString five = Troops::card_text(f.card("OP_T5_UPG"));
   EXPECT_TRUE(five.contains(QString::fromUtf8("\u25B2")) && five.contains("#FCD34D")) << five.toStdString();
@@ -147,13 +147,13 @@ TEST(FieldCommandsRecruit, LockedTierShowsTheAmberLockAndItsButtonOpensTheDwelli
   const QString six = Troops::card_text(f.card("OP_T6_UPG"));
   EXPECT_TRUE(six.contains(QString::fromUtf8("\u25B2")) && !six.contains("#FCD34D")) << six.toStdString();
   EXPECT_EQ(f.card("OP_T5_UPG")->toolTip(), format_text(t("UI_TOWN_DWELLING_REQ_FMT"), {t("BLD_DWELLING"), 5, 4}));
-  EXPECT_TRUE(f.view->recruit_confirm_btn->isEnabled());
-  EXPECT_TRUE(f.view->recruit_confirm_btn->text().startsWith(QString::fromUtf8("\u25B2 ")));
-  EXPECT_TRUE(f.view->recruit_confirm_btn->text().endsWith("T5"));
+  EXPECT_TRUE(f.view->recruit_page().confirm_button()->isEnabled());
+  EXPECT_TRUE(f.view->recruit_page().confirm_button()->text().startsWith(QString::fromUtf8("\u25B2 ")));
+  EXPECT_TRUE(f.view->recruit_page().confirm_button()->text().endsWith("T5"));
   const int64_t cap = f.sim.player_view(0).cap();
-  f.view->recruit_confirm_btn->click();
-  EXPECT_EQ(f.view->page, TownView::BUILD);
-  EXPECT_EQ(f.view->_building_focus, "DWELLING");
+  ASSERT_TRUE(f.h.press(f.view->recruit_page().confirm_button()));
+  EXPECT_EQ(f.view->current_page(), TownView::BUILD);
+  EXPECT_EQ(f.view->building_focus(), "DWELLING");
   EXPECT_EQ(f.sim.player_view(0).cap(), cap);
 }
 
@@ -161,32 +161,32 @@ TEST(FieldCommandsRecruit, BatchIsTheGrowthTheStepperMovesItAndTheMaximumClampsI
   Troops f;
   f.rich();
   f.pool("OP_T4_UPG", 12);  // growth 5
-  f.view->_selected_recruit_uid = "OP_T4_UPG";
+  f.view->recruit_page().select("OP_T4_UPG");
   f.page(TownView::RECRUIT);
   EXPECT_EQ(f.offer("OP_T4_UPG").batch, 5);
-  EXPECT_TRUE(f.view->recruit_more->isVisibleTo(f.view));
-  f.view->recruit_more->click();
-  f.view->recruit_more->click();
+  EXPECT_TRUE(f.view->recruit_page().more_button()->isVisibleTo(f.view));
+  ASSERT_TRUE(f.h.press(f.view->recruit_page().more_button()));
+  ASSERT_TRUE(f.h.press(f.view->recruit_page().more_button()));
   EXPECT_EQ(f.offer("OP_T4_UPG").batch, 7);
-  EXPECT_EQ(f.view->recruit_count_lbl->text(), "7");
+  EXPECT_EQ(f.view->recruit_page().count_label()->text(), "7");
   // What the player can afford caps the chosen count.
   const int64_t price = f.sim.quote_town_recruitment(0, "OP_T4_UPG", 1, true, false, f.hub).total_cost;
   f.player()["cap"] = price * 6;
   f.refresh();
   EXPECT_EQ(f.offer("OP_T4_UPG").max_count, 6);
   EXPECT_EQ(f.offer("OP_T4_UPG").batch, 6);
-  EXPECT_FALSE(f.view->recruit_more->isEnabled());
-  f.view->_change_recruit_count(1);
+  EXPECT_FALSE(f.view->recruit_page().more_button()->isEnabled());
+  f.view->recruit_page().change_count(1);
   EXPECT_EQ(f.offer("OP_T4_UPG").batch, 6);
   // Down to one, never below.
-  for (int i = 0; i < 8; ++i) f.view->_change_recruit_count(-1);
+  for (int i = 0; i < 8; ++i) f.view->recruit_page().change_count(-1);
   EXPECT_EQ(f.offer("OP_T4_UPG").batch, 1);
-  EXPECT_FALSE(f.view->recruit_less->isEnabled());
+  EXPECT_FALSE(f.view->recruit_page().less_button()->isEnabled());
   // The confirm buys the batch the inspector shows, into the hero's army.
-  f.view->_change_recruit_count(1);
-  EXPECT_TRUE(f.view->recruit_inspector_lbl->text().contains(t("UI_TOWN_DEST_HERO")));
+  f.view->recruit_page().change_count(1);
+  EXPECT_TRUE(f.view->recruit_page().inspector_label()->text().contains(t("UI_TOWN_DEST_HERO")));
   const QString name = f.offer("OP_T4_UPG").uname;
-  f.view->recruit_confirm_btn->click();
+  ASSERT_TRUE(f.h.press(f.view->recruit_page().confirm_button()));
   EXPECT_EQ(f.sim.player_view(0).cap(), price * 4);
   EXPECT_EQ(f.view->status_lbl->text(), format_text(t("UI_RECRUIT_OK"), {name, 2}));
   ASSERT_FALSE(f.h.sounds().empty());
@@ -202,7 +202,7 @@ TEST(FieldCommandsRecruit, FieldDropSearchesTheAffordableMaximumAndConfirmsFirst
   const FieldAirdropQuote six = f.sim.quote_safe_zone_airdrop(0, "OP_T3_UPG", 6, true, f.hub);
   ASSERT_TRUE(six.ok) << six.reason;
   f.player()["cap"] = six.total_cost;
-  f.view->_selected_recruit_uid = "OP_T3_UPG";
+  f.view->recruit_page().select("OP_T3_UPG");
   f.page(TownView::RECRUIT);
   const TownView::RecruitOffer o = f.offer("OP_T3_UPG");
   ASSERT_TRUE(o.use_field_drop);
@@ -211,15 +211,15 @@ TEST(FieldCommandsRecruit, FieldDropSearchesTheAffordableMaximumAndConfirmsFirst
   EXPECT_TRUE(o.can_buy);
   EXPECT_TRUE(Troops::card_text(f.card("OP_T3_UPG")).contains(t("UI_TOWN_SAFE_1D")));
   const int64_t pct = std::llround(six.fee * 100.0 / six.base_cost);
-  EXPECT_TRUE(f.view->recruit_inspector_lbl->text().contains(format_text(t("UI_TOWN_AIRDROP_ETA_FMT"), {pct, 1})))
-      << f.view->recruit_inspector_lbl->text().toStdString();
+  EXPECT_TRUE(f.view->recruit_page().inspector_label()->text().contains(format_text(t("UI_TOWN_AIRDROP_ETA_FMT"), {pct, 1})))
+      << f.view->recruit_page().inspector_label()->text().toStdString();
   EXPECT_TRUE(o.fee_display.startsWith(format_text(t("UI_TOWN_DROP_FEE_FMT"), {six.total_cost, t("RES_CAP"), six.fee})));
   // The confirm asks first; only its confirm launches.
-  f.view->recruit_confirm_btn->click();
+  ASSERT_TRUE(f.h.press(f.view->recruit_page().confirm_button()));
   ConfirmOverlay* d = f.dialog();
   ASSERT_TRUE(d);
   EXPECT_EQ(f.sim.player_view(0).cap(), six.total_cost);
-  d->confirm_button()->click();
+  ASSERT_TRUE(f.h.press(d->confirm_button()));
   f.h.frames(2);
   EXPECT_EQ(f.sim.player_view(0).cap(), 0);
   ASSERT_FALSE(f.sim.airdrops.empty());
@@ -247,9 +247,9 @@ TEST(FieldCommandsRecruit, RefusalsReadAsTheirReasons) {
     f.rich();
     f.hero_away();
     f.pool("OP_T1_UPG", 10);
-    f.view->_selected_recruit_uid = "OP_T1_UPG";
+    f.view->recruit_page().select("OP_T1_UPG");
     f.page(TownView::RECRUIT);
-    EXPECT_TRUE(f.view->recruit_inspector_lbl->text().contains(t("UI_TOWN_DEST_GARRISON")));
+    EXPECT_TRUE(f.view->recruit_page().inspector_label()->text().contains(t("UI_TOWN_DEST_GARRISON")));
     ojson full = ojson::array();
     for (const char* u : {"OP_T2_BASE", "OP_T3_BASE", "OP_T4_BASE", "OP_T5_BASE", "OP_T6_BASE", "OP_T7_BASE", "OP_T2_UPG"})
       full.push_back(stack(u, 1));
@@ -257,8 +257,8 @@ TEST(FieldCommandsRecruit, RefusalsReadAsTheirReasons) {
     f.refresh();
     EXPECT_FALSE(f.offer("OP_T1_UPG").can_buy);
     EXPECT_EQ(f.offer("OP_T1_UPG").block_reason, t("UI_TOWN_GARRISON_FULL"));
-    EXPECT_EQ(f.view->recruit_reason_lbl->text(), t("UI_TOWN_GARRISON_FULL"));
-    EXPECT_FALSE(f.view->recruit_confirm_btn->isEnabled());
+    EXPECT_EQ(f.view->recruit_page().reason_label()->text(), t("UI_TOWN_GARRISON_FULL"));
+    EXPECT_FALSE(f.view->recruit_page().confirm_button()->isEnabled());
   }
   // Too poor: the shortfall list.
   {
@@ -277,23 +277,23 @@ TEST(FieldCommandsRecruit, SoldOutIsNeverPreselectedAndAStaleQuoteSpendsNothing)
   f.rich();
   for (const ojson& u : f.sim.get_town_recruit_units(0, f.hub)) f.pool(read_str(u, "id"), 0);
   f.pool("OP_T3_UPG", 4);
-  f.view->_selected_recruit_uid.clear();
+  f.view->recruit_page().select(QString());
   f.page(TownView::RECRUIT);
-  EXPECT_EQ(f.view->_selected_recruit_uid, "OP_T3_UPG");
+  EXPECT_EQ(f.view->recruit_page().selected(), "OP_T3_UPG");
   const QString sold = Troops::card_text(f.card("OP_T1_UPG"));
   EXPECT_TRUE(sold.contains(t("UI_TOWN_SOLD_OUT"))) << sold.toStdString();
-  EXPECT_EQ(f.view->_available_recruits_count, 1);
+  EXPECT_EQ(f.view->recruit_page().buyable_count(), 1);
   // The pool empties between the refresh and the press: the fresh quote refuses, nothing is paid.
   f.pool("OP_T3_UPG", 0);
   const int64_t cap = f.sim.player_view(0).cap();
-  f.view->recruit_confirm_btn->click();
+  ASSERT_TRUE(f.h.press(f.view->recruit_page().confirm_button()));
   EXPECT_EQ(f.sim.player_view(0).cap(), cap);
   EXPECT_EQ(f.view->status_lbl->text(), t("UI_TOWN_SOLD_OUT"));
   EXPECT_FALSE(f.offer("OP_T3_UPG").can_buy);
   // Unit pictures come only from ids of the plain form.
-  EXPECT_TRUE(f.view->_unit_picture("../units/OP_T1_UPG").isNull());
-  EXPECT_TRUE(f.view->_unit_picture("OP T1").isNull());
-  EXPECT_FALSE(f.view->_unit_picture("OP_T1_UPG").isNull());
+  EXPECT_TRUE(f.view->bakes().unit_picture("../units/OP_T1_UPG").isNull());
+  EXPECT_TRUE(f.view->bakes().unit_picture("OP T1").isNull());
+  EXPECT_FALSE(f.view->bakes().unit_picture("OP_T1_UPG").isNull());
 }
 
 // ---------------------------------------------------------------- garrison
@@ -347,14 +347,14 @@ TEST(FieldCommandsGarrison, AFullArmySwapsForATierSixStackButNotForATierFour) {
   EXPECT_EQ(four->toolTip(), t("UI_TOWN_HERO_FULL"));
   const ArmySwapQuote swap = f.sim.quote_garrison_swap(0, f.hub, 0);
   ASSERT_FALSE(swap.empty());
-  six->click();
+  ASSERT_TRUE(f.h.press(six));
   ConfirmOverlay* d = f.dialog();
   ASSERT_TRUE(d);
   EXPECT_EQ(d->title_label()->text(), t("UI_ARMY_SWAP"));
-  d->confirm_button()->click();
+  ASSERT_TRUE(f.h.press(d->confirm_button()));
   f.h.frames(2);
   EXPECT_EQ(read_str(f.sim.player_view(0).hero_army()[static_cast<size_t>(swap.slot)], "unit_id"), "OP_T6_UPG");
-  EXPECT_EQ(f.view->status_lbl->text(), format_text(t("UI_TOWN_TAKEN"), {f.view->_swap_stack_text(swap.incoming)}));
+  EXPECT_EQ(f.view->status_lbl->text(), format_text(t("UI_TOWN_TAKEN"), {f.view->garrison_page().swap_stack_text(swap.incoming)}));
 }
 
 TEST(FieldCommandsGarrison, UpgradeCostsTheFloorPerUnitAndIsRedWhenShort) {
@@ -368,7 +368,7 @@ TEST(FieldCommandsGarrison, UpgradeCostsTheFloorPerUnitAndIsRedWhenShort) {
   EXPECT_TRUE(up->isEnabled());
   EXPECT_EQ(up->toolTip(), format_text(t("UI_TOWN_SHORTFALL"), {QString("1 %1").arg(t("RES_CAP"))}));
   EXPECT_FALSE(f.row_button(f.rows("TownHeroRow").at(1), "TownUpgradeButton"));  // already upgraded
-  up->click();
+  ASSERT_TRUE(f.h.press(up));
   ConfirmOverlay* d = f.dialog();
   ASSERT_TRUE(d);
   EXPECT_FALSE(d->confirm_button() && d->confirm_button()->isVisibleTo(d));
@@ -376,10 +376,10 @@ TEST(FieldCommandsGarrison, UpgradeCostsTheFloorPerUnitAndIsRedWhenShort) {
   f.h.frames(2);
   f.player()["cap"] = 800;
   f.refresh();
-  f.row_button(f.rows("TownHeroRow").at(0), "TownUpgradeButton")->click();
+  ASSERT_TRUE(f.h.press(f.row_button(f.rows("TownHeroRow").at(0), "TownUpgradeButton")));
   d = f.dialog();
   ASSERT_TRUE(d && d->confirm_button());
-  d->confirm_button()->click();
+  ASSERT_TRUE(f.h.press(d->confirm_button()));
   f.h.frames(2);
   EXPECT_EQ(f.sim.player_view(0).cap(), 0);
   EXPECT_EQ(read_str(f.sim.player_view(0).hero_army()[0], "unit_id"), "OP_T2_UPG");
@@ -392,13 +392,13 @@ TEST(FieldCommandsGarrison, AStaleAirdropIsRefusedAndPaysNothing) {
   f.town()["town_garrison"] = ojson::array({stack("OP_T3_UPG", 4)});
   f.hero_away();
   f.page(TownView::GARRISON);
-  f.row_button(f.rows("TownGarrisonRow").at(0), "TownAirdropButton")->click();
+  ASSERT_TRUE(f.h.press(f.row_button(f.rows("TownGarrisonRow").at(0), "TownAirdropButton")));
   ConfirmOverlay* d = f.dialog();
   ASSERT_TRUE(d);
   // The garrison changes under the open dialog.
   f.town()["town_garrison"][0]["count"] = 3;
   const size_t orders = f.sim.airdrops.size();
-  d->confirm_button()->click();
+  ASSERT_TRUE(f.h.press(d->confirm_button()));
   f.h.frames(2);
   EXPECT_EQ(f.sim.player_view(0).cap(), 5000);
   EXPECT_EQ(f.sim.airdrops.size(), orders);
@@ -411,9 +411,9 @@ TEST(FieldCommandsGarrison, PhonesFoldAnEmptyGarrisonIntoTheHeroColumn) {
   Troops f(true);
   f.town()["town_garrison"] = ojson::array();
   f.page(TownView::GARRISON);
-  EXPECT_FALSE(f.view->garrison_column->isVisibleTo(f.view));
+  EXPECT_FALSE(f.view->garrison_page().garrison_column()->isVisibleTo(f.view));
   QLabel* head = nullptr;
-  for (auto* l : f.view->hero_column->findChildren<QLabel*>("TownGarrisonHeader"))
+  for (auto* l : f.view->garrison_page().hero_column()->findChildren<QLabel*>("TownGarrisonHeader"))
     if (!l->property("qdr_retired").toBool()) head = l;
   ASSERT_TRUE(head);
   EXPECT_EQ(head->text(), QString::fromUtf8("%1 \u00B7 0 / 7").arg(t("UI_TOWN_GARRISON")));

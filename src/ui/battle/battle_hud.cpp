@@ -20,7 +20,7 @@
 #include "ui/kit/confirm_overlay.h"
 #include "platform/locale_mgr.h"
 #include "platform/platform_info.h"
-#include "ui/menus/tutorial_overlay.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/kit/screen_context.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "sim/army_stack.h"
@@ -28,8 +28,6 @@
 #include "ui/cards/hero_portrait.h"
 #include "ui/battle/hex_battle_view.h"
 #include "ui/cards/unit_details.h"
-#include "ui/hero/hero_inspector_modal.h"
-#include "ui/hero/skill_book_modal.h"
 #include "ui/kit/asset_store.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
@@ -91,8 +89,7 @@ void BattleHud::enter(ShellMode) {
   btn_tactics_done->setText(tr_key("UI_TACTICS_DONE"));
   btn_tactics_done->setVisible(sim && sim->tactics_phase);
   _warm_result_and_card();
-  if (_links.tutorial_overlay)
-    _links.tutorial_overlay->maybe_show("BATTLE", _links.tutorial_targets, _links.any_modal_open);
+  if (_ctx.dialogs) _ctx.dialogs->show_battle_tutorial();
 }
 
 void BattleHud::begin_record(const std::string& mode_tag) {
@@ -532,14 +529,14 @@ void BattleHud::_wire_battle() {
     _clear_inspector();
   });
   connect(btn_proto_drawer, &QPushButton::clicked, this, [this] {
-    if (!_links.skill_modal || !sim || _ctx.battle->heroes.size() < 2) return;
+    if (!_ctx.dialogs || !sim || _ctx.battle->heroes.size() < 2) return;
     const int ps = std::clamp(battle_view->player_side, 0, 1);
     const BattleHeroState& hero = _ctx.battle->heroes[static_cast<size_t>(ps)];
     const BattleStack* act = _ctx.battle->get_active_stack();
     const bool unavailable = _ctx.battle->finished || !act || act->side != ps;
     QStringList favs;
     for (const std::string& f : (*_links.favorite_protocols)) favs << QString::fromStdString(f);
-    _links.skill_modal->open_for_battle(_ctx.data, hero, _ctx.battle->hero_cast_used_round[static_cast<size_t>(ps)], unavailable, favs);
+    _ctx.dialogs->open_battle_skill_book(_ctx.data, hero, _ctx.battle->hero_cast_used_round[static_cast<size_t>(ps)], unavailable, favs);
   });
   connect(btn_ult, &QPushButton::clicked, this, &BattleHud::_on_use_ult);
   for (auto [btn, cmd] : {std::pair<QPushButton*, const char*>{btn_wait, "wait"}, {btn_skip, "skip"}}) {
@@ -561,10 +558,10 @@ void BattleHud::_wire_battle() {
     if (battle_view->confirm_pending_target()) _refresh_battle_hud();
   });
   connect(btn_cancel, &QPushButton::clicked, this, [this] {
-    const bool reopen = battle_view->targeting_mode == "PROTOCOL" && _links.skill_modal && _links.skill_modal->last_opened_for_combat;
+    const bool reopen = battle_view->targeting_mode == "PROTOCOL" && _ctx.dialogs && _ctx.dialogs->skill_book_opened_for_battle();
     battle_view->cancel_targeting();
     _refresh_battle_hud();
-    if (reopen) _links.skill_modal->resume_combat_book();
+    if (reopen) _ctx.dialogs->resume_battle_skill_book();
   });
   connect(btn_auto, &QPushButton::clicked, this, &BattleHud::_start_auto_combat);
   connect(btn_auto_speed, &QPushButton::clicked, this, [this] {
@@ -593,8 +590,8 @@ void BattleHud::_wire_battle() {
   connect(result_secondary_btn, &QPushButton::clicked, this, &BattleHud::_retry_from_result);
   connect(result_primary_btn, &QPushButton::clicked, this, &BattleHud::_close_result_overlay);
 
-  if (_links.skill_modal) {
-    connect(_links.skill_modal, &SkillBookModal::combat_skill_selected, this, [this](const QString& pid) {
+  if (DialogService* dialogs = _ctx.dialogs) {
+    dialogs->on_battle_skill_chosen(this, [this](const QString& pid) {
       battle_view->set_selected_protocol(pid.toStdString());
       _refresh_battle_hud();
       btn_cancel->show();
@@ -602,7 +599,7 @@ void BattleHud::_wire_battle() {
       const QString name = rec ? ui::tr_entity(pid, QString::fromStdString(read_str(*rec, "name_zh"))) : pid;
       hud_status_label->setText(ui::tr_fmt("UI_CAST_HINT", {name}) + "  ");
     });
-    connect(_links.skill_modal, &SkillBookModal::favorite_protocol_toggled, this, [this](const QString& pid) {
+    dialogs->on_favourite_skill_toggled(this, [this](const QString& pid) {
       _links.toggle_favorite_protocol(pid.toStdString());
       _rebuild_protocol_bar();
     });
@@ -661,7 +658,7 @@ void BattleHud::_populate_battle_menu() {
 void BattleHud::_on_battle_menu(int id) {
   switch (id) {
     case 0:
-      _links.open_game_settings("HOME");
+      if (_ctx.dialogs) _ctx.dialogs->open_settings("HOME");
       break;
     case 1:
       _start_auto_combat();
@@ -1167,10 +1164,10 @@ QImage BattleHud::_battle_side_portrait(const BattleHeroState& hero) const {
 }
 
 void BattleHud::_open_battle_hero_intel(int side) {
-  if (!_links.hero_modal || !sim || side < 0 || side > 1 || _ctx.battle->heroes.size() < 2) return;
+  if (!_ctx.dialogs || !sim || side < 0 || side > 1 || _ctx.battle->heroes.size() < 2) return;
   if (force_side(_ctx.battle->heroes[static_cast<size_t>(side)])) return;
   CyberTheme::play_sfx(_host, "ui_click");
-  _links.hero_modal->open_battle_hero(_ctx.data, *_ctx.battle, side, std::clamp(battle_view->player_side, 0, 1));
+  _ctx.dialogs->open_battle_hero(_ctx.data, *_ctx.battle, side, std::clamp(battle_view->player_side, 0, 1));
 }
 
 // ---------------------------------------------------------------- strip entries
@@ -1458,7 +1455,7 @@ bool usable_btn(const QPushButton* b) { return b && !b->isHidden() && b->isEnabl
 bool BattleHud::_on_battle_key(QKeyEvent* event) {
   const int key = event->key();
   if (!_battle_column_visible() || !sim || _ctx.battle->finished) return false;
-  if (_links.skill_modal && !_links.skill_modal->isHidden()) return false;
+  if (_ctx.dialogs && _ctx.dialogs->skill_book_open()) return false;
   if (key == Qt::Key_Escape) {
     if (battle_view->targeting_mode == "NONE") return false;
     btn_cancel->click();

@@ -32,15 +32,12 @@ class ArenaSession;
 class BoxLabel;
 class BoxPanel;
 class CommanderCard;
-class HeroInspectorModal;
 class HeroPortrait;
 class HexBattleView;
 class HexCombatSim;
 class LobbySettingsView;
 class PictureBox;
 class QueueEntry;
-class SkillBookModal;
-class TutorialOverlay;
 class WorldMapView;
 struct BattleHeroState;
 struct ScreenContext;
@@ -55,16 +52,10 @@ class BattleHud : public QObject, public ShellController {
     ArenaSession* arena = nullptr;
     WorldMapView* world_view = nullptr;
     LobbySettingsView* lobby_view = nullptr;
-    TutorialOverlay* tutorial_overlay = nullptr;
-    SkillBookModal* skill_modal = nullptr;
-    HeroInspectorModal* hero_modal = nullptr;
     std::vector<std::string>* favorite_protocols = nullptr;
     std::function<std::vector<std::string>(const std::string&)> toggle_favorite_protocol;
-    std::function<void(const QString& initial_page)> open_game_settings;
     std::function<void()> retry_manual_battle;
     std::function<void()> resume_world;
-    std::function<QList<QRect>(int step)> tutorial_targets;
-    std::function<bool()> any_modal_open;
     // The encounter road: the battle on the board is the campaign's; a watched preview's end; the
     // campaign settlement (once per battle) and its title; the chest opened after the battle; the
     // withdrawal.

@@ -25,12 +25,12 @@
 #include "ui/battle/hex_battle_view.h"
 #include "ui/kit/art_paths.h"
 #include "ui/kit/art_texture.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/kit/screen_context.h"
 #include "data/data_loader.h"
 #include "ui/kit/asset_store.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
-#include "ui/menus/tutorial_overlay.h"
 #include "ui/battle/battle_hud_widgets.h"
 #include "ui/arena/arena_session.h"
 #include "ui/kit/box_label.h"
@@ -219,7 +219,7 @@ void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrend
   result_body_lbl->setText(body.join(u8("  \xC2\xB7  ")));
   _populate_result_matchup(winner_side);
   _populate_result_visuals(summary);
-  if (_links.tutorial_overlay) _links.tutorial_overlay->dismiss();
+  if (_ctx.dialogs) _ctx.dialogs->close_tutorial();
   // The faint town behind a campaign siege.
   QImage town;
   if (_links.world_battle() && _ctx.battle->siege_mode && _ctx.battle->heroes.size() > 1) {

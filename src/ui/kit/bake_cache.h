@@ -95,6 +95,15 @@ class BakeCache {
     return _find<K>(key, _hash_of(key)).has_value();
   }
 
+  // How many entries of key type K are held.
+  template <class K>
+  int count_of() const {
+    int n = 0;
+    for (const List* list : {&_lru, &_kept})
+      for (const Entry& e : *list) n += e.key->type() == _type_tag<K>();
+    return n;
+  }
+
   // Drops every entry whose key's DEPS hold one of `events`.
   void invalidate(uint8_t events);
   // Drops every entry the budget may drop that holds at least `bytes` (a hidden view's big bakes).

@@ -14,6 +14,7 @@ namespace qdr {
 
 class CampaignSession;
 class DataLoader;
+class DialogService;
 class FrameDriver;
 class HexCombatSim;
 
@@ -27,6 +28,8 @@ struct ScreenContext {
   // Telemetry: the test spy and the backend hear the same events in the same order.
   std::function<void(const std::string& name, const ojson& params)> report_event;
   std::function<void(ShellMode mode)> show_mode;
+  // The shared dialogs, opened by name (the root screen's; null until it attaches them).
+  DialogService* dialogs = nullptr;
 };
 
 }  // namespace qdr

@@ -9,6 +9,7 @@
 #include "ui/battle/hex_battle_view.h"
 #include "ui/shell/main_app.h"
 #include "ui/shell/screenshot_mode.h"
+#include "ui/shell/shell_dialogs.h"
 #include "ui/shell/shell_wiring.h"
 #include "ui/shell/shell_mode.h"
 
@@ -90,6 +91,8 @@ MainApp::MainApp(QWidget* parent) : QWidget(parent), campaign(std::make_unique<C
       loader, _frames, *campaign, sim,
       [this](const std::string& name, const ojson& params) { _report_event(name, params); },
       [this](ShellMode mode) { _show_mode(mode); }});
+  dialogs = std::make_unique<ShellDialogs>(*this);
+  screen_context->dialogs = dialogs.get();
   arena = std::make_unique<ArenaSession>(*screen_context);
   road = std::make_unique<EncounterRoad>(*screen_context);
   hud = std::make_unique<BattleHud>(*screen_context, this);

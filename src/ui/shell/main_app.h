@@ -42,6 +42,7 @@ class EncounterRoad;
 class HomeScreen;
 class LobbyMode;
 class ScreenshotMode;
+class ShellDialogs;
 class ShellWiring;
 class TownMode;
 class WorldMode;
@@ -197,6 +198,8 @@ class MainApp : public QWidget {
   std::unique_ptr<ScreenshotMode> screenshots;
   // The links between the views and controllers, and the dialogs opened over the modes.
   std::unique_ptr<ShellWiring> wiring;
+  // The shared dialogs as the screens open them (the screen context's `dialogs`).
+  std::unique_ptr<ShellDialogs> dialogs;
   std::shared_ptr<HexCombatSim> sim;
   ArenaDraftView* draft_view = nullptr;
   // The HUD's board (hud->battle_view), for the shell's wiring.

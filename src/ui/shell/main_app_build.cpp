@@ -34,6 +34,7 @@
 #include "ui/shell/shell_wiring.h"
 #include "ui/shell/shell_mode.h"
 #include "ui/kit/frame_driver.h"
+#include "ui/kit/screen_context.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/ui_text.h"
 #include "ui/town/town_view.h"
@@ -73,6 +74,7 @@ void MainApp::_build_ui() {
   world_view = new WorldMapView(*campaign, root_margin);
   world_view->init_world(loader);
   world_view->root_dialog_open = [this] { return _has_any_modal_open(); };
+  world_view->dialogs = screen_context->dialogs;
   column->addWidget(world_view, 1);
 
   town_view = new TownView(root_margin);

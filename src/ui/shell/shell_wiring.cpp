@@ -92,13 +92,6 @@ void ShellWiring::wire() {
     a->town_view->show_skill_result(message, ok);
     return true;
   };
-  wl.tutorial_overlay = a->tutorial_overlay;
-  wl.skill_modal = a->skill_modal;
-  wl.level_up_modal = a->level_up_modal;
-  wl.hero_modal = a->hero_modal;
-  wl.law_tree_modal = a->law_tree_modal;
-  wl.open_game_settings = [a](const QString& page) { a->_open_game_settings(page); };
-  wl.any_modal_open = [a] { return a->_has_any_modal_open(); };
   wl.ai_assault = [a] { a->_on_ai_assault_requested(); };
   wl.sanctum_challenge = [a](int attacker_pid) { a->_on_sanctum_defense_challenge(attacker_pid); };
   a->map_mode->bind(std::move(wl));
@@ -129,16 +122,10 @@ void ShellWiring::wire() {
   hl.arena = a->arena.get();
   hl.world_view = a->world_view;
   hl.lobby_view = a->lobby_view;
-  hl.tutorial_overlay = a->tutorial_overlay;
-  hl.skill_modal = a->skill_modal;
-  hl.hero_modal = a->hero_modal;
   hl.favorite_protocols = &a->favorite_protocols;
   hl.toggle_favorite_protocol = [a](const std::string& pid) { return a->toggle_favorite_protocol(pid); };
-  hl.open_game_settings = [a](const QString& page) { a->_open_game_settings(page); };
   hl.retry_manual_battle = [a] { a->_retry_manual_battle(); };
   hl.resume_world = [a] { a->_resume_loaded_world_state(); };
-  hl.tutorial_targets = [a](int step) { return a->_tutorial_targets(step, "BATTLE"); };
-  hl.any_modal_open = [a] { return a->_has_any_modal_open(); };
   hl.world_battle = [a] { return a->road->is_world_battle; };
   hl.watch_done = [a](int winner) { return a->road->_quick_combat_watch_done(winner); };
   hl.claim_settlement = [a] {

@@ -15,6 +15,7 @@
 #include "ui/kit/art_texture.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/ui_text.h"
+#include "ui/town/town_card_text.h"
 #include "ui/town/town_panel.h"
 
 namespace qdr {
@@ -126,15 +127,6 @@ TownView::ThemePalette TownView::_get_theme_palette(const QString& faction_id) c
   return FACTION_THEMES().front().second;
 }
 
-QImage TownView::_get_resource_icon(const QString& code) {
-  const QString key = code.toLower();
-  auto it = resource_icons.find(key);
-  if (it != resource_icons.end()) return *it;
-  QImage img = ArtTexture::load_image(QString("assets/resources/%1.png").arg(key));
-  resource_icons.insert(key, img);
-  return img;
-}
-
 namespace {
 
 // A chip that writes its tooltip into the drawer's status line when pressed.
@@ -164,7 +156,7 @@ TownPanel* TownView::_create_resource_chip(const QString& code, bool rare) {
   auto* icon = new QLabel(chip);
   const int side = rare ? 16 : 18;
   icon->setFixedSize(side, side);
-  const QImage img = _get_resource_icon(code);
+  const QImage img = _bakes.resource_icon(code);
   if (!img.isNull())
     icon->setPixmap(QPixmap::fromImage(img.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   row->addWidget(icon);
@@ -233,7 +225,7 @@ QString TownView::_format_building_cost_bbcode(const BuildingCost& cost, const T
                                                const QString& ok_color, const QString& short_color) {
   QStringList parts;
   for (const CostEntry& e : _building_cost_entries(cost, player))
-    parts << QString("[color=%1]%2[/color]").arg(e.is_short ? short_color : ok_color, _bb_safe(e.label));
+    parts << QString("[color=%1]%2[/color]").arg(e.is_short ? short_color : ok_color, town_card::bb_safe(e.label));
   return parts.join(", ");
 }
 
@@ -246,6 +238,20 @@ QString TownView::_current_faction() const {
 TownContext TownView::_context() const {
   if (!world_sim) return {};
   return TownContext::from(world_sim->get_town_context(0, selected_hub_id));
+}
+
+QString TownView::_unit_name(const std::string& uid) const {
+  const ojson* rec = loader ? loader->units.find(uid) : nullptr;
+  const QString id = QString::fromStdString(uid);
+  return ui::tr_entity(id, rec ? QString::fromStdString(read_str(*rec, "name_zh", uid)) : id);
+}
+
+void TownView::_finish_town_action(bool ok, const QString& message) {
+  CyberTheme::play_sfx(this, ok ? "recruit" : "ui_error");
+  _set_status(message, !ok);
+  QPointer<TownView> self(this);
+  refresh_town();
+  if (self) emit town_updated();
 }
 
 }  // namespace qdr

@@ -19,6 +19,7 @@
 #include "ui/kit/ui_text.h"
 #include "ui/town/town_panel.h"
 #include "ui/town/town_picture.h"
+#include "ui/town/town_card_text.h"
 #include "ui/town/town_view.h"
 
 namespace qdr {
@@ -70,14 +71,7 @@ QImage make_shadow_image() {
   return img;
 }
 
-QLabel* plain_label(QWidget* parent, const QString& color = "#E2E8F0") {
-  auto* l = new QLabel(parent);
-  l->setTextFormat(Qt::PlainText);
-  QPalette pal = l->palette();
-  pal.setColor(QPalette::WindowText, QColor(color));
-  l->setPalette(pal);
-  return l;
-}
+using town_card::plain_label;
 
 QPushButton* chrome_button(const QString& text, QWidget* parent) {
   auto* b = new QPushButton(text, parent);
@@ -316,103 +310,16 @@ void TownView::_build_drawer() {
   root_box = new QVBoxLayout(root_host);
   root_box->setContentsMargins(0, 0, 0, 0);
   root_box->setSpacing(10);
-  build_host = new QWidget(root_host);
-  build_grid = new QGridLayout(build_host);
-  build_grid->setContentsMargins(0, 0, 0, 0);
-  build_grid->setSpacing(8);
-  build_grid->setColumnStretch(0, 1);
-  build_grid->setColumnStretch(1, 1);
-  root_box->addWidget(build_host);
-  exchange_host = new QWidget(root_host);
-  exchange_row = new QGridLayout(exchange_host);
-  exchange_row->setContentsMargins(0, 0, 0, 0);
-  exchange_row->setSpacing(8);
-  for (int c = 0; c < (mobile_layout ? 2 : 3); ++c) exchange_row->setColumnStretch(c, 1);
-  root_box->addWidget(exchange_host);
-  market_empty_card = new TownPanel(root_host);
-  market_empty_card->setObjectName("TownMarketEmpty");
-  auto* me_col = new QVBoxLayout(market_empty_card);
-  me_col->setContentsMargins(14, 12, 14, 12);
-  me_col->setSpacing(10);
-  market_empty_lbl = plain_label(market_empty_card, "#CBD5E1");
-  market_empty_lbl->setWordWrap(true);
-  me_col->addWidget(market_empty_lbl);
-  market_empty_btn = new QPushButton(market_empty_card);
-  market_empty_btn->setMinimumHeight(44);
-  connect(market_empty_btn, &QPushButton::clicked, this, [this] {
-    CyberTheme::play_sfx(this, "ui_click");
-    _select_page(BUILD, "AUDIT_NODE");
-  });
-  me_col->addWidget(market_empty_btn);
-  market_empty_card->hide();
-  root_box->addWidget(market_empty_card);
-  recruit_host = new QWidget(root_host);
-  recruit_grid = new QGridLayout(recruit_host);
-  recruit_grid->setContentsMargins(0, 0, 0, 0);
-  recruit_grid->setSpacing(8);
-  root_box->addWidget(recruit_host);
-  army_host = new QWidget(root_host);
-  army_box = new QBoxLayout(mobile_layout ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, army_host);
-  army_box->setContentsMargins(0, 0, 0, 0);
-  army_box->setSpacing(10);
-  hero_column = new QWidget(army_host);
-  hero_column->setObjectName("TownHeroColumn");
-  garrison_column = new QWidget(army_host);
-  garrison_column->setObjectName("TownGarrisonColumn");
-  for (QWidget* c : {hero_column, garrison_column}) {
-    auto* box = new QVBoxLayout(c);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(6);
-  }
-  army_box->addWidget(hero_column, 1);
-  army_box->addWidget(garrison_column, 1);
-  root_box->addWidget(army_host);
+  _build_page.make(root_host, root_box);
+  _market_page.make(root_host, root_box);
+  _recruit_page.make(root_host, root_box);
+  _garrison_page.make(root_host, root_box);
   root_box->addStretch(1);
   scroll->setWidget(root_host);
   // The scroll area turns the fill on; the drawer's glass shows through the pages instead.
   root_host->setAutoFillBackground(false);
 
-  recruit_inspector_panel = new TownPanel(drawer_panel);
-  recruit_inspector_panel->setObjectName("TownRecruitInspector");
-  auto* ins_col = new QVBoxLayout(recruit_inspector_panel);
-  ins_col->setContentsMargins(10, 8, 10, 8);
-  auto* ins_row = new QHBoxLayout;
-  recruit_inspector_lbl = plain_label(recruit_inspector_panel);
-  recruit_inspector_lbl->setMinimumWidth(124);
-  recruit_inspector_lbl->setWordWrap(true);
-  ins_row->addWidget(recruit_inspector_lbl, 1);
-  recruit_less = new QPushButton(QString::fromUtf8("−"), recruit_inspector_panel);
-  recruit_count_lbl = plain_label(recruit_inspector_panel);
-  recruit_count_lbl->setMinimumWidth(28);
-  recruit_count_lbl->setAlignment(Qt::AlignCenter);
-  recruit_more = new QPushButton("+", recruit_inspector_panel);
-  const QSize qty = mobile_layout ? QSize(44, 44) : QSize(34, 36);
-  recruit_less->setFixedSize(qty);
-  recruit_more->setFixedSize(qty);
-  for (QPushButton* b : {recruit_less, recruit_more}) {
-    b->setFocusPolicy(Qt::NoFocus);
-    CyberTheme::style_button(b, CyberTheme::rgba(0.07, 0.13, 0.24, 0.92), QColor("#38BDF8"),
-                             CyberTheme::rgba(0.08, 0.32, 0.52, 0.96), 8, 4, 2);
-  }
-  connect(recruit_less, &QPushButton::clicked, this, [this] { _change_recruit_count(-1); });
-  connect(recruit_more, &QPushButton::clicked, this, [this] { _change_recruit_count(1); });
-  ins_row->addWidget(recruit_less);
-  ins_row->addWidget(recruit_count_lbl);
-  ins_row->addWidget(recruit_more);
-  recruit_confirm_btn = new QPushButton(recruit_inspector_panel);
-  recruit_confirm_btn->setObjectName("TownRecruitConfirm");
-  recruit_confirm_btn->setFocusPolicy(Qt::NoFocus);
-  recruit_confirm_btn->setFixedSize(mobile_layout ? QSize(156, 42) : QSize(172, 38));
-  connect(recruit_confirm_btn, &QPushButton::clicked, this, [this] { _on_confirm_selected_recruit(); });
-  ins_row->addWidget(recruit_confirm_btn);
-  ins_col->addLayout(ins_row);
-  recruit_reason_lbl = plain_label(recruit_inspector_panel, "#FCA5A5");
-  recruit_reason_lbl->hide();
-  ins_col->addWidget(recruit_reason_lbl);
-  recruit_waiting_lbl = plain_label(recruit_inspector_panel, "#FBBF24");
-  ins_col->addWidget(recruit_waiting_lbl);
-  recruit_inspector_panel->hide();
-  col->addWidget(recruit_inspector_panel);
+  _recruit_page.make_inspector(drawer_panel, col);
   drawer_footer_panel = new TownPanel(drawer_panel);
   auto* foot = new QHBoxLayout(drawer_footer_panel);
   foot->setContentsMargins(10, 5, 10, 5);

@@ -154,9 +154,9 @@ void TownView::_layout_chrome() {
   }
   // 11 (before the height, which depends on the grid's width).
   if (narrowed) {
-    build_host->setMinimumWidth(clamp_low_wins(drawer_w - 48, 280, 620));
+    _build_page.host()->setMinimumWidth(clamp_low_wins(drawer_w - 48, 280, 620));
   } else {
-    build_host->setMinimumWidth(0);
+    _build_page.host()->setMinimumWidth(0);
   }
   set_font_px(drawer_title_lbl, f_large, true);
   set_font_px(drawer_subtitle_lbl, f_small);
@@ -239,9 +239,7 @@ void TownView::_fit_panorama() {
     const double roof_safe = roof_line - (hall.y - 0.24) * fh;
     off_y = std::clamp(std::max(centred, roof_safe), -overflow, 0.0);
   }
-  _fit_scale = scale;
-  _fit_offset = QPointF(off_x, off_y);
-  _fit_size = QSizeF(fw, fh);
+  _fit = {scale, QPointF(off_x, off_y), QSizeF(fw, fh)};
   panorama->setGeometry(iround(off_x), iround(off_y), iround(fw), iround(fh));
   if (!art) return;
   const int badge_px = mobile_layout ? std::clamp(iround(W * 0.015), 12, 17) : std::clamp(iround(W * 0.015), 13, 16);
@@ -350,40 +348,6 @@ void TownView::_fit_panorama() {
   _effects.redraw();
   for (TownPanel* b : city_badges) b->raise();
   for (QPushButton* t : city_touch_targets) t->raise();
-}
-
-void TownView::_apply_building_focus() {
-  if (!build_grid) return;
-  const bool focus = !_building_focus.isEmpty();
-  scroll->setVerticalScrollBarPolicy(focus ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-  // Cards are re-placed: one column with a focus, two without.
-  std::vector<QWidget*> cards;
-  for (int i = 0; i < build_grid->count(); ++i) {
-    if (QWidget* w = build_grid->itemAt(i)->widget()) cards.push_back(w);
-  }
-  for (QWidget* w : cards) build_grid->removeWidget(w);
-  int n = 0;
-  const int cols = focus ? 1 : 2;
-  for (QWidget* w : cards) {
-    const bool retired = w->property("qdr_retired").toBool();
-    const bool show = !retired && (!focus || w->property("building_kind").toString() == _building_focus);
-    w->setVisible(show);
-    if (retired) continue;
-    build_grid->addWidget(w, n / cols, n % cols);
-    ++n;
-  }
-  build_grid->setColumnStretch(1, focus ? 0 : 1);
-}
-
-void TownView::_scroll_to_focused_building(const QString& kind) {
-  if (!_in_tree() || page != BUILD || kind != _building_focus) return;
-  for (int i = 0; i < build_grid->count(); ++i) {
-    QWidget* w = build_grid->itemAt(i)->widget();
-    if (w && !w->isHidden() && !w->property("qdr_retired").toBool() && w->property("building_kind").toString() == kind) {
-      scroll->ensureWidgetVisible(w, 0, 8);
-      return;
-    }
-  }
 }
 
 }  // namespace qdr

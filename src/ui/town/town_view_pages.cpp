@@ -92,12 +92,12 @@ void TownView::_apply_faction_chrome(const QString& faction_id) {
   dock_panel->set_box(box(t.hud, border(0.46), 14, 8));
   drawer_panel->set_box(box(t.panel, border(0.58), 14, 10));
   drawer_footer_panel->set_box(box(CyberTheme::rgba(0.02, 0.04, 0.08, 0.58), border(0.24), 8, 0));
-  recruit_inspector_panel->set_box(box(CyberTheme::rgba(0.03, 0.07, 0.14, 0.9), border(0.52), 10, 0));
+  _recruit_page.inspector()->set_box(box(CyberTheme::rgba(0.03, 0.07, 0.14, 0.9), border(0.52), 10, 0));
   style(drawer_close_btn, CyberTheme::rgba(0.14, 0.18, 0.26, 0.88), border(0.45), t.btn_active);
   // Narrow side margins: six labels share the dock's width.
   for (size_t i = 0; i + 1 < dock_buttons.size(); ++i)
     CyberTheme::style_button(dock_buttons[i], t.btn_bg, border(0.38), t.btn_active, 8, 3, 6);
-  market_empty_card->set_box(box(CyberTheme::rgba(0.03, 0.06, 0.12, 0.9), border(0.4), 10, 0));
+  _market_page.empty_card()->set_box(box(CyberTheme::rgba(0.03, 0.06, 0.12, 0.9), border(0.4), 10, 0));
   for (int i = 0; i < KIND_COUNT; ++i) {
     _retint_badge(i);
     set_text_color(city_badge_dots[static_cast<size_t>(i)], t.accent_soft);
@@ -157,7 +157,7 @@ void TownView::open_town() {
 }
 
 void TownView::select_town(int hub_id, const QString& faction_id) {
-  if (hub_id != selected_hub_id) _selected_recruit_count = 0;
+  if (hub_id != selected_hub_id) _recruit_page.reset_count();
   selected_hub_id = hub_id;
   city_art_faction = faction_id.isEmpty() ? _town_faction(hub_id) : faction_id;
   if (_in_tree()) {
@@ -172,7 +172,7 @@ void TownView::close_town() {
   panorama_source = QImage();
   shown_panorama.clear();
   _effects.reset();
-  building_textures.clear();
+  _bakes.drop_town();
   for (TownPicture* b : city_buttons) b->set_picture(QImage());
   if (city_switch_panel) city_switch_panel->deleteLater();
 }
@@ -335,12 +335,12 @@ void TownView::_select_page(Page p, const QString& building_focus) {
     _scroll_finger = -1;
     _touch_scrolling = false;
   }
-  build_host->setVisible(p == BUILD);
-  _sync_market_visibility();
-  _apply_building_focus();
-  recruit_host->setVisible(p == RECRUIT);
-  recruit_inspector_panel->setVisible(p == RECRUIT && !_selected_recruit_uid.isEmpty());
-  army_host->setVisible(p == GARRISON);
+  _build_page.host()->setVisible(p == BUILD);
+  _market_page.sync();
+  _build_page.apply_focus();
+  _recruit_page.host()->setVisible(p == RECRUIT);
+  _recruit_page.show_inspector(p == RECRUIT);
+  _garrison_page.host()->setVisible(p == GARRISON);
   const Page dock_pages[3] = {BUILD, RECRUIT, GARRISON};
   for (int i = 0; i < 3; ++i) {
     QSignalBlocker block(dock_buttons[static_cast<size_t>(i)]);
@@ -352,7 +352,7 @@ void TownView::_select_page(Page p, const QString& building_focus) {
   _layout_chrome();
   _fit_drawer_after_layout();
   if (p == BUILD && !building_focus.isEmpty()) {
-    FrameDriver::defer(this, [this, building_focus] { _scroll_to_focused_building(building_focus); });
+    FrameDriver::defer(this, [this, building_focus] { _build_page.scroll_to_focus(building_focus); });
   }
   if (drawer && previous == OVERVIEW) {
     _drawer_tween = 0.0;
@@ -382,17 +382,6 @@ bool TownView::_has_market() const {
   return world_sim && !world_sim->players.empty() && world_sim->has_resource_market(0, selected_hub_id);
 }
 
-void TownView::_sync_market_visibility() {
-  const bool market = _has_market();
-  exchange_host->setVisible(page == MARKET && market);
-  const bool empty = page == MARKET && !market;
-  market_empty_card->setVisible(empty);
-  if (empty) {
-    market_empty_lbl->setText(tr_key("UI_TOWN_MARKET_LOCKED"));
-    market_empty_btn->setText(QString("+ %1 · %2").arg(tr_key("UI_TOWN_BUILD"), tr_key("BLD_AUDIT_NODE")));
-    CyberTheme::style_primary_cta(market_empty_btn);
-  }
-}
 
 void TownView::_update_drawer_header() {
   QString title;
@@ -417,7 +406,7 @@ void TownView::_update_drawer_header() {
   const TownContext ctx = _context();
   QString sub;
   if (page == BUILD) sub = tr_key(ctx.built_today ? "UI_BUILT_TODAY" : "UI_CAN_BUILD_TODAY");
-  if (page == RECRUIT) sub = ui::tr_count_fmt("UI_TOWN_AVAILABLE_RECRUITS", _available_recruits_count, {_available_recruits_count});
+  if (page == RECRUIT) sub = ui::tr_count_fmt("UI_TOWN_AVAILABLE_RECRUITS", _recruit_page.buyable_count(), {_recruit_page.buyable_count()});
   if (page == GARRISON) sub = QString("%1 / 7").arg(ctx.garrison_stacks);
   drawer_subtitle_lbl->setText(sub);
 }
@@ -482,7 +471,6 @@ void TownView::_frame(double dt) {
     if (a >= 1.0) _drawer_tween = -1.0;
   }
   if (page != OVERVIEW) return;
-  ++_frames_seen;
   const bool lp = low_power();
   _effects.advance(dt, lp);
   _pulse_time += dt;

@@ -37,26 +37,6 @@ void set_button_text_color(QPushButton* b, const QColor& c) {
   CyberTheme::set_button_skin(b, skin);
 }
 
-// The used (non-transparent) part of a picture.
-QImage crop_to_used(const QImage& src) {
-  if (src.isNull()) return src;
-  const QImage img = src.convertToFormat(QImage::Format_ARGB32);
-  int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
-  for (int y = 0; y < img.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-    for (int x = 0; x < img.width(); ++x) {
-      if (qAlpha(row[x]) > 5) {
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
-      }
-    }
-  }
-  if (x1 < 0) return QImage();
-  return img.copy(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-}
-
 // The whole text; the layout shows it cut to the button's width.
 void set_full_text(QPushButton* b, const QString& text) {
   b->setProperty("qdr_full_text", text);
@@ -90,15 +70,15 @@ void TownView::refresh_town() {
   const std::vector<int64_t> towns = world_sim->get_ordered_town_ids(0);
   if (!towns.empty() && std::find(towns.begin(), towns.end(), selected_hub_id) == towns.end()) {
     selected_hub_id = static_cast<int>(towns.front());
-    _selected_recruit_count = 0;
+    _recruit_page.reset_count();
   }
-  _sync_market_visibility();
+  _market_page.sync();
   const TownContext ctx = _context();
   QString faction = _town_faction(selected_hub_id);
   if (faction.isEmpty()) faction = city_art_faction;
   if (faction.isEmpty()) faction = QString::fromStdString(ctx.faction_id);
   if (faction != shown_panorama) {
-    building_textures.clear();
+    _bakes.drop_town();
     shown_panorama = faction;
     const QString path = backdrop_path(faction);
     panorama_source = path.isEmpty() ? QImage() : ArtTexture::load_image(path);
@@ -152,11 +132,11 @@ void TownView::refresh_town() {
                                  .arg(ctx.dwelling_lv)
                                  .arg(tr_key("BLD_ACADEMY"))
                                  .arg(ctx.academy_lv));
-  _refresh_build_page(ctx);
-  _refresh_market_page(ctx);
-  _refresh_recruit_page(ctx);
+  _build_page.refresh(ctx);
+  _market_page.refresh(ctx);
+  _recruit_page.refresh(ctx);
   bool any_build = false;
-  for (const auto& [kind, ok] : build_available) any_build = any_build || ok;
+  for (const auto& [kind, ok] : _build_page.available()) any_build = any_build || ok;
   QString build_txt = QString::fromUtf8("❖ ") + tr_key("UI_TOWN_BUILD");
   if (any_build) {
     build_txt += QString::fromUtf8(" ●");
@@ -167,10 +147,10 @@ void TownView::refresh_town() {
   dock_buttons[0]->setToolTip(QString("%1  [%2]").arg(tr_key("UI_TOWN_BUILD"), "B"));
   set_button_text_color(dock_buttons[0], QColor(any_build ? "#6EE7B7" : "#F8FAFC"));
   QString recruit_txt = QString::fromUtf8("◈ ") + tr_key("UI_RECRUIT");
-  if (_available_recruits_count > 0) recruit_txt += QString(" (%1)").arg(_available_recruits_count);
+  if (_recruit_page.buyable_count() > 0) recruit_txt += QString(" (%1)").arg(_recruit_page.buyable_count());
   set_full_text(dock_buttons[1], recruit_txt);
   dock_buttons[1]->setToolTip(QString("%1  [%2]").arg(tr_key("UI_RECRUIT"), "C"));
-  set_button_text_color(dock_buttons[1], QColor(_available_recruits_count > 0 ? "#FBBF24" : "#F8FAFC"));
+  set_button_text_color(dock_buttons[1], QColor(_recruit_page.buyable_count() > 0 ? "#FBBF24" : "#F8FAFC"));
   set_full_text(dock_buttons[2], QString::fromUtf8("⬡ ") + tr_key("UI_TOWN_GARRISON") +
                            QString(" (%1/7)").arg(ctx.garrison_stacks));
   dock_buttons[2]->setProperty("qdr_short_text",
@@ -185,7 +165,7 @@ void TownView::refresh_town() {
   const bool ongoing = world_sim->campaign_result == "ONGOING";
   dock_buttons[5]->setEnabled(ongoing);
   dock_buttons[5]->setToolTip(ongoing ? QString() : tr_key("UI_WORLD_CAMPAIGN_END_BODY"));
-  _refresh_garrison_page(ctx);
+  _garrison_page.refresh(ctx);
   _refresh_landmarks(ctx, faction);
   _update_drawer_header();
   if (page != OVERVIEW) {
@@ -202,27 +182,6 @@ QString TownView::_landmark_level_tag(const QString& kind, const TownContext& ct
   if (kind == "ACADEMY") return QString("Lv.%1").arg(ctx.academy_lv);
   if (kind == "FORT") return QString("Lv.%1").arg(ctx.fort_lv);
   return {};
-}
-
-QImage TownView::_landmark_texture(const QString& art_id, bool split_annex) {
-  if (!valid_art_id(art_id)) return {};
-  const QString key = split_annex ? art_id + "_annex" : art_id;
-  auto it = building_textures.find(key);
-  if (it != building_textures.end()) return *it;
-  QImage src = ArtTexture::load_image(QString("assets/buildings/%1.png").arg(art_id));
-  int cut = -1;
-  for (const auto& [stem, column] : SPLIT_ACADEMIES()) {
-    if (stem == art_id) cut = column;
-  }
-  QImage main = src, annex;
-  if (!src.isNull() && cut > 0 && cut < src.width()) {
-    main = src.copy(0, 0, cut, src.height());
-    annex = crop_to_used(src.copy(cut, 0, src.width() - cut, src.height()));
-  }
-  main = crop_to_used(main);
-  building_textures.insert(art_id, main);
-  if (cut > 0) building_textures.insert(art_id + "_annex", annex);
-  return split_annex ? annex : main;
 }
 
 void TownView::_refresh_landmarks(const TownContext& ctx, const QString& faction) {
@@ -246,29 +205,29 @@ void TownView::_refresh_landmarks(const TownContext& ctx, const QString& faction
     } else if (kind == "AUDIT_NODE") {
       if (ctx.audit_node_built) {
         const QString vault = stem + "_market_vault";
-        art_id = _landmark_texture(vault).isNull() ? QString("common_audit_node") : vault;
+        art_id = _bakes.landmark(vault, false).isNull() ? QString("common_audit_node") : vault;
       }
     } else if (kind == "GRAIL") {
       if (ctx.grail_built) art_id = _faction_building_id(faction, "grail_building_id");
       title = tr_key("UI_TOWN_GRAIL_LANDMARK");
     } else {
-      art_id = QString("%1_%2_t%3").arg(stem, kind.toLower()).arg(_building_visual_tier(kind, ctx));
+      art_id = QString("%1_%2_t%3").arg(stem, kind.toLower()).arg(TownBuildPage::visual_tier(kind, ctx));
     }
-    const QImage pic = art_id.isEmpty() ? QImage() : _landmark_texture(art_id);
+    const QImage pic = art_id.isEmpty() ? QImage() : _bakes.landmark(art_id, false);
     TownPicture* btn = city_buttons[k];
     btn->set_picture(pic);
     btn->set_click_mask(!mobile_layout && !pic.isNull());
     btn->setToolTip(title);
     if (kind == "ACADEMY") {
-      const QImage annex = art_id.isEmpty() ? QImage() : _landmark_texture(art_id, true);
+      const QImage annex = art_id.isEmpty() ? QImage() : _bakes.landmark(art_id, true);
       _has_annex = !annex.isNull();
       academy_annex->set_picture(annex);
       academy_annex->set_click_mask(!mobile_layout && _has_annex);
       academy_annex->setToolTip(title);
     }
-    const auto avail = build_available.find(kind);
-    const bool buildable = avail != build_available.end() && avail->second;
-    const bool recruits = kind == "DWELLING" && _available_recruits_count > 0;
+    const auto avail = _build_page.available().find(kind);
+    const bool buildable = avail != _build_page.available().end() && avail->second;
+    const bool recruits = kind == "DWELLING" && _recruit_page.buyable_count() > 0;
     const bool highlight = buildable || recruits;
     _landmark_available[k] = highlight;
     const QString tag = _landmark_level_tag(kind, ctx);

@@ -18,7 +18,7 @@
 #include "platform/saves/save_service.h"
 #include "platform/service_nodes.h"
 #include "platform/text_format.h"
-#include "ui/menus/save_slots_modal.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/ui_text.h"
@@ -201,13 +201,14 @@ bool WorldMapView::_restart() {
 }
 
 void WorldMapView::open_save_slots() {
+  if (!dialogs) return;
   QPointer<WorldMapView> self(this);
-  SaveSlotsModal::open_slots(this, "SAVE", &world_sim, [self](bool ok, const QString&) {
+  dialogs->open_save_slots(this, "SAVE", &world_sim, [self](bool ok, const QString&) {
     if (!self) return;
     // The card now reads as the save's; a route planned before is planned again by a tap.
     if (ok) self->_canvas.clear_route_preview();
     self->_set_status(tr_key(ok ? "UI_SAVE_OK" : "UI_SAVE_FAIL"));
-  });
+  }, true);
 }
 
 void WorldMapView::open_load_slots() {
@@ -216,8 +217,9 @@ void WorldMapView::open_load_slots() {
     _set_status(tr_key("UI_LOAD_FAIL"));
     return;
   }
+  if (!dialogs) return;
   QPointer<WorldMapView> self(this);
-  SaveSlotsModal::open_slots(this, "LOAD", &world_sim, [self](bool ok, const QString&) {
+  dialogs->open_save_slots(this, "LOAD", &world_sim, [self](bool ok, const QString&) {
     if (!self) return;
     if (!ok) {
       self->_set_status(tr_key("UI_LOAD_UNREADABLE"));
@@ -229,7 +231,7 @@ void WorldMapView::open_load_slots() {
     // The root screen resumes the loaded campaign first; its messages must not cover the load's.
     emit self->world_loaded();
     if (self) self->_set_status(tr_key("UI_LOAD_OK"));
-  });
+  }, true);
 }
 
 QPushButton* WorldMapView::get_action_button(const QString& name) const {

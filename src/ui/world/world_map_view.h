@@ -28,6 +28,7 @@ class QKeyEvent;
 namespace qdr {
 
 class DataLoader;
+class DialogService;
 class WorldMapCanvas;
 struct WorldCheckpoint;
 
@@ -93,6 +94,9 @@ class WorldMapView : public QWidget {
   // The root screen's own dialogs (protocol book, level-up, hero, law tree, battle result):
   // while one shows, the map's shortcuts do nothing. Set by the root screen.
   std::function<bool()> root_dialog_open;
+  // The root screen's dialog service, from its screen context (the save slots open through it); a view
+  // built alone has none and opens no slots.
+  DialogService* dialogs = nullptr;
 
   // The session's campaign, refilled in place by new campaigns and loads.
  private:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <QLabel>
 #include <QMenu>
 #include <QStringList>
 #include <QMessageBox>
@@ -17,20 +18,15 @@
 #include "platform/saves/save_service.h"
 #include "sim/campaign/day_flow.h"
 #include "sim/campaign/world_turn_sim.h"
-#include "ui/hero/hero_inspector_modal.h"
-#include "ui/hero/law_tree_modal.h"
-#include "ui/hero/level_up_modal.h"
-#include "ui/hero/skill_book_modal.h"
 #include "ui/kit/art_paths.h"
 #include "ui/kit/asset_store.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/cyber_theme.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/kit/music.h"
 #include "ui/kit/screen_context.h"
 #include "ui/kit/ui_text.h"
-#include "ui/menus/save_slots_modal.h"
-#include "ui/menus/tutorial_overlay.h"
 #include "ui/world/world_map_canvas.h"
 #include "ui/world/world_map_view.h"
 
@@ -57,9 +53,7 @@ void WorldMode::leave(ShellMode) {}
 void WorldMode::enter(ShellMode) {
   WorldMapView* world_view = _links.world_view;
   world_view->refresh_ui();
-  _links.tutorial_overlay->maybe_show(
-      "WORLD", [this](int step) { return _tutorial_targets(step); },
-      [this] { return _links.any_modal_open && _links.any_modal_open(); });
+  if (_ctx.dialogs) _ctx.dialogs->show_world_tutorial([this](int step) { return _tutorial_targets(step); });
   _maybe_open_level_up();
   ui::play_bgm(_links.host, "bgm_world");
 }
@@ -98,18 +92,19 @@ void WorldMode::_wire() {
   connect(world_view, &WorldMapView::campaign_end_requested, this, [this] { _ctx.show_mode(ShellMode::HOME); });
   connect(world_view, &WorldMapView::world_loaded, this, &WorldMode::_resume_loaded_world_state);
   connect(world_view, &WorldMapView::open_hero_requested, this, [this] {
-    if (_links.hero_modal) _links.hero_modal->open_hero(_ctx.data, _links.world_view->world_sim, 0);
+    if (_ctx.dialogs) _ctx.dialogs->open_hero(_ctx.data, _links.world_view->world_sim, 0);
   });
   connect(world_view, &WorldMapView::open_laws_requested, this, [this] {
-    if (_links.law_tree_modal) _links.law_tree_modal->open_laws(_ctx.data, _links.world_view->world_sim);
+    if (_ctx.dialogs) _ctx.dialogs->open_laws(_ctx.data, _links.world_view->world_sim);
   });
   connect(world_view, &WorldMapView::level_up_check_requested, this, &WorldMode::_maybe_open_level_up);
 
   // Hero dialogs.
-  connect(_links.skill_modal, &SkillBookModal::strategic_skill_selected, this,
-          &WorldMode::_on_strategic_skill_selected);
-  connect(_links.level_up_modal, &LevelUpModal::choice_selected, this, &WorldMode::_on_level_up_choice);
-  connect(_links.law_tree_modal, &LawTreeModal::law_enacted, world_view, &WorldMapView::refresh_ui);
+  if (DialogService* dialogs = _ctx.dialogs) {
+    dialogs->on_world_skill_chosen(this, [this](const QString& pid) { _on_strategic_skill_selected(pid); });
+    dialogs->on_level_up_chosen(this, [this](const LevelUpChoice& choice) { _on_level_up_choice(choice); });
+    dialogs->on_law_enacted(world_view, [world_view] { world_view->refresh_ui(); });
+  }
 }
 
 // ---------------------------------------------------------------- launch and resume order
@@ -207,13 +202,13 @@ bool WorldMode::_raise_pending_human_battle() {
 
 void WorldMode::_maybe_open_level_up() {
   if (!PlatformInfo::current().has_display()) return;
-  if (!_links.level_up_modal || !_links.world_view) return;
+  if (!_ctx.dialogs || !_links.world_view) return;
   const WorldTurnSim& world = _links.world_view->world_sim;
   PlayerView p = world.player_view(0);
   if (!p.exists() || p.pending_level_ups() <= 0) return;
   std::vector<LevelUpChoice> choices = world.get_level_up_choices(0);
   if (choices.empty()) return;
-  _links.level_up_modal->open_level_up(_ctx.data, p.hero_level(), choices);
+  _ctx.dialogs->open_level_up(_ctx.data, p.hero_level(), choices);
 }
 
 void WorldMode::_on_level_up_choice(const LevelUpChoice& choice) {
@@ -246,8 +241,9 @@ void WorldMode::_load_slot(const QString& slot_id) {
 }
 
 void WorldMode::_open_load_slots() {
+  if (!_ctx.dialogs) return;
   QPointer<WorldMode> self(this);
-  SaveSlotsModal::open_slots(
+  _ctx.dialogs->open_save_slots(
       _links.host, "LOAD", &_links.world_view->world_sim,
       [self](bool ok, const QString&) {
         if (self) self->_after_home_load(ok);
@@ -305,7 +301,7 @@ void WorldMode::_on_map_command(int id) {
       world_view->open_load_slots();
       break;
     case MapCommand::SETTINGS:
-      _links.open_game_settings("GENERAL");
+      if (_ctx.dialogs) _ctx.dialogs->open_settings("GENERAL");
       break;
     case MapCommand::RESTART:
       world_view->request_restart();
@@ -369,7 +365,7 @@ void WorldMode::_on_strategic_skill_selected(const QString& pid) {
 
 void WorldMode::_open_world_skill_book() {
   auto& world = _links.world_view->world_sim;
-  if (!_links.skill_modal || world.players.empty()) return;
+  if (!_ctx.dialogs || world.players.empty()) return;
   PlayerView p = world.player_view(0);
   if (!p.exists()) return;
   const ojson* rec = p.record();
@@ -379,9 +375,9 @@ void WorldMode::_open_world_skill_book() {
   const int64_t sp = std::max<int64_t>(1, stats.sp);
   const ojson* skills = read_obj(*rec, "hero_skills");
   const ojson* subs = read_arr(*rec, "hero_sub_skills");
-  _links.skill_modal->open_for_world(_ctx.data, tokens, tokens, sp, skills ? *skills : ojson::object(),
-                                     subs ? *subs : ojson::array(),
-                                     [this](const QString& pid) { return _strategic_cast_block_text(pid); });
+  _ctx.dialogs->open_world_skill_book(_ctx.data, tokens, tokens, sp, skills ? *skills : ojson::object(),
+                                      subs ? *subs : ojson::array(),
+                                      [this](const QString& pid) { return _strategic_cast_block_text(pid); });
 }
 
 }  // namespace qdr

@@ -1,8 +1,9 @@
 #pragma once
 // The world mode's controller: the campaign's launch and loads, the order in which a loaded or resumed
 // campaign raises what it left pending, the level-up chain, the world game menu, the adventure casts
-// from the skill book and the world's tutorial targets. The root screen builds the views and dialogs
-// and hands them over; the battles the resume order raises go back to it through the links.
+// from the skill book and the world's tutorial targets. The root screen builds the views and hands
+// them over; the dialogs open through the screen context's service; the battles the resume order
+// raises go back to the root screen through the links.
 
 #include <functional>
 #include <string>
@@ -21,11 +22,6 @@ class QWidget;
 
 namespace qdr {
 
-class HeroInspectorModal;
-class LawTreeModal;
-class LevelUpModal;
-class SkillBookModal;
-class TutorialOverlay;
 class WorldMapView;
 struct LevelUpChoice;
 struct ScreenContext;
@@ -44,13 +40,6 @@ class WorldMode : public QObject, public ShellController {
     WorldMapView* world_view = nullptr;
     // Shows a world skill's result in the town when the town is open; false when it is not.
     std::function<bool(const QString& message, bool ok)> town_skill_result;
-    TutorialOverlay* tutorial_overlay = nullptr;
-    SkillBookModal* skill_modal = nullptr;
-    LevelUpModal* level_up_modal = nullptr;
-    HeroInspectorModal* hero_modal = nullptr;
-    LawTreeModal* law_tree_modal = nullptr;
-    std::function<void(const QString& page)> open_game_settings;
-    std::function<bool()> any_modal_open;
     // The battles the resume order raises (the encounter road's).
     std::function<void()> ai_assault;
     std::function<void(int attacker_pid)> sanctum_challenge;
