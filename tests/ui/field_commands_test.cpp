@@ -185,7 +185,7 @@ TEST(FieldCommandsTown, ThePanelTriesAboveBelowRightLeftElseHides) {
   auto place = [&](QPointF at, double top, double bottom) {
     f.c->hud_insets = {top, 0.0, bottom, 0.0};
     f.c->cam_offset = at - QPointF((town.c + 0.5) * t, (town.r + 0.5) * t);
-    f.c->_layout_town_actions();
+    f.c->town_actions().layout();
     return f.c->_cell_center(town);
   };
   QPointF c = place({400, 300}, 0, 0);

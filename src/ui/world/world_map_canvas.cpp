@@ -118,7 +118,7 @@ void WorldMapCanvas::set_input_enabled(bool on) {
     _long_press_armed = false;
     _hero_tap_until = 0;
   }
-  _layout_town_actions();
+  _town.layout();
 }
 
 bool WorldMapCanvas::_has_players() const { return world_sim && !world_sim->players.empty(); }
@@ -248,7 +248,7 @@ void WorldMapCanvas::_on_frame(double dt) {
     _redraw(true);
   }
   // Own-town actions.
-  _layout_town_actions();
+  _town.layout();
   // Alt shows the highlights while held.
   const bool alt = QApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
   if (alt != _alt_held) {

@@ -20,8 +20,8 @@
 //   WorldMinimap          the minimap's picture, whether it is open and where it stands
 //   WorldInput            pointer, key and long-press input turned into taps, pans and zooms
 //   WorldRouteController  taps, the route protocol, the route card's analysis and the hero's walk
-// The own-town actions stay here (world_map_canvas_town.cpp), as does the camera
-// (world_map_canvas_camera.cpp).
+//   WorldTownActions      the own-town tap and the enter-or-march panel beside the town
+// The camera stays here (world_map_canvas_camera.cpp).
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -60,6 +60,7 @@
 #include "ui/world/world_roads.h"
 #include "ui/world/world_route_controller.h"
 #include "ui/world/world_terrain_renderer.h"
+#include "ui/world/world_town_actions.h"
 #include "ui/world/world_bakes.h"
 #include "ui/world/world_layer_cache.h"
 
@@ -240,7 +241,6 @@ class WorldMapCanvas : public QWidget {
 
   // ---- frame draw, in its fixed order (world_map_canvas_draw.cpp) ----
   void _draw_frame(QPainter& p);
-  void _layout_town_actions();
   // Redraws the canvas's own pass (and the view of the ground after a camera move).
   void _redraw(bool camera_moved = false);
 
@@ -289,11 +289,9 @@ class WorldMapCanvas : public QWidget {
   WorldMinimap& minimap() { return _minimap; }
   const WorldMinimap& minimap() const { return _minimap; }
 
-  // ---- own-town actions (world_map_canvas_town.cpp) ----
-  const MapObject* _own_town_at(Cell cell) const;
-  void _select_own_town(Cell cell, const MapObject& town, bool touch, bool double_click);
-  void _open_owned_town(const MapObject& town);
-  void _build_town_actions();
+  // ---- own-town actions (world_town_actions.cpp; the face in world_map_canvas_town.cpp) ----
+  WorldTownActions& town_actions() { return _town; }
+
 
  signals:
   void inspect_hero_requested();
@@ -326,6 +324,7 @@ class WorldMapCanvas : public QWidget {
   friend class WorldRoads;
   friend class WorldRouteController;
   friend class WorldTerrainRenderer;
+  friend class WorldTownActions;
   QElapsedTimer _clock;
 
   // The parts (see the top of this file).
@@ -337,6 +336,7 @@ class WorldMapCanvas : public QWidget {
   WorldAtmosphere _atmosphere{*this};
   WorldRouteController _routes{*this};
   WorldMinimap _minimap{*this};
+  WorldTownActions _town{*this};
 
   // Gestures under way, the preview's link details, the walk and the town actions' controls.
   bool _mouse_dragging = false;

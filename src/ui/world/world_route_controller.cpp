@@ -156,12 +156,12 @@ void WorldRouteController::tap_hero(bool again) {
 
 void WorldRouteController::handle_tile_tap(Cell cell, bool touch, bool double_click) {
   if (!_c.world_sim || !_c._has_players() || !_c.world_sim->in_map(cell)) return;
-  if (const MapObject* town = _c._own_town_at(cell)) {
-    _c._select_own_town(cell, *town, touch, double_click);
+  if (const MapObject* town = _c._town.own_town_at(cell)) {
+    _c._town.select(cell, *town, touch, double_click);
     return;
   }
   _c._touch_town_route = false;
-  _c._layout_town_actions();
+  _c._town.layout();
   if (!_c.world_sim->has_living_hero(0)) {
     _c.clear_route_preview();
     _c._status(tk("UI_MAP_HERO_FALLEN"));
