@@ -13,6 +13,7 @@
 #include "ui/arena/arena_draft_view.h"
 #include "ui/arena/arena_session.h"
 #include "ui/shell/encounter_road.h"
+#include "ui/shell/home_screen.h"
 
 namespace qdr::test {
 namespace {
@@ -35,7 +36,8 @@ TEST_F(ArenaDraftStart, OfflineConfirmTakesTheDraftedArmiesAndReplays) {
   EXPECT_FALSE(a.sim);
   std::vector<std::pair<std::string, ojson>> events;
   a.event_spy = [&](const std::string& n, const ojson& p) { events.emplace_back(n, p); };
-  a._show_mode(ShellMode::DRAFT);
+  ASSERT_TRUE(press(a.home->btn_home_arena));
+  ASSERT_EQ(a.mode(), ShellMode::DRAFT);
   a.draft_view->selected_ai_tier_idx = 2;
   ASSERT_TRUE(ui_test::pressed(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
   ASSERT_TRUE(a.sim);
@@ -43,7 +45,7 @@ TEST_F(ArenaDraftStart, OfflineConfirmTakesTheDraftedArmiesAndReplays) {
   EXPECT_EQ(events[0].first, "arena_start");
   EXPECT_EQ(events[0].second, (ojson{{"fa", "FRONTIER_SCALE"}, {"fb", "SOVEREIGN_INFRA"},
                                      {"hero", read_str(a.arena->last_match_params["ha"], "id")}}));
-  EXPECT_EQ(a.current_mode(), "BATTLE");
+  EXPECT_EQ(a.mode(), ShellMode::BATTLE);
   const ojson& m = a.arena->last_match_params;
   const ojson& sk = m["sk"];
   EXPECT_EQ(read_str(sk, "ai_tier"), "MASTER");
@@ -88,8 +90,8 @@ TEST_F(ArenaDraftStart, EmptyExtrasGiveBothSidesBalancedArmies) {
 
 TEST_F(ArenaDraftStart, AConfirmationInARoomStartsNothing) {
   MainApp& a = make_app();
-  a.show();
-  a._show_mode(ShellMode::DRAFT);
+  ASSERT_TRUE(press(a.home->btn_home_arena));
+  ASSERT_EQ(a.mode(), ShellMode::DRAFT);
   a.draft_view->configure_online_room("ROOM-1");
   a.draft_view->update_online_status("UI_ONLINE_DRAFT_YOUR_TURN", true, 0);
   // As after a poll that found the player's turn.
@@ -99,14 +101,15 @@ TEST_F(ArenaDraftStart, AConfirmationInARoomStartsNothing) {
   ASSERT_TRUE(ui_test::pressed(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
   EXPECT_TRUE(events.empty());
   EXPECT_FALSE(a.sim);
-  EXPECT_EQ(a.current_mode(), "DRAFT");
+  EXPECT_EQ(a.mode(), ShellMode::DRAFT);
   EXPECT_FALSE(a.arena->has_match());
   ASSERT_EQ(a.arena->_online_picks_submitted, 1);
   EXPECT_EQ(read_int(a.arena->_online_pick["hero"], "level", 0), 8);
   EXPECT_FALSE(a.arena->_online_pick["army"].empty());
   // The pick left (here without a backend, so it failed at once): the draft cannot lock again.
   EXPECT_EQ(a.draft_view->online_status, "UI_OFFLINE_NOTICE");
-  ASSERT_TRUE(ui_test::pressed(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
+  // Pressed again: nothing more is sent.
+  ASSERT_TRUE(press(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
   EXPECT_EQ(a.arena->_online_picks_submitted, 1);
 }
 

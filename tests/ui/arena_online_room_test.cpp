@@ -70,7 +70,7 @@ class ArenaOnlineRoom : public ArenaOnlineFixture {
     ASSERT_TRUE(wait([&] { return app->draft_view->online_status == "UI_ONLINE_WAIT_DRAFT"; }));
     ASSERT_TRUE(await_task(rival->submit_room_action("R1", 1, "DRAFT_PICK", dump_json(rival_pick()), "")).ok);
     tick(2.0);
-    ASSERT_TRUE(wait([&] { return app->current_mode() == "BATTLE"; }));
+    ASSERT_TRUE(wait([&] { return app->mode() == ShellMode::BATTLE; }));
     ASSERT_TRUE(app->sim);
     rival_sync();
   }
@@ -108,7 +108,7 @@ class ArenaOnlineRoom : public ArenaOnlineFixture {
     if (!m) return false;
     const int64_t before = app->arena->_online_battle_seq;
     if (!view()->perform_action(m->command, m->args)) return false;
-    return wait([&] { return app->arena->_online_battle_seq == before + 1 || app->current_mode() != "BATTLE"; });
+    return wait([&] { return app->arena->_online_battle_seq == before + 1 || app->mode() != ShellMode::BATTLE; });
   }
   // Plays both sides until the battle ends (or `stop_at` actions are in).
   void play(int64_t stop_at = 100000) {
@@ -203,7 +203,7 @@ TEST_F(ArenaOnlineRoom, TamperedDeltaResyncsAndADroppedReplyRebuildsSilently) {
   const std::shared_ptr<HexCombatSim> failed = a.sim;
   ASSERT_TRUE(ui_test::pressed(dialog->confirm_button()));
   frames(2);
-  ASSERT_TRUE(wait([&] { return a.current_mode() == "BATTLE" && a.sim != failed && !view()->online_input_locked; }));
+  ASSERT_TRUE(wait([&] { return a.mode() == ShellMode::BATTLE && a.sim != failed && !view()->online_input_locked; }));
   EXPECT_EQ(a.arena->_online_battle_seq, rival_seq);
   EXPECT_EQ(a.sim->arena_state_digest(), rival_sim->arena_state_digest());
 
@@ -218,7 +218,7 @@ TEST_F(ArenaOnlineRoom, TamperedDeltaResyncsAndADroppedReplyRebuildsSilently) {
     ASSERT_TRUE(m);
     server->add_room_fault("drop_reply", "R1", rival_seq + 1);
     ASSERT_TRUE(view()->perform_action(m->command, m->args));
-    ASSERT_TRUE(wait([&] { return a.sim != before && a.current_mode() == "BATTLE" && !view()->online_input_locked; }));
+    ASSERT_TRUE(wait([&] { return a.sim != before && a.mode() == ShellMode::BATTLE && !view()->online_input_locked; }));
     rival_sync();
     EXPECT_EQ(a.arena->_online_battle_seq, rival_seq);
     EXPECT_EQ(a.sim->arena_state_digest(), rival_sim->arena_state_digest());
@@ -295,7 +295,7 @@ TEST_F(ArenaOnlineRoom, ServerResultsAndAnAbortedDraft) {
   const int old_generation = a.arena->_online_draft_generation;
   server->store()["arena_rooms"]["R2"]["roomStatus"] = "aborted";
   tick(2.0);
-  ASSERT_TRUE(wait([&] { return a.current_mode() == "LOBBY"; }));
+  ASSERT_TRUE(wait([&] { return a.mode() == ShellMode::LOBBY; }));
   EXPECT_GT(a.arena->_online_draft_generation, old_generation);
   const size_t polls = server->count_calls("pollRoomState");
   tick(2.0);
@@ -351,7 +351,7 @@ TEST_F(ArenaOnlineRoom, AnAbortedRoomIsToldOnceOnEveryRoad) {
       const std::shared_ptr<HexCombatSim> failed = a.sim;
       QTest::mouseClick(a.windowHandle(), Qt::LeftButton, {}, at);
       frames(2);
-      ASSERT_TRUE(wait([&] { return a.current_mode() == "BATTLE" && a.sim != failed && !view()->online_input_locked; }));
+      ASSERT_TRUE(wait([&] { return a.mode() == ShellMode::BATTLE && a.sim != failed && !view()->online_input_locked; }));
       abort_room();
       tick(ArenaSession::BATTLE_POLL_SEC);
     } else {
@@ -366,7 +366,7 @@ TEST_F(ArenaOnlineRoom, AnAbortedRoomIsToldOnceOnEveryRoad) {
       ASSERT_TRUE(m);
       ASSERT_TRUE(view()->perform_action(m->command, m->args));
     }
-    ASSERT_TRUE(wait([&] { return a.current_mode() == "LOBBY"; }));
+    ASSERT_TRUE(wait([&] { return a.mode() == ShellMode::LOBBY; }));
     frames(3);
     QCoreApplication::processEvents();
     int notices = 0;
@@ -391,7 +391,7 @@ TEST_F(ArenaOnlineRoom, PicksByOneUserAreUnreadableNotAWaitForever) {
   room()["roomStatus"] = "combat";
   a._open_online_draft("R1");
   ASSERT_TRUE(wait([&] { return a.draft_view->online_status == "UI_OFFLINE_NOTICE"; }));
-  EXPECT_EQ(a.current_mode(), "DRAFT");
+  EXPECT_EQ(a.mode(), ShellMode::DRAFT);
   EXPECT_FALSE(a.sim);
 }
 

@@ -8,6 +8,7 @@
 #include "screens_harness.h"
 #include "ui/battle/battle_hud.h"
 #include "ui/shell/main_app.h"
+#include "ui/shell/shell_mode.h"
 #include "ui/arena/arena_session.h"
 #include "ui/shell/encounter_road.h"
 
@@ -28,7 +29,7 @@ TEST(BattleViewArena, OfflineStartRetryAndArt) {
   EXPECT_EQ(view->sim, app->sim);  // the view holds the very battle the root keeps
   // The view stands in the battle column of the root screen.
   EXPECT_TRUE(QRect(QPoint(0, 0), app->size()).contains(view->geometry()));
-  EXPECT_EQ(app->current_mode(), "BATTLE");
+  EXPECT_EQ(app->mode(), ShellMode::BATTLE);
   EXPECT_EQ(view->_bg_file, "frontier_floor.jpg");
   EXPECT_EQ(app->sim->arena_sudden_death_round, 8);
   EXPECT_EQ(app->hud->_battle_mode_tag, "ARENA_OFFLINE");

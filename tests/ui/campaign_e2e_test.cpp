@@ -95,7 +95,7 @@ class CampaignE2e : public ShellFixture {
     app->show();
     frames(3);
     press(app->findChild<QPushButton*>("btn_continue_campaign"));
-    ASSERT_EQ(app->current_mode(), "WORLD");
+    ASSERT_EQ(app->mode(), ShellMode::WORLD);
     frames(3);
   }
 
@@ -139,7 +139,7 @@ class CampaignE2e : public ShellFixture {
     if (dialog() && dialog_title() == t("UI_END_DAY_Q_FMT").replace("%d", QString::number(day)))
       press(dialog()->confirm_button());
     for (int i = 0; i < 120 && !view().get_action_button("BtnEndDay")->isEnabled() && !dialog() &&
-                    app->current_mode() == "WORLD" && world().campaign_result == "ONGOING";
+                    app->mode() == ShellMode::WORLD && world().campaign_result == "ONGOING";
          ++i)
       frames(1);
     frames(2);
@@ -148,8 +148,8 @@ class CampaignE2e : public ShellFixture {
   // The battle on the battle screen: tactics closed, auto play on, skipped to its end, and the
   // result overlay's primary button back to the campaign. Returns whether the player won.
   bool fight_battle() {
-    EXPECT_EQ(app->current_mode(), "BATTLE");
-    if (app->current_mode() != "BATTLE" || !app->sim) return false;
+    EXPECT_EQ(app->mode(), ShellMode::BATTLE);
+    if (app->mode() != ShellMode::BATTLE || !app->sim) return false;
     BattleHud& hud = *app->hud;
     frames(3);
     if (app->sim->tactics_phase) press(hud.btn_tactics_done);
@@ -172,7 +172,7 @@ class CampaignE2e : public ShellFixture {
     EXPECT_FALSE(view().get_action_button("BtnEndDay")->isEnabled());
     press(dialog()->confirm_button());
     frames(3);
-    EXPECT_EQ(app->current_mode(), "HOME");
+    EXPECT_EQ(app->mode(), ShellMode::HOME);
     EXPECT_FALSE(app->findChild<QPushButton*>("btn_continue_campaign")->isVisible());
   }
 
@@ -218,7 +218,7 @@ TEST_F(CampaignE2e, TheRivalsLastTownTakenWinsTheConquest) {
   const Cell mine{5, 12};
   walk_to(mine);
   ASSERT_TRUE(fight_battle());
-  ASSERT_EQ(app->current_mode(), "WORLD");
+  ASSERT_EQ(app->mode(), ShellMode::WORLD);
   const MapObject* guarded = world().map_objects.at(mine);
   ASSERT_NE(guarded, nullptr);
   EXPECT_FALSE(WorldTurnSim::has_blocking_neutral_guard(*guarded));
@@ -241,7 +241,7 @@ TEST_F(CampaignE2e, TheRivalsLastTownTakenWinsTheConquest) {
   if (ConfirmOverlay* d = dialog()) press(d->findChild<QPushButton*>("ConfirmConfirm"));
   EXPECT_LT(world().player_view(0).cap(), cap);
   press(town->findChild<QPushButton*>("BtnTownBack"));
-  ASSERT_EQ(app->current_mode(), "WORLD");
+  ASSERT_EQ(app->mode(), ShellMode::WORLD);
 
   // A new day; saved, changed, loaded back.
   const int64_t day = world().game_day;

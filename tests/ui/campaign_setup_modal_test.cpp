@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "campaign_menus_fixture.h"
+#include "player_input.h"
 #include "data/data_loader.h"
 #include "platform/saves/save_service.h"
 #include "ui/kit/cyber_theme.h"
@@ -57,7 +58,7 @@ TEST_F(CampaignMenusSetup, OpensOnTheRecommendedMapWithItsSeatsAndClampsByTab) {
   h->click(child(d, "TabCustom"));
   EXPECT_EQ(d->tab_mode(), "CUSTOM");
   EXPECT_TRUE(enabled(4) && enabled(5));
-  child(d, "Players_5")->click();
+  ASSERT_TRUE(ui_test::pressed(child(d, "Players_5")));
   EXPECT_EQ(d->selected_players(), 5);
   h->click(child(d, "TabCurated"));
   EXPECT_EQ(d->selected_players(), 3);
@@ -84,8 +85,9 @@ TEST_F(CampaignMenusSetup, LaunchSendsNineKeysOnceAndTheDialogGoes) {
   QSignalSpy spy(d, &CampaignSetupModal::launch_requested);
   child<QLineEdit>(d, "SeedInput")->setText("42");  // ignored on the curated tab
   QPointer<QPushButton> go(child(d, "BtnLaunchCampaign"));
-  go->click();
-  if (go) go->click();
+  ASSERT_TRUE(ui_test::pressed(go));
+  // A second press while the dialog goes: it lands only if the dialog is still on screen.
+  if (go) ui_test::press_through_window(go);
   ASSERT_EQ(launched.size(), 1u);
   EXPECT_EQ(spy.count(), 1);
   const CampaignLaunchConfig& c = launched[0];
@@ -159,7 +161,7 @@ TEST_F(CampaignMenusSetup, PreviewSeatsMetricsRecordAndMinutes) {
   SaveService::record_curated_victory("QA_B", ojson{{"score", 1200}, {"days_taken", 14}, {"difficulty", "HARD"}});
   CampaignSetupModal* d = open();
   h->click(child(d, "CuratedCard_QA_B"));
-  child(d, "Players_3")->click();
+  ASSERT_TRUE(ui_test::pressed(child(d, "Players_3")));
   EXPECT_EQ(label_text(d, "PreviewSubtitle").left(1), "3");
   // One seat left empty: one more neutral castle than the map's own.
   EXPECT_TRUE(label_text(d, "PreviewMetrics").contains("2")) << label_text(d, "PreviewMetrics").toStdString();
@@ -181,8 +183,9 @@ TEST_F(CampaignMenusSetup, PreviewSeatsMetricsRecordAndMinutes) {
   };
   for (const Row& r : {Row{"LARGE", 2, "40-60"}, Row{"STANDARD", 2, "18-28"}, Row{"STANDARD", 3, "25-40"},
                        Row{"EPIC", 5, "65-95"}}) {
+    // Seats first, so the pointer rests on the size as the picture below was taken.
+    ASSERT_TRUE(ui_test::pressed(child(d, QString("Players_%1").arg(r.players))));
     h->click(child(d, QString("Size_") + r.size));
-    child(d, QString("Players_%1").arg(r.players))->click();
     EXPECT_TRUE(label_text(d, "PreviewSubtitle").endsWith(ui::tr_fmt("UI_SETUP_MAP_META_FMT", {0, 0, 0, r.minutes}).section(' ', -2)))
         << r.size << r.players << " " << label_text(d, "PreviewSubtitle").toStdString();
   }
@@ -248,7 +251,8 @@ TEST_F(CampaignMenusSetup, ToggleLooksAreAccentsNeverDisabled) {
   const ButtonSkin* normal = CyberTheme::button_skin(child(d, "Diff_NORMAL"));
   EXPECT_EQ(normal->normal.border, QColor("#38BDF8"));
   EXPECT_EQ(hard->font_color, QColor("#94A3B8"));
-  child(d, "Diff_HARD")->click();
+  ASSERT_TRUE(ui_test::wheel_into_view(child(d, "Diff_HARD")));
+  ASSERT_TRUE(ui_test::pressed(child(d, "Diff_HARD")));
   EXPECT_EQ(CyberTheme::button_skin(child(d, "Diff_HARD"))->normal.border, QColor("#F59E0B"));
   EXPECT_EQ(read_str(d->launch_config(), "difficulty"), "HARD");
   // The launch is the screen's call to action, not a toggle.

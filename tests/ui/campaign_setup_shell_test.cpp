@@ -14,7 +14,7 @@ class CampaignMenusShell : public ShellFixture {};
 
 TEST_F(CampaignMenusShell, AFailedStartStillClosesTheDialog) {
   MainApp& a = make_app();
-  a.home->btn_new_campaign->click();
+  ASSERT_TRUE(press(a.home->btn_new_campaign));
   auto* dlg = a.findChild<CampaignSetupModal*>("CampaignSetupModal");
   ASSERT_NE(dlg, nullptr);
   const std::string hero = dlg->selected_hero().toStdString();
@@ -26,10 +26,11 @@ TEST_F(CampaignMenusShell, AFailedStartStillClosesTheDialog) {
   moved["faction_id"] = "OPEN_DIFFUSION";
   a.loader.heroes.put(hero, moved);
   QPointer<CampaignSetupModal> self(dlg);
-  dlg->findChild<QPushButton*>("BtnLaunchCampaign")->click();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(press(dlg->findChild<QPushButton*>("BtnLaunchCampaign")));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(self.isNull());
-  EXPECT_EQ(a.current_mode(), "HOME");
+  EXPECT_EQ(a.mode(), ShellMode::HOME);
   EXPECT_NE(a.findChild<QWidget*>("CampaignLaunchFailed"), nullptr);
 }
 

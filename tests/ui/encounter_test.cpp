@@ -56,6 +56,15 @@ class EncounterRoad : public ShellFixture {
     auto* d = app->findChild<ConfirmOverlay*>(ConfirmOverlay::NODE_NAME, Qt::FindDirectChildrenOnly);
     return d && !d->closed() ? d : nullptr;
   }
+  // Campaign battles settled: each settlement reports the battle's end once, then shows its result.
+  int results_shown() const {
+    return static_cast<int>(std::count_if(events.begin(), events.end(), [](const auto& e) { return e.first == "battle_finish"; }));
+  }
+  // The quick-combat prompt at the end of a watched copy is on screen.
+  bool watch_done_prompt() {
+    ConfirmOverlay* d = dialog();
+    return d && d->title_label() && d->title_label()->text() == t("UI_QUICK_COMBAT_TITLE");
+  }
   bool slot_file(std::string_view slot) {
     wait_for_saves();
     return QFileInfo::exists(QString::fromStdString(SaveService::slot_paths(slot).path));
@@ -109,15 +118,14 @@ TEST_F(EncounterRoad, HeadlessGuardBattleToTheWorld) {
   const std::string key = first_guard_key();
   ASSERT_FALSE(key.empty());
   emit a.world_view->map_object_encounter_requested(QString::fromStdString(key));
-  EXPECT_EQ(a.current_mode(), "BATTLE");
+  EXPECT_EQ(a.mode(), ShellMode::BATTLE);
   EXPECT_TRUE(slot_file(SaveService::PREBATTLE_SLOT_ID));
-  EXPECT_EQ(a.road->prebattle_saves_written, 1);
   const bool sanctum = world().map_objects.find(key)->type == "SANCTUM";
   EXPECT_EQ(a.hud->_battle_mode_tag, sanctum ? "WORLD_SANCTUM" : "WORLD_FIELD");
   QFile::remove(QString::fromStdString(SaveService::slot_paths("auto_0").path));
   play_out();
   a._campaign_battle_end(a.sim->winner_side);
-  EXPECT_EQ(a.road->campaign_results_shown, 1);
+  EXPECT_EQ(results_shown(), 1);
   EXPECT_TRUE(a.road->last_campaign_title == t("UI_RES_VICTORY") || a.road->last_campaign_title == t("UI_RES_DEFEAT") ||
               a.road->last_campaign_title == t("UI_RES_DRAW"));
   EXPECT_TRUE(slot_file("auto_0"));
@@ -129,16 +137,16 @@ TEST_F(EncounterRoad, HeadlessGuardBattleToTheWorld) {
   }
   // The battle view reporting the same end again settles nothing more.
   a._campaign_battle_end(a.sim->winner_side);
-  EXPECT_EQ(a.road->campaign_results_shown, 1);
+  EXPECT_EQ(results_shown(), 1);
   a._close_result_overlay();
-  EXPECT_EQ(a.current_mode(), "WORLD");
+  EXPECT_EQ(a.mode(), ShellMode::WORLD);
   EXPECT_TRUE(a.road->pending_map_obj_key.isEmpty());
 }
 
 TEST_F(EncounterRoad, ADrawIsSettledAsALoss) {
   MainApp& a = launch();
   emit a.world_view->map_object_encounter_requested(QString::fromStdString(first_guard_key()));
-  ASSERT_EQ(a.current_mode(), "BATTLE");
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
   a.sim->finished = true;
   a.sim->winner_side = 2;
   a._campaign_battle_end(2);
@@ -154,7 +162,7 @@ TEST_F(EncounterRoad, AGuardWithoutGuardsFightsTwelveCrawlers) {
   obj->guard_count = 0;
   obj->guard_unit.reset();
   emit a.world_view->map_object_encounter_requested(QString::fromStdString(key));
-  ASSERT_EQ(a.current_mode(), "BATTLE");
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
   int64_t crawlers = 0;
   for (const BattleStack& s : a.sim->stacks)
     if (s.side == 1) {
@@ -172,32 +180,39 @@ TEST_F(EncounterRoad, OfferAcceptWatchAndEsc) {
   emit a.world_view->map_object_encounter_requested(key);
   ConfirmOverlay* d = dialog();
   ASSERT_NE(d, nullptr);
-  EXPECT_NE(a.current_mode(), "BATTLE");
-  EXPECT_EQ(a.road->prebattle_saves_written, 0);
+  EXPECT_NE(a.mode(), ShellMode::BATTLE);
+  EXPECT_FALSE(slot_file(SaveService::PREBATTLE_SLOT_ID));
   EXPECT_TRUE(d->title_label()->text().contains(t("UI_QUICK_COMBAT_WIN")));
   grab("encounter_quick_combat_win");
   // Watching: the same battle on the battle view with auto play; its end asks again.
-  d->extra_button()->click();
+  ASSERT_TRUE(press(d->extra_button()));
   frames(1);
-  EXPECT_EQ(a.current_mode(), "BATTLE");
+  EXPECT_EQ(a.mode(), ShellMode::BATTLE);
   EXPECT_TRUE(static_cast<bool>(a.road->_watch_manual_start));
   EXPECT_TRUE(a.battle_view->auto_play);
   EXPECT_TRUE(a.hud->_battle_used_auto);
+  // Watching writes the pre-battle save; taken away here, it must not come back below. (The writer
+  // is waited for without running queued events, which would change the picture below.)
+  const QString prebattle = QString::fromStdString(SaveService::slot_paths(SaveService::PREBATTLE_SLOT_ID).path);
+  CheckpointWriter::instance().wait_idle();
+  ASSERT_TRUE(QFileInfo::exists(prebattle));
+  ASSERT_TRUE(QFile::remove(prebattle));
   play_out();
+  EXPECT_FALSE(watch_done_prompt());
   a._campaign_battle_end(a.sim->winner_side);
-  EXPECT_EQ(a.road->watch_done_prompts, 1);
-  EXPECT_EQ(a.road->campaign_results_shown, 0);
+  EXPECT_TRUE(watch_done_prompt());
+  EXPECT_EQ(results_shown(), 0);
   d = dialog();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->title_label()->text(), t("UI_QUICK_COMBAT_TITLE"));
   grab("encounter_watch_done");
   // Fighting by hand from the prompt: a fresh battle, the pre-battle save not written again.
   const auto watched = a.sim;
-  d->cancel();
+  ASSERT_TRUE(press(d->cancel_button()));
   frames(1);
   EXPECT_NE(a.sim, watched);
   EXPECT_FALSE(a.sim->finished);
-  EXPECT_EQ(a.road->prebattle_saves_written, 1);
+  EXPECT_FALSE(slot_file(SaveService::PREBATTLE_SLOT_ID));
 }
 
 TEST_F(EncounterRoad, AcceptingSettlesWithoutTheBattleMode) {
@@ -208,11 +223,11 @@ TEST_F(EncounterRoad, AcceptingSettlesWithoutTheBattleMode) {
   emit a.world_view->map_object_encounter_requested(QString::fromStdString(key));
   ConfirmOverlay* d = dialog();
   ASSERT_NE(d, nullptr);
-  d->confirm_button()->click();
+  ASSERT_TRUE(press(d->confirm_button()));
   frames(1);
-  EXPECT_NE(a.current_mode(), "BATTLE");
-  EXPECT_EQ(a.road->campaign_results_shown, 1);
-  EXPECT_EQ(a.road->prebattle_saves_written, 1);
+  EXPECT_NE(a.mode(), ShellMode::BATTLE);
+  EXPECT_EQ(results_shown(), 1);
+  EXPECT_TRUE(slot_file(SaveService::PREBATTLE_SLOT_ID));
   EXPECT_TRUE(a.hud->_battle_used_auto);
   EXPECT_EQ(a.hud->_battle_mode_tag, world().map_objects.find(key) && world().map_objects.find(key)->type == "SANCTUM"
                                     ? "WORLD_SANCTUM"
@@ -236,15 +251,15 @@ TEST_F(EncounterRoad, APredictedDefeatAcceptedKillsTheHeroAndEscFightsByHand) {
   // Esc fights manually and never accepts.
   QTest::keyClick(app->windowHandle(), Qt::Key_Escape);
   frames(1);
-  EXPECT_EQ(a.current_mode(), "BATTLE");
-  EXPECT_EQ(a.road->campaign_results_shown, 0);
+  EXPECT_EQ(a.mode(), ShellMode::BATTLE);
+  EXPECT_EQ(results_shown(), 0);
   EXPECT_TRUE(world().has_living_hero(0));
   // The next offer accepted: the hero falls.
   a._show_mode("WORLD");
   emit a.world_view->map_object_encounter_requested(key);
   d = dialog();
   ASSERT_NE(d, nullptr);
-  d->confirm_button()->click();
+  ASSERT_TRUE(press(d->confirm_button()));
   frames(1);
   EXPECT_FALSE(world().has_living_hero(0));
 }
@@ -260,9 +275,9 @@ TEST_F(EncounterRoad, TownAssaultHasNoCancelAndNoRetreat) {
   ASSERT_NE(d, nullptr);
   EXPECT_FALSE(d->cancel_button()->isVisibleTo(d));
   grab("encounter_assault_dialog");
-  d->cancel();  // a dismissal fights too
+  key(Qt::Key_Escape);  // a dismissal fights too
   frames(1);
-  ASSERT_EQ(a.current_mode(), "BATTLE");
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
   const auto first = a.sim;
   a._start_ai_assault_battle();
   EXPECT_EQ(a.sim, first);
@@ -281,7 +296,7 @@ TEST_F(EncounterRoad, AnAttackerWithoutTroopsEndsTheHeldDay) {
   world().pending_ai_assault = ojson{{"pid", 2}, {"kind", "HERO"}};
   world().players[2]["hero_army"] = ojson::array();
   a._start_ai_assault_battle();
-  EXPECT_NE(a.current_mode(), "BATTLE");
+  EXPECT_NE(a.mode(), ShellMode::BATTLE);
   EXPECT_TRUE(world().pending_ai_assault.empty());
   EXPECT_FALSE(world().pending_day_settlement);
   EXPECT_EQ(a.road->pending_enemy_hero_pid, -1);
@@ -291,7 +306,7 @@ TEST_F(EncounterRoad, SanctumChallengeAndSeeds) {
   MainApp& a = launch();
   world().players[2]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
   a._on_sanctum_defense_challenge(2);
-  ASSERT_EQ(a.current_mode(), "BATTLE");
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
   EXPECT_EQ(a.hud->_battle_mode_tag, "WORLD_SANCTUM");
   EXPECT_EQ(a.road->pending_sanctum_attacker_pid, 2);
   // The barrier stands on the player's half.
@@ -311,7 +326,7 @@ TEST_F(EncounterRoad, WithdrawalQuotesAndPays) {
   MainApp& a = launch();
   set_army("OP_T5_BASE", 8);
   emit a.world_view->map_object_encounter_requested(QString::fromStdString(first_guard_key()));
-  ASSERT_EQ(a.current_mode(), "BATTLE");
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
   const ojson surv = ojson::array({ojson{{"unit_id", "OP_T5_BASE"}, {"count", 8}}});
   const WithdrawalQuote flee = world().quote_campaign_withdrawal(0, surv, false);
   const WithdrawalQuote ransom = world().quote_campaign_withdrawal(0, surv, true);
@@ -326,9 +341,9 @@ TEST_F(EncounterRoad, WithdrawalQuotesAndPays) {
   grab("encounter_retreat_dialog");
   // The price moved under the dialog: nothing is charged and the dialog comes back.
   world().players[0]["cap"] = 10;
-  d->confirm_button()->click();
+  ASSERT_TRUE(press(d->confirm_button()));
   EXPECT_FALSE(a.sim->finished);
-  EXPECT_EQ(a.road->campaign_results_shown, 0);
+  EXPECT_EQ(results_shown(), 0);
   frames(2);
   EXPECT_EQ(a.hud->battle_status_text, a._withdrawal_funds_hint(world().quote_campaign_withdrawal(0, surv, false)));
   // With the money back: a flight pays its fee and lists the whole army as lost.
@@ -336,9 +351,9 @@ TEST_F(EncounterRoad, WithdrawalQuotesAndPays) {
   a._confirm_campaign_retreat();
   d = dialog();
   ASSERT_NE(d, nullptr);
-  d->confirm_button()->click();
+  ASSERT_TRUE(press(d->confirm_button()));
   frames(1);
-  ASSERT_EQ(a.road->campaign_results_shown, 1);
+  ASSERT_EQ(results_shown(), 1);
   EXPECT_TRUE(a.road->last_campaign_summary.contains("withdrawal_fee"));
   EXPECT_LT(read_int(a.road->last_campaign_summary["resources"], "CAP", 0), 0);
   EXPECT_TRUE(a.road->last_campaign_body.contains(t("UI_WORLD_RETREAT_RETURN")));
@@ -353,14 +368,14 @@ TEST_F(EncounterRoad, SurrenderDuringAWatchedPreviewIsSettledAsASurrender) {
   emit a.world_view->map_object_encounter_requested(QString::fromStdString(first_guard_key()));
   ConfirmOverlay* d = dialog();
   ASSERT_NE(d, nullptr);
-  d->extra_button()->click();
+  ASSERT_TRUE(press(d->extra_button()));
   frames(1);
   ASSERT_TRUE(static_cast<bool>(a.road->_watch_manual_start));
   const ojson surv = ojson::array({ojson{{"unit_id", "OP_T5_BASE"}, {"count", 8}}});
   const int64_t cap0 = world().player_view(0).cap();
   a._settle_campaign_withdrawal(a.sim, true, world().quote_campaign_withdrawal(0, surv, true));
-  EXPECT_EQ(a.road->watch_done_prompts, 0);
-  ASSERT_EQ(a.road->campaign_results_shown, 1);
+  EXPECT_FALSE(watch_done_prompt());
+  ASSERT_EQ(results_shown(), 1);
   EXPECT_TRUE(read_bool(a.road->last_campaign_summary, "surrendered", false));
   EXPECT_LT(world().player_view(0).cap(), cap0);
   // The survivors come home with the hero.
@@ -384,8 +399,7 @@ TEST_F(EncounterRoad, AnEmptyNeutralCastleChangesHandsWithoutABattle) {
   obj->guard_unit.reset();
   ASSERT_TRUE(world().get_castle_defense_info(hub).garrison.empty());
   emit a.world_view->map_object_encounter_requested(QString::fromStdString(key));
-  EXPECT_NE(a.current_mode(), "BATTLE");
-  EXPECT_EQ(a.road->prebattle_saves_written, 0);
+  EXPECT_NE(a.mode(), ShellMode::BATTLE);
   EXPECT_FALSE(slot_file(SaveService::PREBATTLE_SLOT_ID));
   EXPECT_TRUE(slot_file("auto_0"));
   EXPECT_TRUE(a.road->pending_map_obj_key.isEmpty());
@@ -399,7 +413,7 @@ TEST_F(EncounterRoad, AWinWithAnotherRivalBattlePendingLeadsToIt) {
   world().pending_ai_assault = ojson{{"pid", 1}, {"kind", "CASTLE"}, {"hub_id", towns.front()}};
   world().players[1]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
   a._start_ai_assault_battle();
-  ASSERT_EQ(a.current_mode(), "BATTLE");
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
   world().players[3]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
   world().pending_ai_sanctum_challenge_pid = 3;
   a.sim->finished = true;
@@ -409,9 +423,17 @@ TEST_F(EncounterRoad, AWinWithAnotherRivalBattlePendingLeadsToIt) {
   EXPECT_TRUE(a.road->last_campaign_primary.endsWith(t("UI_BATTLE_NEXT_DEFENSE")));
   EXPECT_TRUE(world().pending_ai_assault.empty());
   EXPECT_TRUE(a.road->pending_assault.empty());
+  const auto won = a.sim;
   a._close_result_overlay();
   frames(1);
-  EXPECT_EQ(a.road->last_sanctum_challenger, 3);
+  // The challenger's battle is next on the board.
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
+  ASSERT_NE(a.sim, won);
+  ASSERT_FALSE(a.sim->heroes.empty());
+  ASSERT_NE(world().player_view(3).faction_id(), world().player_view(0).faction_id());
+  EXPECT_TRUE(std::any_of(a.sim->heroes.begin(), a.sim->heroes.end(), [&](const BattleHeroState& h) {
+    return h.faction_id == world().player_view(3).faction_id();
+  }));
   EXPECT_EQ(a.road->pending_sanctum_attacker_pid, 3);
 }
 
@@ -425,7 +447,7 @@ TEST_F(EncounterRoad, AnEmptyTownWithTheHeroAwayIsLost) {
   world().pending_ai_assault = ojson{{"pid", 1}, {"kind", "CASTLE"}, {"hub_id", hub}};
   world().players[1]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
   a._start_ai_assault_battle();
-  EXPECT_NE(a.current_mode(), "BATTLE");
+  EXPECT_NE(a.mode(), ShellMode::BATTLE);
   EXPECT_TRUE(world().pending_ai_assault.empty());
   EXPECT_NE(world().hub_view(hub).owner_id(), 0);
 }
@@ -434,7 +456,7 @@ TEST_F(EncounterRoad, WithNoTownBothWaysOutAreClosed) {
   MainApp& a = launch();
   set_army("OP_T5_BASE", 8);
   emit a.world_view->map_object_encounter_requested(QString::fromStdString(first_guard_key()));
-  ASSERT_EQ(a.current_mode(), "BATTLE");
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
   for (int64_t hub : world().player_view(0).town_ids()) world().capture_hub(hub, 1);
   ASSERT_TRUE(world().player_view(0).town_ids().empty());
   a._confirm_campaign_retreat();
@@ -453,14 +475,14 @@ TEST_F(EncounterRoad, ASurrenderToGuardsPaysNobody) {
   set_army("OP_T5_BASE", 8);
   world().players[0]["cap"] = 100000;
   emit a.world_view->map_object_encounter_requested(QString::fromStdString(first_guard_key()));
-  ASSERT_EQ(a.current_mode(), "BATTLE");
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
   std::vector<int64_t> rivals;
   for (size_t p = 1; p < world().players.size(); ++p) rivals.push_back(world().player_view(p).cap());
   const ojson surv = ojson::array({ojson{{"unit_id", "OP_T5_BASE"}, {"count", 8}}});
   const WithdrawalQuote q = world().quote_campaign_withdrawal(0, surv, true);
   ASSERT_TRUE(q.reason.empty());
   a._settle_campaign_withdrawal(a.sim, true, q);
-  ASSERT_EQ(a.road->campaign_results_shown, 1);
+  ASSERT_EQ(results_shown(), 1);
   EXPECT_EQ(world().player_view(0).cap(), 100000 - q.fee);
   for (size_t p = 1; p < world().players.size(); ++p) EXPECT_EQ(world().player_view(p).cap(), rivals[p - 1]);
 }
@@ -475,7 +497,7 @@ TEST_F(EncounterRoad, DefendingATownWithTheHeroListsTheXp) {
   world().pending_ai_assault = ojson{{"pid", 1}, {"kind", "CASTLE"}, {"hub_id", towns.front()}};
   world().players[1]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
   a._start_ai_assault_battle();
-  ASSERT_EQ(a.current_mode(), "BATTLE");
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
   ASSERT_TRUE(a.road->_assault_defense_info && a.road->_assault_defense_info->hero_present);
   const int64_t xp0 = read_int(world().players[0], "hero_xp", 0);
   win_now(1);
@@ -495,7 +517,7 @@ TEST_F(EncounterRoad, TheChestOpensOnlyAfterClosingAndOnlyWhileItStands) {
   // Gone before the result closes: no dialog.
   std::string guard = first_guard_key();
   emit a.world_view->map_object_encounter_requested(QString::fromStdString(guard));
-  ASSERT_EQ(a.current_mode(), "BATTLE");
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
   win_now(0);
   std::string chest = other_object(guard);
   ASSERT_FALSE(chest.empty());
@@ -508,14 +530,14 @@ TEST_F(EncounterRoad, TheChestOpensOnlyAfterClosingAndOnlyWhileItStands) {
   guard = first_guard_key();
   ASSERT_FALSE(guard.empty());
   emit a.world_view->map_object_encounter_requested(QString::fromStdString(guard));
-  ASSERT_EQ(a.current_mode(), "BATTLE");
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
   win_now(0);
   chest = other_object(guard);
   a.road->_pending_post_battle_chest_key = QString::fromStdString(chest);
   frames(2);
   EXPECT_FALSE(chest_open());
   a._close_result_overlay();
-  EXPECT_EQ(a.current_mode(), "WORLD");
+  EXPECT_EQ(a.mode(), ShellMode::WORLD);
   EXPECT_FALSE(chest_open());
   frames(2);
   EXPECT_TRUE(chest_open());
@@ -536,7 +558,7 @@ TEST_F(EncounterRoad, ASurrenderInARivalsSiegePaysThatRival) {
   set_army("OP_T5_BASE", 8);
   world().players[0]["cap"] = 100000;
   emit a.world_view->map_object_encounter_requested(QString::fromStdString(key));
-  ASSERT_EQ(a.current_mode(), "BATTLE");
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
   std::vector<int64_t> caps;
   for (size_t p = 0; p < world().players.size(); ++p) caps.push_back(world().player_view(p).cap());
   const ojson surv = ojson::array({ojson{{"unit_id", "OP_T5_BASE"}, {"count", 8}}});
@@ -544,7 +566,7 @@ TEST_F(EncounterRoad, ASurrenderInARivalsSiegePaysThatRival) {
   ASSERT_TRUE(q.reason.empty());
   ASSERT_GT(q.ransom, 0);
   a._settle_campaign_withdrawal(a.sim, true, q);
-  ASSERT_EQ(a.road->campaign_results_shown, 1);
+  ASSERT_EQ(results_shown(), 1);
   EXPECT_EQ(world().player_view(0).cap(), caps[0] - q.fee);
   for (size_t p = 1; p < world().players.size(); ++p)
     EXPECT_EQ(world().player_view(p).cap(), caps[p] + (static_cast<int>(p) == rival ? q.ransom : 0)) << p;
@@ -557,7 +579,7 @@ TEST_F(EncounterRoad, TheNoRetreatNoticeOutlivesAHudRefreshUntilTheBattleMoves) 
   world().pending_ai_assault = ojson{{"pid", 1}, {"kind", "CASTLE"}, {"hub_id", towns.front()}};
   world().players[1]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
   a._start_ai_assault_battle();
-  ASSERT_EQ(a.current_mode(), "BATTLE");
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
   if (a.sim->tactics_phase) a.sim->finish_tactics_phase();
   a._confirm_campaign_retreat();
   a._refresh_battle_hud();
@@ -577,7 +599,7 @@ TEST_F(EncounterRoad, ClicksAtBoardCellsMoveTwiceAndAttack) {
                                                   ojson{{"unit_id", "OP_T4_BASE"}, {"count", 30}},
                                                   ojson{{"unit_id", "OP_T3_BASE"}, {"count", 30}}});
   emit a.world_view->map_object_encounter_requested(QString::fromStdString(first_guard_key()));
-  ASSERT_EQ(a.current_mode(), "BATTLE");
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
   a.show();
   frames(3);
   if (a.sim->tactics_phase) a.sim->finish_tactics_phase();
@@ -653,7 +675,7 @@ TEST_F(EncounterRoad, ACopyThatRunsPastTheTurnLimitStartsTheBattleWithoutAnOffer
   EXPECT_EQ(manual, 1);
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(dialog(), nullptr);
-  EXPECT_EQ(a.road->campaign_results_shown, 0);
+  EXPECT_EQ(results_shown(), 0);
 }
 
 }  // namespace qdr::test

@@ -18,6 +18,7 @@
 #include "data/data_loader.h"
 #include "platform/file_ops.h"
 #include "platform/saves/save_service.h"
+#include "player_input.h"
 #include "route_world.h"
 #include "screens_harness.h"
 #include "shell_test_util.h"
@@ -161,7 +162,8 @@ TEST(FieldCommandsTown, MouseClicksPlanThenMarchTouchShowsThePanel) {
     ASSERT_TRUE(enter && march);
     EXPECT_EQ(enter->text(), t("UI_MAP_ENTER_TOWN_BTN"));
     EXPECT_EQ(march->text(), t("UI_MAP_MARCH_TOWN_BTN"));
-    march->click();
+    f.h.show();
+    ASSERT_TRUE(ui_test::pressed(march));
     f.walk_out();
     EXPECT_EQ(w.hero(), town);
     // A tap elsewhere ends the touch mode.
@@ -430,7 +432,7 @@ TEST(FieldCommands, TheTownButtonOpensOneTownAndPicksAmongMany) {
   // None: silent.
   sim.players[0]["town_ids"] = ojson::array();
   f.h.clear_sounds();
-  button->click();
+  ASSERT_TRUE(ui_test::pressed(button));
   EXPECT_EQ(open.count(), 0);
   EXPECT_TRUE(f.h.sounds().empty());
   // One: opened at once.
@@ -442,14 +444,14 @@ TEST(FieldCommands, TheTownButtonOpensOneTownAndPicksAmongMany) {
   }();
   ASSERT_GE(all.size(), 5u);
   sim.players[0]["town_ids"] = ojson::array({all[1]});
-  button->click();
+  ASSERT_TRUE(ui_test::pressed(button));
   ASSERT_EQ(open.count(), 1);
   EXPECT_EQ(open[0][1].toInt(), all[1]);
   // Many: the picker above the button, its list scrolling within the view.
   ojson ids = ojson::array();
   for (int64_t id : all) ids.push_back(id);
   sim.players[0]["town_ids"] = ids;
-  button->click();
+  ASSERT_TRUE(ui_test::pressed(button));
   EXPECT_EQ(open.count(), 1);
   QWidget* picker = f.view->town_picker_panel;
   ASSERT_NE(picker, nullptr);
@@ -465,17 +467,17 @@ TEST(FieldCommands, TheTownButtonOpensOneTownAndPicksAmongMany) {
   ASSERT_NE(entry, nullptr);
   EXPECT_TRUE(entry->accessibleName().endsWith(QString("%1,%2").arg(sim.hub_view(all[2]).pos().c).arg(sim.hub_view(all[2]).pos().r)));
   EXPECT_EQ(entry->focusPolicy(), Qt::NoFocus);
-  entry->click();
+  ASSERT_TRUE(ui_test::pressed(entry));
   ASSERT_EQ(open.count(), 2);
   EXPECT_EQ(open[1][1].toInt(), all[2]);
   EXPECT_EQ(f.view->town_picker_panel, nullptr);
   // Locate centres the map and closes the picker.
-  button->click();
+  ASSERT_TRUE(ui_test::pressed(button));
   picker = f.view->town_picker_panel;
   auto* locate = picker->findChild<QPushButton*>(QString("TownPickerLocate_%1").arg(all[3]));
   ASSERT_NE(locate, nullptr);
   EXPECT_EQ(locate->text(), QString::fromUtf8("⌖"));
-  locate->click();
+  ASSERT_TRUE(ui_test::pressed(locate));
   EXPECT_EQ(f.view->town_picker_panel, nullptr);
   EXPECT_EQ(open.count(), 2);
 }
@@ -553,10 +555,14 @@ TEST(FieldCommands, SpaceTheMoveButtonAndThePanelMoveNothingDuringAnAdvance) {
   ASSERT_FALSE(f.view->hud->move_confirm->isHidden());
   QPushButton* move = f.view->hud->move_confirm;
   f.view->request_end_day(f.view, nullptr);
-  if (ConfirmOverlay* d = f.dialog()) d->confirm_button()->click();
+  if (ConfirmOverlay* d = f.dialog()) {
+    ASSERT_TRUE(ui_test::pressed(d->confirm_button()));
+  }
   ASSERT_FALSE(f.canvas->input_enabled());
   f.h.key(Qt::Key_Space);
-  move->click();
+  // The move button is gone while the rivals move; a press where it stood reaches the idle map.
+  EXPECT_FALSE(ui_test::window_hits(move));
+  f.h.click(ui_test::window_point(move));
   f.canvas->confirm_route_preview();
   f.canvas->continue_queued_route();
   EXPECT_EQ(f.sim().get_hero_cell(0), start);
@@ -594,13 +600,13 @@ TEST(FieldCommands, AChestWithoutRewardFieldsGrantsTheDefaults) {
     EXPECT_EQ(cap_btn->accessibleName(), QString("+1,500 ") + t("RES_CAP"));
     EXPECT_EQ(xp_btn->accessibleName(), QString::fromUtf8("✦ +1,000 XP"));
     // Later keeps the chest.
-    d->cancel_button()->click();
+    ASSERT_TRUE(ui_test::pressed(d->cancel_button()));
     EXPECT_TRUE(sim.map_objects.contains(key));
     f.view->_show_chest_dialog(QString::fromStdString(key));
     d = f.dialog("ChestChoiceOverlay");
     ASSERT_NE(d, nullptr);
     f.h.clear_sounds();
-    d->findChild<QPushButton*>(take_xp ? "ChestTakeXp" : "ChestTakeCap")->click();
+    ASSERT_TRUE(ui_test::pressed(d->findChild<QPushButton*>(take_xp ? "ChestTakeXp" : "ChestTakeCap")));
     EXPECT_TRUE(played(f.h, "relic_drop"));
     EXPECT_FALSE(sim.map_objects.contains(key));
     EXPECT_EQ(f.dialog("ChestChoiceOverlay"), nullptr);
@@ -694,9 +700,11 @@ TEST_F(FieldCommandsSaves, SaveChangeLoadBringsTheCampaignBack) {
   QSignalSpy loaded(view, &WorldMapView::world_loaded);
   view->open_load_slots();
   ASSERT_NE(slot_dialog(), nullptr);
-  slot_dialog()->tab_manual()->click();
+  ASSERT_TRUE(ui_test::pressed(slot_dialog()->tab_manual()));
   ASSERT_TRUE(slot_dialog()->choose_slot("manual_1"));
-  if (ConfirmOverlay* c = confirm()) c->confirm_button()->click();
+  if (ConfirmOverlay* c = confirm()) {
+    ASSERT_TRUE(ui_test::pressed(c->confirm_button()));
+  }
   EXPECT_EQ(loaded.count(), 1);
   EXPECT_EQ(world().game_day, day);
   EXPECT_EQ(world().get_hero_cell(0), cell);
@@ -717,12 +725,14 @@ TEST_F(FieldCommandsSaves, UnreadableSlotsCannotBeLoadedAndAFailedLoadChangesNot
   const std::string before = dump_json(world().to_save_json());
   view->open_load_slots();
   ASSERT_NE(slot_dialog(), nullptr);
-  slot_dialog()->tab_manual()->click();
+  ASSERT_TRUE(ui_test::pressed(slot_dialog()->tab_manual()));
   EXPECT_FALSE(slot_dialog()->choose_slot("manual_2"));
   // Readable when listed, damaged before the press.
   damage("manual_1");
   if (slot_dialog()->choose_slot("manual_1"))
-    if (ConfirmOverlay* c = confirm()) c->confirm_button()->click();
+    if (ConfirmOverlay* c = confirm()) {
+      ASSERT_TRUE(ui_test::pressed(c->confirm_button()));
+    }
   EXPECT_EQ(dump_json(world().to_save_json()), before);
   EXPECT_EQ(status(), t("UI_LOAD_UNREADABLE"));
 }

@@ -24,6 +24,7 @@
 #include "platform/text_format.h"
 #include "ui/hero/hero_inspector_modal.h"
 #include "ui/menus/settings_modal.h"
+#include "player_input.h"
 #include "shell_test_util.h"
 #include "ui/kit/box_label.h"
 #include "sim/battle/hex_combat_sim.h"
@@ -167,10 +168,8 @@ TEST_F(Hud, StripShowsNineOrTheNextRoundAfterADivider) {
 
 TEST_F(Hud, OnlineOpponentActingLocksTheBarAndShowsTheTimer) {
   MainApp& a = battle_app();
-  a.arena->_online_battle_room = "ROOM1";
+  put_in_online_room({.room = "ROOM1", .turn_deadline_ms = 1 /* long past */, .input_locked = true});
   a.battle_view->online_action = [](const std::string&, const ojson&) { return true; };
-  a.battle_view->online_input_locked = true;
-  a.arena->_online_turn_deadline_ms = 1;  // long past
   a._refresh_battle_hud();
   for (QPushButton* b : {a.hud->btn_wait, a.hud->btn_skip, a.hud->btn_proto_drawer, a.hud->btn_ult})
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
@@ -251,7 +250,7 @@ TEST_F(Hud, ObstacleDialogOnlyActsOnTheSameMoment) {
   ASSERT_NE(dlg, nullptr);
   EXPECT_TRUE(dlg->cancel_button() == nullptr || dlg->cancel_button()->isHidden());
   EXPECT_EQ(dlg->confirm_button()->text(), t("UI_CLOSE"));
-  dlg->confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(dlg->confirm_button()));
   frames(3);
   // In reach: confirming after a turn was taken does nothing.
   Cell near{-1, -1};
@@ -273,7 +272,7 @@ TEST_F(Hud, ObstacleDialogOnlyActsOnTheSameMoment) {
   a.battle_view->resume_ai_if_needed();
   frames(3);
   const size_t log_len = a.sim->action_log.size();
-  dlg->confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(dlg->confirm_button()));
   frames(3);
   EXPECT_EQ(a.sim->action_log.size(), log_len);
   EXPECT_EQ(a.sim->obstacles.find(near)->hp, 40);
@@ -326,9 +325,7 @@ TEST_F(Hud, OverlayDrawTimeoutSidesAndStreak) {
   }
   {
     MainApp& a = battle_app();
-    a.arena->_online_battle_room = "ROOM2";
-    a.battle_view->player_side = 1;
-    a.arena->_online_finish_reason = "TIMEOUT";
+    put_in_online_room({.room = "ROOM2", .player_side = 1, .finish_reason = "TIMEOUT"});
     a._on_battle_finished(-1);
     EXPECT_EQ(a.hud->result_title_lbl->text(), t("UI_RES_DRAW"));
     EXPECT_TRUE(a.hud->result_body_lbl->text().contains(t("UI_ONLINE_TIMEOUT_LOSS")));
@@ -359,6 +356,7 @@ TEST_F(Hud, OverlayDrawTimeoutSidesAndStreak) {
 
 TEST_F(Hud, SecondaryButtonReplaysTheSameSeed) {
   MainApp& a = battle_app();
+  show_window(a);
   auto play = [&] {
     for (int i = 0; i < 4 && !a.sim->finished; ++i) a.sim->act_wait() || a.sim->act_skip();
     return a.sim->arena_state_digest();
@@ -366,7 +364,7 @@ TEST_F(Hud, SecondaryButtonReplaysTheSameSeed) {
   const std::string first = play();
   const auto old = a.sim;
   a._on_battle_finished(1);
-  a.hud->result_secondary_btn->click();
+  ASSERT_TRUE(ui_test::pressed(a.hud->result_secondary_btn));
   EXPECT_NE(a.sim, old);
   EXPECT_TRUE(a.hud->result_modal->isHidden());
   EXPECT_FALSE(a.hud->bot_bar_ref->isHidden());
@@ -390,7 +388,7 @@ TEST_F(Hud, KeysThroughTheWindow) {
   EXPECT_EQ(wait_count(), waits);
   // Esc without targeting does nothing; with targeting it cancels.
   QTest::keyClick(win, Qt::Key_Escape);
-  EXPECT_EQ(a.current_mode(), "BATTLE");
+  EXPECT_EQ(a.mode(), ShellMode::BATTLE);
   if (a.battle_view->start_ult_targeting() || (a.battle_view->set_selected_protocol(
                                                    a.sim->heroes[0].protocols[0].get<std::string>()),
                                                a.battle_view->targeting_mode != "NONE")) {
@@ -425,7 +423,7 @@ TEST_F(Hud, KeysThroughTheWindow) {
   EXPECT_TRUE(a.hud->result_primary_btn->hasFocus());
   QTest::keyClick(win, Qt::Key_Space);
   EXPECT_TRUE(a.hud->result_modal->isHidden());
-  EXPECT_EQ(a.current_mode(), "DRAFT");
+  EXPECT_EQ(a.mode(), ShellMode::DRAFT);
   // Esc in a lobby text field stays; elsewhere in the lobby it goes home.
   a._show_mode("LOBBY");
   auto* field = new QLineEdit(a.lobby_view);
@@ -433,11 +431,11 @@ TEST_F(Hud, KeysThroughTheWindow) {
   field->setFocus();
   QApplication::processEvents();
   QTest::keyClick(win, Qt::Key_Escape);
-  EXPECT_EQ(a.current_mode(), "LOBBY");
+  EXPECT_EQ(a.mode(), ShellMode::LOBBY);
   field->clearFocus();
   a.setFocus();
   QTest::keyClick(win, Qt::Key_Escape);
-  EXPECT_EQ(a.current_mode(), "HOME");
+  EXPECT_EQ(a.mode(), ShellMode::HOME);
 }
 
 TEST_F(Hud, HomeToArenaBattleAndBackByClicksAndKeys) {
@@ -450,11 +448,11 @@ TEST_F(Hud, HomeToArenaBattleAndBackByClicksAndKeys) {
     QApplication::processEvents();
   };
   click(a.home->btn_home_arena);
-  ASSERT_EQ(a.current_mode(), "DRAFT");
+  ASSERT_EQ(a.mode(), ShellMode::DRAFT);
   auto* start = a.draft_view->findChild<QPushButton*>("BtnDraftStart");
   ASSERT_NE(start, nullptr);
   click(start);
-  ASSERT_EQ(a.current_mode(), "BATTLE");
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
   ASSERT_TRUE(a.sim);
   frames(2);
   // A few turns by keys, then auto combat skipped to the end.
@@ -475,21 +473,24 @@ TEST_F(Hud, HomeToArenaBattleAndBackByClicksAndKeys) {
   EXPECT_TRUE(title == t("UI_RES_VICTORY") || title == t("UI_RES_DEFEAT") || title == t("UI_RES_DRAW"));
   frames(3);
   QTest::keyClick(win, Qt::Key_Escape);
-  EXPECT_EQ(a.current_mode(), "DRAFT");
+  EXPECT_EQ(a.mode(), ShellMode::DRAFT);
   QTest::keyClick(win, Qt::Key_Escape);
-  EXPECT_EQ(a.current_mode(), "HOME");
+  EXPECT_EQ(a.mode(), ShellMode::HOME);
 }
 
 TEST_F(Hud, BattleMenuAndAutoSpeed) {
   MainApp& a = battle_app();
+  show_window(a);
   a._populate_battle_menu();
   QList<int> ids;
   for (QAction* act : a.hud->battle_menu_popup->actions())
     if (!act->isSeparator()) ids << act->data().toInt();
   EXPECT_EQ(ids, (QList<int>{0, 1, 3, 5}));
+  // The speed button shows while the computer plays.
+  ASSERT_TRUE(ui_test::pressed(a.hud->btn_auto));
   for (const auto& [from, to] : std::vector<std::pair<double, double>>{{1.0, 2.0}, {2.0, 4.0}, {4.0, 1.0}, {1.5, 4.0}, {0.5, 2.0}}) {
     a.battle_view->auto_speed = from;
-    a.hud->btn_auto_speed->click();
+    ASSERT_TRUE(ui_test::pressed(a.hud->btn_auto_speed));
     EXPECT_EQ(a.battle_view->auto_speed, to) << from;
   }
   a.sim->finished = true;
@@ -624,7 +625,9 @@ TEST_F(Hud, ScoreMixReadsThePlayersSide) {
   ASSERT_NE(side0, side1);
   for (const auto& [side, want] : {std::pair{0, side0}, std::pair{1, side1}}) {
     a.battle_view->player_side = side;
-    a._update_score();
+    // Half a second of frames: the score is mixed at least once.
+    driver->step(0.25);
+    driver->step(0.25);
     const MixLevels got = audio.deck_mix(audio.active_deck()).target;
     EXPECT_NEAR(got[0], std::clamp(want[0], 0.0, 1.0), 1e-9) << side;
     EXPECT_NEAR(got[1], std::clamp(want[1], 0.0, 1.0), 1e-9) << side;
@@ -803,7 +806,7 @@ TEST_F(HudLayout, TopRowTagsAndBoardAtEverySize) {
     view->update();
     QCoreApplication::processEvents();
     ui_test::save_checked_png(a.grab().toImage(), ui_test::shots_dir() + QStringLiteral("/%1.png").arg(s.name));
-    hud.btn_insp_close->click();
+    ASSERT_TRUE(ui_test::pressed(hud.btn_insp_close));
     QCoreApplication::processEvents();
     view->render_frame(frame);
     EXPECT_EQ(on_window(view), board_before);
@@ -843,7 +846,7 @@ TEST_F(Hud, ResultShowsRewardsOfAWholeArmyAndReturnTakesTheDefault) {
   a.setFocus();
   QTest::keyClick(a.windowHandle(), Qt::Key_Return);
   EXPECT_TRUE(a.hud->result_modal->isHidden());
-  EXPECT_EQ(a.current_mode(), "DRAFT");
+  EXPECT_EQ(a.mode(), ShellMode::DRAFT);
 }
 
 }  // namespace

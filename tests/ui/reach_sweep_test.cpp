@@ -69,7 +69,7 @@ class ReachFixture : public ShellFixture {
     }
     open_app(s);
     press(app->findChild<QPushButton*>("btn_continue_campaign"));
-    ASSERT_EQ(app->current_mode(), "WORLD");
+    ASSERT_EQ(app->mode(), ShellMode::WORLD);
     world().players[0]["hero_mp"] = 40.0;
     frames(3);
   }
@@ -136,8 +136,8 @@ class ReachFixture : public ShellFixture {
     if (HasFatalFailure()) return;
     press(view().hud->move_confirm);
     walk_out();
-    for (int i = 0; i < 30 && app->current_mode() != "BATTLE"; ++i) frames(1);
-    ASSERT_EQ(app->current_mode(), "BATTLE");
+    for (int i = 0; i < 30 && app->mode() != ShellMode::BATTLE; ++i) frames(1);
+    ASSERT_EQ(app->mode(), ShellMode::BATTLE);
     ASSERT_TRUE(app->sim);
     frames(3);
   }
@@ -473,8 +473,8 @@ TEST_F(ReachWorld, TheRouteCardsButtonsAnswerThePointer) {
     EXPECT_EQ(view().hud->move_confirm->text(), t("UI_MAP_ENGAGE_ACTION"));
     press(view().hud->move_confirm);
     walk_out();
-    for (int i = 0; i < 30 && app->current_mode() != "BATTLE"; ++i) frames(1);
-    EXPECT_EQ(app->current_mode(), "BATTLE");
+    for (int i = 0; i < 30 && app->mode() != ShellMode::BATTLE; ++i) frames(1);
+    EXPECT_EQ(app->mode(), ShellMode::BATTLE);
     app.reset();
     frames(2);
   }
@@ -493,7 +493,7 @@ TEST_F(ReachWorld, TheOwnTownPanelsEnterOpensTheTown) {
   EXPECT_EQ(app->childAt(panel->mapTo(app.get(), QPoint(2, 2))), static_cast<QWidget*>(&canvas()));
   press(enter);
   frames(3);
-  EXPECT_EQ(app->current_mode(), "TOWN");
+  EXPECT_EQ(app->mode(), ShellMode::TOWN);
 }
 
 TEST_F(ReachWorld, APressOnAPopupChipPlansNoRoute) {

@@ -34,7 +34,7 @@ class CampaignMenusSlots : public ShellFixture {
     c["faction"] = "OPEN_DIFFUSION";
     c["seed"] = seed;
     app->_on_campaign_setup_launch(c);
-    ASSERT_EQ(app->current_mode(), "WORLD");
+    ASSERT_EQ(app->mode(), ShellMode::WORLD);
   }
   CyberSaveSlotsOverlay* overlay() {
     auto* o = app->findChild<CyberSaveSlotsOverlay*>(CyberSaveSlotsOverlay::NODE_NAME);

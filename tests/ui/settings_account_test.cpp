@@ -630,7 +630,7 @@ class SettingsAccountSwitches : public ShellFixture {
     c["difficulty"] = "NORMAL";
     c["seed"] = 20261207;
     app->_on_campaign_setup_launch(c);
-    ASSERT_EQ(app->current_mode(), "WORLD");
+    ASSERT_EQ(app->mode(), ShellMode::WORLD);
   }
   void end_day() {
     WorldTurnSim& sim = app->world_view->world_sim;

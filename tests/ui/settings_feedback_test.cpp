@@ -217,7 +217,11 @@ TEST_F(SettingsFeedbackPane, RepliesOldestFirstAndTheReadMarkRewritesTheRow) {
   server->store()["next_comment_id"] = 12;
   build();
   h->click(find<QPushButton>("FeedbackHistoryButton"));
-  ASSERT_TRUE(until([&] { return texts("FeedbackHistory", "FeedbackThreadRow").size() == 1; }));
+  // The row is added to a shown list: it shows once the event loop lays it out.
+  ASSERT_TRUE(until([&] {
+    auto* r = find<QPushButton>("FeedbackThreadRow");
+    return texts("FeedbackHistory", "FeedbackThreadRow").size() == 1 && r && r->isVisible();
+  }));
   QPushButton* row = find<QPushButton>("FeedbackThreadRow");
   EXPECT_EQ(row->property("unread").toLongLong(), 2);
   ASSERT_TRUE(ui_test::pressed(row));

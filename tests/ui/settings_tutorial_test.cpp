@@ -18,6 +18,7 @@
 #include "player_input.h"
 #include "screens_harness.h"
 #include "shell_test_util.h"
+#include "ui/shell/home_screen.h"
 #include "ui/battle/battle_hud.h"
 #include "ui_oracles.h"
 #include "ui_test_env.h"
@@ -292,7 +293,7 @@ TEST_F(SettingsFeedbackTutorialShell, ReplayKeepsTheDialogAtHomeAndStartsTheWorl
   meta["tutorialBattleDone"] = true;
   SaveService::save_meta(meta);
 
-  a._open_game_settings("HOME");
+  ASSERT_TRUE(press(a.home->btn_home_settings));
   frames(2);
   QPointer<SettingsModal> dlg = a.settings_dialog;
   ASSERT_TRUE(dlg);

@@ -20,6 +20,7 @@ class ShellAccount : public ShellFixture {
   void SetUp() override {
     ShellFixture::SetUp();
     ASSERT_TRUE(start_fake_backend(host, server, api));
+    meta_writes_before = SaveService::meta_write_count();
   }
   void TearDown() override {
     app.reset();
@@ -27,6 +28,8 @@ class ShellAccount : public ShellFixture {
     server.reset();
     ShellFixture::TearDown();
   }
+  // Writes of the player's record file since the set-up (an applied merge is one).
+  uint64_t meta_writes() const { return SaveService::meta_write_count() - meta_writes_before; }
   ojson local_meta_file() {
     std::string text;
     FileOps::current().read_file(SaveService::meta_paths().path, text);
@@ -34,6 +37,7 @@ class ShellAccount : public ShellFixture {
     return parse_json(text, ok);
   }
 
+  uint64_t meta_writes_before = 0;
   TestHost host;
   std::unique_ptr<FakeBackendServer> server;
   ui_test::ScopedNode<QuendrelApi> api{ui_test::ScopedNode<QuendrelApi>::Deferred{}};
@@ -132,8 +136,9 @@ TEST_F(ShellAccount, SignInThenTheMergedRecordReplacesTheFileWhole) {
   meta["metaXp"] = 70;
   meta["localOnly"] = true;
   SaveService::save_meta(meta);
+  const uint64_t local_writes = meta_writes();
   MainApp& a = make_app();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return a.meta_merges_applied > 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return meta_writes() > local_writes; }, 5000));
   EXPECT_EQ(server->count_calls("signIn"), 1u);
   EXPECT_EQ(server->count_calls("syncMetaProgress"), 1u);
   const auto& reqs = server->requests();
@@ -148,7 +153,7 @@ TEST_F(ShellAccount, SignInThenTheMergedRecordReplacesTheFileWhole) {
   f.raw_body = R"({"tars_ret":0,"rsp":{"base":{"code":0},"merged":{"metaXp":900,"schemaVersion":1}}})";
   server->add_fault(f);
   a._sync_meta_in_background();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return a.meta_merges_applied > 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return meta_writes() > local_writes + 1; }, 5000));
   ojson file = local_meta_file();
   EXPECT_EQ(read_int(file, "metaXp", 0), 900);
   EXPECT_FALSE(file.contains("localOnly"));
@@ -168,10 +173,11 @@ TEST_F(ShellAccount, AnEmptyMergedRecordKeepsTheFile) {
     FileOps::current().read_file(SaveService::meta_paths().path, s);
     return s;
   }();
-  MainApp& a = make_app();
+  const uint64_t local_writes = meta_writes();
+  make_app();
   ASSERT_TRUE(QTest::qWaitFor([&] { return server->count_calls("syncMetaProgress") == 1; }, 5000));
   QTest::qWait(100);
-  EXPECT_EQ(a.meta_merges_applied, 0);
+  EXPECT_EQ(meta_writes(), local_writes);
   std::string after;
   FileOps::current().read_file(SaveService::meta_paths().path, after);
   EXPECT_EQ(after, before);
@@ -180,7 +186,7 @@ TEST_F(ShellAccount, AnEmptyMergedRecordKeepsTheFile) {
 TEST_F(ShellAccount, ALocalChangeDuringTheMergeSurvives) {
   info.display = true;
   MainApp& a = make_app();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return a.meta_merges_applied == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return meta_writes() == 1; }, 5000));
   // The next answer trickles in; meanwhile the arena gives experience.
   FakeBackendServer::Fault slow;
   slow.function = "syncMetaProgress";
@@ -190,7 +196,9 @@ TEST_F(ShellAccount, ALocalChangeDuringTheMergeSurvives) {
   a._sync_meta_in_background();
   ASSERT_TRUE(QTest::qWaitFor([&] { return server->count_calls("syncMetaProgress") == syncs + 1; }, 5000));
   SaveService::add_meta_xp(150);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return a.meta_merges_applied == 2; }, 8000));
+  ASSERT_EQ(meta_writes(), 2u);
+  // Only the resent record's answer is written.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return meta_writes() == 3; }, 8000));
   // The raced answer was dropped and one new sync sent the changed record.
   EXPECT_EQ(server->count_calls("syncMetaProgress"), syncs + 2);
   EXPECT_EQ(read_int(local_meta_file(), "metaXp", 0), 150);

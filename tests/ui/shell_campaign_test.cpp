@@ -43,13 +43,12 @@ class ShellCampaign : public ShellFixture {
     auto* dlg = app->findChild<ConfirmOverlay*>("CyberConfirmOverlay");
     return dlg && !dlg->isHidden() && dlg->title_label() ? dlg->title_label()->text() : QString();
   }
-  // The world menu's items by id, after opening it.
-  std::map<int, QAction*> open_map_menu() {
-    app->_populate_map_menu();
-    std::map<int, QAction*> out;
-    for (QAction* a : app->map_menu_popup->actions())
-      if (!a->isSeparator()) out[a->data().toInt()] = a;
-    return out;
+  // Dialogs with that title on screen.
+  int dialog_count(const QString& title) const {
+    int n = 0;
+    for (ConfirmOverlay* d : app->findChildren<ConfirmOverlay*>())
+      if (!d->closed() && d->title_label() && d->title_label()->text() == title) ++n;
+    return n;
   }
   void launch(const char* difficulty = "NORMAL") {
     ojson c = ojson::object();
@@ -65,7 +64,7 @@ class ShellCampaign : public ShellFixture {
 TEST_F(ShellCampaign, LaunchReadsItsDefaultsAndOpensTheWorld) {
   MainApp& a = make_app();
   launch();
-  EXPECT_EQ(a.current_mode(), "WORLD");
+  EXPECT_EQ(a.mode(), ShellMode::WORLD);
   EXPECT_EQ(world().world_seed, 20261207);
   EXPECT_EQ(world().game_mode, "BLACK_BOX");
   EXPECT_EQ(world().map_template, "STANDARD_RING");
@@ -79,7 +78,7 @@ TEST_F(ShellCampaign, AFailedLaunchKeepsTheMode) {
   ojson c = ojson::object();
   c["faction"] = "NO_SUCH_FACTION";
   a._on_campaign_setup_launch(c);
-  EXPECT_EQ(a.current_mode(), "HOME");
+  EXPECT_EQ(a.mode(), ShellMode::HOME);
   EXPECT_NE(a.findChild<QWidget*>("CampaignLaunchFailed"), nullptr);
 }
 
@@ -87,23 +86,25 @@ TEST_F(ShellCampaign, AnEndedCampaignShowsOnlyItsEnd) {
   MainApp& a = make_app();
   launch();
   world().campaign_result = "DEFEAT";
-  world().pending_ai_assault = ojson{{"attacker", 1}};
+  world().pending_ai_assault = ojson{{"pid", 1}, {"kind", "HERO"}};
   a._resume_loaded_world_state();
   frames(2);
-  EXPECT_EQ(a.road->assault_dialogs_raised, 0);
   EXPECT_EQ(confirm_title(), t("UI_WORLD_RESULT_DEFEAT"));
+  EXPECT_EQ(dialog_count(t("UI_AI_ASSAULT_TITLE")), 0);
+  EXPECT_FALSE(world().pending_ai_assault.empty());
 }
 
 TEST_F(ShellCampaign, APendingAssaultComesFirstAtTheFramesEnd) {
   MainApp& a = make_app();
   launch();
-  world().pending_ai_assault = ojson{{"attacker", 1}};
+  world().pending_ai_assault = ojson{{"pid", 1}, {"kind", "HERO"}};
   world().pending_ai_sanctum_challenge_pid = 2;
   a._resume_loaded_world_state();
-  EXPECT_EQ(a.road->assault_dialogs_raised, 0);
+  EXPECT_EQ(dialog_count(t("UI_AI_ASSAULT_TITLE")), 0);
   frames(1);
-  EXPECT_EQ(a.road->assault_dialogs_raised, 1);
-  EXPECT_EQ(a.road->sanctum_challenges_raised, 0);
+  EXPECT_EQ(dialog_count(t("UI_AI_ASSAULT_TITLE")), 1);
+  // The challenge waits behind the assault: no battle yet, and it is still pending.
+  EXPECT_EQ(a.mode(), ShellMode::WORLD);
   EXPECT_EQ(world().pending_ai_sanctum_challenge_pid, 2);
 }
 
@@ -111,14 +112,22 @@ TEST_F(ShellCampaign, ASanctumChallengeIsTakenOnce) {
   MainApp& a = make_app();
   launch();
   world().pending_ai_sanctum_challenge_pid = 3;
+  world().players[3]["hero_army"] = ojson::array({ojson{{"unit_id", "FR_T2_BASE"}, {"count", 10}}});
   a._resume_loaded_world_state();
   EXPECT_EQ(world().pending_ai_sanctum_challenge_pid, -1);
+  EXPECT_EQ(a.mode(), ShellMode::WORLD);
   frames(1);
-  EXPECT_EQ(a.road->sanctum_challenges_raised, 1);
-  EXPECT_EQ(a.road->last_sanctum_challenger, 3);
+  // The challenger's battle is on the board.
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
+  ASSERT_TRUE(a.sim && !a.sim->heroes.empty());
+  ASSERT_NE(world().player_view(3).faction_id(), world().player_view(0).faction_id());
+  EXPECT_TRUE(std::any_of(a.sim->heroes.begin(), a.sim->heroes.end(), [&](const BattleHeroState& h) {
+    return h.faction_id == world().player_view(3).faction_id();
+  }));
+  const auto challenge = a.sim;
   a._resume_loaded_world_state();
   frames(1);
-  EXPECT_EQ(a.road->sanctum_challenges_raised, 1);
+  EXPECT_EQ(a.sim, challenge);
 }
 
 TEST_F(ShellCampaign, AHeldDayRunsFirst) {
@@ -180,10 +189,11 @@ TEST_F(ShellCampaign, WorldMenuWhileTheDayIsHeldOffersOnlySettings) {
   // A choice that became impossible after opening does nothing.
   world().pending_day_settlement = false;
   items = open_map_menu();
+  ASSERT_TRUE(items[static_cast<int>(MapCommand::HOME)]->isEnabled());
   world().pending_day_settlement = true;
-  a._on_map_command(static_cast<int>(MapCommand::HOME));
-  EXPECT_EQ(a.current_mode(), "WORLD");
-  a._on_map_command(static_cast<int>(MapCommand::SETTINGS));
+  press_menu_item(items[static_cast<int>(MapCommand::HOME)]);
+  EXPECT_EQ(a.mode(), ShellMode::WORLD);
+  choose_in_map_menu(MapCommand::SETTINGS);
   EXPECT_NE(a.settings_dialog, nullptr);
   EXPECT_EQ(a.settings_dialog->objectName(), "UnifiedSettingsModal");
 }
@@ -198,6 +208,7 @@ TEST_F(ShellCampaign, WorldMenuLoadNeedsASave) {
   ASSERT_TRUE(a.world_view->save_checkpoint());
   items = open_map_menu();
   EXPECT_TRUE(items[static_cast<int>(MapCommand::LOAD)]->isEnabled());
+  close_map_menu();
 }
 
 TEST_F(ShellCampaign, ReturnHomeWithAFailingAutosaveKeepsTheMap) {
@@ -206,12 +217,17 @@ TEST_F(ShellCampaign, ReturnHomeWithAFailingAutosaveKeepsTheMap) {
   FaultyFileOps faulty;
   ScopedSeam<FileOps> use_faulty(faulty);
   faulty.fail(FileOp::WRITE, "quendrel_world_save", -1);
-  a._on_map_command(static_cast<int>(MapCommand::HOME));
-  EXPECT_EQ(a.current_mode(), "WORLD");
+  choose_in_map_menu(MapCommand::HOME);
+  EXPECT_EQ(a.mode(), ShellMode::WORLD);
   EXPECT_EQ(confirm_title(), t("UI_SAVE_FAIL"));
   faulty.clear_faults();
-  a._on_map_command(static_cast<int>(MapCommand::HOME));
-  EXPECT_EQ(a.current_mode(), "HOME");
+  ConfirmOverlay* notice = shown_dialog();
+  ASSERT_NE(notice, nullptr);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(press(notice->confirm_button()));
+  frames(30);
+  choose_in_map_menu(MapCommand::HOME);
+  EXPECT_EQ(a.mode(), ShellMode::HOME);
 }
 
 TEST_F(ShellCampaign, ALanguageChoiceReTextsEveryScreen) {
@@ -245,19 +261,20 @@ TEST_F(ShellCampaign, TownTripsSaveOnTheWayBack) {
   std::vector<int64_t> towns = world().get_ordered_town_ids(0);
   ASSERT_FALSE(towns.empty());
   emit a.world_view->open_town_requested("OPEN_DIFFUSION", static_cast<int>(towns.front()));
-  EXPECT_EQ(a.current_mode(), "TOWN");
+  EXPECT_EQ(a.mode(), ShellMode::TOWN);
   EXPECT_EQ(a.town_view->city_art_faction, "OPEN_DIFFUSION");
   // The town is filled from the campaign.
   EXPECT_EQ(a.town_view->selected_hub_id, towns.front());
   EXPECT_EQ(a.town_view->shown_faction(), "OPEN_DIFFUSION");
   emit a.town_view->back_requested();
-  EXPECT_EQ(a.current_mode(), "WORLD");
+  EXPECT_EQ(a.mode(), ShellMode::WORLD);
   EXPECT_TRUE(SaveService::has_world_save());
 }
 
 TEST_F(ShellCampaign, DraftStandInConfirmsTwoFirstHeroes) {
   MainApp& a = make_app();
-  a._show_mode("DRAFT");
+  ASSERT_TRUE(press(a.home->btn_home_arena));
+  ASSERT_EQ(a.mode(), ShellMode::DRAFT);
   QStringList got;
   ojson hero_a, hero_d, extras;
   QObject::connect(a.draft_view, &ArenaDraftView::draft_confirmed, &a,
@@ -267,7 +284,7 @@ TEST_F(ShellCampaign, DraftStandInConfirmsTwoFirstHeroes) {
                      hero_d = hd;
                      extras = sk;
                    });
-  a.draft_view->findChild<QPushButton*>("BtnDraftStart")->click();
+  ASSERT_TRUE(press(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
   // The default picks: the first frontier hero against the first sovereign hero, as built records.
   ASSERT_EQ(got.size(), 2);
   EXPECT_EQ(got[0], "FRONTIER_SCALE");
@@ -281,7 +298,7 @@ TEST_F(ShellCampaign, DraftStandInConfirmsTwoFirstHeroes) {
   EXPECT_FALSE(extras["drafted_army_a"].empty());
   EXPECT_FALSE(extras["drafted_army_b"].empty());
   // The confirmation started the offline battle with the drafted armies.
-  EXPECT_EQ(a.current_mode(), "BATTLE");
+  EXPECT_EQ(a.mode(), ShellMode::BATTLE);
   EXPECT_EQ(a.arena->last_match_params["sk"], extras);
 }
 
@@ -304,6 +321,7 @@ int64_t saved_day(const char* slot) { return read_int(SaveService::_read_world_s
 
 TEST_F(ShellCampaign, EndDayAutosaveFailureShowsWhenTheWriteEnds) {
   MainApp& a = make_app();
+  show_app();
   launch();
   ASSERT_TRUE(a.world_view->save_checkpoint());
   // A directory where the autosave's temporary file goes: the write fails.
@@ -313,7 +331,9 @@ TEST_F(ShellCampaign, EndDayAutosaveFailureShowsWhenTheWriteEnds) {
   for (int i = 0; i < 120 && world().game_day == day; ++i) {
     frames(1);
     for (ConfirmOverlay* d : a.findChildren<ConfirmOverlay*>())
-      if (!d->closed() && d->confirm_button()) d->confirm_button()->click();
+      if (!d->closed() && d->isVisible() && d->confirm_button()) {
+        ASSERT_TRUE(press(d->confirm_button()));
+      }
   }
   ASSERT_EQ(world().game_day, day + 1);
   wait_for_saves();

@@ -31,6 +31,13 @@ class ShellHome : public ShellFixture {
     auto* dlg = app->findChild<ConfirmOverlay*>("CyberConfirmOverlay");
     return dlg && !dlg->isHidden() && dlg->title_label() ? dlg->title_label()->text() : QString();
   }
+  // To the arena and back by a press and Escape: the home column is entered again and reads the saves.
+  void home_again() {
+    ASSERT_TRUE(press(app->home->btn_home_arena));
+    ASSERT_EQ(app->mode(), ShellMode::DRAFT);
+    key(Qt::Key_Escape);
+    ASSERT_EQ(app->mode(), ShellMode::HOME);
+  }
 };
 
 const QString ARROW = QString::fromUtf8("\xE2\x96\xB8 ");
@@ -49,7 +56,7 @@ TEST_F(ShellHome, NoSaveOffersOnlyANewCampaignInGold) {
 TEST_F(ShellHome, ASaveMakesContinueTheCallToAction) {
   MainApp& a = make_app();
   ASSERT_TRUE(SaveService::save_autosave(a.world_view->world_sim));
-  a._show_mode("HOME");
+  home_again();
   EXPECT_EQ(a.home->_continue_slot_id, "auto_0");
   EXPECT_FALSE(a.home->btn_continue_campaign->isHidden());
   EXPECT_FALSE(a.home->btn_save_slots->isHidden());
@@ -72,7 +79,7 @@ TEST_F(ShellHome, ASummaryWithoutFactionGivesTheBareCaption) {
   ojson index = SaveService::_read_save_index();
   index["slots"]["manual_1"]["faction_id"] = "";
   ASSERT_TRUE(SaveService::_write_save_index(index));
-  a._refresh_home_cta();
+  home_again();
   EXPECT_EQ(a.home->_continue_slot_id, "manual_1");
   EXPECT_EQ(a.home->btn_continue_campaign->text(), ARROW + t("UI_CONTINUE_CAMPAIGN"));
 }
@@ -82,7 +89,9 @@ TEST_F(ShellHome, OnAPhoneALongCaptionWraps) {
   info.os = "Android";
   MainApp& a = make_app();
   ASSERT_TRUE(SaveService::save_autosave(a.world_view->world_sim));
-  a._refresh_home_cta();
+  show_app();
+  frames(90);  // the phone's start-up cover fades out
+  home_again();
   const QString caption = ARROW + t("UI_CONTINUE_CAMPAIGN");
   const QString meta = ui::tr_fmt("UI_CONTINUE_META_FMT", {t("FAC_FRONTIER_SCALE"), 1});
   const QString one_line = QString("%1 (%2)").arg(caption, meta);
@@ -93,17 +102,21 @@ TEST_F(ShellHome, OnAPhoneALongCaptionWraps) {
 TEST_F(ShellHome, AFailingContinueStaysHomeWithTheUnreadableNotice) {
   MainApp& a = make_app();
   ASSERT_TRUE(SaveService::save_autosave(a.world_view->world_sim));
-  a._refresh_home_cta();
+  home_again();
   {
     // The slot cannot be read at the moment of the press.
     FaultyFileOps faulty;
     ScopedSeam<FileOps> use_faulty(faulty);
     faulty.fail(FileOp::READ, "quendrel_world_save", -1);
-    a.home->btn_continue_campaign->click();
+    ASSERT_TRUE(press(a.home->btn_continue_campaign));
   }
-  EXPECT_EQ(a.current_mode(), "HOME");
+  EXPECT_EQ(a.mode(), ShellMode::HOME);
   EXPECT_EQ(confirm_title(), t("UI_LOAD_UNREADABLE"));
-  a._show_mode("HOME");
+  auto* notice = a.findChild<ConfirmOverlay*>("CyberConfirmOverlay");
+  ASSERT_NE(notice, nullptr);
+  ASSERT_TRUE(press(notice->confirm_button()));
+  frames(30);
+  home_again();
   EXPECT_FALSE(a.home->btn_continue_campaign->isHidden());
 }
 
@@ -111,15 +124,15 @@ TEST_F(ShellHome, AGoodContinueOpensTheWorld) {
   MainApp& a = make_app();
   const int64_t seed = a.world_view->world_sim.world_seed;
   ASSERT_TRUE(SaveService::save_autosave(a.world_view->world_sim));
-  a._refresh_home_cta();
-  a.home->btn_continue_campaign->click();
-  EXPECT_EQ(a.current_mode(), "WORLD");
+  home_again();
+  ASSERT_TRUE(press(a.home->btn_continue_campaign));
+  EXPECT_EQ(a.mode(), ShellMode::WORLD);
   EXPECT_EQ(a.world_view->world_sim.world_seed, seed);
 }
 
 TEST_F(ShellHome, AHardLaunchPresetsTheNextDialog) {
   MainApp& a = make_app();
-  a.home->btn_new_campaign->click();
+  ASSERT_TRUE(press(a.home->btn_new_campaign));
   auto* dlg = a.findChild<CampaignSetupModal*>("CampaignSetupModal");
   ASSERT_NE(dlg, nullptr);
   EXPECT_EQ(dlg->choices().difficulty, "NORMAL");
@@ -127,14 +140,18 @@ TEST_F(ShellHome, AHardLaunchPresetsTheNextDialog) {
   EXPECT_TRUE(a._has_any_modal_open());
   auto* hard = dlg->findChild<QPushButton*>("Diff_HARD");
   ASSERT_NE(hard, nullptr);
-  hard->click();
-  dlg->findChild<QPushButton*>("BtnLaunchCampaign")->click();
-  EXPECT_EQ(a.current_mode(), "WORLD");
+  // The dialog laid out and faded in.
+  QCoreApplication::processEvents();
+  frames(20);
+  ASSERT_TRUE(press(hard));
+  ASSERT_TRUE(press(dlg->findChild<QPushButton*>("BtnLaunchCampaign")));
+  EXPECT_EQ(a.mode(), ShellMode::WORLD);
   EXPECT_EQ(a.selected_home_diff, "HARD");
   EXPECT_EQ(a.world_view->world_sim.difficulty, "HARD");
-  a._show_mode("HOME");
+  choose_in_map_menu(MapCommand::HOME);
+  ASSERT_EQ(a.mode(), ShellMode::HOME);
   frames(2);
-  a._open_campaign_setup_modal();
+  ASSERT_TRUE(press(a.home->btn_new_campaign));
   dlg = a.findChild<CampaignSetupModal*>("CampaignSetupModal");
   ASSERT_NE(dlg, nullptr);
   EXPECT_EQ(dlg->choices().difficulty, "HARD");
@@ -149,10 +166,12 @@ TEST_F(ShellHome, LayoutRuleByWindowSize) {
   };
   const Row rows[] = {{1000, 499, 410, true}, {1000, 500, 410, false}, {1300, 720, 481, false}, {2000, 1080, 540, false}};
   MainApp& a = make_app();
+  show_app();
   for (const Row& r : rows) {
     SCOPED_TRACE(r.w * 10000 + r.h);
+    // The window's own resize lays the column out.
     a.resize(r.w, r.h);
-    a._sync_home_logo_layout();
+    QCoreApplication::processEvents();
     EXPECT_EQ(a.home->home_left_col->minimumWidth(), r.col);
     EXPECT_DOUBLE_EQ(a.home->home_spacer_ratio[0], r.compact ? 0.08 : 0.22);
     EXPECT_DOUBLE_EQ(a.home->home_spacer_ratio[2], r.compact ? 0.18 : 0.42);

@@ -46,7 +46,7 @@ TEST_F(ShellModes, EachModeShowsOneViewWithItsMusic) {
   AudioMgr audio(std::move(backend));
   audio.start();
   MainApp& a = make_app();
-  EXPECT_EQ(a.current_mode(), "HOME");
+  EXPECT_EQ(a.mode(), ShellMode::HOME);
   // The track on the active deck's voice.
   auto playing = [rec, &audio] {
     std::map<int, std::string> stem_of;
@@ -116,11 +116,13 @@ TEST_F(ShellModes, BackgroundPictureAndTintFollowTheMode) {
   EXPECT_EQ(a.home_bg_path, "assets/ui/home_bg.jpg");
   EXPECT_FALSE(a.home_scrim_tex->isHidden());
   // The draft from home dims the home picture; from elsewhere the frontier town backdrop.
-  a._show_mode("DRAFT");
+  ASSERT_TRUE(press(a.home->btn_home_arena));
+  ASSERT_EQ(a.mode(), ShellMode::DRAFT);
   EXPECT_EQ(a.home_bg_path, "assets/ui/home_bg.jpg");
   EXPECT_EQ(a.home_bg_tint, QColor::fromRgbF(0.22f, 0.26f, 0.34f));
   EXPECT_TRUE(a.home_scrim_tex->isHidden());
-  a._show_mode("BATTLE");
+  ASSERT_TRUE(press(a.draft_view->findChild<QPushButton*>("BtnDraftStart")));
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
   EXPECT_TRUE(a.home_bg_path.isEmpty());
   a._show_mode("DRAFT");
   EXPECT_EQ(a.home_bg_path, TownView::backdrop_path("FRONTIER_SCALE"));
@@ -161,25 +163,30 @@ TEST_F(ShellModes, PhoneBattleKeepsTheBarsOffTheEdges) {
 
 TEST_F(ShellModes, LeavingTheLobbyCancelsAWaitingQueue) {
   MainApp& a = make_app();
-  a._show_mode("LOBBY");
+  ASSERT_TRUE(press(a.home->btn_home_lobby));
+  ASSERT_EQ(a.mode(), ShellMode::LOBBY);
   a.lobby_view->_queue_state = QueueState::WAITING;
-  a._show_mode("LOBBY");
+  a._show_mode(ShellMode::LOBBY);
   EXPECT_EQ(a.lobby_view->_queue_state, QueueState::WAITING);
-  a._show_mode("HOME");
+  key(Qt::Key_Escape);
+  ASSERT_EQ(a.mode(), ShellMode::HOME);
   EXPECT_EQ(a.lobby_view->_queue_state, QueueState::CANCELLING);
   const int step = a.lobby_view->_mp_req_seq;
   // A cancel already running is not started again.
-  a._show_mode("DRAFT");
+  ASSERT_TRUE(press(a.home->btn_home_arena));
+  ASSERT_EQ(a.mode(), ShellMode::DRAFT);
   EXPECT_EQ(a.lobby_view->_queue_state, QueueState::CANCELLING);
   EXPECT_EQ(a.lobby_view->_mp_req_seq, step);
 }
 
 TEST_F(ShellModes, LeavingTheDraftUnbindsItsRoom) {
   MainApp& a = make_app();
-  a._show_mode("DRAFT");
+  ASSERT_TRUE(press(a.home->btn_home_arena));
+  ASSERT_EQ(a.mode(), ShellMode::DRAFT);
   a.draft_view->configure_online_room("R1");
   const int gen = a.arena->_online_draft_generation;
-  a._show_mode("LOBBY");
+  key(Qt::Key_Escape);
+  ASSERT_EQ(a.mode(), ShellMode::HOME);
   EXPECT_TRUE(a.draft_view->online_room_id.isEmpty());
   EXPECT_EQ(a.arena->_online_draft_generation, gen + 1);
   EXPECT_FALSE(a.draft_view->has_town_preview());
@@ -193,37 +200,60 @@ TEST_F(ShellModes, LeavingAnOnlineBattleForgetsOnlyAFinishedRoom) {
     ASSERT_TRUE(FileOps::current().write_file(room_file, "[room]\nid=R1\n"));
     a.sim = std::make_shared<HexCombatSim>();
     a.sim->finished = finished;
-    a._show_mode("BATTLE");
-    a.arena->_online_battle_room = "R1";
-    a.arena->_online_turn_deadline_ms = 99;
-    a.battle_view->player_side = 1;
-    a.battle_view->online_input_locked = true;
-    a._show_mode("LOBBY");
-    EXPECT_TRUE(a.arena->_online_battle_room.isEmpty());
+    a._show_mode(ShellMode::BATTLE);
+    put_in_online_room({.room = "R1", .player_side = 1, .turn_deadline_ms = 99, .input_locked = true});
+    a._show_mode(ShellMode::LOBBY);
+    EXPECT_FALSE(a.arena->online_battle());
     EXPECT_EQ(a.arena->_online_turn_deadline_ms, 0);
     EXPECT_EQ(a.arena->_online_turn_last_sec, -1);
     EXPECT_EQ(a.battle_view->player_side, 0);
     EXPECT_FALSE(a.battle_view->online_input_locked);
     // A command still being committed keeps the room even when the battle has finished.
     EXPECT_TRUE(FileOps::current().exists(room_file));
-    a._show_mode("BATTLE");
-    a.arena->_online_battle_room = "R1";
-    a._show_mode("LOBBY");
+    a._show_mode(ShellMode::BATTLE);
+    put_in_online_room({.room = "R1"});
+    a._show_mode(ShellMode::LOBBY);
     EXPECT_EQ(FileOps::current().exists(room_file), !finished);
   }
 }
 
-TEST_F(ShellModes, ScoreUpdatesEveryFourTenthsWithoutCarry) {
+TEST_F(ShellModes, TheWorldScoreIsMixedEveryFourTenthsWithoutCarry) {
+  AudioMgr audio(std::make_unique<RecordingAudioBackend>());
+  audio.start();
   MainApp& a = make_app();
-  const int first = a.score_updates;
-  a._process(0.016);
-  EXPECT_EQ(a.score_updates, first + 1);
-  for (int i = 0; i < 24; ++i) a._process(0.016);  // 0.384 s
-  EXPECT_EQ(a.score_updates, first + 1);
-  a._process(0.3);  // past 0.4: updates, the 0.284 s over are dropped
-  EXPECT_EQ(a.score_updates, first + 2);
-  a._process(0.39);
-  EXPECT_EQ(a.score_updates, first + 2);
+  ojson c = ojson::object();
+  c["faction"] = "OPEN_DIFFUSION";
+  c["seed"] = 20261207;
+  a._on_campaign_setup_launch(c);
+  ASSERT_EQ(a.mode(), ShellMode::WORLD);
+  const MixLevels world_mix = ScoreMix::exploration(&a.world_view->world_sim);
+  // A level no mix asks for, so each new mix of the layers is seen on the playing deck.
+  auto mixed = [&audio] {
+    MixLevels& target = audio.deck_mix(audio.active_deck()).target;
+    const bool was = target != MixLevels{-1.0, -1.0};
+    target = {-1.0, -1.0};
+    return was;
+  };
+  auto step = [this](double dt) { driver->step(dt); };
+  step(0.016);
+  EXPECT_EQ(audio.deck_mix(audio.active_deck()).target, world_mix);
+  EXPECT_TRUE(mixed());
+  for (int i = 0; i < 24; ++i) step(0.016);  // 0.384 s
+  EXPECT_FALSE(mixed());
+  step(0.1);  // past 0.4: mixed, the 0.084 s over are dropped
+  EXPECT_TRUE(mixed());
+  step(0.1);
+  step(0.1);
+  step(0.19);  // 0.39 s
+  EXPECT_FALSE(mixed());
+  step(0.1);  // 0.49 s: mixed; carrying the 0.09 s over would mix again after 0.31 s
+  EXPECT_TRUE(mixed());
+  step(0.1);
+  step(0.1);
+  step(0.12);  // 0.32 s
+  EXPECT_FALSE(mixed());
+  step(0.1);
+  EXPECT_TRUE(mixed());
 }
 
 }  // namespace qdr::test
@@ -234,8 +264,10 @@ TEST_F(ShellModes, TheDraftTimerTakesTheCardOpenInTheDraftAlongToNoBattle) {
   MainApp& a = make_app();
   a.show();
   frames(2);
-  a._show_mode(ShellMode::DRAFT);
-  a.draft_view->_select_step(2);
+  ASSERT_TRUE(press(a.home->btn_home_arena));
+  ASSERT_EQ(a.mode(), ShellMode::DRAFT);
+  // The army step, by its tab.
+  ASSERT_TRUE(press(a.draft_view->findChild<QPushButton*>("BtnDraftStep3")));
   frames(2);
   // The army step's unit picture opens the card, pressed through the window.
   QWidget* spot = nullptr;
@@ -251,7 +283,7 @@ TEST_F(ShellModes, TheDraftTimerTakesTheCardOpenInTheDraftAlongToNoBattle) {
   info.display = true;
   a.draft_view->draft_time_left = 0.05;
   frames(6);
-  ASSERT_EQ(a.current_mode(), "BATTLE");
+  ASSERT_EQ(a.mode(), ShellMode::BATTLE);
   EXPECT_FALSE(UnitDetails::is_open(&a));
   EXPECT_FALSE(shown_in(&a, UnitDetails::NODE_NAME));
   QCoreApplication::processEvents();
@@ -272,7 +304,7 @@ TEST_F(ShellModes, CardsAndDialogsOfTheWorldAndTheTownCloseOnTheWayToBattle) {
   c["players"] = 2;
   a._on_campaign_setup_launch(c);
   frames(3);
-  ASSERT_EQ(a.current_mode(), "WORLD");
+  ASSERT_EQ(a.mode(), ShellMode::WORLD);
   const ojson army = a.world_view->world_sim.player_view(0).hero_army();
   const std::vector<std::string> roster = UnitDetails::ids_from(army);
   ASSERT_FALSE(roster.empty());
@@ -295,7 +327,7 @@ TEST_F(ShellModes, CardsAndDialogsOfTheWorldAndTheTownCloseOnTheWayToBattle) {
   const std::vector<int64_t> towns = a.world_view->world_sim.get_ordered_town_ids(0);
   ASSERT_FALSE(towns.empty());
   emit a.world_view->open_town_requested("OPEN_DIFFUSION", static_cast<int>(towns.front()));
-  ASSERT_EQ(a.current_mode(), "TOWN");
+  ASSERT_EQ(a.mode(), ShellMode::TOWN);
   open_card_and_dialog(a.town_view);
   a._show_mode(ShellMode::BATTLE);
   EXPECT_FALSE(UnitDetails::is_open(&a));

@@ -2,8 +2,12 @@
 // A root screen on private user folders, a fake platform and English texts.
 
 #include <memory>
+#include <ostream>
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -13,11 +17,22 @@
 #include "platform/locale_mgr.h"
 #include "platform/saves/checkpoint_writer.h"
 #include "platform/user_paths.h"
+#include "ui/arena/arena_session.h"
+#include "ui/battle/hex_battle_view.h"
 #include "ui/kit/confirm_overlay.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/shell/main_app.h"
+#include "ui/shell/shell_mode.h"
+#include "ui/world/world_mode.h"
+#include "player_input.h"
+#include "screens_harness.h"
 #include "ui_oracles.h"
 #include "ui_test_env.h"
+
+namespace qdr {
+// Modes by name in test messages.
+inline void PrintTo(ShellMode mode, std::ostream* os) { *os << shell_mode_name(mode).toStdString(); }
+}  // namespace qdr
 
 namespace qdr::test {
 
@@ -66,6 +81,73 @@ class ShellFixture : public ::testing::Test {
     for (int i = 0; i < n; ++i) driver->step(1.0 / 60.0);
   }
   QString t(const char* key) const { return locale->t(key); }
+
+  // The root on screen, so presses and keys reach it through its window.
+  void show_app() {
+    if (app->isVisible()) return;
+    app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+  }
+  // A player's press where the window hits `w`, after wheeling it into view when it sits below the
+  // fold of a scroll area (nothing is sent when `w` stays covered or hidden).
+  bool press(QWidget* w) {
+    show_app();
+    bool in_area = false;
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p && !in_area; p = p->parentWidget())
+      in_area = qobject_cast<QAbstractScrollArea*>(p) != nullptr;
+    if (in_area && !ui_test::window_hits(w)) EXPECT_TRUE(ui_test::wheel_into_view(w));
+    const ::testing::AssertionResult hit = ui_test::pressed(w);
+    EXPECT_TRUE(hit);
+    return hit;
+  }
+  // The world menu's items by id, after opening it by a press on its button (it stays open).
+  std::map<int, QAction*> open_map_menu() {
+    close_map_menu();
+    std::map<int, QAction*> out;
+    if (!press(app->map_menu)) return out;
+    EXPECT_TRUE(app->map_menu_popup->isVisible());
+    for (QAction* a : app->map_menu_popup->actions())
+      if (!a->isSeparator()) out[a->data().toInt()] = a;
+    return out;
+  }
+  void close_map_menu() {
+    QMenu* menu = app->map_menu_popup;
+    if (menu->isVisible()) QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
+  }
+  // A press on the item of the open world menu.
+  void press_menu_item(QAction* item) {
+    QMenu* menu = app->map_menu_popup;
+    ASSERT_TRUE(menu->isVisible());
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(item).center());
+  }
+  void choose_in_map_menu(MapCommand id) {
+    auto items = open_map_menu();
+    ASSERT_TRUE(items.count(static_cast<int>(id)));
+    press_menu_item(items[static_cast<int>(id)]);
+  }
+  // The battle on the board as an online room's: the room, our side, the rival's turn deadline on the
+  // server clock (0 none) and the input lock while the rival acts. The matchmaking that leaves it so
+  // runs against the fake backend in the online room tests.
+  struct OnlineRoom {
+    QString room = "R1";
+    int player_side = 0;
+    int64_t turn_deadline_ms = 0;
+    bool input_locked = false;
+    QString finish_reason;
+  };
+  void put_in_online_room(const OnlineRoom& r) {
+    app->arena->_online_battle_room = r.room;
+    app->arena->_online_turn_deadline_ms = r.turn_deadline_ms;
+    app->arena->_online_finish_reason = r.finish_reason;
+    app->battle_view->player_side = r.player_side;
+    app->battle_view->online_input_locked = r.input_locked;
+  }
+  // A key pressed and released on the window.
+  void key(int key) {
+    show_app();
+    QTest::keyClick(app->windowHandle(), static_cast<Qt::Key>(key));
+  }
+
   // The dialog on screen (a confirmation, an announcement, a result), if any, and its title.
   ConfirmOverlay* shown_dialog() const {
     for (ConfirmOverlay* d : app->findChildren<ConfirmOverlay*>())

@@ -22,6 +22,7 @@
 #include "ui/world/airdrop_modal.h"
 #include "ui/world/world_hud.h"
 #include "ui/world/world_map_view.h"
+#include "player_input.h"
 #include "screens_harness.h"
 #include "shell_test_util.h"
 
@@ -523,7 +524,7 @@ TEST(FieldCommandsAirdrop, AWaitingDeliveryStillSendsAndAFarSourceTakesTwoDays) 
   int days = 0;
   QObject::connect(m, &AirdropModal::launched, [&days](int d) { days = d; });
   const size_t before = f.sim.airdrops.size();
-  m->submit->click();
+  ASSERT_TRUE(ui_test::pressed(m->submit));
   EXPECT_EQ(days, 2);
   EXPECT_TRUE(m->closing());
   EXPECT_GT(f.sim.airdrops.size(), before);
@@ -541,14 +542,17 @@ TEST_F(FieldCommandsAirdropShell, TheButtonOpensOneDialogThatCountsAsModal) {
   c["faction"] = "OPEN_DIFFUSION";
   c["seed"] = 20261207;
   c["players"] = 3;
+  a.show();
   a._on_campaign_setup_launch(c);
   frames(2);
   ASSERT_FALSE(a._has_any_modal_open());
-  a.world_view->hud->airdrop_button->click();
+  QPushButton* airdrop = a.world_view->hud->airdrop_button;
+  ASSERT_TRUE(ui_test::pressed(airdrop));
   auto* m = a.findChild<AirdropModal*>(AirdropModal::NODE_NAME, Qt::FindDirectChildrenOnly);
   ASSERT_TRUE(m);
   EXPECT_TRUE(a._has_any_modal_open());
-  a.world_view->hud->airdrop_button->click();
+  // The dialog covers the button, so a second press there cannot open a second dialog.
+  EXPECT_FALSE(ui_test::window_hits(airdrop));
   EXPECT_EQ(a.findChildren<AirdropModal*>().size(), 1);
   m->close_modal();
   frames(2);

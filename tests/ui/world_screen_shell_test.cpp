@@ -117,7 +117,7 @@ class WorldScreenShellScore : public WorldScreenShell {
   void win_curated() {
     start();
     launch();
-    ASSERT_EQ(app->current_mode(), "WORLD");
+    ASSERT_EQ(app->mode(), ShellMode::WORLD);
     world().curated_map_id = CURATED;
     world().campaign_result = "VICTORY_SANCTUM";
     view().refresh_ui();
@@ -144,7 +144,7 @@ class WorldScreenShellScore : public WorldScreenShell {
 TEST_F(WorldScreenShell, ADayEndedWithTapsIsSaved) {
   start();
   launch();
-  ASSERT_EQ(app->current_mode(), "WORLD");
+  ASSERT_EQ(app->mode(), ShellMode::WORLD);
   ASSERT_EQ(world().game_day, 1);
   // A first tap previews a route to a free cell beside the hero, the second walks it.
   const Cell hero = world().get_hero_cell(0);
@@ -222,7 +222,7 @@ TEST_F(WorldScreenShell, AWalkIntoAGuardHandsTheBattleToTheRoot) {
   frames(3);
   ASSERT_EQ(asked.count(), 1);
   // The root screen took it: a preview of the fight or the battle itself.
-  EXPECT_TRUE(app->current_mode() == "BATTLE" || dialog() != nullptr) << app->current_mode().toStdString();
+  EXPECT_TRUE(app->mode() == ShellMode::BATTLE || dialog() != nullptr) << app->current_mode().toStdString();
 }
 
 TEST_F(WorldScreenShell, ACollapseEndsTheCampaignAndHomeHasNoContinue) {
@@ -240,7 +240,7 @@ TEST_F(WorldScreenShell, ACollapseEndsTheCampaignAndHomeHasNoContinue) {
   ASSERT_NE(cont, nullptr);
   ASSERT_TRUE(cont->isVisible());
   click(cont);
-  ASSERT_EQ(app->current_mode(), "WORLD");
+  ASSERT_EQ(app->mode(), ShellMode::WORLD);
   ASSERT_FALSE(world().collapse_active);
   const QString collapse_title = t("UI_WORLD_COLLAPSE_TITLE");
   const QString defeat = t("UI_WORLD_RESULT_DEFEAT");
@@ -271,7 +271,7 @@ TEST_F(WorldScreenShell, ACollapseEndsTheCampaignAndHomeHasNoContinue) {
   EXPECT_FALSE(view().get_action_button("BtnEndDay")->isEnabled());
   click(dialog()->confirm_button());
   frames(3);
-  EXPECT_EQ(app->current_mode(), "HOME");
+  EXPECT_EQ(app->mode(), ShellMode::HOME);
   EXPECT_FALSE(cont->isVisible());
   // Browsing still lists the finished campaign's save.
   EXPECT_TRUE(app->findChild<QPushButton*>("btn_save_slots")->isVisible());

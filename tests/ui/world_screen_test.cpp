@@ -24,6 +24,7 @@
 #include "ui/world/world_hud_text.h"
 #include "ui/world/world_map_canvas.h"
 #include "ui/world/world_map_view.h"
+#include "player_input.h"
 #include "screens_harness.h"
 
 namespace qdr {
@@ -185,7 +186,9 @@ TEST(WorldScreenView, EndDayStepsTheRivalsAFrameApart) {
   f.view->request_end_day(f.view, nullptr);
   // Reminders may ask first: confirm through the dialog when one shows.
   f.h.frames(1);
-  if (auto* dlg = f.h.root()->window()->findChild<ConfirmOverlay*>()) dlg->confirm_button()->click();
+  if (auto* dlg = f.h.root()->window()->findChild<ConfirmOverlay*>()) {
+    ASSERT_TRUE(ui_test::pressed(dlg->confirm_button()));
+  }
   QStringList seen;
   for (int i = 0; i < 40 && sim.game_day == day; ++i) {
     f.h.step();
@@ -265,7 +268,7 @@ TEST(WorldScreenEvents, ANewWeekIsAnnouncedWithTheReplenishment) {
   const QString event = QString::fromStdString("UI_WEEK_" + sim.week_event());
   EXPECT_EQ(dialog_title(d), ui::tr_fmt("UI_WEEK_START", {sim.current_week(), ui::tr_key(event)}));
   // Nothing is announced twice.
-  d->confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(d->confirm_button()));
   f.h.frames(20);
   f.view->refresh_ui();
   f.h.frames(2);
@@ -287,7 +290,7 @@ TEST(WorldScreenEvents, AFinishedCampaignShowsOnlyTheTranslatedResult) {
   f.view->request_end_day(f.view, nullptr);
   f.h.frames(5);
   EXPECT_EQ(sim.game_day, day);
-  d->confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(d->confirm_button()));
   f.h.frames(20);
   EXPECT_EQ(end.count(), 1);
   // A loaded finished campaign shows the same dialog again.
@@ -442,7 +445,7 @@ TEST(WorldScreenLifeCycle, RestartsKeepTheSettingsAndACuratedSeed) {
     f.h.frames(1);
     ConfirmOverlay* d = open_dialog(f.h);
     ASSERT_NE(d, nullptr);
-    d->confirm_button()->click();
+    ASSERT_TRUE(ui_test::pressed(d->confirm_button()));
     f.h.frames(2);
   };
   ASSERT_TRUE(f.view->start_new_campaign("SOVEREIGN_INFRA", 77, "CONQUEST", "HARD", "STANDARD_RING", "STANDARD", 3));
@@ -536,7 +539,7 @@ TEST(WorldScreenEvents, AFreshVictoryHasTheCrestALoadedOneDoesNot) {
   EXPECT_DOUBLE_EQ(CampaignVictoryCrest::opacity_at(0.0), 0.0);
   EXPECT_DOUBLE_EQ(CampaignVictoryCrest::opacity_at(0.5), 1.0);
   EXPECT_DOUBLE_EQ(CampaignVictoryCrest::opening_at(0.76), 1.0);
-  d->confirm_button()->click();
+  ASSERT_TRUE(ui_test::pressed(d->confirm_button()));
   f.h.frames(20);
   // Loaded: the same dialog, no crest.
   EXPECT_TRUE(f.view->show_loaded_campaign_result());

@@ -128,7 +128,6 @@ void EncounterRoad::_on_map_object_encounter(const QString& obj_key) {
   auto save = [self, encounter] {
     if (!self || !self->_links.world_view) return;
     self->_links.world_view->save_prebattle_checkpoint(encounter);
-    ++self->prebattle_saves_written;
   };
   auto manual = [self, g] {
     if (self) self->_start_guard_battle(g);
@@ -166,7 +165,6 @@ void EncounterRoad::_on_enemy_hero_encounter(int enemy_pid) {
 }
 
 void EncounterRoad::_on_ai_assault_requested() {
-  ++assault_dialogs_raised;
   if (!_links.world_view) return;
   WorldTurnSim& w = _links.world_view->world_sim;
   const ojson& assault = day_flow::pending_assault(w);
@@ -214,8 +212,6 @@ void EncounterRoad::_start_ai_assault_battle() {
 }
 
 void EncounterRoad::_on_sanctum_defense_challenge(int attacker_pid) {
-  ++sanctum_challenges_raised;
-  last_sanctum_challenger = attacker_pid;
   if (!_links.world_view) return;
   const WorldTurnSim& w = _links.world_view->world_sim;
   if (attacker_pid <= 0 || attacker_pid >= static_cast<int>(w.players.size())) return;
@@ -360,7 +356,6 @@ void EncounterRoad::_on_world_encounter(int hub_id, int neutral_node_id, const Q
   if (_links.world_view) {
     _links.world_view->save_prebattle_checkpoint(
         ojson{{"name_key", name_key}, {"count", _checkpoint_army_count(army_b)}});
-    ++prebattle_saves_written;
   }
   const bool tide = w.tide_active_days_left > 0;
   _links.begin_record((siege || town_assault) ? "WORLD_SIEGE" : sanctum ? "WORLD_SANCTUM" : "WORLD_FIELD");

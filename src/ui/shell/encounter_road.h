@@ -122,13 +122,6 @@ class EncounterRoad : public QObject {
   QString last_campaign_title;
   std::weak_ptr<HexCombatSim> _settled_battle;
   std::function<void()> _watch_manual_start;
-  // Counts for tests and the bench.
-  int campaign_results_shown = 0;
-  int watch_done_prompts = 0;
-  int prebattle_saves_written = 0;
-  int assault_dialogs_raised = 0;
-  int sanctum_challenges_raised = 0;
-  int last_sanctum_challenger = -1;
 
  private:
   ScreenContext& _ctx;

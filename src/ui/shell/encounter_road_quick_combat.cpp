@@ -248,7 +248,6 @@ bool EncounterRoad::_quick_combat_watch_done(int winner_side) {
   if (!_watch_manual_start) return false;
   std::function<void()> manual = std::move(_watch_manual_start);
   _watch_manual_start = nullptr;
-  ++watch_done_prompts;
   const int ps = _links.battle_view ? _links.battle_view->player_side : 0;
   const bool won = winner_side == ps;
   const bool draw = winner_side != 0 && winner_side != 1;

@@ -72,7 +72,6 @@ QCoro::Task<void> sync_meta_task(QPointer<MainApp> self) {
       continue;
     }
     SaveService::save_meta(merged);
-    ++self->meta_merges_applied;
     if (self->lobby_view) self->lobby_view->refresh_account_info();
     if (self->settings_dialog) self->settings_dialog->_refresh_account_ui();
     co_return;
@@ -286,7 +285,6 @@ void MainApp::_process(double dt) {
 }
 
 void MainApp::_update_score() {
-  ++score_updates;
   if (world_view && !world_view->isHidden()) {
     if (world_view->world_sim.campaign_result.rfind("VICTORY", 0) == 0) ui::play_bgm(this, "bgm_home", 1.6);
     else ui::set_world_score_mix(this, world_view->world_sim);

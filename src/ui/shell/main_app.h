@@ -228,9 +228,6 @@ class MainApp : public QWidget {
   QPushButton* map_menu = nullptr;
   QMenu* map_menu_popup = nullptr;
 
-  // Counts for tests and the bench: connections made and calls seen.
-  int meta_merges_applied = 0;
-  int score_updates = 0;
   // The tint and picture the last mode switch gave the background ("" none).
   QString home_bg_path;
   QColor home_bg_tint;

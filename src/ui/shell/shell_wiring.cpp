@@ -138,7 +138,6 @@ void ShellWiring::wire() {
     a->road->last_campaign_summary = summary;
     a->road->last_campaign_body = body;
     a->road->last_campaign_primary = primary;
-    ++a->road->campaign_results_shown;
     return summary;
   };
   hl.campaign_titled = [a](const QString& title) { a->road->last_campaign_title = title; };
