@@ -39,7 +39,7 @@ void WorldTownActions::select(Cell cell, const MapObject& town, bool touch, bool
     _c._routes.execute_pending_route();
     return;
   }
-  // 3.-4. Plan the march; a route that cannot start today opens the town instead.
+  // Plan the march; a route that cannot start today opens the town instead.
   _c._travel_preview.reset();
   _c.inspected_enemy_pid = -1;
   _c._routes.set_route_plan(cell, _c.world_sim->hero_route_plan(0, cell));
@@ -101,7 +101,6 @@ void WorldTownActions::layout() {
     if (_c._town_actions) _c._town_actions->hide();
     return;
   }
-  // 2.-3.
   const double t = _c._eff();
   const QPointF c = _c._cell_center(*_c.pending_goal);
   QRectF bounds(QPointF(0.0, _c.hud_insets[0]), QPointF(_c.width(), _c.height() - _c.hud_insets[2]));
@@ -126,7 +125,7 @@ void WorldTownActions::layout() {
   const double y = std::clamp(c.y() - h / 2.0, bounds.top(), std::max(bounds.top(), bounds.bottom() - h));
   const QPointF candidates[] = {{x, c.y() - 1.3 * t - h}, {x, c.y() + 0.7 * t}, {c.x() + 0.8 * t, y},
                                 {c.x() - 0.8 * t - w, y}};
-  // 7.-8. Also clear of the HUD's cards floating over the map (the insets leave some of them out).
+  // Also clear of the HUD's cards floating over the map (the insets leave some of them out).
   const QRectF minimap = _c._minimap.area();
   std::vector<QRectF> cards;
   // Passive wrappers (they let the map take the pointer) are looked into, one level down.
