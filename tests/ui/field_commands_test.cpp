@@ -80,8 +80,7 @@ struct FieldCanvas {
     c->bind_world(ScreensHarness::game_data(), sim);
     c->zoom = 1.0;
     c->cam_offset = QPointF(0, 0);
-    c->_overview_rect = QRectF();
-    c->_overview_toggle_rect = QRectF();
+    c->minimap().place(QRectF(), QRectF());
     QObject::connect(c, &WorldMapCanvas::tile_previewed, [this](const QString& s) { statuses.push_back(s); });
   }
   // Lets a started walk finish.
@@ -116,7 +115,7 @@ TEST(FieldCommandsTown, WhenATapOpensTheTownAtOnce) {
     if (!k.hero_alive) w.sim.players[0]["hero_alive"] = false;
     FieldCanvas f(w.sim);
     QSignalSpy open(f.c, &WorldMapCanvas::open_town_requested);
-    f.c->_handle_tile_tap(town, k.touch, k.double_click);
+    f.c->routes().handle_tile_tap(town, k.touch, k.double_click);
     ASSERT_EQ(open.count(), 1) << k.what;
     EXPECT_EQ(open[0][0].toString(), QString("FRONTIER_SCALE")) << k.what;
     EXPECT_EQ(open[0][1].toInt(), 0) << k.what;
@@ -132,7 +131,7 @@ TEST(FieldCommandsTown, MouseClicksPlanThenMarchTouchShowsThePanel) {
     w.own_town(town);
     FieldCanvas f(w.sim);
     QSignalSpy open(f.c, &WorldMapCanvas::open_town_requested);
-    f.c->_handle_tile_tap(town, false, false);
+    f.c->routes().handle_tile_tap(town, false, false);
     EXPECT_EQ(open.count(), 0);
     ASSERT_TRUE(f.c->pending_goal);
     EXPECT_EQ(*f.c->pending_goal, town);
@@ -140,7 +139,7 @@ TEST(FieldCommandsTown, MouseClicksPlanThenMarchTouchShowsThePanel) {
     EXPECT_FALSE(f.c->uses_touch_town_actions());
     EXPECT_EQ(f.c->get_town_march_action(), t("UI_MAP_MARCH_TOWN_BTN"));
     // The second single click marches.
-    f.c->_handle_tile_tap(town, false, false);
+    f.c->routes().handle_tile_tap(town, false, false);
     f.walk_out();
     EXPECT_EQ(w.hero(), town);
   }
@@ -149,13 +148,13 @@ TEST(FieldCommandsTown, MouseClicksPlanThenMarchTouchShowsThePanel) {
     w.own_town(town);
     FieldCanvas f(w.sim);
     QSignalSpy open(f.c, &WorldMapCanvas::open_town_requested);
-    f.c->_handle_tile_tap(town, true, false);
+    f.c->routes().handle_tile_tap(town, true, false);
     EXPECT_TRUE(f.c->uses_touch_town_actions());
     auto* panel = f.c->findChild<QWidget*>("TownActions");
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->isHidden());
     // Every touch plans again; the panel's buttons enter or march.
-    f.c->_handle_tile_tap(town, true, false);
+    f.c->routes().handle_tile_tap(town, true, false);
     EXPECT_EQ(w.hero(), (Cell{1, 2}));
     EXPECT_EQ(open.count(), 0);
     auto* enter = panel->findChild<QPushButton*>("BtnTownManage");
@@ -168,7 +167,7 @@ TEST(FieldCommandsTown, MouseClicksPlanThenMarchTouchShowsThePanel) {
     f.walk_out();
     EXPECT_EQ(w.hero(), town);
     // A tap elsewhere ends the touch mode.
-    f.c->_handle_tile_tap(Cell{3, 3}, true, false);
+    f.c->routes().handle_tile_tap(Cell{3, 3}, true, false);
     EXPECT_FALSE(f.c->uses_touch_town_actions());
     EXPECT_TRUE(panel->isHidden());
   }
@@ -179,7 +178,7 @@ TEST(FieldCommandsTown, ThePanelTriesAboveBelowRightLeftElseHides) {
   const Cell town{8, 2};
   w.own_town(town);
   FieldCanvas f(w.sim);
-  f.c->_handle_tile_tap(town, true, false);
+  f.c->routes().handle_tile_tap(town, true, false);
   ASSERT_TRUE(f.c->uses_touch_town_actions());
   auto* panel = f.c->findChild<QWidget*>("TownActions");
   ASSERT_NE(panel, nullptr);
@@ -188,7 +187,7 @@ TEST(FieldCommandsTown, ThePanelTriesAboveBelowRightLeftElseHides) {
   auto place = [&](QPointF at, double top, double bottom) {
     f.c->hud_insets = {top, 0.0, bottom, 0.0};
     f.c->cam_offset = at - QPointF((town.c + 0.5) * t, (town.r + 0.5) * t);
-    f.c->_layout_town_actions();
+    f.c->town_actions().layout();
     return f.c->_cell_center(town);
   };
   QPointF c = place({400, 300}, 0, 0);
@@ -204,10 +203,10 @@ TEST(FieldCommandsTown, ThePanelTriesAboveBelowRightLeftElseHides) {
   ASSERT_FALSE(panel->isHidden());
   EXPECT_LE(panel->geometry().right(), c.x() - 0.8 * t + 1);  // left
   // The minimap over all four places hides it; so does input off or a town under the HUD.
-  f.c->_overview_rect = QRectF(0, 0, 800, 600);
+  f.c->minimap().place(QRectF(0, 0, 800, 600), QRectF());
   place({400, 300}, 0, 0);
   EXPECT_TRUE(panel->isHidden());
-  f.c->_overview_rect = QRectF();
+  f.c->minimap().place(QRectF(), QRectF());
   place({400, 300}, 0, 0);
   EXPECT_FALSE(panel->isHidden());
   f.c->set_input_enabled(false);
@@ -225,7 +224,7 @@ TEST(FieldCommandsTown, AGuardOnTheWayReadsAsTheChallenge) {
   gate.guard_count = 6;
   gate.zoc = true;
   FieldCanvas f(w.sim);
-  f.c->_handle_tile_tap(town, false, false);
+  f.c->routes().handle_tile_tap(town, false, false);
   ASSERT_TRUE(f.c->pending_goal);
   EXPECT_EQ(f.c->get_town_march_action(), t("UI_MAP_CHALLENGE_GUARD"));
 }
@@ -238,12 +237,12 @@ TEST(FieldCommandsTown, NothingMovesWhileTheMapInputIsOff) {
   w.own_town(town);
   FieldCanvas f(w.sim);
   QSignalSpy open(f.c, &WorldMapCanvas::open_town_requested);
-  f.c->_handle_tile_tap(town, true, false);
+  f.c->routes().handle_tile_tap(town, true, false);
   ASSERT_TRUE(f.c->has_queued_route());
   f.c->set_input_enabled(false);
   f.c->confirm_route_preview();
   f.c->continue_queued_route();
-  f.c->_execute_pending_route();
+  f.c->routes().execute_pending_route();
   f.c->manage_selected_town();
   EXPECT_EQ(w.hero(), (Cell{1, 2}));
   EXPECT_FALSE(f.c->is_hero_walking());
@@ -268,7 +267,7 @@ Inspected long_press(FieldCanvas& f, Cell cell) {
     ++out.emitted;
   });
   f.h.clear_sounds();
-  f.c->_fire_long_press_inspect(f.c->_cell_center(cell));
+  f.c->input().fire_long_press_inspect(f.c->_cell_center(cell));
   QObject::disconnect(f.c, &WorldMapCanvas::tile_long_pressed, f.c, nullptr);
   return out;
 }
@@ -326,12 +325,12 @@ TEST(FieldCommandsInspect, EveryKindOfCell) {
   EXPECT_EQ(bar.info->title, t("UI_WILD_BARRACKS"));
   ASSERT_TRUE(bar.info->units);
   EXPECT_EQ(*bar.info->units, units);
-  EXPECT_TRUE(bar.info->body.endsWith(f.c->_threat_tag(*w.sim.map_objects.at(Cell{3, 4}))))
+  EXPECT_TRUE(bar.info->body.endsWith(f.c->routes().threat_tag(*w.sim.map_objects.at(Cell{3, 4}))))
       << bar.info->body.toStdString();
   EXPECT_TRUE(bar.info->subtitle.startsWith("+2 ")) << bar.info->subtitle.toStdString();
   // The gate guard: its label, the zone warning as subtitle, its army.
   Inspected g = long_press(f, {6, 0});
-  EXPECT_EQ(g.info->title, WorldMapCanvas::_gate_guard_label(*w.sim.map_objects.at(Cell{6, 0})));
+  EXPECT_EQ(g.info->title, WorldRouteController::gate_guard_label(*w.sim.map_objects.at(Cell{6, 0})));
   EXPECT_EQ(g.info->subtitle, t("UI_INSPECT_ZOC_WARN"));
   EXPECT_EQ(*g.info->units, std::vector<std::string>{units[1]});
   // Sites with their numbers.
@@ -392,7 +391,7 @@ TEST(FieldCommandsInspect, ARivalOnHisCastleShowsTheCastleAndTheCardMarksTheCell
   const Cell cell = *castle->pos;
   sim.players[1]["hero_pos"] = ojson::array({cell.c, cell.r});
   sim.fog_revealed[cell_key(cell)] = true;
-  const std::optional<TileInspectInfo> info = f.canvas->_inspect_cell(cell);
+  const std::optional<TileInspectInfo> info = f.canvas->input().inspect_cell(cell);
   ASSERT_TRUE(info);
   EXPECT_EQ(info->title, ui::tr_key(QString::fromStdString("FAC_" + castle->faction_id.value_or(""))));
   const CastleDefenseInfo def = sim.get_castle_defense_info(towns.front());
@@ -400,8 +399,8 @@ TEST(FieldCommandsInspect, ARivalOnHisCastleShowsTheCastleAndTheCardMarksTheCell
   EXPECT_EQ(*info->units, UnitDetails::ids_from(def.garrison));
   const QStringList lines = info->body.split('\n');
   ASSERT_GE(lines.size(), 2);
-  EXPECT_EQ(lines.back(), def.garrison.empty() ? t("UI_MAP_CITY_EMPTY") : f.canvas->_format_army_localized(def.garrison));
-  EXPECT_EQ(lines[lines.size() - 2], f.canvas->_format_army_localized(sim.player_view(1).hero_army()));
+  EXPECT_EQ(lines.back(), def.garrison.empty() ? t("UI_MAP_CITY_EMPTY") : f.canvas->routes().format_army_localized(def.garrison));
+  EXPECT_EQ(lines[lines.size() - 2], f.canvas->routes().format_army_localized(sim.player_view(1).hero_army()));
 
   // The card: title, the details button, the marked cell; a status message takes it away.
   emit f.canvas->tile_long_pressed(QPoint(cell.c, cell.r), *info);

@@ -402,7 +402,7 @@ TEST_P(ReachSweep, EveryShownButtonTakesAPressThroughTheWindow) {
       if (HasFatalFailure()) return;
       const Cell town = beside_own_town();
       ASSERT_TRUE(world().in_map(town));
-      canvas()._tap_map(canvas()._cell_center(town), true);
+      canvas().routes().tap_map(canvas()._cell_center(town), true);
       frames(3);
       auto* panel = canvas().findChild<QWidget*>("TownActions");
       ASSERT_TRUE(panel && panel->isVisible()) << state;

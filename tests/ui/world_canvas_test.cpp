@@ -286,7 +286,7 @@ TEST_F(WorldCanvasTest, MountainClustersFromTheTopLeft) {
     auto c = canvas(t.sim);
     std::vector<std::string> kinds;
     size_t members = 0;
-    for (const auto& cl : c->_silicon_clusters) {
+    for (const auto& cl : c->terrain().clusters()) {
       kinds.push_back(cl.kind.toStdString());
       members += cl.cells.size();
       EXPECT_EQ(cl.flip_x, cl.variant % 2 == 1);
@@ -299,9 +299,9 @@ TEST_F(WorldCanvasTest, MountainClustersFromTheTopLeft) {
     EXPECT_EQ(kinds, want) << k.name;
     EXPECT_EQ(members, k.cells.size()) << k.name;
     if (k.kinds == std::vector<std::string>{"2x2"}) {
-      EXPECT_EQ(c->_silicon_clusters[0].biome, 0);
-      EXPECT_EQ(c->_silicon_clusters[0].center, QPointF(2, 2));
-      EXPECT_DOUBLE_EQ(c->_silicon_clusters[0].sort_y, 1 + 1.85);
+      EXPECT_EQ(c->terrain().clusters()[0].biome, 0);
+      EXPECT_EQ(c->terrain().clusters()[0].center, QPointF(2, 2));
+      EXPECT_DOUBLE_EQ(c->terrain().clusters()[0].sort_y, 1 + 1.85);
     }
   }
 }
@@ -318,35 +318,35 @@ TEST_F(WorldCanvasTest, ReliefWaterAndLooks) {
   t.sim.map_biomes[1] = 1;  // seat 1 plays OPEN_DIFFUSION
   t.sim.map_biomes[2] = 5;  // the core
   auto c = canvas(t.sim);
-  EXPECT_FLOAT_EQ(c->_silicon_land_relief(Cell{2, 2}), 0.92f);
-  EXPECT_FLOAT_EQ(c->_silicon_land_relief(Cell{5, 5}), 0.02f);
-  EXPECT_FLOAT_EQ(c->_silicon_land_relief(Cell{6, 6}), 0.02f);
-  EXPECT_FLOAT_EQ(c->_silicon_land_relief(Cell{1, 1}), 0.34f + 0.06f);  // two mountain neighbours
-  EXPECT_FALSE(c->_is_land_obstacle(5, 5));
-  EXPECT_TRUE(c->_is_ocean(static_cast<size_t>(6 * 7 + 6)));
-  for (const auto& cl : c->_silicon_clusters)
+  EXPECT_FLOAT_EQ(c->terrain().silicon_land_relief(Cell{2, 2}), 0.92f);
+  EXPECT_FLOAT_EQ(c->terrain().silicon_land_relief(Cell{5, 5}), 0.02f);
+  EXPECT_FLOAT_EQ(c->terrain().silicon_land_relief(Cell{6, 6}), 0.02f);
+  EXPECT_FLOAT_EQ(c->terrain().silicon_land_relief(Cell{1, 1}), 0.34f + 0.06f);  // two mountain neighbours
+  EXPECT_FALSE(c->terrain().is_land_obstacle(5, 5));
+  EXPECT_TRUE(c->terrain().is_ocean(static_cast<size_t>(6 * 7 + 6)));
+  for (const auto& cl : c->terrain().clusters())
     for (Cell m : cl.cells) EXPECT_LT(m.r, 5) << "water never clusters";
-  EXPECT_EQ(c->_map_biome(0), 3);
-  EXPECT_EQ(c->_map_biome(1), 1);
-  EXPECT_EQ(c->_map_biome(2), 5);
-  EXPECT_EQ(c->_map_biome(9999), 0);
+  EXPECT_EQ(c->terrain().map_biome(0), 3);
+  EXPECT_EQ(c->terrain().map_biome(1), 1);
+  EXPECT_EQ(c->terrain().map_biome(2), 5);
+  EXPECT_EQ(c->terrain().map_biome(9999), 0);
 }
 
 TEST_F(WorldCanvasTest, TerrainEffectsTakeExactlyTheirNamedInputs) {
   TinyWorld t(10, 8);
   auto c = canvas(t.sim);
-  ASSERT_TRUE(c->_terrain_fx);
-  EXPECT_EQ(c->_terrain_fx->name().toStdString(), "world_terrain_v4");
+  ASSERT_TRUE(c->terrain().effect());
+  EXPECT_EQ(c->terrain().effect()->name().toStdString(), "world_terrain_v4");
   QStringList want{"ambient_enabled", "biome_a", "biome_b", "fog_map", "map_size", "river_centers", "seed_offset",
                    "terrain_atlas"};
-  EXPECT_EQ(c->_terrain_fx->uniform_names().join(",").toStdString(), want.join(",").toStdString());
-  EXPECT_EQ(c->_terrain_fx->uniform("biome_a").value<QImage>().size(), QSize(20, 16));  // twice the grid
-  EXPECT_EQ(c->_terrain_fx->uniform("river_centers").value<QImage>().size(), QSize(1, 8));
+  EXPECT_EQ(c->terrain().effect()->uniform_names().join(",").toStdString(), want.join(",").toStdString());
+  EXPECT_EQ(c->terrain().effect()->uniform("biome_a").value<QImage>().size(), QSize(20, 16));  // twice the grid
+  EXPECT_EQ(c->terrain().effect()->uniform("river_centers").value<QImage>().size(), QSize(1, 8));
   auto s = canvas(t.sim, 800, 600, "star_v3");
-  EXPECT_EQ(s->_terrain_fx->name().toStdString(), "world_terrain");
+  EXPECT_EQ(s->terrain().effect()->name().toStdString(), "world_terrain");
   want = {"biome_map", "fog_map", "map_size", "nebula", "star_offset"};
-  EXPECT_EQ(s->_terrain_fx->uniform_names().join(",").toStdString(), want.join(",").toStdString());
-  EXPECT_FALSE(s->_ambient_shown);
+  EXPECT_EQ(s->terrain().effect()->uniform_names().join(",").toStdString(), want.join(",").toStdString());
+  EXPECT_FALSE(s->atmosphere().shown());
 }
 
 TEST_F(WorldCanvasTest, FogImageFollowsOnlyNewCells) {
@@ -356,19 +356,19 @@ TEST_F(WorldCanvasTest, FogImageFollowsOnlyNewCells) {
   t.sim.fog_revealed["x,2"] = true;     // malformed
   t.sim.fog_revealed["40,40"] = true;   // outside the map
   auto c = canvas(t.sim);
-  EXPECT_EQ(c->_fog_count, 1);
+  EXPECT_EQ(c->terrain().fog_count(), 1);
   const int64_t bakes = c->renders.terrain;
-  const qint64 key = c->_fog_texture.cacheKey();
-  c->_update_terrain_fog();
-  c->_update_terrain_fog();
+  const qint64 key = c->terrain().fog_texture().cacheKey();
+  c->terrain().update_fog();
+  c->terrain().update_fog();
   EXPECT_EQ(c->renders.terrain, bakes);
-  EXPECT_EQ(c->_fog_texture.cacheKey(), key);
+  EXPECT_EQ(c->terrain().fog_texture().cacheKey(), key);
   t.sim.fog_revealed["5,5"] = true;
-  c->_update_terrain_fog();
-  EXPECT_EQ(c->_fog_count, 2);
+  c->terrain().update_fog();
+  EXPECT_EQ(c->terrain().fog_count(), 2);
   EXPECT_EQ(c->renders.terrain, bakes + 1);
-  EXPECT_EQ(c->_fog_texture.constScanLine(5)[5], 255);
-  EXPECT_EQ(c->_fog_texture.constScanLine(5)[4], 0);
+  EXPECT_EQ(c->terrain().fog_texture().constScanLine(5)[5], 255);
+  EXPECT_EQ(c->terrain().fog_texture().constScanLine(5)[4], 0);
   // Panning and zooming move the ground; they never bake it again.
   c->_render_layers();
   c->cam_offset += QPointF(30, 10);
@@ -382,18 +382,18 @@ TEST_F(WorldCanvasTest, AGroundBoundHiddenIsPaintedAsideAndKeepsLaterReveals) {
   t.sim.fog_revealed = ojson::object();
   t.sim.fog_revealed["2,2"] = true;
   auto hidden = canvas(t.sim);
-  EXPECT_TRUE(hidden->_terrain_job.valid());
+  EXPECT_TRUE(hidden->terrain().job_pending());
   // A reveal while the ground is still being painted is baked over it, not lost.
   t.sim.fog_revealed["9,7"] = true;
-  hidden->_update_terrain_fog();
-  EXPECT_FALSE(hidden->_terrain_job.valid());
+  hidden->terrain().update_fog();
+  EXPECT_FALSE(hidden->terrain().job_pending());
   ScreensHarness h(800, 600);
   auto* shown = new WorldMapCanvas(h.root());
   shown->resize(800, 600);
   shown->overworld_theme = "silicon_v4";
   h.show();
   shown->bind_world(ScreensHarness::game_data(), t.sim);
-  EXPECT_FALSE(shown->_terrain_job.valid());
+  EXPECT_FALSE(shown->terrain().job_pending());
   const QImage& a = hidden->layers.storage(WorldLayer::Terrain);
   ASSERT_FALSE(a.isNull());
   EXPECT_TRUE(a == shown->layers.storage(WorldLayer::Terrain));
@@ -406,7 +406,7 @@ TEST_F(WorldCanvasTest, AMapFarBeyondAnyGeneratedOneDrawsOnlyTheBackground) {
   t.sim.map_tiles.assign(600 * 600, 0);
   t.sim.map_biomes.assign(600 * 600, 0);
   auto c = canvas(t.sim);
-  EXPECT_FALSE(c->_terrain_shown);
+  EXPECT_FALSE(c->terrain().shown());
   EXPECT_TRUE(c->layers.storage(WorldLayer::Terrain).isNull());
   c->_render_layers();
   EXPECT_EQ(QColor(c->layers.get(WorldLayer::TerrainView)->pixel(10, 10)), QColor("#070B14"));
@@ -416,7 +416,7 @@ TEST_F(WorldCanvasTest, AMapFarBeyondAnyGeneratedOneDrawsOnlyTheBackground) {
   big.sim.map_height = 512;
   auto b = std::make_unique<WorldMapCanvas>();
   b->world_sim = &big.sim;
-  EXPECT_LE(int64_t(512 * b->_terrain_texels()) * (512 * b->_terrain_texels()), WorldMapCanvas::MAX_BAKE_PIXELS);
+  EXPECT_LE(int64_t(512 * b->terrain().texels()) * (512 * b->terrain().texels()), WorldMapCanvas::MAX_BAKE_PIXELS);
 }
 
 // ---- objects, heroes, flags ----
@@ -428,9 +428,9 @@ TEST_F(WorldCanvasTest, PaintersListPutsADockedHeroInFrontOfItsSite) {
   t.sim.players[1]["hero_pos"] = ojson::array({8, 4});
   auto c = canvas(t.sim);
   std::map<std::string, double> sort;
-  for (const auto& it : c->_silicon_paint_list("")) {
-    if (it.type == WorldMapCanvas::PaintItem::HeroItem) sort["hero" + std::to_string(it.pid)] = it.sort_y;
-    if (it.type == WorldMapCanvas::PaintItem::ObjectItem)
+  for (const auto& it : c->objects().silicon_paint_list("")) {
+    if (it.type == WorldObjectsRenderer::PaintItem::HeroItem) sort["hero" + std::to_string(it.pid)] = it.sort_y;
+    if (it.type == WorldObjectsRenderer::PaintItem::ObjectItem)
       sort[static_cast<const MapObject*>(it.data)->type] = it.sort_y;
   }
   EXPECT_DOUBLE_EQ(sort["CASTLE"], 5.95);
@@ -440,17 +440,17 @@ TEST_F(WorldCanvasTest, PaintersListPutsADockedHeroInFrontOfItsSite) {
   // The docked hero's badge sits above the dock point, its radius clamped to 13..46.
   c->zoom = 1.0;
   c->cam_offset = QPointF(0, 0);
-  const auto m = c->_silicon_hero_visual_metrics(0, 48.0);
+  const auto m = c->objects().silicon_hero_visual_metrics(0, 48.0);
   EXPECT_NEAR(m.rig_center.x(), (5.5 + 0.62) * 48, 1e-9);
   EXPECT_NEAR(m.rig_center.y(), (5.5 + 0.68) * 48, 1e-9);
   EXPECT_NEAR(m.badge_center.y(), m.rig_center.y() - 0.62 * 48, 1e-9);
   EXPECT_DOUBLE_EQ(m.badge_radius, 13.0);
-  EXPECT_DOUBLE_EQ(c->_silicon_hero_visual_metrics(0, 300.0).badge_radius, 46.0);
+  EXPECT_DOUBLE_EQ(c->objects().silicon_hero_visual_metrics(0, 300.0).badge_radius, 46.0);
   // A rival under fog is left out; the human always drawn.
   t.sim.fog_revealed.erase("8,4");
   t.sim.fog_revealed.erase("5,5");
   int heroes = 0;
-  for (const auto& it : c->_silicon_paint_list("")) heroes += it.type == WorldMapCanvas::PaintItem::HeroItem;
+  for (const auto& it : c->objects().silicon_paint_list("")) heroes += it.type == WorldObjectsRenderer::PaintItem::HeroItem;
   EXPECT_EQ(heroes, 1);
 }
 
@@ -477,11 +477,11 @@ TEST_F(WorldCanvasTest, OwnerStylesAndSiteLooks) {
   const QPointF dot(3 * eff + 2 + 0.83 * (eff - 4), 4 * eff + 2 + 0.8 * (eff - 4));
   EXPECT_EQ(at(star, dot), QColor("#EF4444"));
   // Owner styles.
-  EXPECT_EQ(c->_owner_badge_style(-1).color, QColor("#94A3B8"));
-  EXPECT_EQ(c->_owner_badge_style(7).shape.toStdString(), "circle");
-  EXPECT_EQ(c->_owner_badge_style(1).color, QColor("#22C55E"));
-  EXPECT_TRUE(c->_owner_badge_style(0).is_ally);
-  EXPECT_EQ(c->_owner_badge_style(0).relation.toStdString(), ui::tr_key("UI_MAP_OWNER_ALLY").toStdString());
+  EXPECT_EQ(c->objects().owner_badge_style(-1).color, QColor("#94A3B8"));
+  EXPECT_EQ(c->objects().owner_badge_style(7).shape.toStdString(), "circle");
+  EXPECT_EQ(c->objects().owner_badge_style(1).color, QColor("#22C55E"));
+  EXPECT_TRUE(c->objects().owner_badge_style(0).is_ally);
+  EXPECT_EQ(c->objects().owner_badge_style(0).relation.toStdString(), ui::tr_key("UI_MAP_OWNER_ALLY").toStdString());
 }
 
 TEST_F(WorldCanvasTest, UsedChargeStationTurnsGrey) {
@@ -517,7 +517,7 @@ TEST_F(WorldCanvasTest, PennantOfTheHumanAndOfARival) {
     QImage img(120, 120, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    c->_draw_mine_flag(p, QPointF(40, 100), 100.0, QColor("#22C55E"), "diamond", ally);
+    c->objects().draw_mine_flag(p, QPointF(40, 100), 100.0, QColor("#22C55E"), "diamond", ally);
     p.end();
     const double pole = 38.0;  // 0.38 T
     const QColor knob(img.pixel(38, int(100 - pole)));
@@ -577,39 +577,39 @@ TEST_F(WorldCanvasTest, WeatherSparksLightsAndLowPower) {
   t.sim.fog_revealed.erase("10,10");
   auto c = canvas(t.sim);
   c->cam_offset = QPointF(0, 0);
-  c->_cache_weather(37.9);
-  EXPECT_TRUE(c->_weather.empty());
-  c->_cache_weather(48);
-  EXPECT_FALSE(c->_weather.empty());
+  c->atmosphere().cache_weather(37.9);
+  EXPECT_TRUE(c->atmosphere().weather().empty());
+  c->atmosphere().cache_weather(48);
+  EXPECT_FALSE(c->atmosphere().weather().empty());
   // A landmark under fog adds no light.
-  c->_ambient_lights.clear();
-  c->_add_ambient_light(c->_cell_center(Cell{10, 10}), 40, Qt::white);
-  EXPECT_TRUE(c->_ambient_lights.empty());
+  c->atmosphere().set_lights({});
+  c->atmosphere().add_light(c->_cell_center(Cell{10, 10}), 40, Qt::white);
+  EXPECT_TRUE(c->atmosphere().lights().empty());
   // Sparks rise from a light only from 32 units a tile; its glow does not depend on the tile.
   auto ambient_at = [&](double zoom) {
     c->zoom = zoom;
-    c->_weather.clear();
-    c->_ambient_lights = {{QPointF(200, 300), 60, QColor(255, 200, 80, 200), 0.3}};
-    c->_ambient_time = 0.35;
+    c->atmosphere().clear_weather();
+    c->atmosphere().set_lights({{QPointF(200, 300), 60, QColor(255, 200, 80, 200), 0.3}});
+    c->atmosphere().set_time(0.35);
     QImage img(400, 400, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    c->_draw_ambient(p);
+    c->atmosphere().draw(p);
     p.end();
     return img;
   };
   EXPECT_EQ(ambient_at(20.0 / 48), ambient_at(31.0 / 48));
   EXPECT_NE(ambient_at(31.0 / 48), ambient_at(33.0 / 48));
   // Low power freezes the clock at once and tells the ground's effect.
-  c->_ambient_time = 1.0;
+  c->atmosphere().set_time(1.0);
   guard->set_low_power_mode(true);
-  c->_advance_ambient(0.5);
-  EXPECT_DOUBLE_EQ(c->_ambient_time, 1.0);
-  EXPECT_FALSE(c->_terrain_fx->uniform("ambient_enabled").toBool());
+  c->atmosphere().advance(0.5);
+  EXPECT_DOUBLE_EQ(c->atmosphere().time(), 1.0);
+  EXPECT_FALSE(c->terrain().effect()->uniform("ambient_enabled").toBool());
   guard->set_low_power_mode(false);
-  c->_advance_ambient(0.5);
-  EXPECT_TRUE(c->_terrain_fx->uniform("ambient_enabled").toBool());
-  EXPECT_DOUBLE_EQ(c->_ambient_time, 1.5);
+  c->atmosphere().advance(0.5);
+  EXPECT_TRUE(c->terrain().effect()->uniform("ambient_enabled").toBool());
+  EXPECT_DOUBLE_EQ(c->atmosphere().time(), 1.5);
 }
 
 TEST_F(WorldCanvasTest, ATickRepaintsItsOwnLayerOnly) {
@@ -621,10 +621,10 @@ TEST_F(WorldCanvasTest, ATickRepaintsItsOwnLayerOnly) {
   c->zoom = 1.5;
   c->center_on_cell(Cell{4, 4});
   c->_render_layers();
-  ASSERT_FALSE(c->_ambient_lights.empty());
+  ASSERT_FALSE(c->atmosphere().lights().empty());
   const auto before = c->renders;
-  c->_ambient_tick = -1;
-  c->_advance_ambient(1.0 / 15);
+  c->atmosphere().reset_tick();
+  c->atmosphere().advance(1.0 / 15);
   c->_render_layers();
   EXPECT_EQ(c->renders.ambient, before.ambient + 1);
   EXPECT_EQ(c->renders.content, before.content);

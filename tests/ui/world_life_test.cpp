@@ -265,9 +265,9 @@ TEST_F(WorldLifeTest, DeadEndJunctionAndRing) {
   auto c = canvas(w.sim);
   for (Cell cell : {Cell{12, 6}, Cell{6, 2}, Cell{1, 2}, Cell{11, 2}, Cell{6, 8}}) {
     EXPECT_EQ(c->road_visual_point(cell), centre(cell)) << cell.c << "," << cell.r;
-    EXPECT_EQ(c->_road_anchor_cache.count(cell), 0u);
+    EXPECT_FALSE(c->roads().has_anchor(cell));
   }
-  EXPECT_EQ(c->_road_anchor_cache.count(Cell{13, 6}), 1u);
+  EXPECT_TRUE(c->roads().has_anchor(Cell{13, 6}));
   // In "star_v3" every cell is its centre.
   c->overworld_theme = "star_v3";
   EXPECT_EQ(c->road_visual_point({13, 6}), centre({13, 6}));
@@ -279,7 +279,7 @@ TEST_F(WorldLifeTest, BridgeIsAStraightDeckWithPostsAtTheDrySides) {
   for (int y = 0; y < 5; ++y) w.water({4, y});
   auto c = canvas(w.sim, 1.0);
   const double t = c->_eff();
-  const auto arms = c->_collect_silicon_bridge_arms({4, 2}, c->_cell_center({4, 2}), t);
+  const auto arms = c->roads().bridge_arms({4, 2}, c->_cell_center({4, 2}), t);
   ASSERT_EQ(arms.size(), 1u);
   EXPECT_NEAR(dist(arms[0].front(), arms[0].back()) / t, 1.08, 1e-9);
   EXPECT_EQ(arms[0].front().y(), arms[0].back().y());
@@ -288,9 +288,9 @@ TEST_F(WorldLifeTest, BridgeIsAStraightDeckWithPostsAtTheDrySides) {
     if (!ch.bridge) continue;
     for (size_t i = 0; i < ch.cells.size(); ++i) EXPECT_EQ(ch.points[i], centre(ch.cells[i]));
   }
-  c->road_draws = {};
+  c->roads().reset_draws();
   draw_ground(*c);
-  EXPECT_EQ(c->road_draws.posts, 4) << "two posts at each dry landing";
+  EXPECT_EQ(c->roads().draws().posts, 4) << "two posts at each dry landing";
   EXPECT_EQ(c->road_visual_point({4, 2}), centre({4, 2}));
   EXPECT_EQ(c->road_visual_point({3, 2}), centre({3, 2}));
 }
@@ -305,15 +305,15 @@ TEST_F(WorldLifeTest, GroundSquaresFollowPansAndReveals) {
     for (int y = 0; y < 30; ++y) w.hide({x, y});
   auto c = canvas(w.sim);  // T = 48, an 800 x 600 view
   draw_ground(*c);
-  const int64_t first = c->_ground.baked;
+  const int64_t first = c->terrain().ground_squares_baked();
   EXPECT_EQ(first, 12);
   c->cam_offset = QPointF(-100, -60);
   draw_ground(*c);
-  EXPECT_EQ(c->_ground.baked, first) << "a pan within the baked squares only blits them";
+  EXPECT_EQ(c->terrain().ground_squares_baked(), first) << "a pan within the baked squares only blits them";
   for (int x = 12; x < 14; ++x)
     for (int y = 4; y < 7; ++y) w.sim.fog_revealed[cell_key(Cell{x, y})] = true;
   draw_ground(*c);
-  const int64_t again = c->_ground.baked - first;
+  const int64_t again = c->terrain().ground_squares_baked() - first;
   EXPECT_GT(again, 0);
   EXPECT_LT(again, first);
   auto fresh = canvas(w.sim);
@@ -336,12 +336,12 @@ TEST_F(WorldLifeTest, RoadsStopAtTheFog) {
     for (int y = 0; y < 4; ++y) w.hide({x, y});
   auto c = canvas(w.sim);
   const double t = c->_eff();
-  const auto runs = c->_collect_visible_road_polylines(t);
+  const auto runs = c->roads().visible_polylines(t);
   ASSERT_EQ(runs.size(), 1u);
   const QPointF last = (runs[0].back() - c->cam_offset) / t;
   EXPECT_LT(last.x(), 7.0);
   // The next point of the curve lies under the fog.
-  const auto& curve = c->_silicon_road_curves[0];
+  const auto& curve = c->roads().curves()[0];
   const auto at = std::find_if(curve.begin(), curve.end(), [](QPointF q) { return q.x() >= 7.0; });
   ASSERT_NE(at, curve.end());
   EXPECT_NEAR(dist((*(at - 1)), last), 0.0, 1e-9);
@@ -354,13 +354,13 @@ TEST_F(WorldLifeTest, FiveStrokesWithoutArtAndBollardsOnlyFromT34) {
     auto c = canvas(w.sim, 1.0);  // T = 48
     ASSERT_GE(c->_eff(), 34.0);
     draw_ground(*c);
-    EXPECT_EQ(c->road_draws.ribbons, 1);
-    EXPECT_EQ(c->road_draws.strokes, 0);
-    EXPECT_GT(c->road_draws.bollards, 0);
+    EXPECT_EQ(c->roads().draws().ribbons, 1);
+    EXPECT_EQ(c->roads().draws().strokes, 0);
+    EXPECT_GT(c->roads().draws().bollards, 0);
     c->zoom = 0.65;  // T = 31.2
-    c->road_draws = {};
+    c->roads().reset_draws();
     draw_ground(*c);
-    EXPECT_EQ(c->road_draws.bollards, 0);
+    EXPECT_EQ(c->roads().draws().bollards, 0);
   }
   AssetStore& store = AssetStore::instance();
   const QStringList roots = store.roots();
@@ -369,15 +369,15 @@ TEST_F(WorldLifeTest, FiveStrokesWithoutArtAndBollardsOnlyFromT34) {
   auto c = canvas(w.sim, 1.0);
   draw_ground(*c);
   store.set_roots(roots);
-  EXPECT_EQ(c->road_draws.ribbons, 0);
-  EXPECT_EQ(c->road_draws.strokes, 5);
+  EXPECT_EQ(c->roads().draws().ribbons, 0);
+  EXPECT_EQ(c->roads().draws().strokes, 5);
 }
 
 TEST_F(WorldLifeTest, RibbonPiecesStayWithinOneRepeatAndMitresAreCapped) {
   const std::vector<std::vector<QPointF>> runs{{{0, 0}, {30, 0}, {30.005, 0}, {31, 20}, {0, 21}, {40, 60}}};
   const QSize tex(128, 32);
   const double width = 10.0;
-  const Mesh m = WorldMapCanvas::_ribbon_mesh(runs, tex, width, 0.0, 1.0, 24.0, Qt::white);
+  const Mesh m = WorldRoads::ribbon_mesh(runs, tex, width, 0.0, 1.0, 24.0, Qt::white);
   ASSERT_FALSE(m.indices.empty());
   ASSERT_EQ(m.indices.size() % 6, 0u);
   for (size_t q = 0; q < m.vertices.size(); q += 4) {
@@ -392,8 +392,8 @@ TEST_F(WorldLifeTest, RibbonPiecesStayWithinOneRepeatAndMitresAreCapped) {
     EXPECT_EQ(m.vertices[q].uv.y(), 0.0);
     EXPECT_EQ(m.vertices[q + 1].uv.y(), tex.height());
   }
-  EXPECT_TRUE(WorldMapCanvas::_ribbon_mesh(runs, tex, 0.5, 0, 1, 24, Qt::white).indices.empty());
-  EXPECT_TRUE(WorldMapCanvas::_ribbon_mesh(runs, tex, 8, 0, 1, 1.0, Qt::white).indices.empty());
+  EXPECT_TRUE(WorldRoads::ribbon_mesh(runs, tex, 0.5, 0, 1, 24, Qt::white).indices.empty());
+  EXPECT_TRUE(WorldRoads::ribbon_mesh(runs, tex, 8, 0, 1, 1.0, Qt::white).indices.empty());
 }
 
 TEST_F(WorldLifeTest, TheWalkFollowsTheAnchors) {
@@ -403,7 +403,7 @@ TEST_F(WorldLifeTest, TheWalkFollowsTheAnchors) {
   auto c = canvas(w.sim);
   std::vector<Cell> cells;
   for (int x = 1; x <= 9; ++x) cells.push_back(Cell{x, 1});
-  c->_start_hero_walk({0, 1}, cells, nullptr);
+  c->routes().start_hero_walk({0, 1}, cells, nullptr);
   ASSERT_EQ(c->_walk_points.size(), cells.size() + 1);
   bool off_centre = false;
   for (size_t i = 0; i + 1 < cells.size(); ++i) {
@@ -412,7 +412,7 @@ TEST_F(WorldLifeTest, TheWalkFollowsTheAnchors) {
   }
   EXPECT_TRUE(off_centre);
   EXPECT_EQ(c->_walk_points.back(), centre(cells.back()));
-  c->_skip_hero_walk();
+  c->routes().skip_hero_walk();
 }
 
 // ---- the soundscape ----

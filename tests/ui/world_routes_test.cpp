@@ -81,8 +81,8 @@ TEST_F(WorldRoutesTest, CostAndArrivalTexts) {
       cv._preview_link_exit = Cell{k.steps, 1};
     }
     ASSERT_DOUBLE_EQ(w.sim.hero_step_cost(0, {1, 1}, {0, 1}), 1.0);
-    EXPECT_EQ(cv._format_route_cost(path), k.want_cost) << k.steps;
-    EXPECT_EQ(cv._format_eta_tag(path), k.want_eta) << k.steps;
+    EXPECT_EQ(cv.routes().format_route_cost(path), k.want_cost) << k.steps;
+    EXPECT_EQ(cv.routes().format_eta_tag(path), k.want_eta) << k.steps;
   }
 }
 
@@ -90,8 +90,8 @@ TEST_F(WorldRoutesTest, CostAndArrivalTexts) {
 TEST_F(WorldRoutesTest, OwnCellSummaryHasOneSeparator) {
   RouteWorld w(12, 5, {0, 2});
   WorldMapCanvas& cv = canvas(w.sim);
-  const auto card = cv._analyze_route_preview({}, {0, 2});
-  EXPECT_EQ(card.summary, cv._format_route_cost({}) + QString::fromUtf8(" · ") + t("UI_MAP_CONFIRM"));
+  const auto card = cv.routes().analyze_route_preview({}, {0, 2});
+  EXPECT_EQ(card.summary, cv.routes().format_route_cost({}) + QString::fromUtf8(" · ") + t("UI_MAP_CONFIRM"));
   EXPECT_FALSE(card.summary.contains(QString::fromUtf8("· ·"))) << card.summary.toStdString();
 }
 
@@ -101,25 +101,25 @@ TEST_F(WorldRoutesTest, RouteCardTable) {
   {
     RouteWorld w(12, 5, {0, 2});
     WorldMapCanvas& cv = canvas(w.sim);
-    cv._set_route_plan({4, 2}, w.sim.hero_route_plan(0, {4, 2}));
-    const auto card = cv._analyze_route_preview(cv.preview_path, {4, 2});
+    cv.routes().set_route_plan({4, 2}, w.sim.hero_route_plan(0, {4, 2}));
+    const auto card = cv.routes().analyze_route_preview(cv.preview_path, {4, 2});
     EXPECT_TRUE(card.summary.endsWith(t("UI_MAP_CONFIRM")));
     EXPECT_EQ(card.action, t("UI_MAP_MOVE_ACTION"));
     const auto rc = cv.route_card(card.summary);
     ASSERT_TRUE(rc);
     EXPECT_EQ(*rc->title, t("UI_MAP_ETA_TODAY"));
-    EXPECT_EQ(*rc->cost_label, cv._format_route_cost(cv.preview_path));
+    EXPECT_EQ(*rc->cost_label, cv.routes().format_route_cost(cv.preview_path));
     EXPECT_FALSE(cv.route_card("something else"));
   }
   {
     RouteWorld w(12, 5, {0, 2});
     WorldMapCanvas& cv = canvas(w.sim);
-    cv._set_route_plan({6, 2}, w.sim.hero_route_plan(0, {6, 2}));
+    cv.routes().set_route_plan({6, 2}, w.sim.hero_route_plan(0, {6, 2}));
     w.hide({3, 2});
     w.hide({6, 2});
     MapObject& mine = w.object({6, 2}, "MINE");
     mine.guard_count = 5;
-    const auto card = cv._analyze_route_preview(cv.preview_path, {6, 2});
+    const auto card = cv.routes().analyze_route_preview(cv.preview_path, {6, 2});
     EXPECT_TRUE(card.summary.endsWith(t("UI_MAP_CONFIRM"))) << card.summary.toStdString();
     EXPECT_FALSE(card.threat);
   }
@@ -129,13 +129,13 @@ TEST_F(WorldRoutesTest, RouteCardTable) {
     mine.res_type = "PWR";
     mine.guard_count = 6;
     WorldMapCanvas& cv = canvas(w.sim);
-    cv._set_route_plan({4, 2}, w.sim.hero_route_plan(0, {4, 2}));
+    cv.routes().set_route_plan({4, 2}, w.sim.hero_route_plan(0, {4, 2}));
     ASSERT_TRUE(cv._route_preview_exists());
-    const auto card = cv._analyze_route_preview(cv.preview_path, {4, 2});
-    const QString tag = cv._threat_tag(mine);
+    const auto card = cv.routes().analyze_route_preview(cv.preview_path, {4, 2});
+    const QString tag = cv.routes().threat_tag(mine);
     EXPECT_TRUE(card.summary.endsWith(tag)) << card.summary.toStdString();
     ASSERT_TRUE(card.threat);
-    EXPECT_EQ(*card.threat, cv._guard_threat(mine));
+    EXPECT_EQ(*card.threat, cv.routes().guard_threat(mine));
     ASSERT_TRUE(card.title);
     EXPECT_FALSE(card.title->contains(tag));
     EXPECT_FALSE(card.title->contains(*card.cost_label));
@@ -146,11 +146,11 @@ TEST_F(WorldRoutesTest, RouteCardTable) {
     gate.guard_count = 9;
     gate.zoc = true;
     WorldMapCanvas& cv = canvas(w.sim);
-    cv._set_route_plan({4, 2}, w.sim.hero_route_plan(0, {4, 2}));
+    cv.routes().set_route_plan({4, 2}, w.sim.hero_route_plan(0, {4, 2}));
     ASSERT_TRUE(cv._route_preview_exists());
-    const auto card = cv._analyze_route_preview(cv.preview_path, {4, 2});
+    const auto card = cv.routes().analyze_route_preview(cv.preview_path, {4, 2});
     EXPECT_TRUE(card.summary.startsWith(
-        ui::tr_fmt("UI_MAP_CHALLENGE_FMT", {WorldMapCanvas::_gate_guard_label(gate), 9})))
+        ui::tr_fmt("UI_MAP_CHALLENGE_FMT", {WorldRouteController::gate_guard_label(gate), 9})))
         << card.summary.toStdString();
     EXPECT_EQ(card.action, t("UI_MAP_CHALLENGE_GUARD"));
   }
@@ -169,10 +169,10 @@ TEST_F(WorldRoutesTest, RouteCardTable) {
       RoutePlan plan;
       plan.reachable = true;
       for (int x = 1; x <= 8; ++x) plan.path.push_back(Cell{x, 2});
-      cv._set_route_plan({8, 2}, plan);
+      cv.routes().set_route_plan({8, 2}, plan);
       if (fogged) w.hide({4, 1});
-      const auto card = cv._analyze_route_preview(cv.preview_path, {8, 2});
-      const QString intercept = ui::tr_fmt("UI_MAP_INTERCEPT_FMT", {t("RES_STL"), WorldMapCanvas::_gate_guard_label(gate_seen), 4});
+      const auto card = cv.routes().analyze_route_preview(cv.preview_path, {8, 2});
+      const QString intercept = ui::tr_fmt("UI_MAP_INTERCEPT_FMT", {t("RES_STL"), WorldRouteController::gate_guard_label(gate_seen), 4});
       if (!fogged) {
         EXPECT_TRUE(card.summary.startsWith(intercept)) << card.summary.toStdString();
         ASSERT_TRUE(card.cost_label);
@@ -189,8 +189,8 @@ TEST_F(WorldRoutesTest, RouteCardTable) {
     RoutePlan plan;
     plan.reachable = true;
     for (int x = 1; x <= 6; ++x) plan.path.push_back(Cell{x, 2});
-    cv._set_route_plan({6, 2}, plan);
-    const auto card = cv._analyze_route_preview(cv.preview_path, {6, 2});
+    cv.routes().set_route_plan({6, 2}, plan);
+    const auto card = cv.routes().analyze_route_preview(cv.preview_path, {6, 2});
     EXPECT_TRUE(card.summary.startsWith(t("UI_MAP_ENROUTE_STOP_PREFIX"))) << card.summary.toStdString();
     EXPECT_EQ(card.action, t("UI_MAP_ENGAGE_ACTION"));
     EXPECT_FALSE(card.title);
@@ -215,7 +215,7 @@ TEST_F(WorldRoutesTest, AGuardInFogGivesNothingAwayOnTheMap) {
     RoutePlan plan;
     plan.reachable = true;
     for (int x = 1; x <= 8; ++x) plan.path.push_back(Cell{x, 2});
-    cv._set_route_plan({8, 2}, plan);
+    cv.routes().set_route_plan({8, 2}, plan);
     h->frames(3);
     flashed[with_guard] = cv._route_flash.has_value();
     seen[with_guard] = cv.grab().toImage();
@@ -232,12 +232,12 @@ TEST_F(WorldRoutesTest, NearestWaterCrossingPrefersTheUpperThenTheLeftCell) {
   w.water({8, 4}, W::TILE_ROAD);
   w.water({8, 8}, W::TILE_ROAD);
   WorldMapCanvas& cv = canvas(w.sim);
-  EXPECT_EQ(cv._find_nearest_water_crossing({8, 6}), (Cell{8, 4}));
-  EXPECT_EQ(cv._find_nearest_water_crossing({8, 7}), (Cell{8, 8}));
-  EXPECT_EQ(cv._find_nearest_water_crossing({8, 0}), (Cell{8, 4}));
+  EXPECT_EQ(cv.routes().find_nearest_water_crossing({8, 6}), (Cell{8, 4}));
+  EXPECT_EQ(cv.routes().find_nearest_water_crossing({8, 7}), (Cell{8, 8}));
+  EXPECT_EQ(cv.routes().find_nearest_water_crossing({8, 0}), (Cell{8, 4}));
   w.hide({8, 4});
   w.hide({8, 8});
-  EXPECT_EQ(cv._find_nearest_water_crossing({8, 6}), (Cell{-1, -1}));
+  EXPECT_EQ(cv.routes().find_nearest_water_crossing({8, 6}), (Cell{-1, -1}));
 }
 
 TEST_F(WorldRoutesTest, SummaryKeysExistInEveryLanguage) {
@@ -270,7 +270,7 @@ TEST_F(WorldRoutesTest, HeroTapIsWiderOnNarrowCanvases) {
     WorldMapCanvas& cv = canvas(w.sim, k.width, 600);
     cv._mobile_zoom = k.mobile;
     const QPointF figure = cv._cell_center({5, 5});
-    EXPECT_EQ(cv._is_hero_tap(figure + QPointF(0, 20), {5, 5}), k.hero_tap) << k.width;
+    EXPECT_EQ(cv.routes().is_hero_tap(figure + QPointF(0, 20), {5, 5}), k.hero_tap) << k.width;
   }
 }
 
@@ -279,14 +279,14 @@ TEST_F(WorldRoutesTest, HeroDoubleTapZoomsAndASingleTapOpensTheInspector) {
   WorldMapCanvas& cv = canvas(w.sim, 800, 600, true);
   QSignalSpy inspect(&cv, &WorldMapCanvas::inspect_hero_requested);
   const QPointF hero = cv._cell_center({5, 5});
-  cv._tap_map(hero);
+  cv.routes().tap_map(hero);
   EXPECT_GT(cv._hero_tap_until, 0);
-  cv._tap_map(cv._cell_center({5, 5}));  // well inside the window
+  cv.routes().tap_map(cv._cell_center({5, 5}));  // well inside the window
   EXPECT_DOUBLE_EQ(cv.zoom, cv._max_zoom());
   h->frames(30);
   EXPECT_EQ(inspect.count(), 0);
   // A window that ran out opens the inspector at the next frame.
-  cv._tap_map(cv._cell_center({5, 5}));
+  cv.routes().tap_map(cv._cell_center({5, 5}));
   ASSERT_GT(cv._hero_tap_until, 0);
   cv._hero_tap_until = 1;
   h->step();
@@ -298,19 +298,19 @@ TEST_F(WorldRoutesTest, TwoTapsWalkTheHeroAndAShortRouteStaysQueued) {
   WorldMapCanvas& cv = canvas(w.sim, 800, 600, true);
   QSignalSpy updated(&cv, &WorldMapCanvas::map_updated);
   const Cell goal{10, 2};
-  cv._tap_map(centre_of(goal));
+  cv.routes().tap_map(centre_of(goal));
   ASSERT_TRUE(cv.pending_goal);
   EXPECT_EQ(cv.preview_path.size(), 10u);
-  EXPECT_EQ(statuses.back(), cv._analyze_route_preview(cv.preview_path, goal).summary);
+  EXPECT_EQ(statuses.back(), cv.routes().analyze_route_preview(cv.preview_path, goal).summary);
   EXPECT_EQ(cv.get_route_action(), t("UI_MAP_MOVE_ACTION"));
-  cv._tap_map(centre_of(goal));
+  cv.routes().tap_map(centre_of(goal));
   EXPECT_EQ(w.hero(), (Cell{6, 2}));
   EXPECT_TRUE(cv.is_hero_walking());
   // Re-planned from the sixth cell; its summary is the status.
   ASSERT_TRUE(cv.pending_goal);
   EXPECT_EQ(*cv.pending_goal, goal);
   EXPECT_EQ(cv.preview_path.size(), 4u);
-  EXPECT_EQ(statuses.back(), cv._analyze_route_preview(cv.preview_path, goal).summary);
+  EXPECT_EQ(statuses.back(), cv.routes().analyze_route_preview(cv.preview_path, goal).summary);
   h->frames(28, 0.0167);  // 0.47 s
   EXPECT_TRUE(cv.is_hero_walking());
   h->frames(2, 0.0167);
@@ -320,8 +320,8 @@ TEST_F(WorldRoutesTest, TwoTapsWalkTheHeroAndAShortRouteStaysQueued) {
   // The next day the second tap continues the route.
   w.set_mp(12.0);
   EXPECT_TRUE(cv.has_queued_route());
-  cv._tap_map(centre_of(goal));
-  cv._skip_hero_walk();
+  cv.routes().tap_map(centre_of(goal));
+  cv.routes().skip_hero_walk();
   EXPECT_EQ(w.hero(), goal);
   EXPECT_FALSE(cv.pending_goal);
   EXPECT_EQ(statuses.back(), t("UI_WORLD_HINT"));
@@ -330,8 +330,8 @@ TEST_F(WorldRoutesTest, TwoTapsWalkTheHeroAndAShortRouteStaysQueued) {
 TEST_F(WorldRoutesTest, WithoutPointsForTheFirstStepNothingMoves) {
   RouteWorld w(20, 5, {0, 2}, 0.5);
   WorldMapCanvas& cv = canvas(w.sim, 800, 600, true);
-  cv._tap_map(centre_of({4, 2}));
-  cv._tap_map(centre_of({4, 2}));
+  cv.routes().tap_map(centre_of({4, 2}));
+  cv.routes().tap_map(centre_of({4, 2}));
   EXPECT_EQ(w.hero(), (Cell{0, 2}));
   EXPECT_EQ(statuses.back(), t("UI_NO_MP"));
   EXPECT_TRUE(cv.pending_goal);  // the preview stays for another day
@@ -341,12 +341,12 @@ TEST_F(WorldRoutesTest, WithoutPointsForTheFirstStepNothingMoves) {
 TEST_F(WorldRoutesTest, TapOnAFreeCellCancelsTheShownRoute) {
   RouteWorld w(20, 8, {0, 2});
   WorldMapCanvas& cv = canvas(w.sim);
-  cv._tap_map(centre_of({6, 2}));
+  cv.routes().tap_map(centre_of({6, 2}));
   ASSERT_TRUE(cv.pending_goal);
-  cv._tap_map(centre_of({6, 5}));
+  cv.routes().tap_map(centre_of({6, 5}));
   EXPECT_FALSE(cv.pending_goal);
   EXPECT_EQ(statuses.back(), t("UI_WORLD_HINT"));
-  cv._tap_map(centre_of({6, 5}));
+  cv.routes().tap_map(centre_of({6, 5}));
   EXPECT_TRUE(cv.pending_goal);
 }
 
@@ -355,13 +355,13 @@ TEST_F(WorldRoutesTest, BlockedTargetsSayWhy) {
   for (int y = 0; y < 8; ++y) w.water({10, y});
   w.hide({15, 6});
   WorldMapCanvas& cv = canvas(w.sim);
-  cv._tap_map(centre_of({10, 3}));
+  cv.routes().tap_map(centre_of({10, 3}));
   EXPECT_EQ(statuses.back(), t("UI_MAP_BLOCKED_WATER"));
-  cv._tap_map(centre_of({15, 6}));
+  cv.routes().tap_map(centre_of({15, 6}));
   EXPECT_EQ(statuses.back(), t("UI_MAP_UNREACHABLE"));
   // A bridge within reach: the preview leads to it.
   w.water({10, 5}, W::TILE_ROAD);
-  cv._tap_map(centre_of({10, 3}));
+  cv.routes().tap_map(centre_of({10, 3}));
   ASSERT_TRUE(cv.pending_goal);
   EXPECT_EQ(*cv.pending_goal, (Cell{10, 5}));
   EXPECT_TRUE(statuses.back().startsWith(t("UI_MAP_BLOCKED_WATER_GUIDE") + " (")) << statuses.back().toStdString();
@@ -374,7 +374,7 @@ TEST_F(WorldRoutesTest, PortalPreviewZoomsOutAndFerryWithoutPointsIsRefused) {
     w.object({32, 4}, "PORTAL").destination = Cell{2, 4};
     WorldMapCanvas& cv = canvas(w.sim, 1000, 600);
     ASSERT_EQ(w.sim.travel_link_type(0), "PORTAL");
-    cv._tap_map(centre_of({32, 4}));
+    cv.routes().tap_map(centre_of({32, 4}));
     EXPECT_NEAR(cv.zoom, 1000.0 / (32 * 48.0), 1e-6);
     ASSERT_TRUE(cv._travel_preview);
     EXPECT_EQ(cv.get_route_action(), t("UI_PORTAL_GATE"));
@@ -387,7 +387,7 @@ TEST_F(WorldRoutesTest, PortalPreviewZoomsOutAndFerryWithoutPointsIsRefused) {
     w.object({2, 4}, "FERRY").destination = Cell{9, 4};
     w.object({9, 4}, "FERRY").destination = Cell{2, 4};
     WorldMapCanvas& cv = canvas(w.sim);
-    cv._tap_map(centre_of({9, 4}));
+    cv.routes().tap_map(centre_of({9, 4}));
     EXPECT_EQ(statuses.back(), ui::tr_fmt("UI_FERRY_NO_MP_FMT", {2, "1.5"}));
     EXPECT_TRUE(statuses.back().contains("2") && statuses.back().contains("1.5"));
     EXPECT_FALSE(cv._travel_preview);
@@ -432,7 +432,7 @@ TEST_F(WorldRoutesTest, EveryMoveOutcomeRaisesOneSignalAndItsCue) {
     const int before = town.count() + hero.count() + chest.count() + enc.count();
     const size_t st_before = statuses.size();
     h->clear_sounds();
-    cv._finish_hero_move(r);
+    cv.routes().finish_hero_move(r);
     ASSERT_EQ(h->sounds().size(), 1u) << i;
     EXPECT_EQ(h->sounds()[0], row.cue) << i;
     // The world cues are generated files of their own.
@@ -460,8 +460,8 @@ TEST_F(WorldRoutesTest, FirstStepIntoAZoneReportsAtOnce) {
   RoutePlan plan;
   plan.reachable = true;
   for (int x = 1; x <= 6; ++x) plan.path.push_back(Cell{x, 2});
-  cv._set_route_plan({6, 2}, plan);
-  cv._execute_pending_route();
+  cv.routes().set_route_plan({6, 2}, plan);
+  cv.routes().execute_pending_route();
   EXPECT_EQ(w.hero(), (Cell{0, 2}));
   EXPECT_FALSE(cv.is_hero_walking());
   EXPECT_EQ(enc.count(), 1);
@@ -519,7 +519,7 @@ TEST_F(WorldRoutesTest, AShortTouchMoveTapsOnPhonesAndPansOnDesktops) {
 TEST_F(WorldRoutesTest, LongPressPinchAndFling) {
   RouteWorld w(60, 40, {1, 1});
   WorldMapCanvas& cv = canvas(w.sim, 800, 600, true);
-  cv.mobile_minimap_open = false;
+  cv.minimap().set_open(false);
   cv.zoom = 1.0;
   cv.cam_offset = QPointF(-400, -300);
   cv._redraw(true);
@@ -571,28 +571,28 @@ TEST_F(WorldRoutesTest, MinimapFollowsTheCampaignAndShowsBridgesAndTheSanctum) {
   a.water({5, 5}, W::TILE_ROAD);
   WorldMapCanvas& cv = canvas(a.sim, 1280, 720);
   draw_pass(cv);
-  ASSERT_FALSE(cv._overview_rect.isEmpty());
-  EXPECT_EQ(cv._minimap_tex.pixelColor(5, 5), QColor("#67E8F9"));  // a bridge in the road colour
-  EXPECT_EQ(cv._minimap_tex.pixelColor(6, 5), QColor(WorldMapCanvas::SILICON_MINIMAP_COLORS[0]));
+  ASSERT_FALSE(cv.minimap().rect().isEmpty());
+  EXPECT_EQ(cv.minimap().texture().pixelColor(5, 5), QColor("#67E8F9"));  // a bridge in the road colour
+  EXPECT_EQ(cv.minimap().texture().pixelColor(6, 5), QColor(WorldMapCanvas::SILICON_MINIMAP_COLORS[0]));
   // Same size, same fog count, other terrain: the picture follows at the next bind.
   RouteWorld b(30, 20, {2, 2});
   for (int x = 0; x < 30; ++x) b.water({x, 5});
   cv.bind_world(ScreensHarness::game_data(), b.sim);
   draw_pass(cv);
-  EXPECT_EQ(cv._minimap_tex.pixelColor(6, 5), QColor("#129EB3"));
+  EXPECT_EQ(cv.minimap().texture().pixelColor(6, 5), QColor("#129EB3"));
   // In BLACK_BOX the sanctum shows through the fog.
   b.object({20, 15}, "SANCTUM");
   b.hide({20, 15});
   b.sim.game_mode = "BLACK_BOX";
   const QImage img = draw_pass(cv);
-  const double scale = cv._overview_rect.width() / 30.0;
-  const QPoint dot = (cv._overview_rect.topLeft() + QPointF(20.5 * scale, 15.5 * scale)).toPoint();
+  const double scale = cv.minimap().rect().width() / 30.0;
+  const QPoint dot = (cv.minimap().rect().topLeft() + QPointF(20.5 * scale, 15.5 * scale)).toPoint();
   EXPECT_EQ(img.pixelColor(dot), QColor("#C084FC"));
   // The toggle closes it; a tap on the map then lands on the map.
-  cv.mobile_minimap_open = false;
+  cv.minimap().set_open(false);
   draw_pass(cv);
-  EXPECT_TRUE(cv._overview_rect.isEmpty());
-  EXPECT_FALSE(cv._overview_toggle_rect.isEmpty());
+  EXPECT_TRUE(cv.minimap().rect().isEmpty());
+  EXPECT_FALSE(cv.minimap().toggle_rect().isEmpty());
 }
 
 TEST_F(WorldRoutesTest, ThreatZonesTravelLineAndTargetLabel) {
@@ -601,7 +601,7 @@ TEST_F(WorldRoutesTest, ThreatZonesTravelLineAndTargetLabel) {
     RouteWorld w(30, 20, {2, 2});
     w.sim.players[1]["hero_pos"] = ojson::array({12, 10});
     WorldMapCanvas& cv = canvas(w.sim, 1280, 720);
-    cv.mobile_minimap_open = false;
+    cv.minimap().set_open(false);
     cv.inspected_enemy_pid = 1;
     const QPointF near = cv._cell_center({13, 10});
     EXPECT_NE(draw_pass(cv).pixelColor(near.toPoint()).alpha(), 0);
@@ -614,7 +614,7 @@ TEST_F(WorldRoutesTest, ThreatZonesTravelLineAndTargetLabel) {
     w.object({3, 2}, "FERRY").destination = Cell{10, 2};
     w.object({10, 2}, "FERRY").destination = Cell{3, 2};
     WorldMapCanvas& cv = canvas(w.sim, 1280, 720);
-    cv.mobile_minimap_open = false;
+    cv.minimap().set_open(false);
     cv._travel_preview = Cell{10, 2};
     const QPointF low = cv._cell_center({6, 11});
     EXPECT_NE(draw_pass(cv).pixelColor(low.toPoint()).alpha(), 0);
@@ -629,10 +629,10 @@ TEST_F(WorldRoutesTest, ThreatZonesTravelLineAndTargetLabel) {
     mine.cleared = true;
     w.object({8, 0}, "MINE").cleared = true;
     WorldMapCanvas& cv = canvas(w.sim, 1280, 720);
-    cv.mobile_minimap_open = false;
+    cv.minimap().set_open(false);
     const QColor label_fill("#172531");
     auto label_above = [&](Cell goal) {
-      cv._set_route_plan(goal, w.sim.hero_route_plan(0, goal));
+      cv.routes().set_route_plan(goal, w.sim.hero_route_plan(0, goal));
       const QImage img = draw_pass(cv);
       const QPointF c = cv._cell_center(goal);
       const QPoint above = (c - QPointF(0, 0.62 * cv._eff() + 8)).toPoint();
@@ -693,7 +693,7 @@ TEST_F(WorldRoutesTest, TideMarksFollowTheStageOnOwnedTownsOnly) {
   w.sim.enable_tide = true;
   w.sim.game_day = 5;
   WorldMapCanvas& cv = canvas(w.sim, 1280, 720);
-  cv.mobile_minimap_open = false;
+  cv.minimap().set_open(false);
   const double eff = cv._eff();
   struct Stage {
     bool critical;
@@ -743,7 +743,7 @@ TEST_F(WorldRoutesTest, StarFerryDockAndPortalAreOneTileProps) {
   for (const char* type : {"FERRY", "PORTAL"}) {
     RouteWorld w(30, 20, {2, 2});
     WorldMapCanvas& cv = canvas(w.sim, 1280, 720, false, "star_v3");
-    cv.mobile_minimap_open = false;
+    cv.minimap().set_open(false);
     const QImage bare = draw_pass(cv);
     w.object({12, 9}, type).destination = Cell{20, 9};
     const QImage with = draw_pass(cv);
@@ -768,7 +768,7 @@ TEST_F(WorldRoutesTest, SanctumBannerStandsAwayFromTheGoal) {
     RoutePlan plan;
     plan.reachable = true;
     for (int x = cv.world_sim->get_hero_cell(0).c + 1; x <= goal.c; ++x) plan.path.push_back(Cell{x, goal.r});
-    cv._set_route_plan(goal, plan);
+    cv.routes().set_route_plan(goal, plan);
   };
   struct Case {
     int canvas_w;
@@ -787,11 +787,11 @@ TEST_F(WorldRoutesTest, SanctumBannerStandsAwayFromTheGoal) {
     RouteWorld w(30, 14, {1, 6});
     w.object({k.goal.c, k.goal.r}, "SANCTUM");
     WorldMapCanvas& cv = canvas(w.sim, k.canvas_w, 600);
-    cv.mobile_minimap_open = k.minimap;
+    cv.minimap().set_open(k.minimap);
     cv.hud_insets = {k.inset_top, 0, 0, k.inset_left};
     preview(cv, k.goal);
     const QImage img = draw_pass(cv);
-    const QRectF r = cv._sanctum_banner_rect();
+    const QRectF r = cv.objects().sanctum_banner_rect();
     ASSERT_FALSE(r.isEmpty()) << k.canvas_w;
     EXPECT_DOUBLE_EQ(r.width(), k.want_w) << k.canvas_w;
     EXPECT_NEAR(r.left(), k.want_left, 0.51) << k.canvas_w << " goal " << cell_key(k.goal);
@@ -809,15 +809,15 @@ TEST_F(WorldRoutesTest, SanctumBannerStandsAwayFromTheGoal) {
   w.object({8, 6}, "SANCTUM");
   WorldMapCanvas& cv = canvas(w.sim, 1280, 600);
   preview(cv, {8, 6});
-  EXPECT_FALSE(cv._sanctum_banner_rect().isEmpty());
+  EXPECT_FALSE(cv.objects().sanctum_banner_rect().isEmpty());
   w.sim.map_objects.at(Cell{8, 6})->cleared = true;
-  EXPECT_TRUE(cv._sanctum_banner_rect().isEmpty());
+  EXPECT_TRUE(cv.objects().sanctum_banner_rect().isEmpty());
   w.sim.map_objects.at(Cell{8, 6})->cleared = false;
   w.hide({8, 6});
-  EXPECT_TRUE(cv._sanctum_banner_rect().isEmpty());
+  EXPECT_TRUE(cv.objects().sanctum_banner_rect().isEmpty());
   w.reveal({8, 6});
   preview(cv, {8, 9});
-  EXPECT_TRUE(cv._sanctum_banner_rect().isEmpty());
+  EXPECT_TRUE(cv.objects().sanctum_banner_rect().isEmpty());
 }
 
 TEST_F(WorldRoutesTest, TutorialTargetsMapBackOntoTheirCells) {
@@ -857,7 +857,7 @@ TEST_F(WorldRoutesTest, PictureOfARoutePastAGateGuard) {
   RoutePlan plan;
   plan.reachable = true;
   for (int x = 4; x <= 16; ++x) plan.path.push_back(Cell{x, 8});
-  cv._set_route_plan({16, 8}, plan);
+  cv.routes().set_route_plan({16, 8}, plan);
   cv.zoom = 1.3;
   cv.center_on_cell({10, 8});
   h->frames(2);

@@ -242,7 +242,7 @@ TEST(WorldScreenView, ATakenChestAndABeatenGuardLeaveTheMapAtOnce) {
     EXPECT_GT(c->renders.content, drawn);
     ASSERT_NE(c->layers.get(WorldLayer::Content), nullptr);
     EXPECT_FALSE(*c->layers.get(WorldLayer::Content) == with_site);
-    if (std::string(what) == "chest") EXPECT_EQ(c->_hero_center_tiles(0), QPointF(hero.c + 0.5, hero.r + 0.5));
+    if (std::string(what) == "chest") EXPECT_EQ(c->objects().hero_center_tiles(0), QPointF(hero.c + 0.5, hero.r + 0.5));
   }
 }
 
@@ -568,9 +568,9 @@ TEST(WorldScreenView, RouteCardTitleBesideTheThreatReadsWhole) {
     for (const auto& e : sim.map_objects) {
       if (e.obj.type != "GATE_GUARD" || !e.obj.pos) continue;
       const Cell goal = *e.obj.pos;
-      cv->_set_route_plan(goal, sim.hero_route_plan(0, goal));
+      cv->routes().set_route_plan(goal, sim.hero_route_plan(0, goal));
       if (!cv->_route_preview_exists()) continue;
-      const auto card = cv->_analyze_route_preview(cv->preview_path, goal);
+      const auto card = cv->routes().analyze_route_preview(cv->preview_path, goal);
       if (!card.threat) continue;
       emit cv->tile_previewed(card.summary);
       f.h.frames(3);

@@ -129,7 +129,7 @@ int world_frame(const std::vector<std::string>& args) {
       std::vector<double> ms;
       for (int i = 0; i < frames; ++i) {
         // A stepped clock, so the picture repeats.
-        canvas._ambient_time = i / 60.0;
+        canvas.atmosphere().set_time(i / 60.0);
         canvas.layers.on_camera();
         canvas.layers.invalidate(WorldLayer::Ambient);
         ms.push_back(fr.render());
@@ -158,7 +158,7 @@ int world_frame(const std::vector<std::string>& args) {
       fr.render();
       std::vector<double> ms;
       for (int i = 0; i < frames; ++i) {
-        canvas._advance_ambient(1.0 / 15.0);
+        canvas.atmosphere().advance(1.0 / 15.0);
         canvas.layers.invalidate(WorldLayer::Ambient);
         ms.push_back(fr.render());
       }
@@ -192,7 +192,7 @@ int world_frame(const std::vector<std::string>& args) {
           for (int x = bx; x < bx + 3; ++x) sim.fog_revealed[cell_key(Cell{x, y})] = true;
         QElapsedTimer t;
         t.start();
-        canvas._update_terrain_fog();
+        canvas.terrain().update_fog();
         ms.push_back(ms_since(t));
         bx += 3;
       }
@@ -214,7 +214,7 @@ int world_frame(const std::vector<std::string>& args) {
       for (int i = 0; i < std::min(frames, 20); ++i) {
         QElapsedTimer t;
         t.start();
-        canvas._build_silicon_road_splines();
+        canvas.roads().build();
         ms.push_back(ms_since(t));
       }
       print_scenario("roads_bind", {{"theme", theme}, {"zoom", zoom_text(z0)}}, ms);

@@ -78,7 +78,7 @@ void world_route_scenarios(WorldMapCanvas& canvas, WorldTurnSim& sim, int frames
     RoutePlan plan;
     plan.reachable = !route.path.empty();
     plan.path = route.path;
-    canvas._set_route_plan(route.goal, plan);
+    canvas.routes().set_route_plan(route.goal, plan);
   };
   if (want("route") && !route.path.empty()) {
     set_route();
@@ -102,7 +102,7 @@ void world_route_scenarios(WorldMapCanvas& canvas, WorldTurnSim& sim, int frames
     for (int i = 0; i < std::max(frames, 200); ++i) {
       QElapsedTimer t;
       t.start();
-      const auto card = canvas._analyze_route_preview(canvas.preview_path, route.goal);
+      const auto card = canvas.routes().analyze_route_preview(canvas.preview_path, route.goal);
       ms.push_back(ms_since(t));
       if (card.summary.isEmpty()) std::fprintf(stderr, "world-frame: empty summary\n");
     }
@@ -128,7 +128,7 @@ void world_route_scenarios(WorldMapCanvas& canvas, WorldTurnSim& sim, int frames
     for (int i = 0; i < std::min(frames, 40); ++i) {
       QElapsedTimer t;
       t.start();
-      canvas._find_nearest_water_crossing(near);
+      canvas.routes().find_nearest_water_crossing(near);
       ms.push_back(ms_since(t));
     }
     print_scenario("water_crossing", fields(), ms);
@@ -136,10 +136,10 @@ void world_route_scenarios(WorldMapCanvas& canvas, WorldTurnSim& sim, int frames
   if (want("minimap")) {
     std::vector<double> ms;
     for (int i = 0; i < frames; ++i) {
-      canvas._minimap_fog_count = -1;
+      canvas.minimap().forget_texture();
       QElapsedTimer t;
       t.start();
-      canvas._ensure_minimap_texture();
+      canvas.minimap().ensure_texture();
       ms.push_back(ms_since(t));
     }
     print_scenario("minimap", fields(), ms);
@@ -152,7 +152,7 @@ void world_route_scenarios(WorldMapCanvas& canvas, WorldTurnSim& sim, int frames
       render(canvas, target);
       QElapsedTimer t;
       t.start();
-      canvas._tap_map(canvas._cell_center(route.goal));
+      canvas.routes().tap_map(canvas._cell_center(route.goal));
       canvas._render_layers();
       QPainter p(&target);
       canvas._composite(p);
@@ -173,7 +173,7 @@ void world_route_scenarios(WorldMapCanvas& canvas, WorldTurnSim& sim, int frames
       for (Cell c : cells) {
         QElapsedTimer t;
         t.start();
-        const auto info = canvas._inspect_cell(c);
+        const auto info = canvas.input().inspect_cell(c);
         ms.push_back(ms_since(t));
         if (info && !info->title.isEmpty()) ++filled;
       }
@@ -193,7 +193,7 @@ void world_route_scenarios(WorldMapCanvas& canvas, WorldTurnSim& sim, int frames
     render(canvas, target);
     std::vector<double> ms;
     for (int i = 0; i < frames; ++i) {
-      canvas._ambient_time = i / 60.0;
+      canvas.atmosphere().set_time(i / 60.0);
       canvas.layers.on_camera();
       canvas.layers.invalidate(WorldLayer::Ambient);
       ms.push_back(render(canvas, target));

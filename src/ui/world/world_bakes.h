@@ -4,6 +4,7 @@
 // discs depend on nothing but their colour.
 
 #include <QRgb>
+#include <QString>
 
 #include <cstdint>
 #include <tuple>
@@ -36,6 +37,21 @@ struct ShadowKey {
   int width;
   bool silicon;
   auto fields() const { return std::tie(kind, width, silicon); }
+};
+
+// Every texture the canvas loads, by asset path (with its "#grey", "#mirror" and "#rot" copies);
+// a miss is kept too, so a missing file is read once.
+struct TextureKey {
+  static constexpr uint8_t DEPS = BakeCache::KEEP;
+  QString path;
+  auto fields() const { return std::tie(path); }
+};
+
+// A hero portrait cut to a 96 x 96 disc, by asset path.
+struct PortraitDiscKey {
+  static constexpr uint8_t DEPS = BakeCache::KEEP;
+  QString path;
+  auto fields() const { return std::tie(path); }
 };
 
 // What the canvas keeps of its bakes at most.

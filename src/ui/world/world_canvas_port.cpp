@@ -23,7 +23,7 @@ void WorldCanvasPort::set_zoom_delta(double delta) {
 
 bool WorldCanvasPort::toggle_mobile_minimap() { return _canvas ? _canvas->toggle_mobile_minimap() : false; }
 
-bool WorldCanvasPort::mobile_minimap_open() const { return _canvas ? _canvas->mobile_minimap_open : false; }
+bool WorldCanvasPort::mobile_minimap_open() const { return _canvas ? _canvas->minimap().open() : false; }
 
 void WorldCanvasPort::clear_route_preview() {
   if (_canvas) _canvas->clear_route_preview();
@@ -83,7 +83,7 @@ void WorldCanvasPort::set_inspected_land_cell(int c, int r) {
 bool WorldCanvasPort::is_hero_walking() const { return _canvas && _canvas->is_hero_walking(); }
 
 void WorldCanvasPort::skip_hero_walk() {
-  if (_canvas && _canvas->is_hero_walking()) _canvas->_skip_hero_walk();
+  if (_canvas && _canvas->is_hero_walking()) _canvas->routes().skip_hero_walk();
 }
 
 std::optional<WorldMapCanvas::RouteCard> WorldCanvasPort::route_card(const QString& message) const {

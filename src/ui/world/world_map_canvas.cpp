@@ -71,11 +71,11 @@ void WorldMapCanvas::bind_world(const DataLoader& p_loader, WorldTurnSim& p_sim)
   _long_press_armed = false;
   _hero_tap_until = 0;
   _fling_velocity = QPointF();
-  _reset_route_input();
+  _input.reset();
   _needs_opening_frame = true;
   layers.on_bind();
   bakes.invalidate(BakeCache::ON_BIND);
-  _setup_terrain_layer();
+  _terrain.setup();
   FrameDriver::defer(this, [this] {
     if (_needs_opening_frame && isVisible() && width() >= 120 && height() >= 120) _frame_opening();
   });
@@ -98,6 +98,12 @@ void WorldMapCanvas::clear_route_preview() {
   _redraw();
 }
 
+void WorldMapCanvas::set_inspected_land_cell(Cell cell) {
+  if (_inspected_land_cell == cell) return;
+  _inspected_land_cell = cell;
+  _redraw();
+}
+
 void WorldMapCanvas::set_input_enabled(bool on) {
   if (_input_on == on) return;
   _input_on = on;
@@ -112,7 +118,7 @@ void WorldMapCanvas::set_input_enabled(bool on) {
     _long_press_armed = false;
     _hero_tap_until = 0;
   }
-  _layout_town_actions();
+  _town.layout();
 }
 
 bool WorldMapCanvas::_has_players() const { return world_sim && !world_sim->players.empty(); }
@@ -156,7 +162,7 @@ void WorldMapCanvas::resizeEvent(QResizeEvent*) {
 }
 
 void WorldMapCanvas::showEvent(QShowEvent*) {
-  _install_input();
+  _input.install();
   if (world_sim && _needs_opening_frame) {
     FrameDriver::defer(this, [this] {
       if (_needs_opening_frame && isVisible() && width() >= 120 && height() >= 120) _frame_opening();
@@ -167,7 +173,7 @@ void WorldMapCanvas::showEvent(QShowEvent*) {
 void WorldMapCanvas::hideEvent(QHideEvent*) {
   if (world_sim) _silence_soundscape();
   layers.on_hide();
-  _ground.tiles.clear();
+  _terrain.drop_ground_squares();
 }
 
 void WorldMapCanvas::keyPressEvent(QKeyEvent* e) {
@@ -195,27 +201,6 @@ void WorldMapCanvas::focusOutEvent(QFocusEvent* e) {
 
 // ---- per-frame update ----
 
-bool WorldMapCanvas::_key_pan_blocked() const {
-  QWidget* f = QApplication::focusWidget();
-  if (qobject_cast<QLineEdit*>(f) || qobject_cast<QTextEdit*>(f) || qobject_cast<QPlainTextEdit*>(f)) return true;
-  const QWidget* root = window();
-  if (!root) return false;
-  for (const char* name : {"CyberConfirmOverlay", "UnifiedSettingsModal", "ChestChoiceOverlay"}) {
-    if (root->findChild<QWidget*>(QString::fromLatin1(name))) return true;
-  }
-  return false;
-}
-
-QPointF WorldMapCanvas::_key_pan_vector() const {
-  auto held = [&](int k) { return _held_keys.count(k) > 0; };
-  QPointF v;
-  if (held(Qt::Key_W) || held(Qt::Key_Up)) v.ry() += 1.0;
-  if (held(Qt::Key_S) || held(Qt::Key_Down)) v.ry() -= 1.0;
-  if (held(Qt::Key_A) || held(Qt::Key_Left)) v.rx() += 1.0;
-  if (held(Qt::Key_D) || held(Qt::Key_Right)) v.rx() -= 1.0;
-  return v;
-}
-
 void WorldMapCanvas::_on_frame(double dt) {
   // The single tap on the hero that no second tap followed.
   if (_hero_tap_until > 0 && _clock.elapsed() >= _hero_tap_until && _touches_down == 0 && !_mouse_dragging) {
@@ -227,12 +212,12 @@ void WorldMapCanvas::_on_frame(double dt) {
     _silence_soundscape();
     return;
   }
-  _advance_hero_walk(dt);
+  _routes.advance_hero_walk(dt);
   // The beds of ambient sound follow the view.
   if (AudioMgr* audio = AudioMgr::instance(); audio && PlatformInfo::current().has_display())
     soundscape->advance(*this, dt, audio->sfx_gain());
   // Atmosphere.
-  _advance_ambient(dt);
+  _atmosphere.advance(dt);
   // Route-effect clock: its layer alone repaints, 15 times a second.
   if (!_route_dots.empty() || _route_flash) {
     _route_fx_time += dt;
@@ -250,7 +235,7 @@ void WorldMapCanvas::_on_frame(double dt) {
       _long_press_fired = true;
       _long_press_armed = false;
       _hero_tap_until = 0;
-      _fire_long_press_inspect(_long_press_pos);
+      _input.fire_long_press_inspect(_long_press_pos);
     }
   }
   // Fling.
@@ -263,7 +248,7 @@ void WorldMapCanvas::_on_frame(double dt) {
     _redraw(true);
   }
   // Own-town actions.
-  _layout_town_actions();
+  _town.layout();
   // Alt shows the highlights while held.
   const bool alt = QApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
   if (alt != _alt_held) {
@@ -271,8 +256,8 @@ void WorldMapCanvas::_on_frame(double dt) {
     _redraw();
   }
   // Keyboard panning: W and up bring the map's upper part into view.
-  if (!_key_pan_blocked()) {
-    const QPointF v = _key_pan_vector();
+  if (!_input.key_pan_blocked()) {
+    const QPointF v = _input.key_pan_vector();
     const double len = std::hypot(v.x(), v.y());
     if (len > 0.0) {
       cam_offset += v / len * 520.0 * dt;
@@ -285,66 +270,63 @@ void WorldMapCanvas::_on_frame(double dt) {
 // ---- textures ----
 
 QImage WorldMapCanvas::_load_tex(const QString& path) {
-  auto it = _tex_cache.find(path);
-  if (it != _tex_cache.end()) return it->second;
-  QImage img;
-  const int rot_at = path.lastIndexOf("#rot");
-  if (rot_at > 0) {
-    // A copy turned about its centre in the same square, made once: "#rot" and tenths of a degree.
-    const QImage src = _load_tex(path.left(rot_at));
-    if (!src.isNull()) {
-      img = QImage(src.size(), QImage::Format_ARGB32_Premultiplied);
-      img.fill(Qt::transparent);
-      QPainter p(&img);
-      p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-      p.translate(src.width() / 2.0, src.height() / 2.0);
-      p.rotate(path.mid(rot_at + 4).toInt() / 10.0);
-      p.drawImage(QPointF(-src.width() / 2.0, -src.height() / 2.0), src);
-    }
-  } else if (path.endsWith("#grey")) {
-    img = _load_tex(path.chopped(5));
-    if (!img.isNull()) {
-      QImage g = img.convertToFormat(QImage::Format_ARGB32);
-      for (int y = 0; y < g.height(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(g.scanLine(y));
-        for (int x = 0; x < g.width(); ++x) {
-          const int v = qGray(row[x]);
-          row[x] = qRgba(v, v, v, qAlpha(row[x]));
-        }
+  return bakes.get(world_bakes::TextureKey{path}, [&]() -> QImage {
+    QImage img;
+    const int rot_at = path.lastIndexOf("#rot");
+    if (rot_at > 0) {
+      // A copy turned about its centre in the same square, made once: "#rot" and tenths of a degree.
+      const QImage src = _load_tex(path.left(rot_at));
+      if (!src.isNull()) {
+        img = QImage(src.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.translate(src.width() / 2.0, src.height() / 2.0);
+        p.rotate(path.mid(rot_at + 4).toInt() / 10.0);
+        p.drawImage(QPointF(-src.width() / 2.0, -src.height() / 2.0), src);
       }
-      img = g.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    } else if (path.endsWith("#grey")) {
+      img = _load_tex(path.chopped(5));
+      if (!img.isNull()) {
+        QImage g = img.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < g.height(); ++y) {
+          QRgb* row = reinterpret_cast<QRgb*>(g.scanLine(y));
+          for (int x = 0; x < g.width(); ++x) {
+            const int v = qGray(row[x]);
+            row[x] = qRgba(v, v, v, qAlpha(row[x]));
+          }
+        }
+        img = g.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      }
+    } else if (path.endsWith("#mirror")) {
+      // A mirrored copy, made once beside its picture.
+      img = _load_tex(path.chopped(7));
+      if (!img.isNull()) img = img.mirrored(true, false);
+    } else if (!path.isEmpty()) {
+      img = AssetStore::instance().image(path).image;
     }
-  } else if (path.endsWith("#mirror")) {
-    // A mirrored copy, made once beside its picture.
-    img = _load_tex(path.chopped(7));
-    if (!img.isNull()) img = img.mirrored(true, false);
-  } else if (!path.isEmpty()) {
-    img = AssetStore::instance().image(path).image;
-  }
-  _tex_cache[path] = img;
-  return img;
+    return img;
+  });
 }
 
 QImage WorldMapCanvas::_load_circular_portrait(const QString& path) {
-  auto it = _circle_portrait_cache.find(path);
-  if (it != _circle_portrait_cache.end()) return it->second;
-  const QImage src = _load_tex(path);
-  if (src.isNull()) return src;
-  QImage img = SpriteCache::resize_hq(src, QSize(96, 96), Qt::IgnoreAspectRatio)
-                   .convertToFormat(QImage::Format_RGBA8888);
-  if (img.size() != QSize(96, 96)) return src;
-  for (int y = 0; y < 96; ++y) {
-    uchar* row = img.scanLine(y);
-    for (int x = 0; x < 96; ++x) {
-      const double d = std::hypot(x + 0.5 - 48.0, y + 0.5 - 48.0);
-      uchar& a = row[x * 4 + 3];
-      if (d >= 47.5) a = 0;
-      else if (d > 45.5) a = static_cast<uchar>(std::lround(a * (47.5 - d) * 0.5));
+  return bakes.get(world_bakes::PortraitDiscKey{path}, [&]() -> QImage {
+    const QImage src = _load_tex(path);
+    if (src.isNull()) return src;
+    QImage img = SpriteCache::resize_hq(src, QSize(96, 96), Qt::IgnoreAspectRatio)
+                     .convertToFormat(QImage::Format_RGBA8888);
+    if (img.size() != QSize(96, 96)) return src;
+    for (int y = 0; y < 96; ++y) {
+      uchar* row = img.scanLine(y);
+      for (int x = 0; x < 96; ++x) {
+        const double d = std::hypot(x + 0.5 - 48.0, y + 0.5 - 48.0);
+        uchar& a = row[x * 4 + 3];
+        if (d >= 47.5) a = 0;
+        else if (d > 45.5) a = static_cast<uchar>(std::lround(a * (47.5 - d) * 0.5));
+      }
     }
-  }
-  img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  _circle_portrait_cache[path] = img;
-  return img;
+    return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  });
 }
 
 QPixmap WorldMapCanvas::_sprite(const QString& path, QSize size, const QColor* tint) {
@@ -392,11 +374,11 @@ void WorldMapCanvas::_render_layers() {
     _bakes_zoom = zoom;
   }
   // Newly revealed cells reach the ground and its roads in this same paint.
-  if (_terrain_shown && world_sim) _update_terrain_fog();
+  if (_terrain.shown() && world_sim) _terrain.update_fog();
   if (!layers.valid(WorldLayer::TerrainView) || layers.storage(WorldLayer::TerrainView).size() != sz) {
     QImage& img = layers.storage(WorldLayer::TerrainView);
     if (img.size() != sz) img = QImage(sz, QImage::Format_RGB32);
-    _paint_ground_view(img);
+    _terrain.paint_ground_view(img);
     layers.put(WorldLayer::TerrainView, std::move(img));
     ++renders.terrain_view;
   }
@@ -411,13 +393,13 @@ void WorldMapCanvas::_render_layers() {
     layers.put(WorldLayer::Content, std::move(img));
     ++renders.content;
   }
-  if (_ambient_shown && (!layers.valid(WorldLayer::Ambient) || layers.storage(WorldLayer::Ambient).size() != sz)) {
+  if (_atmosphere.shown() && (!layers.valid(WorldLayer::Ambient) || layers.storage(WorldLayer::Ambient).size() != sz)) {
     QImage& img = layers.storage(WorldLayer::Ambient);
     if (img.size() != sz) img = QImage(sz, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     {
       QPainter p(&img);
-      _draw_ambient(p);
+      _atmosphere.draw(p);
     }
     layers.put(WorldLayer::Ambient, std::move(img));
     ++renders.ambient;
@@ -428,7 +410,7 @@ void WorldMapCanvas::_render_layers() {
     img.fill(Qt::transparent);
     if (!_route_dots.empty() || _route_flash) {
       QPainter p(&img);
-      _paint_route_fx(p);
+      _overlays.paint_route_fx(p);
     }
     layers.put(WorldLayer::RouteFx, std::move(img));
     ++renders.route_fx;
@@ -437,7 +419,7 @@ void WorldMapCanvas::_render_layers() {
 
 void WorldMapCanvas::_composite(QPainter& p) {
   for (WorldLayer l : {WorldLayer::TerrainView, WorldLayer::Ambient, WorldLayer::Content, WorldLayer::RouteFx}) {
-    if (l == WorldLayer::Ambient && !_ambient_shown) continue;
+    if (l == WorldLayer::Ambient && !_atmosphere.shown()) continue;
     if (l == WorldLayer::RouteFx && _route_dots.empty() && !_route_flash) continue;
     if (const QImage* img = layers.get(l)) p.drawImage(0, 0, *img);
   }

@@ -8,8 +8,20 @@
 // camera), ambient (weather and lights, 15 Hz), the canvas's own draw pass, the route effect (15 Hz).
 // All four are cached images composited in one paint; a 15 Hz tick re-renders its own layer only.
 //
-// Files by topic: world_map_canvas.cpp (binding, frame update, caches), _camera, _terrain,
-// _objects, _draw, _atmosphere.
+// The canvas is a facade: it keeps the binding, the camera's state, the frame tick, the layer
+// cache and the art (textures and small bakes on one BakeCache), and hands the work to its parts,
+// each with its own state:
+//   WorldTerrainRenderer  the map's ground queries, the baked terrain, its fog, the obstacle
+//                         clusters and the squares of the ground view
+//   WorldRoads            the road network, its ribbons per zoom and fog, and what they drew
+//   WorldObjectsRenderer  sites, heroes, props, pennants and the pass's guard badges
+//   WorldOverlayRenderer  what explains the map: guard zones, the route preview, threat, hover
+//   WorldAtmosphere       weather anchors, lights and the ambient clock
+//   WorldMinimap          the minimap's picture, whether it is open and where it stands
+//   WorldInput            pointer, key and long-press input turned into taps, pans and zooms
+//   WorldRouteController  taps, the route protocol, the route card's analysis and the hero's walk
+//   WorldTownActions      the own-town tap and the enter-or-march panel beside the town
+// The camera stays here (world_map_canvas_camera.cpp).
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -40,6 +52,15 @@
 #include "ui/kit/bake_cache.h"
 #include "ui/kit/canvas.h"
 #include "ui/world/road_network.h"
+#include "ui/world/world_atmosphere.h"
+#include "ui/world/world_input.h"
+#include "ui/world/world_minimap.h"
+#include "ui/world/world_objects_renderer.h"
+#include "ui/world/world_overlay_renderer.h"
+#include "ui/world/world_roads.h"
+#include "ui/world/world_route_controller.h"
+#include "ui/world/world_terrain_renderer.h"
+#include "ui/world/world_town_actions.h"
 #include "ui/world/world_bakes.h"
 #include "ui/world/world_layer_cache.h"
 
@@ -50,17 +71,6 @@ namespace qdr {
 class DataLoader;
 class WorldSoundscape;
 class WorldTurnSim;
-
-// The record of a long press on a map cell (filled by the tile inspection).
-struct TileInspectInfo {
-  QPoint cell{-1, -1};
-  bool revealed = false;
-  QString title;
-  QString subtitle;
-  QString body;
-  // Units the card can open in the unit details card; present only when filled.
-  std::optional<std::vector<std::string>> units;
-};
 
 class WorldMapCanvas : public QWidget {
   Q_OBJECT
@@ -124,7 +134,7 @@ class WorldMapCanvas : public QWidget {
   bool is_hero_walking() const { return _walking; }
   void clear_route_preview();
   void confirm_route_preview();
-  // Taps, routes and the hero walk (world_map_canvas_routes.cpp).
+  // Taps, routes and the hero walk (the route controller).
   void select_tile_direct(Cell cell);
   void select_travel_destination();
   bool has_queued_route();
@@ -155,21 +165,12 @@ class WorldMapCanvas : public QWidget {
   std::array<double, 4> hud_insets{0.0, 0.0, 0.0, 0.0};  // top, right, bottom, left
   bool _mobile_zoom = false;
   QString overworld_theme = "silicon_v4";
-  bool mobile_minimap_open = true;
-  QRectF _overview_rect;
-  QRectF _overview_toggle_rect;
   bool _needs_opening_frame = true;
   int inspected_enemy_pid = -1;
   Cell _inspected_land_cell{-1, -1};
   int64_t _hero_tap_until = 0;
   QPointF _fling_velocity{0.0, 0.0};
-  bool _mouse_dragging = false;
-  int _touches_down = 0;
-  bool _long_press_armed = false;
   bool _long_press_fired = false;
-  double _long_press_elapsed = 0.0;
-  QPointF _long_press_pos;
-  bool _alt_held = false;
   // Keys held for panning (W A S D and the arrows).
   std::set<int> _held_keys;
 
@@ -177,18 +178,13 @@ class WorldMapCanvas : public QWidget {
   std::vector<Cell> preview_path;
   std::optional<Cell> pending_goal;
   bool _preview_via_link = false;
-  Cell _preview_link_entry{-1, -1};
   Cell _preview_link_exit{-1, -1};
-  QString _preview_link_kind;
-  std::vector<Cell> _preview_post_path;
   std::optional<Cell> _travel_preview;
   // Route-effect layer input and clock.
   std::vector<std::pair<QPointF, QPointF>> _route_dots;
   std::optional<QPointF> _route_flash;
   double _route_fx_time = 0.0;
   int _route_fx_tick = -1;
-  // Walk of the human hero; `_walking` while the animation runs (world_map_canvas_routes.cpp).
-  bool _walking = false;
 
   // ---- theme and geometry ----
   bool _is_silicon_theme() const { return overworld_theme != "star_v3"; }
@@ -213,8 +209,6 @@ class WorldMapCanvas : public QWidget {
 
   // ---- per-frame update ----
   void _on_frame(double dt);
-  bool _key_pan_blocked() const;
-  QPointF _key_pan_vector() const;
 
   // ---- textures ----
   // Every texture the canvas loads, misses cached too.
@@ -229,231 +223,37 @@ class WorldMapCanvas : public QWidget {
   // A portrait path from data: relative, plain parts, no "..".
   static QString _portrait_asset_path(const std::string& portrait);
 
-  // ---- terrain (world_map_canvas_terrain.cpp) ----
-  int _map_biome(size_t index) const;
-  QColor _biome_color(int look) const;
-  bool _is_water(size_t index) const;
-  bool _is_ocean(size_t index) const;
-  bool _is_land_obstacle(int x, int y) const;
-  int _tile_at(int x, int y) const;
-  float _silicon_land_relief(Cell cell) const;
-  void _setup_terrain_layer();
-  void _setup_silicon_terrain_layer();
-  void _update_terrain_fog();
-  void _bake_terrain(const QRect& cells);
-  // The whole ground: at once when shown, else on a thread of its own, taken by the first paint.
-  void _bake_whole_terrain();
-  void _take_terrain_job();
-  int _terrain_texels() const;
-  struct Cluster {
-    std::vector<Cell> cells;
-    QPointF center;
-    double sort_y = 0.0;
-    int biome = 0;
-    QString kind;
-    int variant = 0;
-    bool flip_x = false;
-  };
-  struct ClusterSprite {
-    QString path;
-    double sw = 0.0;
-    double sh = 0.0;
-    double y_lift = 0.0;
-  };
-  void _build_silicon_obstacle_clusters();
-  ClusterSprite _silicon_cluster_texture(const Cluster& cluster) const;
-  void _draw_silicon_cluster(QPainter& p, const Cluster& cluster, double eff);
-  void _draw_mountain_grounded_shadow(QPainter& p, QPointF centre, double sw, double sh, int look);
-  void _draw_lane(QPainter& p, Cell cell, QPointF centre, double eff);
-  // The fixed 64-bit hash of a cell and a seed value.
-  static uint64_t _cell_hash(int x, int y, uint64_t seed);
+  // ---- the ground: terrain, fog and the squares of the ground view (world_terrain_renderer.cpp) ----
+  WorldTerrainRenderer& terrain() { return _terrain; }
+  const WorldTerrainRenderer& terrain() const { return _terrain; }
 
-  std::unique_ptr<Effect> _terrain_fx;
-  std::future<QImage> _terrain_job;
-  bool _terrain_shown = false;
-  QImage _fog_texture;
-  int64_t _fog_count = -1;
-  QSize _terrain_grid;  // map cells the baked terrain covers
-  std::vector<Cluster> _silicon_clusters;
+  // ---- pointer and key input, the long press (world_input.cpp, world_inspect.cpp) ----
+  WorldInput& input() { return _input; }
+  const WorldInput& input() const { return _input; }
 
+  // ---- sites, heroes and their props (world_objects_renderer.cpp) ----
+  WorldObjectsRenderer& objects() { return _objects; }
 
-  // ---- objects and heroes (world_map_canvas_objects.cpp) ----
-  struct OwnerStyle {
-    QColor color;
-    QString shape;
-    bool is_ally = false;
-    QString faction_id;
-    QString faction_name;
-    QString relation;
-  };
-  struct HeroMetrics {
-    QPointF rig_center;
-    QPointF flag_anchor;
-    QPointF badge_center;
-    double badge_radius = 13.0;
-  };
-  struct GuardBadge {
-    QPointF at;  // the sprite's centre x and bottom
-    int64_t count = 0;
-    int threat = 0;
-    double eff = 0.0;
-  };
-  // Count badges are unreadable on smaller tiles.
-  static constexpr double GUARD_BADGE_MIN_EFF = 34.0;
-  OwnerStyle _owner_badge_style(int64_t owner_id) const;
-  void _draw_owner_emblem(QPainter& p, QPointF centre, double radius, const QString& shape, const QColor& fill,
-                          const QColor& stroke);
-  QPointF _hero_center_tiles(int64_t pid) const;
-  HeroMetrics _silicon_hero_visual_metrics(int64_t pid, double eff) const;
-  static HeroMetrics _hero_metrics_at(QPointF centre, double eff);
-  // One entry of the silicon theme's depth-sorted list: a cluster, a site or a hero.
-  struct PaintItem {
-    double sort_y = 0.0;
-    enum Kind { ClusterItem, ObjectItem, HeroItem } type = ClusterItem;
-    const void* data = nullptr;  // the Cluster or the MapObject
-    int64_t pid = -1;
-    QPointF center;  // a hero's drawing centre, screen units
-  };
-  std::vector<PaintItem> _silicon_paint_list(const std::string& link_exit_key) const;
-  void _draw_silicon_world(QPainter& p, double eff, int map_w, int map_h, const std::string& link_exit_key);
-  void _draw_silicon_object(QPainter& p, const MapObject& obj, double eff);
-  void _draw_silicon_hero(QPainter& p, int64_t pid, QPointF centre, double eff);
-  void _draw_pickup_grounded_shadow(QPainter& p, QPointF centre, double size);
-  QColor _silicon_pickup_tint(Cell cell) const;
-  void _draw_star_object(QPainter& p, const MapObject& obj, double eff);
-  void _draw_star_heroes(QPainter& p, double eff);
-  void _draw_sentry(QPainter& p, const MapObject& obj, QPointF centre, double k, double eff);
-  void _flush_guard_badges(QPainter& p);
-  std::vector<GuardBadge> _guard_badges;
-
-  // ---- roads of "silicon_v4" (world_map_canvas_roads.cpp, geometry in road_network.cpp) ----
+  // ---- roads of "silicon_v4" (world_roads.cpp) ----
   // Where the hero and the route stand on a cell, in cell units: the road's anchor there, if near.
-  QPointF road_visual_point(Cell cell) const;
-  void _build_silicon_road_splines();
-  std::vector<std::vector<QPointF>> _collect_visible_road_polylines(double t) const;
-  static Mesh _ribbon_mesh(const std::vector<std::vector<QPointF>>& runs, QSize texture, double width, double v0,
-                           double v1, double repeat, const QColor& tint);
-  void _draw_textured_ribbon(QPainter& p, const std::vector<std::vector<QPointF>>& runs, const QImage& texture,
-                             double width, double v0, double v1, double repeat, const QColor& tint);
-  // Draws the roads over `area` (map pixels at scale t, origin at the map's corner) through the
-  // painter's own translation; the ribbons are meshed once per zoom and fog.
-  void _draw_silicon_roads(QPainter& p, double t, const QRectF& area);
-  // The fog-cut runs in cell units.
-  std::vector<std::vector<QPointF>> _collect_visible_road_runs() const;
-  struct RibbonPass {
-    QImage texture;  // premultiplied, as the scan converter reads it
-    struct Chunk {
-      Mesh mesh;
-      QRectF box;
-    };
-    std::vector<Chunk> chunks;
-  };
-  struct RoadGeometry {
-    double t = -1.0;
-    bool valid = false;
-    bool textured = false;
-    std::vector<std::vector<QPointF>> runs;  // map pixels
-    std::vector<RibbonPass> roads, decks;
-  } _road_geometry;
-  void _build_road_geometry(double t);
-  std::vector<std::vector<QPointF>> _collect_silicon_bridge_arms(Cell cell, QPointF centre, double t) const;
-  void _draw_bridge_abutments(QPainter& p, Cell cell, QPointF centre, double t, bool count = true);
-  void _draw_silicon_bridge(QPainter& p, Cell cell, QPointF centre, double t, bool count = true);
-  static std::string _edge_key(Cell a, Cell b) { return roads::edge_key(a, b); }
-  static double _polyline_length(const std::vector<QPointF>& pts) { return roads::polyline_length(pts); }
-  static std::vector<QPointF> _chaikin_smooth(std::vector<QPointF> pts, int iterations) {
-    return roads::chaikin_smooth(std::move(pts), iterations);
-  }
-  static roads::TrimmedCurve _trim_curve_end(const std::vector<QPointF>& pts, double distance, bool from_start) {
-    return roads::trim_curve_end(pts, distance, from_start);
-  }
-  void _cache_road_anchors(const std::vector<Cell>& chain, const std::vector<QPointF>& curve) {
-    roads::cache_road_anchors(chain, curve, _road_anchor_cache);
-  }
-  std::vector<std::vector<QPointF>> _silicon_road_curves;
-  std::vector<roads::Bollard> _silicon_road_bollards;
-  std::map<Cell, QPointF> _road_anchor_cache;
-  std::vector<Cell> _silicon_bridges;  // road cells on water, in scan order
-  // What the last road passes drew, for the tests.
-  struct RoadDraws {
-    int64_t frames = 0;
-    int64_t ribbons = 0;
-    int64_t strokes = 0;
-    int64_t bollards = 0;
-    int64_t posts = 0;
-  } road_draws;
+  QPointF road_visual_point(Cell cell) const { return _roads.visual_point(cell); }
+  WorldRoads& roads() { return _roads; }
 
-  // ---- frame draw (world_map_canvas_draw.cpp) ----
+  // ---- frame draw, in its fixed order (world_map_canvas_draw.cpp) ----
   void _draw_frame(QPainter& p);
-  void _draw_star_tiles(QPainter& p, double eff);
-  void _draw_route_preview(QPainter& p, double eff);
-  void _draw_guard_zone(QPainter& p, Cell cell, double eff, bool focused);
-  void _draw_guard_zones(QPainter& p, double eff);
-  void _draw_collapse_overlay(QPainter& p, double eff);
-  void _draw_sanctum_beacon(QPainter& p, double eff);
-  void _paint_route_fx(QPainter& p) const;
-  // Steps drawn in their own files; here only where they sit in the frame.
-  void _draw_obstacle_edges(QPainter& p);
-  void _draw_travel_route(QPainter& p);
-  void _draw_threat_display(QPainter& p);
-  void _draw_hover_and_target(QPainter& p);
-  void _draw_minimap(QPainter& p) { _draw_overview(p); }
-  // ---- site props (world_map_canvas_props.cpp) ----
-  void _draw_tide_site(QPainter& p, QPointF centre, double eff);
-  void _draw_world_prop(QPainter& p, const QString& asset, QPointF centre, double width);
-  void _draw_ferry_dock(QPainter& p, QPointF centre, double eff);
-  void _draw_portal(QPainter& p, QPointF centre, double eff);
-  void _draw_sanctum_preview(QPainter& p);
-  // Where the sanctum banner stands this pass; empty when it is not shown.
-  QRectF _sanctum_banner_rect();
-  void _layout_town_actions();
-  // The record of a long press at a screen point (world_map_canvas_inspect.cpp); emitted when the
-  // point lies on the map.
-  void _fire_long_press_inspect(QPointF pos);
-  std::optional<TileInspectInfo> _inspect_cell(Cell cell) const;
   // Redraws the canvas's own pass (and the view of the ground after a camera move).
   void _redraw(bool camera_moved = false);
 
-  // ---- atmosphere (world_map_canvas_atmosphere.cpp) ----
-  struct AmbientLight {
-    QPointF at;
-    double radius = 0.0;
-    QColor color;
-    double phase = 0.0;
-  };
-  struct WeatherAnchor {
-    double x = 0.0;
-    double y = 0.0;
-    int look = 0;
-    double phase = 0.0;
-  };
-  void _setup_ambient_layer();
-  void _advance_ambient(double seconds);
-  void _cache_weather(double t);
-  void _add_ambient_light(QPointF centre, double radius, const QColor& color);
-  void _draw_ambient(QPainter& p) const;
-  void _draw_mote(QPainter& p, QPointF at, double r, const QColor& tint, double alpha) const;
+  // ---- small bakes the layers share (world_map_canvas_atmosphere.cpp) ----
   // Blits a small picture made once by `paint` (origin at its centre) and kept under `key`.
   void _blit_baked(QPainter& p, QPointF centre, const world_bakes::ShadowKey& key, int side,
                    const std::function<void(QPainter&)>& paint);
-  void _draw_landmark_shadow(QPainter& p, QPointF centre, double width);
-  void _draw_landmark_cast_shadow(QPainter& p, QPointF centre, double width);
-  void _draw_space_prop(QPainter& p, const QString& asset, QPointF centre, double size, const QColor& tint);
-  void _draw_mine_flag(QPainter& p, QPointF base, double t, const QColor& color, const QString& shape, bool ally);
-  bool _low_power() const;
   // The soft disc (kind 0) or the mountain shadow disc (kind 1) multiplied by a colour, made once.
   QImage _tinted_disc(const QColor& c, int kind = 0) const;
   // A 96 x 96 white radial disc: opaque at the centre, the given alphas at two radii, clear at the rim.
   static QImage _radial_disc(double t1, double a1, double t2, double a2);
-  // Every small bake of the canvas: typed keys, a byte budget, dropped on bind and zoom.
-  mutable BakeCache bakes{world_bakes::BUDGET_BYTES};
-  double _bakes_zoom = -1.0;
-  bool _ambient_shown = false;
-  bool _ambient_enabled = true;
-  double _ambient_time = 0.0;
-  int _ambient_tick = -1;
-  std::vector<AmbientLight> _ambient_lights;
-  std::vector<WeatherAnchor> _weather;
+  // Weather and lights (world_atmosphere.cpp).
+  WorldAtmosphere& atmosphere() { return _atmosphere; }
 
   // ---- layers ----
   WorldLayerCache layers;
@@ -469,123 +269,28 @@ class WorldMapCanvas : public QWidget {
   void _render_layers();
   void _composite(QPainter& p);
 
-  // ---- the ground in squares (world_map_canvas_ground.cpp) ----
-  // The ground and its roads at the current zoom, in squares of map pixels: a pan only blits them,
-  // a reveal bakes again the squares it touches, a zoom starts afresh.
-  static constexpr int GROUND_TILE = 256;
-  struct GroundTiles {
-    double eff = -1.0;
-    std::map<std::pair<int, int>, QImage> tiles;
-    CellMask fog;                                // the fog the squares were baked under
-    std::vector<std::vector<QPointF>> road_runs;  // and its road runs, in cells
-    int64_t baked = 0;                            // squares baked so far, for the tests
-  } _ground;
-  void _paint_ground_view(QImage& view);
-  QImage _bake_ground_tile(int tx, int ty, double eff);
-  void _drop_ground_tiles(const QRectF& cells);
-  void _follow_ground_fog();
-  void _release_ground();
-
-  // ---- route analysis, taps and the hero walk (world_map_canvas_routes.cpp, _route_card.cpp) ----
- public:
+  // ---- routes (world_route_controller.cpp, world_route_card.cpp; the face in _routes.cpp) ----
   // What the analysis of a previewed route tells: the status line, the confirm label, the card.
-  struct RouteCard {
-    QString summary;
-    QString action;
-    std::optional<QString> title;
-    std::optional<QString> cost_label;
-    std::optional<int> threat;
-  };
+  using RouteCard = WorldRouteCard;
+  WorldRouteController& routes() { return _routes; }
+  const WorldRouteController& routes() const { return _routes; }
   std::optional<RouteCard> route_card(const QString& message) const;
-  RouteCard _analyze_route_preview(const std::vector<Cell>& path, Cell goal) const;
-  RouteCard _guard_intercept_preview(const MapObject& guard, Cell goal, Cell display, double remaining,
-                                     bool affordable) const;
-  int64_t _object_guard_count(const MapObject& obj) const;
-  int _guard_threat(const MapObject& obj) const;
-  QString _threat_tag(const MapObject& obj) const;
-  static QString _stat_label(const std::string& stat);
-  static QString _gate_guard_label(const MapObject& guard);
-  double _total_preview_cost(const std::vector<Cell>& path) const;
-  QString _format_route_cost(const std::vector<Cell>& path) const;
-  QString _format_eta_tag(const std::vector<Cell>& path) const;
-  std::string _route_guard_key(Cell from, Cell step, const ZocMap& zoc) const;
-  Cell _find_nearest_water_crossing(Cell near) const;
-  QString _format_army_localized(const ojson& army) const;
-  QString _travel_block_message(const std::string& kind, const std::string& reason) const;
   bool _route_preview_exists() const { return pending_goal && (!preview_path.empty() || _preview_via_link); }
 
-  void _tap_map(QPointF pos, bool touch = false, bool double_click = false);
-  void _tap_hero(bool again);
-  bool _is_hero_tap(QPointF pos, Cell tapped) const;
-  bool _rival_hero_on(Cell cell) const;
-  void _handle_tile_tap(Cell cell, bool touch = false, bool double_click = false);
-  void _first_tap_preview(Cell cell);
-  void _direct_crossing(Cell cell, const std::string& kind);
-  void _set_route_plan(Cell goal, const RoutePlan& plan);
   void _status(const QString& text) { emit tile_previewed(text); }
   void _sfx(const char* kind) const;
 
-  void _execute_pending_route();
-  void _finalize_after_move(Cell from, const std::vector<Cell>& walked, const MoveResult& result, Cell goal);
-  void _finish_hero_move(const MoveResult& result);
-  void _start_hero_walk(Cell from, const std::vector<Cell>& cells, std::function<void()> done);
-  void _end_hero_walk();
-  void _skip_hero_walk();
-  void _advance_hero_walk(double dt);
-  QPointF _walk_tile_pos() const;
   std::vector<QPointF> _walk_points;
   double _walk_progress = -1.0;
-  double _walk_elapsed = 0.0;
-  std::function<void()> _walk_done;
 
-  // ---- overlays (world_map_canvas_overlays.cpp) ----
-  void _draw_hover_cell(QPainter& p, double eff);
-  void _draw_enemy_threat_zone(QPainter& p, int64_t pid, double eff);
-  void _draw_route_intercept(QPainter& p, QPointF centre, double eff);
-  void _draw_qol_highlight_and_threat(QPainter& p, double eff);
-  void _draw_target_label(QPainter& p, double eff);
-
-  // ---- minimap (world_map_canvas_minimap.cpp) ----
+  // ---- minimap (world_minimap.cpp) ----
   static constexpr std::array<const char*, 6> SILICON_MINIMAP_COLORS{"#B8DCFA", "#2E6F52", "#8F7347",
                                                                      "#A65B3F", "#8D7FA8", "#271D38"};
-  void _ensure_minimap_texture();
-  void _draw_overview(QPainter& p);
-  int64_t _revealed_count() const;
-  QImage _minimap_tex;
-  int64_t _minimap_fog_count = -1;
-  QString _minimap_theme;
+  WorldMinimap& minimap() { return _minimap; }
+  const WorldMinimap& minimap() const { return _minimap; }
 
-  // ---- pointer input and gestures (world_map_canvas_input.cpp) ----
-  bool _on_input(QEvent* e);
-  void _install_input();
-  void _reset_route_input();
-  void _zoom_at(QPointF from, QPointF to, double factor);
-  double _pan_threshold() const { return _mobile_zoom ? 24.0 : 8.0; }
-  std::map<int, QPointF> _touches;
-  QPointF _touch_start;
-  bool _touch_moved = false;
-  int64_t _last_drag_time_ms = 0;
-  bool _minimap_dragging = false;
-  bool _dragging = false;
-  bool _drag_moved = false;
-  bool _double_click = false;
-  QPointF _drag_start_pos;
-  QPointF _drag_start_cam;
-  Cell _hover_cell{-1, -1};
-  int _input_handler = 0;
-  bool _input_on = true;
-
-  // ---- own-town actions (world_map_canvas_town.cpp) ----
-  const MapObject* _own_town_at(Cell cell) const;
-  void _select_own_town(Cell cell, const MapObject& town, bool touch, bool double_click);
-  void _open_owned_town(const MapObject& town);
-  void _build_town_actions();
-  // The minimap's area on the canvas (with its toggle), empty when it has none.
-  QRectF _minimap_area() const;
-  bool _touch_town_route = false;
-  QWidget* _town_actions = nullptr;
-  QPushButton* _town_manage = nullptr;
-  QPushButton* _town_march = nullptr;
+  // ---- own-town actions (world_town_actions.cpp; the face in world_map_canvas_town.cpp) ----
+  WorldTownActions& town_actions() { return _town; }
 
 
  signals:
@@ -610,9 +315,63 @@ class WorldMapCanvas : public QWidget {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  std::map<QString, QImage> _tex_cache;
-  std::map<QString, QImage> _circle_portrait_cache;
+  // The collaborators are the canvas's own parts: they share its context (map, camera, art).
+  friend class WorldAtmosphere;
+  friend class WorldInput;
+  friend class WorldMinimap;
+  friend class WorldObjectsRenderer;
+  friend class WorldOverlayRenderer;
+  friend class WorldRoads;
+  friend class WorldRouteController;
+  friend class WorldTerrainRenderer;
+  friend class WorldTownActions;
   QElapsedTimer _clock;
+
+  // The parts (see the top of this file).
+  WorldTerrainRenderer _terrain{*this};
+  WorldInput _input{*this};
+  WorldOverlayRenderer _overlays{*this};
+  WorldObjectsRenderer _objects{*this};
+  WorldRoads _roads{*this};
+  WorldAtmosphere _atmosphere{*this};
+  WorldRouteController _routes{*this};
+  WorldMinimap _minimap{*this};
+  WorldTownActions _town{*this};
+
+  // Gestures under way, the preview's link details, the walk and the town actions' controls.
+  bool _mouse_dragging = false;
+  int _touches_down = 0;
+  bool _long_press_armed = false;
+  double _long_press_elapsed = 0.0;
+  QPointF _long_press_pos;
+  bool _alt_held = false;
+  Cell _preview_link_entry{-1, -1};
+  QString _preview_link_kind;
+  std::vector<Cell> _preview_post_path;
+  // Walk of the human hero; `_walking` while the animation runs (world_map_canvas_routes.cpp).
+  bool _walking = false;
+  // Every small bake of the canvas: typed keys, a byte budget, dropped on bind and zoom.
+  mutable BakeCache bakes{world_bakes::BUDGET_BYTES};
+  double _bakes_zoom = -1.0;
+  double _walk_elapsed = 0.0;
+  std::function<void()> _walk_done;
+  std::map<int, QPointF> _touches;
+  QPointF _touch_start;
+  bool _touch_moved = false;
+  int64_t _last_drag_time_ms = 0;
+  bool _minimap_dragging = false;
+  bool _dragging = false;
+  bool _drag_moved = false;
+  bool _double_click = false;
+  QPointF _drag_start_pos;
+  QPointF _drag_start_cam;
+  Cell _hover_cell{-1, -1};
+  int _input_handler = 0;
+  bool _input_on = true;
+  bool _touch_town_route = false;
+  QWidget* _town_actions = nullptr;
+  QPushButton* _town_manage = nullptr;
+  QPushButton* _town_march = nullptr;
   QPointer<QObject> _frame_driver;
 
  public:

@@ -144,15 +144,15 @@ void WorldMapCanvas::set_zoom_delta(double delta) {
 }
 
 bool WorldMapCanvas::toggle_mobile_minimap() {
-  mobile_minimap_open = !mobile_minimap_open;
+  _minimap.set_open(!_minimap.open());
   _redraw();
-  return mobile_minimap_open;
+  return _minimap.open();
 }
 
 void WorldMapCanvas::_pan_camera_from_minimap(QPointF pos) {
-  if (!world_sim || _overview_rect.width() <= 1.0 || _overview_rect.height() <= 1.0) return;
-  const double rx = std::clamp((pos.x() - _overview_rect.x()) / _overview_rect.width(), 0.0, 1.0);
-  const double ry = std::clamp((pos.y() - _overview_rect.y()) / _overview_rect.height(), 0.0, 1.0);
+  if (!world_sim || _minimap.rect().width() <= 1.0 || _minimap.rect().height() <= 1.0) return;
+  const double rx = std::clamp((pos.x() - _minimap.rect().x()) / _minimap.rect().width(), 0.0, 1.0);
+  const double ry = std::clamp((pos.y() - _minimap.rect().y()) / _minimap.rect().height(), 0.0, 1.0);
   const double eff = _eff();
   cam_offset = QPointF(width() / 2.0, height() / 2.0) -
                QPointF(rx * world_sim->map_width * eff, ry * world_sim->map_height * eff);

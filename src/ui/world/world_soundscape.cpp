@@ -50,7 +50,7 @@ WorldSoundscape::Mix WorldSoundscape::sample(const WorldMapCanvas& canvas) {
       const size_t i = static_cast<size_t>(y) * sim->map_width + x;
       if (i >= fog.size() || !fog[i]) continue;
       if (d < 2.5) {
-        const std::string bed = canvas._is_water(i) ? "surf" : TERRAIN[static_cast<size_t>(std::clamp(canvas._map_biome(i), 0, 5))];
+        const std::string bed = canvas.terrain().is_water(i) ? "surf" : TERRAIN[static_cast<size_t>(std::clamp(canvas.terrain().map_biome(i), 0, 5))];
         auto it = std::find_if(terrain.begin(), terrain.end(), [&](const auto& e) { return e.first == bed; });
         if (it == terrain.end()) terrain.emplace_back(bed, 1.0 - d / 2.5);
         else it->second += 1.0 - d / 2.5;

@@ -1,3 +1,5 @@
+#include "ui/world/world_terrain_renderer.h"
+
 // The ground of the map canvas: the look of a cell, the two terrain effects baked once per binding
 // from their named inputs, the fog updated in place, and the mountain clusters of "silicon_v4".
 
@@ -343,54 +345,54 @@ void paint_world_terrain(QPainter& p, const QRectF& target, const QSizeF& art, c
 
 // ---- look and cell tests ----
 
-int WorldMapCanvas::_map_biome(size_t index) const {
-  if (!world_sim) return 0;
-  const int z = index < world_sim->map_biomes.size() ? (world_sim->map_biomes[index] & 7) : 0;
-  if (z < static_cast<int>(world_sim->players.size())) {
-    const int look = look_of_faction(world_sim->player_view(z).faction_id());
+int WorldTerrainRenderer::map_biome(size_t index) const {
+  if (!_c.world_sim) return 0;
+  const int z = index < _c.world_sim->map_biomes.size() ? (_c.world_sim->map_biomes[index] & 7) : 0;
+  if (z < static_cast<int>(_c.world_sim->players.size())) {
+    const int look = look_of_faction(_c.world_sim->player_view(z).faction_id());
     if (look >= 0) return look;
   }
   return std::clamp(z, 0, 5);
 }
 
-QColor WorldMapCanvas::_biome_color(int look) const { return QColor(SECTOR_COLORS[std::clamp(look, 0, 5)]); }
+QColor WorldTerrainRenderer::biome_color(int look) const { return QColor(WorldMapCanvas::SECTOR_COLORS[std::clamp(look, 0, 5)]); }
 
-bool WorldMapCanvas::_is_water(size_t index) const {
-  return world_sim && index < world_sim->map_biomes.size() &&
-         (world_sim->map_biomes[index] & (WorldMapGen::WATER_BIOME_FLAG | WorldMapGen::OCEAN_BIOME_FLAG)) != 0;
+bool WorldTerrainRenderer::is_water(size_t index) const {
+  return _c.world_sim && index < _c.world_sim->map_biomes.size() &&
+         (_c.world_sim->map_biomes[index] & (WorldMapGen::WATER_BIOME_FLAG | WorldMapGen::OCEAN_BIOME_FLAG)) != 0;
 }
 
-bool WorldMapCanvas::_is_ocean(size_t index) const {
-  return world_sim && index < world_sim->map_biomes.size() &&
-         (world_sim->map_biomes[index] & WorldMapGen::OCEAN_BIOME_FLAG) != 0;
+bool WorldTerrainRenderer::is_ocean(size_t index) const {
+  return _c.world_sim && index < _c.world_sim->map_biomes.size() &&
+         (_c.world_sim->map_biomes[index] & WorldMapGen::OCEAN_BIOME_FLAG) != 0;
 }
 
-int WorldMapCanvas::_tile_at(int x, int y) const {
-  if (!world_sim || x < 0 || y < 0 || x >= world_sim->map_width || y >= world_sim->map_height) return -1;
-  const size_t i = static_cast<size_t>(y) * world_sim->map_width + x;
-  return i < world_sim->map_tiles.size() ? world_sim->map_tiles[i] : -1;
+int WorldTerrainRenderer::tile_at(int x, int y) const {
+  if (!_c.world_sim || x < 0 || y < 0 || x >= _c.world_sim->map_width || y >= _c.world_sim->map_height) return -1;
+  const size_t i = static_cast<size_t>(y) * _c.world_sim->map_width + x;
+  return i < _c.world_sim->map_tiles.size() ? _c.world_sim->map_tiles[i] : -1;
 }
 
-bool WorldMapCanvas::_is_land_obstacle(int x, int y) const {
-  if (_tile_at(x, y) != WorldMapGen::TILE_OBSTACLE) return false;
-  return !_is_water(static_cast<size_t>(y) * world_sim->map_width + x);
+bool WorldTerrainRenderer::is_land_obstacle(int x, int y) const {
+  if (tile_at(x, y) != WorldMapGen::TILE_OBSTACLE) return false;
+  return !is_water(static_cast<size_t>(y) * _c.world_sim->map_width + x);
 }
 
-float WorldMapCanvas::_silicon_land_relief(Cell cell) const {
-  if (!world_sim) return 0.0f;
-  const size_t i = static_cast<size_t>(cell.r) * world_sim->map_width + cell.c;
-  if (_is_water(i)) return 0.02f;
-  const int tile = _tile_at(cell.c, cell.r);
+float WorldTerrainRenderer::silicon_land_relief(Cell cell) const {
+  if (!_c.world_sim) return 0.0f;
+  const size_t i = static_cast<size_t>(cell.r) * _c.world_sim->map_width + cell.c;
+  if (is_water(i)) return 0.02f;
+  const int tile = tile_at(cell.c, cell.r);
   const bool obstacle = tile == WorldMapGen::TILE_OBSTACLE;
   float h = tile == WorldMapGen::TILE_ROAD ? 0.26f : 0.34f;
   if (obstacle) h += 0.32f;
   for (Cell d : WorldMapGen::DIRS_4) {
-    if (_is_land_obstacle(cell.c + d.c, cell.r + d.r)) h += obstacle ? 0.065f : 0.03f;
+    if (is_land_obstacle(cell.c + d.c, cell.r + d.r)) h += obstacle ? 0.065f : 0.03f;
   }
   return std::clamp(h, 0.0f, 1.0f);
 }
 
-uint64_t WorldMapCanvas::_cell_hash(int x, int y, uint64_t seed) {
+uint64_t WorldTerrainRenderer::cell_hash(int x, int y, uint64_t seed) {
   uint64_t h = seed * 0x9E3779B97F4A7C15ull;
   h ^= static_cast<uint64_t>(static_cast<uint32_t>(x)) * 0xC2B2AE3D27D4EB4Full;
   h ^= static_cast<uint64_t>(static_cast<uint32_t>(y)) * 0x165667B19E3779F9ull;
@@ -404,79 +406,79 @@ uint64_t WorldMapCanvas::_cell_hash(int x, int y, uint64_t seed) {
 
 // ---- the terrain layer ----
 
-int WorldMapCanvas::_terrain_texels() const {
-  if (!world_sim) return TERRAIN_TEXELS;
-  const double cells = static_cast<double>(world_sim->map_width) * world_sim->map_height;
-  const int fit = static_cast<int>(std::floor(std::sqrt(static_cast<double>(MAX_BAKE_PIXELS) / std::max(1.0, cells))));
-  return std::clamp(fit, 1, TERRAIN_TEXELS);
+int WorldTerrainRenderer::texels() const {
+  if (!_c.world_sim) return WorldMapCanvas::TERRAIN_TEXELS;
+  const double cells = static_cast<double>(_c.world_sim->map_width) * _c.world_sim->map_height;
+  const int fit = static_cast<int>(std::floor(std::sqrt(static_cast<double>(WorldMapCanvas::MAX_BAKE_PIXELS) / std::max(1.0, cells))));
+  return std::clamp(fit, 1, WorldMapCanvas::TERRAIN_TEXELS);
 }
 
-void WorldMapCanvas::_setup_terrain_layer() {
+void WorldTerrainRenderer::setup() {
   // A ground still painting for the map bound before is of no use now.
   if (_terrain_job.valid()) _terrain_job.wait(), _terrain_job = {};
-  _release_ground();
-  _ambient_shown = false;
+  release_ground();
+  _c._atmosphere.hide();
   _terrain_shown = false;
   _silicon_clusters.clear();
-  _silicon_road_curves.clear(), _silicon_road_bollards.clear(), _road_anchor_cache.clear(), _silicon_bridges.clear();
-  if (!world_sim || world_sim->map_width <= 0 || world_sim->map_height <= 0 || world_sim->map_tiles.empty()) return;
-  if (!_map_drawable()) {
-    log_error("world map: a map of " + std::to_string(world_sim->map_width) + " x " +
-              std::to_string(world_sim->map_height) + " cells is too large to draw");
+  _c._roads.clear();
+  if (!_c.world_sim || _c.world_sim->map_width <= 0 || _c.world_sim->map_height <= 0 || _c.world_sim->map_tiles.empty()) return;
+  if (!_c._map_drawable()) {
+    log_error("world map: a map of " + std::to_string(_c.world_sim->map_width) + " x " +
+              std::to_string(_c.world_sim->map_height) + " cells is too large to draw");
     return;
   }
-  if (_is_silicon_theme()) {
-    _setup_silicon_terrain_layer();
+  if (_c._is_silicon_theme()) {
+    _setup_silicon();
     return;
   }
-  const int w = world_sim->map_width;
-  const int h = world_sim->map_height;
+  const int w = _c.world_sim->map_width;
+  const int h = _c.world_sim->map_height;
   _terrain_fx = std::make_unique<Effect>(
       "world_terrain", QStringList{"map_size", "star_offset", "nebula", "biome_map", "fog_map"},
       paint_world_terrain);
-  const int64_t seed = world_sim->world_seed;
+  const int64_t seed = _c.world_sim->world_seed;
   _terrain_fx->set_uniform("map_size", QSize(w, h));
   _terrain_fx->set_uniform("star_offset", QPointF(((seed % 17) + 17) % 17, ((seed % 11) + 11) % 11));
-  _terrain_fx->set_uniform("nebula", _load_tex(QString(STAR_DIR) + "nebula.jpg"));
+  _terrain_fx->set_uniform("nebula", _c._load_tex(QString(WorldMapCanvas::STAR_DIR) + "nebula.jpg"));
   QImage biome(w, h, QImage::Format_RGBA8888);
   for (int y = 0; y < h; ++y) {
     uchar* row = biome.scanLine(y);
     for (int x = 0; x < w; ++x) {
       const size_t i = static_cast<size_t>(y) * w + x;
-      const QColor c = _biome_color(_map_biome(i));
+      const QColor c = biome_color(map_biome(i));
       row[x * 4 + 0] = static_cast<uchar>(c.red());
       row[x * 4 + 1] = static_cast<uchar>(c.green());
       row[x * 4 + 2] = static_cast<uchar>(c.blue());
-      row[x * 4 + 3] = _is_water(i) && _tile_at(x, y) == WorldMapGen::TILE_OBSTACLE ? 255 : 0;
+      row[x * 4 + 3] = is_water(i) && tile_at(x, y) == WorldMapGen::TILE_OBSTACLE ? 255 : 0;
     }
   }
   _terrain_fx->set_uniform("biome_map", biome);
   _fog_texture = QImage();
   _fog_count = -1;
   _terrain_grid = QSize(w, h);
-  _update_terrain_fog();
-  _bake_whole_terrain();
+  update_fog();
+  bake_whole();
   _terrain_shown = true;
 }
 
-void WorldMapCanvas::_setup_silicon_terrain_layer() {
-  const int w = world_sim->map_width;
-  const int h = world_sim->map_height;
+void WorldTerrainRenderer::_setup_silicon() {
+  const int w = _c.world_sim->map_width;
+  const int h = _c.world_sim->map_height;
   _terrain_fx = std::make_unique<Effect>("world_terrain_v4",
                                          QStringList{"map_size", "seed_offset", "terrain_atlas", "biome_a", "biome_b",
                                                      "river_centers", "fog_map", "ambient_enabled"},
                                          paint_world_terrain_v4);
-  const int64_t seed = world_sim->world_seed;
+  const int64_t seed = _c.world_sim->world_seed;
   _terrain_fx->set_uniform("map_size", QSize(w, h));
   _terrain_fx->set_uniform("seed_offset",
                            QPointF((((seed % 29) + 29) % 29) * 0.37, (((seed % 19) + 19) % 19) * 0.41));
-  _terrain_fx->set_uniform("terrain_atlas", _load_tex(QString(SILICON_DIR) + "terrain/terrain_atlas_v4.jpg"));
+  _terrain_fx->set_uniform("terrain_atlas", _c._load_tex(QString(WorldMapCanvas::SILICON_DIR) + "terrain/terrain_atlas_v4.jpg"));
   QImage river(1, h, QImage::Format_Grayscale8);
   for (int y = 0; y < h; ++y) {
     uchar v = 0;
     for (int x = 0; x < w; ++x) {
       const size_t i = static_cast<size_t>(y) * w + x;
-      if (i < world_sim->map_biomes.size() && (world_sim->map_biomes[i] & WorldMapGen::WATER_BIOME_FLAG)) {
+      if (i < _c.world_sim->map_biomes.size() && (_c.world_sim->map_biomes[i] & WorldMapGen::WATER_BIOME_FLAG)) {
         v = static_cast<uchar>(std::lround((x + 0.5) / w * 255.0));
         break;
       }
@@ -488,12 +490,12 @@ void WorldMapCanvas::_setup_silicon_terrain_layer() {
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const size_t i = static_cast<size_t>(y) * w + x;
-      const int look = _map_biome(i);
+      const int look = map_biome(i);
       const uchar a[4] = {uchar(look == 0 ? 255 : 0), uchar(look == 1 ? 255 : 0), uchar(look == 2 ? 255 : 0),
                           uchar(look == 3 ? 255 : 0)};
       const uchar b[4] = {uchar(look == 4 ? 255 : 0), uchar(look == 5 ? 255 : 0),
-                          static_cast<uchar>(std::lround(_silicon_land_relief(Cell{x, y}) * 255.0f)),
-                          uchar(_is_ocean(i) ? 255 : 0)};
+                          static_cast<uchar>(std::lround(silicon_land_relief(Cell{x, y}) * 255.0f)),
+                          uchar(is_ocean(i) ? 255 : 0)};
       for (int sy = 0; sy < 2; ++sy) {
         uchar* ra = ba.scanLine(2 * y + sy) + 8 * x;
         uchar* rb = bb.scanLine(2 * y + sy) + 8 * x;
@@ -510,11 +512,11 @@ void WorldMapCanvas::_setup_silicon_terrain_layer() {
   _fog_texture = QImage();
   _fog_count = -1;
   _terrain_grid = QSize(w, h);
-  _update_terrain_fog();
-  _setup_ambient_layer();
-  _build_silicon_obstacle_clusters();
-  _build_silicon_road_splines();
-  _bake_whole_terrain();
+  update_fog();
+  _c._atmosphere.setup();
+  build_silicon_obstacle_clusters();
+  _c._roads.build();
+  bake_whole();
   _terrain_shown = true;
 }
 
@@ -562,50 +564,50 @@ QImage blank_ground(QSize size) {
 
 }  // namespace
 
-void WorldMapCanvas::_bake_terrain(const QRect& cells) {
-  _take_terrain_job();
+void WorldTerrainRenderer::bake(const QRect& cells) {
+  take_job();
   if (!_terrain_fx || _terrain_grid.isEmpty()) return;
-  const int d = _terrain_texels();
-  QImage& img = layers.storage(WorldLayer::Terrain);
+  const int d = texels();
+  QImage& img = _c.layers.storage(WorldLayer::Terrain);
   const QSize want(_terrain_grid.width() * d, _terrain_grid.height() * d);
   if (img.size() != want) img = blank_ground(want);
   const QRect region(cells.x() * d, cells.y() * d, cells.width() * d, cells.height() * d);
   paint_terrain_region(*_terrain_fx, QSizeF(_terrain_grid), img, region);
-  layers.put(WorldLayer::Terrain, std::move(img));
-  layers.invalidate(WorldLayer::TerrainView);
-  _drop_ground_tiles(QRectF(cells).adjusted(-1, -1, 1, 1));
-  ++renders.terrain;
+  _c.layers.put(WorldLayer::Terrain, std::move(img));
+  _c.layers.invalidate(WorldLayer::TerrainView);
+  drop_ground_tiles(QRectF(cells).adjusted(-1, -1, 1, 1));
+  ++_c.renders.terrain;
 }
 
-void WorldMapCanvas::_bake_whole_terrain() {
-  _take_terrain_job();
-  if (isVisible() || !_terrain_fx || _terrain_grid.isEmpty()) {
-    _bake_terrain(QRect(QPoint(0, 0), _terrain_grid));
+void WorldTerrainRenderer::bake_whole() {
+  take_job();
+  if (_c.isVisible() || !_terrain_fx || _terrain_grid.isEmpty()) {
+    bake(QRect(QPoint(0, 0), _terrain_grid));
     return;
   }
   // A map bound behind another screen (the campaign made at start-up): its ground is painted from
   // a copy of the inputs off the UI thread.
-  const int d = _terrain_texels();
+  const int d = texels();
   const QSize grid = _terrain_grid;
   _terrain_job = std::async(std::launch::async, [fx = *_terrain_fx, grid, d] {
     QImage img = blank_ground(QSize(grid.width() * d, grid.height() * d));
     paint_terrain_region(fx, QSizeF(grid), img, img.rect());
     return img;
   });
-  ++renders.terrain;
+  ++_c.renders.terrain;
 }
 
-void WorldMapCanvas::_take_terrain_job() {
+void WorldTerrainRenderer::take_job() {
   if (!_terrain_job.valid()) return;
   QImage img = _terrain_job.get();
-  layers.put(WorldLayer::Terrain, std::move(img));
-  layers.invalidate(WorldLayer::TerrainView);
-  _drop_ground_tiles(QRectF(QPointF(0, 0), QSizeF(_terrain_grid)).adjusted(-1, -1, 1, 1));
+  _c.layers.put(WorldLayer::Terrain, std::move(img));
+  _c.layers.invalidate(WorldLayer::TerrainView);
+  drop_ground_tiles(QRectF(QPointF(0, 0), QSizeF(_terrain_grid)).adjusted(-1, -1, 1, 1));
 }
 
-void WorldMapCanvas::_update_terrain_fog() {
-  if (!world_sim || !_terrain_fx || _terrain_grid.isEmpty()) return;
-  const CellMask& mask = world_sim->fog_mask();
+void WorldTerrainRenderer::update_fog() {
+  if (!_c.world_sim || !_terrain_fx || _terrain_grid.isEmpty()) return;
+  const CellMask& mask = _c.world_sim->fog_mask();
   const int64_t count = std::count(mask.begin(), mask.end(), uint8_t{1});
   if (count == _fog_count) return;
   const int w = _terrain_grid.width();
@@ -627,29 +629,29 @@ void WorldMapCanvas::_update_terrain_fog() {
   _fog_count = count;
   _terrain_fx->set_uniform("fog_map", _fog_texture);
   // Only the cells that changed, and the neighbours their soft edge reaches, are baked again.
-  if (!first && !changed.isEmpty()) _take_terrain_job();
-  if (!first && !changed.isEmpty() && layers.valid(WorldLayer::Terrain))
-    _bake_terrain(changed.adjusted(-1, -1, 1, 1).intersected(QRect(0, 0, w, h)));
+  if (!first && !changed.isEmpty()) take_job();
+  if (!first && !changed.isEmpty() && _c.layers.valid(WorldLayer::Terrain))
+    bake(changed.adjusted(-1, -1, 1, 1).intersected(QRect(0, 0, w, h)));
 }
 
 // ---- mountain clusters of "silicon_v4" ----
 
-void WorldMapCanvas::_build_silicon_obstacle_clusters() {
+void WorldTerrainRenderer::build_silicon_obstacle_clusters() {
   _silicon_clusters.clear();
-  if (!world_sim) return;
-  const int w = world_sim->map_width;
-  const int h = world_sim->map_height;
+  if (!_c.world_sim) return;
+  const int w = _c.world_sim->map_width;
+  const int h = _c.world_sim->map_height;
   std::vector<uint8_t> taken(static_cast<size_t>(w) * h, 0);
   auto free_land = [&](int x, int y) {
-    return x >= 0 && y >= 0 && x < w && y < h && !taken[static_cast<size_t>(y) * w + x] && _is_land_obstacle(x, y);
+    return x >= 0 && y >= 0 && x < w && y < h && !taken[static_cast<size_t>(y) * w + x] && is_land_obstacle(x, y);
   };
-  auto look = [&](int x, int y) { return _map_biome(static_cast<size_t>(y) * w + x); };
+  auto look = [&](int x, int y) { return map_biome(static_cast<size_t>(y) * w + x); };
   auto take = [&](int x, int y) { taken[static_cast<size_t>(y) * w + x] = 1; };
-  const uint64_t seed = static_cast<uint64_t>(world_sim->world_seed);
+  const uint64_t seed = static_cast<uint64_t>(_c.world_sim->world_seed);
   auto add = [&](std::vector<Cell> cells, QPointF centre, double sort_y, const char* kind, uint64_t s) {
     Cluster c;
     c.biome = look(cells[0].c, cells[0].r);
-    c.variant = static_cast<int>(_cell_hash(cells[0].c, cells[0].r, s) % 100u);
+    c.variant = static_cast<int>(cell_hash(cells[0].c, cells[0].r, s) % 100u);
     c.flip_x = c.variant % 2 == 1;
     c.cells = std::move(cells);
     c.center = centre;
@@ -685,8 +687,8 @@ void WorldMapCanvas::_build_silicon_obstacle_clusters() {
                    [](const Cluster& a, const Cluster& b) { return a.sort_y < b.sort_y; });
 }
 
-WorldMapCanvas::ClusterSprite WorldMapCanvas::_silicon_cluster_texture(const Cluster& c) const {
-  const QString dir = SILICON_DIR;
+WorldTerrainRenderer::ClusterSprite WorldTerrainRenderer::silicon_cluster_texture(const Cluster& c) const {
+  const QString dir = WorldMapCanvas::SILICON_DIR;
   const bool even = c.variant % 2 == 0;
   const int kind = c.kind == "2x2" ? 0 : c.kind == "2x1" ? 1 : 2;
   auto pick = [&](const char* file, double w2, double h2, double l2, double w1, double h1, double l1, double ws,
@@ -718,12 +720,12 @@ WorldMapCanvas::ClusterSprite WorldMapCanvas::_silicon_cluster_texture(const Clu
   }
 }
 
-void WorldMapCanvas::_draw_mountain_grounded_shadow(QPainter& p, QPointF c, double sw, double sh, int look) {
+void WorldTerrainRenderer::draw_mountain_grounded_shadow(QPainter& p, QPointF c, double sw, double sh, int look) {
   // The three ellipses are baked once per size and look, then blitted: a map holds hundreds.
   const int iw = std::max(2, static_cast<int>(std::lround(sw)));
   const int ih = std::max(2, static_cast<int>(std::lround(sh)));
-  const QImage img = bakes.get(world_bakes::MountainShadowKey{iw, ih, look == 0 ? 0 : 1}, [&] {
-    const QImage disc = _tinted_disc(QColor(look == 0 ? "#31516F" : "#111B28"), 1);
+  const QImage img = _c.bakes.get(world_bakes::MountainShadowKey{iw, ih, look == 0 ? 0 : 1}, [&] {
+    const QImage disc = _c._tinted_disc(QColor(look == 0 ? "#31516F" : "#111B28"), 1);
     // The picture spans the widest ellipse; its origin is the foot point.
     QImage img(iw, std::max(2, static_cast<int>(std::ceil(0.5 * ih))), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -747,29 +749,29 @@ void WorldMapCanvas::_draw_mountain_grounded_shadow(QPainter& p, QPointF c, doub
   p.drawImage(QPointF(std::round(foot.x() - img.width() / 2.0), std::round(foot.y() - img.height() / 2.0)), img);
 }
 
-void WorldMapCanvas::_draw_silicon_cluster(QPainter& p, const Cluster& cl, double t) {
+void WorldTerrainRenderer::draw_silicon_cluster(QPainter& p, const Cluster& cl, double t) {
   bool seen = false;
-  for (Cell c : cl.cells) seen = seen || world_sim->is_revealed(c);
+  for (Cell c : cl.cells) seen = seen || _c.world_sim->is_revealed(c);
   if (!seen) return;
-  const ClusterSprite spr = _silicon_cluster_texture(cl);
-  const QPointF c = cam_offset + cl.center * t;
+  const ClusterSprite spr = silicon_cluster_texture(cl);
+  const QPointF c = _c.cam_offset + cl.center * t;
   const double sw = spr.sw * t;
   const double sh = spr.sh * t;
-  if (c.x() + sw < 0 || c.y() + sh < 0 || c.x() - sw > width() || c.y() - sh > height()) return;
-  const QPixmap pm = _sprite(cl.flip_x ? spr.path + "#mirror" : spr.path, QSize(int(std::lround(sw)), int(std::lround(sh))));
+  if (c.x() + sw < 0 || c.y() + sh < 0 || c.x() - sw > _c.width() || c.y() - sh > _c.height()) return;
+  const QPixmap pm = _c._sprite(cl.flip_x ? spr.path + "#mirror" : spr.path, QSize(int(std::lround(sw)), int(std::lround(sh))));
   if (pm.isNull()) return;
-  _draw_mountain_grounded_shadow(p, c, sw, sh, cl.biome);
+  draw_mountain_grounded_shadow(p, c, sw, sh, cl.biome);
   p.drawPixmap(QPointF(std::round(c.x() - sw / 2), std::round(c.y() - sh / 2 - spr.y_lift * t)), pm);
 }
 
 // ---- lanes of "star_v3" ----
 
-void WorldMapCanvas::_draw_lane(QPainter& p, Cell cell, QPointF centre, double t) {
+void WorldTerrainRenderer::draw_lane(QPainter& p, Cell cell, QPointF centre, double t) {
   std::vector<QPointF> arms;
-  for (Cell d : CARDINAL_STEPS) {
-    if (_tile_at(cell.c + d.c, cell.r + d.r) == WorldMapGen::TILE_ROAD) arms.emplace_back(d.c, d.r);
+  for (Cell d : WorldMapCanvas::CARDINAL_STEPS) {
+    if (tile_at(cell.c + d.c, cell.r + d.r) == WorldMapGen::TILE_ROAD) arms.emplace_back(d.c, d.r);
   }
-  const bool water = _is_water(static_cast<size_t>(cell.r) * world_sim->map_width + cell.c);
+  const bool water = is_water(static_cast<size_t>(cell.r) * _c.world_sim->map_width + cell.c);
   p.setPen(QPen(QColor("#5189AE"), std::max(1.0, 0.025 * t)));
   p.setBrush(Qt::NoBrush);
   const bool bend = arms.size() == 2 && QPointF::dotProduct(arms[0], arms[1]) == 0.0 && !water;
@@ -805,6 +807,164 @@ void WorldMapCanvas::_draw_lane(QPainter& p, Cell cell, QPointF centre, double t
     };
     arc(0.35, 2.8);
     arc(M_PI + 0.35, M_PI + 2.8);
+  }
+}
+
+}  // namespace qdr
+
+// The ground view from squares of the map's own pixels at the current zoom: the baked terrain
+// scaled once per square with the roads over it, kept while the camera pans, baked again only
+// where the fog changed.
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "sim/campaign/world_turn_sim.h"
+#include "ui/world/world_map_canvas.h"
+
+namespace qdr {
+
+namespace {
+
+uint64_t run_hash(const std::vector<QPointF>& run) {
+  uint64_t h = 1469598103934665603ull ^ run.size();
+  for (const QPointF& q : run) {
+    for (double v : {q.x(), q.y()}) {
+      uint64_t bits = 0;
+      std::memcpy(&bits, &v, sizeof bits);
+      h = (h ^ bits) * 1099511628211ull;
+    }
+  }
+  return h;
+}
+
+QRectF run_box(const std::vector<QPointF>& run) {
+  double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+  for (const QPointF& q : run) {
+    x0 = std::min(x0, q.x()), y0 = std::min(y0, q.y());
+    x1 = std::max(x1, q.x()), y1 = std::max(y1, q.y());
+  }
+  return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+}  // namespace
+
+void WorldTerrainRenderer::release_ground() {
+  _ground.tiles.clear();
+  _ground.fog.clear();
+  _ground.road_runs.clear();
+  _ground.eff = -1.0;
+  _c._roads.drop_geometry();
+}
+
+void WorldTerrainRenderer::drop_ground_tiles(const QRectF& cells) {
+  if (_ground.eff <= 0.0 || _ground.tiles.empty()) return;
+  const double e = _ground.eff;
+  const QRectF px(cells.x() * e, cells.y() * e, cells.width() * e, cells.height() * e);
+  for (auto it = _ground.tiles.begin(); it != _ground.tiles.end();) {
+    const QRectF sq(it->first.first * GROUND_TILE, it->first.second * GROUND_TILE, GROUND_TILE, GROUND_TILE);
+    it = sq.intersects(px) ? _ground.tiles.erase(it) : std::next(it);
+  }
+}
+
+void WorldTerrainRenderer::follow_ground_fog() {
+  const CellMask& fog = _c.world_sim->fog_mask();
+  if (fog == _ground.fog) return;
+  const bool first = _ground.fog.size() != fog.size();
+  const int w = std::max(1, _c.world_sim->map_width);
+  QRectF dirty;
+  if (!first) {
+    for (size_t i = 0; i < fog.size(); ++i)
+      if (fog[i] != _ground.fog[i]) dirty |= QRectF(static_cast<double>(i % w), static_cast<double>(i / w), 1, 1);
+  }
+  if (_c._is_silicon_theme()) {
+    // A run that grew or split changes its ribbon's texture along its whole length.
+    std::vector<std::vector<QPointF>> runs = _c._roads.visible_runs();
+    if (!first) {
+      std::map<uint64_t, std::pair<int, QRectF>> seen;
+      for (const auto& r : _ground.road_runs) {
+        auto& e = seen[run_hash(r)];
+        ++e.first, e.second = run_box(r);
+      }
+      for (const auto& r : runs) {
+        auto& e = seen[run_hash(r)];
+        --e.first, e.second = run_box(r);
+      }
+      for (const auto& [h, e] : seen)
+        if (e.first != 0) dirty |= e.second;
+    }
+    _ground.road_runs = std::move(runs);
+    _c._roads.invalidate_geometry();
+  }
+  _ground.fog = fog;
+  if (first) _ground.tiles.clear();
+  else if (!dirty.isEmpty()) drop_ground_tiles(dirty.adjusted(-1, -1, 1, 1));
+}
+
+QImage WorldTerrainRenderer::bake_ground_tile(int tx, int ty, double eff) {
+  QImage tile(GROUND_TILE, GROUND_TILE, QImage::Format_RGB32);
+  tile.fill(QColor("#070B14"));
+  const QImage& ground = _c.layers.storage(WorldLayer::Terrain);
+  QPainter p(&tile);
+  // Nearest texels: the ground is baked dense enough that a smooth scale is never needed.
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  const QRectF area(tx * GROUND_TILE, ty * GROUND_TILE, GROUND_TILE, GROUND_TILE);
+  p.translate(-area.topLeft());
+  const QRectF target(0, 0, _terrain_grid.width() * eff, _terrain_grid.height() * eff);
+  const QRectF visible = target.intersected(area);
+  if (!visible.isEmpty()) {
+    const double sx = ground.width() / target.width();
+    const double sy = ground.height() / target.height();
+    p.drawImage(visible, ground, QRectF(visible.x() * sx, visible.y() * sy, visible.width() * sx, visible.height() * sy));
+  }
+  // The roads lie on the ground: they are drawn with it, not with every content pass.
+  if (_c._is_silicon_theme()) _c._roads.draw(p, eff, area);
+  p.end();
+  ++_ground.baked;
+  return tile;
+}
+
+void WorldTerrainRenderer::paint_ground_view(QImage& view) {
+  view.fill(QColor("#070B14"));
+  take_job();
+  const QImage& ground = _c.layers.storage(WorldLayer::Terrain);
+  if (!_terrain_shown || ground.isNull() || !_c.world_sim || _terrain_grid.isEmpty()) return;
+  const double eff = _c._eff();
+  if (eff != _ground.eff) {
+    _ground.tiles.clear();
+    _ground.eff = eff;
+    _c._roads.invalidate_geometry();
+  }
+  follow_ground_fog();
+  // The squares lie on whole pixels of the view.
+  const QPoint o(static_cast<int>(std::lround(_c.cam_offset.x())), static_cast<int>(std::lround(_c.cam_offset.y())));
+  const double mw = _terrain_grid.width() * eff, mh = _terrain_grid.height() * eff;
+  const int last_x = static_cast<int>(std::ceil(mw / GROUND_TILE)) - 1;
+  const int last_y = static_cast<int>(std::ceil(mh / GROUND_TILE)) - 1;
+  const int tx0 = std::max(0, static_cast<int>(std::floor(-o.x() / double(GROUND_TILE))));
+  const int ty0 = std::max(0, static_cast<int>(std::floor(-o.y() / double(GROUND_TILE))));
+  const int tx1 = std::min(last_x, static_cast<int>(std::floor((view.width() - 1 - o.x()) / double(GROUND_TILE))));
+  const int ty1 = std::min(last_y, static_cast<int>(std::floor((view.height() - 1 - o.y()) / double(GROUND_TILE))));
+  {
+    QPainter p(&view);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (int ty = ty0; ty <= ty1; ++ty) {
+      for (int tx = tx0; tx <= tx1; ++tx) {
+        auto it = _ground.tiles.find({tx, ty});
+        if (it == _ground.tiles.end()) it = _ground.tiles.emplace(std::make_pair(tx, ty), bake_ground_tile(tx, ty, eff)).first;
+        p.drawImage(o + QPoint(tx * GROUND_TILE, ty * GROUND_TILE), it->second);
+      }
+    }
+  }
+  // Squares a step beyond the view stay for the pan back; farther ones go.
+  for (auto it = _ground.tiles.begin(); it != _ground.tiles.end();) {
+    const auto [tx, ty] = it->first;
+    const bool near = tx >= tx0 - 1 && tx <= tx1 + 1 && ty >= ty0 - 1 && ty <= ty1 + 1;
+    it = near ? std::next(it) : _ground.tiles.erase(it);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "sim/world/world_map_gen.h"
 #include "ui/kit/ui_text.h"
 #include "ui/world/world_map_canvas.h"
+#include "ui/world/world_overlay_renderer.h"
 
 namespace qdr {
 
@@ -20,11 +21,11 @@ namespace {
 QString tk(const QString& key) { return ui::tr_key(key); }
 }  // namespace
 
-void WorldMapCanvas::_draw_hover_cell(QPainter& p, double eff) {
-  if (_mobile_zoom || _dragging || !world_sim->in_map(_hover_cell) || !world_sim->is_revealed(_hover_cell)) return;
-  const bool obj = world_sim->map_objects.contains(_hover_cell);
+void WorldOverlayRenderer::draw_hover_cell(QPainter& p, double eff) {
+  if (_c._mobile_zoom || _c._dragging || !_c.world_sim->in_map(_c._hover_cell) || !_c.world_sim->is_revealed(_c._hover_cell)) return;
+  const bool obj = _c.world_sim->map_objects.contains(_c._hover_cell);
   const QColor c = obj ? QColor::fromRgbF(0.99f, 0.85f, 0.28f, 0.72f) : QColor::fromRgbF(0.49f, 0.83f, 0.99f, 0.45f);
-  const QRectF r = QRectF(cam_offset + QPointF(_hover_cell.c * eff, _hover_cell.r * eff), QSizeF(eff, eff))
+  const QRectF r = QRectF(_c.cam_offset + QPointF(_c._hover_cell.c * eff, _c._hover_cell.r * eff), QSizeF(eff, eff))
                        .adjusted(1.5, 1.5, -1.5, -1.5);
   QColor fill = c;
   fill.setAlphaF(0.1f);
@@ -35,38 +36,38 @@ void WorldMapCanvas::_draw_hover_cell(QPainter& p, double eff) {
   p.drawRect(r);
 }
 
-void WorldMapCanvas::_draw_enemy_threat_zone(QPainter& p, int64_t pid, double eff) {
-  if (pid < 1 || pid >= static_cast<int64_t>(world_sim->players.size())) return;
-  if (!world_sim->player_view(pid).hero_alive() || !world_sim->is_revealed(world_sim->get_hero_cell(pid))) return;
+void WorldOverlayRenderer::draw_enemy_threat_zone(QPainter& p, int64_t pid, double eff) {
+  if (pid < 1 || pid >= static_cast<int64_t>(_c.world_sim->players.size())) return;
+  if (!_c.world_sim->player_view(pid).hero_alive() || !_c.world_sim->is_revealed(_c.world_sim->get_hero_cell(pid))) return;
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setPen(QPen(QColor::fromRgbF(0.98f, 0.45f, 0.45f, 0.42f), 1.1));
   p.setBrush(QColor::fromRgbF(0.94f, 0.26f, 0.26f, 0.16f));
-  for (Cell c : world_sim->get_hero_reachable_cells(pid, 4.0, true))
-    p.drawRect(QRectF(cam_offset + QPointF(c.c * eff, c.r * eff), QSizeF(eff, eff)));
+  for (Cell c : _c.world_sim->get_hero_reachable_cells(pid, 4.0, true))
+    p.drawRect(QRectF(_c.cam_offset + QPointF(c.c * eff, c.r * eff), QSizeF(eff, eff)));
 }
 
-void WorldMapCanvas::_draw_threat_display(QPainter& p) {
-  if (!world_sim || !_has_players()) return;
-  const double eff = _eff();
-  if (_alt_held) {
-    _draw_qol_highlight_and_threat(p, eff);
-  } else if (inspected_enemy_pid >= 0) {
-    _draw_enemy_threat_zone(p, inspected_enemy_pid, eff);
+void WorldOverlayRenderer::draw_threat_display(QPainter& p) {
+  if (!_c.world_sim || !_c._has_players()) return;
+  const double eff = _c._eff();
+  if (_c._alt_held) {
+    draw_qol_highlight_and_threat(p, eff);
+  } else if (_c.inspected_enemy_pid >= 0) {
+    draw_enemy_threat_zone(p, _c.inspected_enemy_pid, eff);
   }
 }
 
-void WorldMapCanvas::_draw_qol_highlight_and_threat(QPainter& p, double eff) {
-  for (int64_t pid = 1; pid < static_cast<int64_t>(world_sim->players.size()); ++pid)
-    _draw_enemy_threat_zone(p, pid, eff);
+void WorldOverlayRenderer::draw_qol_highlight_and_threat(QPainter& p, double eff) {
+  for (int64_t pid = 1; pid < static_cast<int64_t>(_c.world_sim->players.size()); ++pid)
+    draw_enemy_threat_zone(p, pid, eff);
   const int px = std::clamp(static_cast<int>(0.21 * eff), 9, 20);
-  QFont f = font();
+  QFont f = _c.font();
   f.setPixelSize(px);
   p.setFont(f);
   const QFontMetricsF fm(f);
-  const int64_t week = world_sim->current_week();
-  for (const auto& e : world_sim->map_objects) {
+  const int64_t week = _c.world_sim->current_week();
+  for (const auto& e : _c.world_sim->map_objects) {
     const MapObject& o = e.obj;
-    if (!o.pos || !world_sim->is_revealed(*o.pos)) continue;
+    if (!o.pos || !_c.world_sim->is_revealed(*o.pos)) continue;
     const std::string& t = o.type;
     const bool human = o.owner_id.value_or(-1) == 0;
     QString tag;
@@ -78,16 +79,16 @@ void WorldMapCanvas::_draw_qol_highlight_and_threat(QPainter& p, double eff) {
     else if (t == "MINE" && !human) tag = res(), colour = "#4ADE80";
     else if (t == "VAULT" && !o.is_cleared()) tag = tk(QString::fromStdString(o.name_key.value_or(""))), colour = "#C084FC";
     else if (t == "SANCTUM" && !o.is_cleared())
-      tag = format_text(QStringLiteral("%s Lv.%d"), {tk("UI_MAP_SANCTUM"), world_sim->sovereign_level()}), colour = "#F472B6";
+      tag = format_text(QStringLiteral("%s Lv.%d"), {tk("UI_MAP_SANCTUM"), _c.world_sim->sovereign_level()}), colour = "#F472B6";
     else if (t == "CASTLE" && o.owner_id.value_or(-1) < 0) tag = tk("UI_NEUTRAL_CASTLE"), colour = "#FBBF24";
     else if (t == "WILD_BARRACKS" && !human) tag = tk("UI_WILD_BARRACKS"), colour = "#FB923C";
-    else if (t == "GATE_GUARD" && !o.is_cleared()) tag = _gate_guard_label(o), colour = "#F87171";
+    else if (t == "GATE_GUARD" && !o.is_cleared()) tag = _c._routes.gate_guard_label(o), colour = "#F87171";
     else if (t == "CHARGE_STATION" && o.used_week.value_or(-1) < week) tag = tk("UI_CHARGE_STATION"), colour = "#38BDF8";
     else if (t == "WATCHTOWER" && !human) tag = tk("UI_WATCHTOWER"), colour = "#60A5FA";
     else if (t == "COMPUTE_MILL" && !human) tag = tk("UI_COMPUTE_MILL"), colour = "#FACC15";
     if (!colour || tag.isEmpty()) continue;
     const QColor col(colour);
-    const QRectF cell(cam_offset + QPointF(o.pos->c * eff, o.pos->r * eff), QSizeF(eff, eff));
+    const QRectF cell(_c.cam_offset + QPointF(o.pos->c * eff, o.pos->r * eff), QSizeF(eff, eff));
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(col, 1.8));
@@ -104,8 +105,8 @@ void WorldMapCanvas::_draw_qol_highlight_and_threat(QPainter& p, double eff) {
   }
 }
 
-void WorldMapCanvas::_draw_route_intercept(QPainter& p, QPointF c, double eff) {
-  _route_flash = c;
+void WorldOverlayRenderer::draw_route_intercept(QPainter& p, QPointF c, double eff) {
+  _c._route_flash = c;
   const double r = std::clamp(0.2 * eff, 10.0, 20.0);
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setBrush(QColor("#391521"));
@@ -122,20 +123,20 @@ void WorldMapCanvas::_draw_route_intercept(QPainter& p, QPointF c, double eff) {
   }
 }
 
-void WorldMapCanvas::_draw_obstacle_edges(QPainter& p) {
-  if (!world_sim || !_has_players()) return;
-  const double eff = _eff();
+void WorldOverlayRenderer::draw_obstacle_edges(QPainter& p) {
+  if (!_c.world_sim || !_c._has_players()) return;
+  const double eff = _c._eff();
   std::vector<Cell> cells;
-  if (world_sim->has_living_hero(0) && pending_goal) {
-    cells = preview_path;
-    cells.insert(cells.end(), _preview_post_path.begin(), _preview_post_path.end());
-    cells.push_back(world_sim->get_hero_cell(0));
+  if (_c.world_sim->has_living_hero(0) && _c.pending_goal) {
+    cells = _c.preview_path;
+    cells.insert(cells.end(), _c._preview_post_path.begin(), _c._preview_post_path.end());
+    cells.push_back(_c.world_sim->get_hero_cell(0));
   }
-  const Cell insp = _inspected_land_cell;
-  const bool insp_in = world_sim->in_map(insp);
-  if (insp_in && !_is_land_obstacle(insp.c, insp.r)) cells.push_back(insp);
+  const Cell insp = _c._inspected_land_cell;
+  const bool insp_in = _c.world_sim->in_map(insp);
+  if (insp_in && !_c._terrain.is_land_obstacle(insp.c, insp.r)) cells.push_back(insp);
   auto land_obstacle = [&](Cell c) {
-    return world_sim->in_map(c) && world_sim->is_revealed(c) && _is_land_obstacle(c.c, c.r);
+    return _c.world_sim->in_map(c) && _c.world_sim->is_revealed(c) && _c._terrain.is_land_obstacle(c.c, c.r);
   };
   QColor edge("#3B526A");
   edge.setAlpha(0xBD);
@@ -144,12 +145,12 @@ void WorldMapCanvas::_draw_obstacle_edges(QPainter& p) {
   // An edge is known by the sum of its cells' coordinates (twice its midpoint).
   std::set<std::pair<int, int>> drawn;
   for (Cell c : cells) {
-    if (!world_sim->in_map(c) || !world_sim->is_revealed(c)) continue;
-    for (Cell d : CARDINAL_STEPS) {
+    if (!_c.world_sim->in_map(c) || !_c.world_sim->is_revealed(c)) continue;
+    for (Cell d : WorldMapCanvas::CARDINAL_STEPS) {
       const Cell n{c.c + d.c, c.r + d.r};
       if (!land_obstacle(n)) continue;
       if (!drawn.insert({c.c + n.c, c.r + n.r}).second) continue;
-      const QPointF mid = cam_offset + QPointF((c.c + n.c + 1) * 0.5 * eff, (c.r + n.r + 1) * 0.5 * eff);
+      const QPointF mid = _c.cam_offset + QPointF((c.c + n.c + 1) * 0.5 * eff, (c.r + n.r + 1) * 0.5 * eff);
       const QPointF along = d.c != 0 ? QPointF(0, 0.44 * eff) : QPointF(0.44 * eff, 0);
       p.drawLine(mid - along, mid + along);
     }
@@ -159,26 +160,26 @@ void WorldMapCanvas::_draw_obstacle_edges(QPainter& p) {
     ring.setAlpha(0xDC);
     p.setPen(QPen(ring, std::max(1.5, 0.027 * eff)));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(cam_offset + QPointF(insp.c * eff, insp.r * eff), QSizeF(eff, eff)).adjusted(1, 1, -1, -1));
+    p.drawRect(QRectF(_c.cam_offset + QPointF(insp.c * eff, insp.r * eff), QSizeF(eff, eff)).adjusted(1, 1, -1, -1));
   }
 }
 
-void WorldMapCanvas::_draw_travel_route(QPainter& p) {
-  if (!world_sim || !_travel_preview) return;
-  const std::string kind = world_sim->travel_link_type(0);
-  const Cell target = *_travel_preview;
-  const double eff = _eff();
-  const QPointF a = _cell_center(world_sim->get_hero_cell(0));
-  const QPointF b = _cell_center(target);
+void WorldOverlayRenderer::draw_travel_route(QPainter& p) {
+  if (!_c.world_sim || !_c._travel_preview) return;
+  const std::string kind = _c.world_sim->travel_link_type(0);
+  const Cell target = *_c._travel_preview;
+  const double eff = _c._eff();
+  const QPointF a = _c._cell_center(_c.world_sim->get_hero_cell(0));
+  const QPointF b = _c._cell_center(target);
   QPainterPath path(a);
   if (kind == "FERRY") {
     // Ferries sail round by the map's last row.
-    const double low = cam_offset.y() + (world_sim->map_height - 0.5) * eff;
+    const double low = _c.cam_offset.y() + (_c.world_sim->map_height - 0.5) * eff;
     path.lineTo(a.x(), low);
     path.lineTo(b.x(), low);
   }
   path.lineTo(b);
-  const bool affordable = world_sim->hero_mp(0) + WorldTurnSim::MP_EPS >= WorldTurnSim::LINK_TRAVEL_COST;
+  const bool affordable = _c.world_sim->hero_mp(0) + WorldTurnSim::MP_EPS >= WorldTurnSim::LINK_TRAVEL_COST;
   const QColor col = !affordable ? QColor("#FFA28D") : kind == "FERRY" ? QColor("#83ECF6") : QColor("#D2A5FF");
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setBrush(Qt::NoBrush);
@@ -192,27 +193,27 @@ void WorldMapCanvas::_draw_travel_route(QPainter& p) {
   p.drawEllipse(b, 0.46 * eff, 0.46 * eff);
 }
 
-void WorldMapCanvas::_draw_hover_and_target(QPainter& p) {
-  if (!world_sim || !_has_players()) return;
-  const double eff = _eff();
-  _draw_hover_cell(p, eff);
-  _draw_target_label(p, eff);
+void WorldOverlayRenderer::draw_hover_and_target(QPainter& p) {
+  if (!_c.world_sim || !_c._has_players()) return;
+  const double eff = _c._eff();
+  draw_hover_cell(p, eff);
+  draw_target_label(p, eff);
 }
 
-void WorldMapCanvas::_draw_target_label(QPainter& p, double eff) {
-  if (!pending_goal || preview_path.empty() || !world_sim->has_living_hero(0)) return;
+void WorldOverlayRenderer::draw_target_label(QPainter& p, double eff) {
+  if (!_c.pending_goal || _c.preview_path.empty() || !_c.world_sim->has_living_hero(0)) return;
   // The own-town panel names the goal itself.
-  if (_town_actions && !_town_actions->isHidden()) return;
-  const Cell g = *pending_goal;
-  if (!world_sim->is_revealed(g)) return;
-  const MapObject* o = world_sim->map_objects.at(g);
+  if (_c._town_actions && !_c._town_actions->isHidden()) return;
+  const Cell g = *_c.pending_goal;
+  if (!_c.world_sim->is_revealed(g)) return;
+  const MapObject* o = _c.world_sim->map_objects.at(g);
   if (!o) return;
-  const QPointF c = _cell_center(g);
-  if (!rect().contains(c.toPoint())) return;
+  const QPointF c = _c._cell_center(g);
+  if (!_c.rect().contains(c.toPoint())) return;
   QString title;
   const std::string& t = o->type;
   if (t == "CASTLE" && o->owner_id.value_or(-1) >= 0) {
-    const OwnerStyle st = _owner_badge_style(*o->owner_id);
+    const WorldObjectsRenderer::OwnerStyle st = _c._objects.owner_badge_style(*o->owner_id);
     title = format_text(QStringLiteral("%s (%s)"), {st.faction_name, st.relation});
   } else if (t == "CASTLE") {
     title = tk("FAC_" + QString::fromStdString(o->faction_id.value_or("")));
@@ -223,14 +224,14 @@ void WorldMapCanvas::_draw_target_label(QPainter& p, double eff) {
     title = format_text(QStringLiteral("+%d %s"),
                         {o->amount.value_or(0), tk("RES_" + QString::fromStdString(o->res_type.value_or("CAP")))});
   } else if (t == "PICKUP_SHRINE") {
-    title = format_text(QStringLiteral("+1 %s"), {_stat_label(o->stat.value_or("atk"))});
+    title = format_text(QStringLiteral("+1 %s"), {_c._routes.stat_label(o->stat.value_or("atk"))});
   } else if (o->name_key && !o->name_key->empty()) {
     title = tk(QString::fromStdString(*o->name_key));
   }
   if (title.isEmpty()) return;
-  const QWidget* win = window();
-  QFont f = font();
-  const int px = (win ? win->width() : width()) < 1000 ? 19 : 15;
+  const QWidget* win = _c.window();
+  QFont f = _c.font();
+  const int px = (win ? win->width() : _c.width()) < 1000 ? 19 : 15;
   f.setPixelSize(px);
   p.setFont(f);
   const double tw = p.fontMetrics().horizontalAdvance(title);
@@ -238,8 +239,8 @@ void WorldMapCanvas::_draw_target_label(QPainter& p, double eff) {
   double top = c.y() - 0.62 * eff - size.height();
   if (top < 5) top = c.y() + 0.52 * eff;
   double left = c.x() - size.width() / 2;
-  left = std::clamp(left, 5.0, std::max(5.0, width() - size.width() - 5));
-  top = std::clamp(top, 5.0, std::max(5.0, height() - size.height() - 5));
+  left = std::clamp(left, 5.0, std::max(5.0, _c.width() - size.width() - 5));
+  top = std::clamp(top, 5.0, std::max(5.0, _c.height() - size.height() - 5));
   const QRectF panel(left, top, size.width(), size.height());
   QColor fill("#172531");
   fill.setAlpha(0xF4);

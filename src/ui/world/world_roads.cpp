@@ -1,6 +1,4 @@
-// The roads of "silicon_v4": the network built once per binding (road_network.cpp), the point
-// the hero and the route stand on, and the drawing into the ground view: shadow, textured ribbon
-// (or five strokes without the texture), bollards and bridges, cut at the fog.
+#include "ui/world/world_roads.h"
 
 #include <QPainter>
 
@@ -41,44 +39,48 @@ void stroke_runs(QPainter& p, const std::vector<std::vector<QPointF>>& runs, con
 
 // ---- the network ----
 
-void WorldMapCanvas::_build_silicon_road_splines() {
-  _silicon_road_curves.clear();
-  _silicon_road_bollards.clear();
-  _road_anchor_cache.clear();
-  _silicon_bridges.clear();
-  if (!world_sim) return;
-  const roads::RoadMap map = roads::RoadMap::of(*world_sim);
-  roads::RoadNetwork net = roads::build_road_network(map);
-  _silicon_road_curves = std::move(net.curves);
-  _silicon_road_bollards = std::move(net.bollards);
-  _road_anchor_cache = std::move(net.anchors);
-  for (int y = 0; y < map.height; ++y)
-    for (int x = 0; x < map.width; ++x)
-      if (map.is_bridge(x, y)) _silicon_bridges.push_back(Cell{x, y});
+void WorldRoads::clear() {
+  _curves.clear();
+  _bollards.clear();
+  _anchors.clear();
+  _bridges.clear();
 }
 
-QPointF WorldMapCanvas::road_visual_point(Cell cell) const {
+void WorldRoads::build() {
+  clear();
+  if (!_c.world_sim) return;
+  const roads::RoadMap map = roads::RoadMap::of(*_c.world_sim);
+  roads::RoadNetwork net = roads::build_road_network(map);
+  _curves = std::move(net.curves);
+  _bollards = std::move(net.bollards);
+  _anchors = std::move(net.anchors);
+  for (int y = 0; y < map.height; ++y)
+    for (int x = 0; x < map.width; ++x)
+      if (map.is_bridge(x, y)) _bridges.push_back(Cell{x, y});
+}
+
+QPointF WorldRoads::visual_point(Cell cell) const {
   const QPointF centre(cell.c + 0.5, cell.r + 0.5);
-  if (!_is_silicon_theme()) return centre;
-  auto it = _road_anchor_cache.find(cell);
-  if (it == _road_anchor_cache.end()) return centre;
+  if (!_c._is_silicon_theme()) return centre;
+  auto it = _anchors.find(cell);
+  if (it == _anchors.end()) return centre;
   const QPointF d = it->second - centre;
   return std::hypot(d.x(), d.y()) <= 0.5 ? it->second : centre;
 }
 
 // ---- visible runs and the ribbon ----
 
-std::vector<std::vector<QPointF>> WorldMapCanvas::_collect_visible_road_runs() const {
+std::vector<std::vector<QPointF>> WorldRoads::visible_runs() const {
   std::vector<std::vector<QPointF>> runs;
-  if (!world_sim || world_sim->map_width <= 0 || world_sim->map_height <= 0) return runs;
-  const int w = world_sim->map_width, h = world_sim->map_height;
-  const CellMask& fog = world_sim->fog_mask();
+  if (!_c.world_sim || _c.world_sim->map_width <= 0 || _c.world_sim->map_height <= 0) return runs;
+  const int w = _c.world_sim->map_width, h = _c.world_sim->map_height;
+  const CellMask& fog = _c.world_sim->fog_mask();
   std::vector<QPointF> run;
   auto flush = [&] {
     if (run.size() >= 2) runs.push_back(std::move(run));
     run.clear();
   };
-  for (const auto& curve : _silicon_road_curves) {
+  for (const auto& curve : _curves) {
     for (const QPointF& q : curve) {
       const int x = std::clamp(static_cast<int>(std::floor(q.x())), 0, w - 1);
       const int y = std::clamp(static_cast<int>(std::floor(q.y())), 0, h - 1);
@@ -91,14 +93,14 @@ std::vector<std::vector<QPointF>> WorldMapCanvas::_collect_visible_road_runs() c
   return runs;
 }
 
-std::vector<std::vector<QPointF>> WorldMapCanvas::_collect_visible_road_polylines(double t) const {
-  std::vector<std::vector<QPointF>> runs = _collect_visible_road_runs();
+std::vector<std::vector<QPointF>> WorldRoads::visible_polylines(double t) const {
+  std::vector<std::vector<QPointF>> runs = visible_runs();
   for (auto& run : runs)
-    for (QPointF& q : run) q = cam_offset + q * t;
+    for (QPointF& q : run) q = _c.cam_offset + q * t;
   return runs;
 }
 
-Mesh WorldMapCanvas::_ribbon_mesh(const std::vector<std::vector<QPointF>>& runs, QSize texture, double width,
+Mesh WorldRoads::ribbon_mesh(const std::vector<std::vector<QPointF>>& runs, QSize texture, double width,
                                   double v0, double v1, double repeat, const QColor& tint) {
   Mesh mesh;
   if (width <= 0.5 || repeat <= 1.0 || texture.isEmpty()) return mesh;
@@ -171,27 +173,19 @@ Mesh WorldMapCanvas::_ribbon_mesh(const std::vector<std::vector<QPointF>>& runs,
   return mesh;
 }
 
-void WorldMapCanvas::_draw_textured_ribbon(QPainter& p, const std::vector<std::vector<QPointF>>& runs,
-                                           const QImage& texture, double width, double v0, double v1, double repeat,
-                                           const QColor& tint) {
-  if (texture.isNull() || runs.empty()) return;
-  const Mesh mesh = _ribbon_mesh(runs, texture.size(), width, v0, v1, repeat, tint);
-  if (!mesh.indices.empty()) Canvas::render_mesh(p, texture, mesh);
-}
-
 namespace {
 
 // A ribbon cut into pieces of a few dozen quads, each with its box, so a square of the ground
 // walks only the pieces that reach it.
-WorldMapCanvas::RibbonPass ribbon_pass(const QImage& texture, const Mesh& mesh) {
-  WorldMapCanvas::RibbonPass pass;
+WorldRoads::RibbonPass ribbon_pass(const QImage& texture, const Mesh& mesh) {
+  WorldRoads::RibbonPass pass;
   pass.texture = texture.format() == QImage::Format_ARGB32_Premultiplied
                      ? texture
                      : texture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   constexpr size_t QUADS = 48;
   const size_t quads = mesh.indices.size() / 6;
   for (size_t q0 = 0; q0 < quads; q0 += QUADS) {
-    WorldMapCanvas::RibbonPass::Chunk c;
+    WorldRoads::RibbonPass::Chunk c;
     const size_t q1 = std::min(quads, q0 + QUADS);
     const int base = static_cast<int>(q0 * 4);
     c.mesh.vertices.assign(mesh.vertices.begin() + base, mesh.vertices.begin() + static_cast<long>(q1 * 4));
@@ -208,7 +202,7 @@ WorldMapCanvas::RibbonPass ribbon_pass(const QImage& texture, const Mesh& mesh) 
   return pass;
 }
 
-void draw_pass(QPainter& p, const WorldMapCanvas::RibbonPass& pass, const QRectF& area) {
+void draw_pass(QPainter& p, const WorldRoads::RibbonPass& pass, const QRectF& area) {
   for (const auto& c : pass.chunks)
     if (c.box.intersects(area)) Canvas::render_mesh(p, pass.texture, c.mesh);
 }
@@ -217,50 +211,50 @@ void draw_pass(QPainter& p, const WorldMapCanvas::RibbonPass& pass, const QRectF
 
 // ---- roads, bollards, bridges ----
 
-void WorldMapCanvas::_build_road_geometry(double t) {
-  RoadGeometry& g = _road_geometry;
-  g = RoadGeometry{};
+void WorldRoads::_build_geometry(double t) {
+  Geometry& g = _geometry;
+  g = Geometry{};
   g.t = t;
   g.valid = true;
-  g.runs = _collect_visible_road_runs();
+  g.runs = visible_runs();
   for (auto& run : g.runs)
     for (QPointF& q : run) q *= t;
-  const QImage road_tex = _load_tex(QString(SILICON_DIR) + "roads/road_ribbon_v4.png");
+  const QImage road_tex = _c._load_tex(QString(WorldMapCanvas::SILICON_DIR) + "roads/road_ribbon_v4.png");
   g.textured = !road_tex.isNull();
   if (g.textured && !g.runs.empty()) {
     const double w = std::max(6.5, 0.255 * t);
     const double repeat = std::max(24.0, 1.65 * t);
-    g.roads.push_back(ribbon_pass(shadow_strip(), _ribbon_mesh(g.runs, shadow_strip().size(), 1.24 * w, 0.0, 1.0, 1e6,
+    g.roads.push_back(ribbon_pass(shadow_strip(), ribbon_mesh(g.runs, shadow_strip().size(), 1.24 * w, 0.0, 1.0, 1e6,
                                                                QColor(3, 7, 14, 110))));
-    g.roads.push_back(ribbon_pass(road_tex, _ribbon_mesh(g.runs, road_tex.size(), w, 0.0, 1.0, repeat, Qt::white)));
+    g.roads.push_back(ribbon_pass(road_tex, ribbon_mesh(g.runs, road_tex.size(), w, 0.0, 1.0, repeat, Qt::white)));
     g.roads.push_back(
-        ribbon_pass(road_tex, _ribbon_mesh(g.runs, road_tex.size(), w / 2.0, 0.25, 0.75, repeat, Qt::white)));
-    ++road_draws.ribbons;
+        ribbon_pass(road_tex, ribbon_mesh(g.runs, road_tex.size(), w / 2.0, 0.25, 0.75, repeat, Qt::white)));
+    ++_draws.ribbons;
   } else if (!g.runs.empty()) {
-    road_draws.strokes += 5;
+    _draws.strokes += 5;
   }
-  const QImage bridge_tex = _load_tex(QString(SILICON_DIR) + "roads/bridge_ribbon_v4.png");
-  if (bridge_tex.isNull() || !world_sim) return;
+  const QImage bridge_tex = _c._load_tex(QString(WorldMapCanvas::SILICON_DIR) + "roads/bridge_ribbon_v4.png");
+  if (bridge_tex.isNull() || !_c.world_sim) return;
   std::vector<std::vector<QPointF>> decks;
-  for (Cell c : _silicon_bridges) {
-    if (!world_sim->is_revealed(c)) continue;
-    for (auto& arm : _collect_silicon_bridge_arms(c, QPointF(c.c + 0.5, c.r + 0.5) * t, t)) decks.push_back(std::move(arm));
+  for (Cell c : _bridges) {
+    if (!_c.world_sim->is_revealed(c)) continue;
+    for (auto& arm : bridge_arms(c, QPointF(c.c + 0.5, c.r + 0.5) * t, t)) decks.push_back(std::move(arm));
   }
   if (decks.empty()) return;
   const double w = std::max(7.5, 0.285 * t);
-  g.decks.push_back(ribbon_pass(shadow_strip(), _ribbon_mesh(decks, shadow_strip().size(), 1.24 * w, 0.0, 1.0, 1e6,
+  g.decks.push_back(ribbon_pass(shadow_strip(), ribbon_mesh(decks, shadow_strip().size(), 1.24 * w, 0.0, 1.0, 1e6,
                                                              QColor(3, 7, 14, 120))));
   g.decks.push_back(
-      ribbon_pass(bridge_tex, _ribbon_mesh(decks, bridge_tex.size(), w, 0.0, 1.0, std::max(24.0, 1.4 * t), Qt::white)));
+      ribbon_pass(bridge_tex, ribbon_mesh(decks, bridge_tex.size(), w, 0.0, 1.0, std::max(24.0, 1.4 * t), Qt::white)));
 }
 
-void WorldMapCanvas::_draw_silicon_roads(QPainter& p, double t, const QRectF& area) {
-  if (!world_sim || t <= 0.0) return;
-  const int map_w = world_sim->map_width, map_h = world_sim->map_height;
-  if (!_road_geometry.valid || _road_geometry.t != t) _build_road_geometry(t);
-  const RoadGeometry& g = _road_geometry;
+void WorldRoads::draw(QPainter& p, double t, const QRectF& area) {
+  if (!_c.world_sim || t <= 0.0) return;
+  const int map_w = _c.world_sim->map_width, map_h = _c.world_sim->map_height;
+  if (!_geometry.valid || _geometry.t != t) _build_geometry(t);
+  const Geometry& g = _geometry;
   p.setRenderHint(QPainter::Antialiasing, true);
-  ++road_draws.frames;
+  ++_draws.frames;
   // Only what starts inside the area is counted, so the squares of one view count each once.
   auto counted = [&](QPointF at) {
     return at.x() >= area.left() && at.x() < area.right() && at.y() >= area.top() && at.y() < area.bottom();
@@ -274,7 +268,7 @@ void WorldMapCanvas::_draw_silicon_roads(QPainter& p, double t, const QRectF& ar
     stroke_runs(p, g.runs, QColor(34, 211, 238, 71), std::max(1.3, 0.052 * t));
     stroke_runs(p, g.runs, QColor("#C6FBFF"), std::max(1.1, 0.019 * t));
   }
-  const CellMask& fog = world_sim->fog_mask();
+  const CellMask& fog = _c.world_sim->fog_mask();
   auto revealed = [&](Cell c) {
     const size_t i = static_cast<size_t>(c.r) * map_w + c.c;
     return c.c >= 0 && c.r >= 0 && c.c < map_w && c.r < map_h && i < fog.size() && fog[i];
@@ -283,12 +277,12 @@ void WorldMapCanvas::_draw_silicon_roads(QPainter& p, double t, const QRectF& ar
     const QRectF near = area.adjusted(-12, -12, 12, 12);
     const int side = static_cast<int>(std::ceil(0.2 * t)) * 2 + 4;
     const world_bakes::ShadowKey key{world_bakes::ShadowKey::Bollard, static_cast<int>(std::lround(t)), true};
-    for (const roads::Bollard& b : _silicon_road_bollards) {
+    for (const roads::Bollard& b : _bollards) {
       if (!revealed(b.cell)) continue;
       const QPointF at = b.pos * t;
       if (!near.contains(at)) continue;
-      if (counted(at)) ++road_draws.bollards;
-      _blit_baked(p, at, key, side, [t](QPainter& bp) {
+      if (counted(at)) ++_draws.bollards;
+      _c._blit_baked(p, at, key, side, [t](QPainter& bp) {
         const double post_h = 0.068 * t;
         const double post_w = std::max(1.6, 0.026 * t);
         bp.setPen(Qt::NoPen);
@@ -310,12 +304,12 @@ void WorldMapCanvas::_draw_silicon_roads(QPainter& p, double t, const QRectF& ar
   // Bridges lie over the roads that reach them.
   const QRectF reach = area.adjusted(-t, -t, t, t);
   std::vector<std::pair<Cell, QPointF>> shown;
-  for (Cell c : _silicon_bridges) {
+  for (Cell c : _bridges) {
     if (!revealed(c)) continue;
     const QPointF centre = QPointF(c.c + 0.5, c.r + 0.5) * t;
     if (!reach.contains(centre)) continue;
     shown.emplace_back(c, centre);
-    if (g.decks.empty()) _draw_silicon_bridge(p, c, centre, t, counted(centre));
+    if (g.decks.empty()) _draw_bridge(p, c, centre, t, counted(centre));
   }
   if (!g.decks.empty()) {
     for (const RibbonPass& pass : g.decks) draw_pass(p, pass, area);
@@ -323,9 +317,9 @@ void WorldMapCanvas::_draw_silicon_roads(QPainter& p, double t, const QRectF& ar
   }
 }
 
-std::vector<std::vector<QPointF>> WorldMapCanvas::_collect_silicon_bridge_arms(Cell cell, QPointF centre,
+std::vector<std::vector<QPointF>> WorldRoads::bridge_arms(Cell cell, QPointF centre,
                                                                                double t) const {
-  auto road = [&](int dx, int dy) { return _tile_at(cell.c + dx, cell.r + dy) == WorldMapGen::TILE_ROAD; };
+  auto road = [&](int dx, int dy) { return _c._terrain.tile_at(cell.c + dx, cell.r + dy) == WorldMapGen::TILE_ROAD; };
   const bool across = road(-1, 0) || road(1, 0);
   const bool along = road(0, -1) || road(0, 1);
   const double half = 0.54 * t;
@@ -335,15 +329,15 @@ std::vector<std::vector<QPointF>> WorldMapCanvas::_collect_silicon_bridge_arms(C
   return arms;
 }
 
-void WorldMapCanvas::_draw_bridge_abutments(QPainter& p, Cell cell, QPointF centre, double t, bool count) {
+void WorldRoads::_draw_bridge_abutments(QPainter& p, Cell cell, QPointF centre, double t, bool count) {
   const double offset = 1.05 * std::max(3.0, 0.115 * t);
   const double outer = std::max(2.0, 0.04 * t);
   const double inner = std::max(1.2, 0.022 * t);
   p.setPen(Qt::NoPen);
-  for (Cell d : CARDINAL_STEPS) {
+  for (Cell d : WorldMapCanvas::CARDINAL_STEPS) {
     const Cell n{cell.c + d.c, cell.r + d.r};
-    if (_tile_at(n.c, n.r) != WorldMapGen::TILE_ROAD) continue;
-    if (_is_water(static_cast<size_t>(n.r) * world_sim->map_width + n.c)) continue;
+    if (_c._terrain.tile_at(n.c, n.r) != WorldMapGen::TILE_ROAD) continue;
+    if (_c._terrain.is_water(static_cast<size_t>(n.r) * _c.world_sim->map_width + n.c)) continue;
     const QPointF dir(d.c, d.r);
     const QPointF side(-dir.y(), dir.x());
     for (double s : {-1.0, 1.0}) {
@@ -352,15 +346,15 @@ void WorldMapCanvas::_draw_bridge_abutments(QPainter& p, Cell cell, QPointF cent
       p.drawEllipse(at, outer, outer);
       p.setBrush(QColor("#A5F3FC"));
       p.drawEllipse(at, inner, inner);
-      if (count) ++road_draws.posts;
+      if (count) ++_draws.posts;
     }
   }
 }
 
-void WorldMapCanvas::_draw_silicon_bridge(QPainter& p, Cell cell, QPointF centre, double t, bool count) {
+void WorldRoads::_draw_bridge(QPainter& p, Cell cell, QPointF centre, double t, bool count) {
   std::vector<Cell> arms;
-  for (Cell d : CARDINAL_STEPS) {
-    if (_tile_at(cell.c + d.c, cell.r + d.r) == WorldMapGen::TILE_ROAD) arms.push_back(d);
+  for (Cell d : WorldMapCanvas::CARDINAL_STEPS) {
+    if (_c._terrain.tile_at(cell.c + d.c, cell.r + d.r) == WorldMapGen::TILE_ROAD) arms.push_back(d);
   }
   if (arms.empty()) arms = {Cell{1, 0}, Cell{-1, 0}};
   const double rail = std::max(3.0, 0.115 * t);
@@ -380,13 +374,13 @@ void WorldMapCanvas::_draw_silicon_bridge(QPainter& p, Cell cell, QPointF centre
     p.setPen(QPen(QColor("#CFE7F5"), std::max(1.0, 0.016 * t), Qt::SolidLine, Qt::FlatCap));
     for (double s : {-1.0, 1.0}) p.drawLine(centre + side * (s * rail), end + side * (s * rail));
     const Cell n{cell.c + d.c, cell.r + d.r};
-    if (world_sim->in_map(n) && !_is_water(static_cast<size_t>(n.r) * world_sim->map_width + n.c)) {
+    if (_c.world_sim->in_map(n) && !_c._terrain.is_water(static_cast<size_t>(n.r) * _c.world_sim->map_width + n.c)) {
       p.setPen(Qt::NoPen);
       p.setBrush(QColor("#E0F2FE"));
       const double r = std::max(1.4, 0.026 * t);
       for (double s : {-1.0, 1.0}) {
         p.drawEllipse(end + side * (s * rail * 1.12), r, r);
-        if (count) ++road_draws.posts;
+        if (count) ++_draws.posts;
       }
     }
   }
