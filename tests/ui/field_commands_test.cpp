@@ -78,8 +78,8 @@ struct FieldCanvas {
     c = new WorldMapCanvas(h.root());
     c->setGeometry(0, 0, w, hp);
     c->bind_world(ScreensHarness::game_data(), sim);
-    c->zoom = 1.0;
-    c->cam_offset = QPointF(0, 0);
+    c->camera().set_zoom(1.0);
+    c->camera().set_offset(QPointF(0, 0));
     c->minimap().place(QRectF(), QRectF());
     QObject::connect(c, &WorldMapCanvas::tile_previewed, [this](const QString& s) { statuses.push_back(s); });
   }
@@ -185,8 +185,8 @@ TEST(FieldCommandsTown, ThePanelTriesAboveBelowRightLeftElseHides) {
   const double t = f.c->_eff();
   // Places the town's centre at `at` with HUD insets top and bottom, then lays the panel out.
   auto place = [&](QPointF at, double top, double bottom) {
-    f.c->hud_insets = {top, 0.0, bottom, 0.0};
-    f.c->cam_offset = at - QPointF((town.c + 0.5) * t, (town.r + 0.5) * t);
+    f.c->camera().set_hud_insets({top, 0.0, bottom, 0.0});
+    f.c->camera().set_offset(at - QPointF((town.c + 0.5) * t, (town.r + 0.5) * t));
     f.c->town_actions().layout();
     return f.c->_cell_center(town);
   };

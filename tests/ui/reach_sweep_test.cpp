@@ -529,7 +529,7 @@ TEST_F(ReachWorld, ADragAndAWheelBetweenTheCommandIslandsMoveTheMap) {
     if (HasFatalFailure()) return;
     const QPoint at = between_islands();
     ASSERT_EQ(app->childAt(at), static_cast<QWidget*>(&canvas()));
-    const QPointF cam = canvas().cam_offset;
+    const QPointF cam = canvas().camera().offset();
     QTest::mousePress(app->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
     for (int i = 1; i <= 6; ++i) {
       QTest::mouseMove(app->windowHandle(), at - QPoint(0, 15 * i));
@@ -537,15 +537,15 @@ TEST_F(ReachWorld, ADragAndAWheelBetweenTheCommandIslandsMoveTheMap) {
     }
     QTest::mouseRelease(app->windowHandle(), Qt::LeftButton, Qt::NoModifier, at - QPoint(0, 90));
     frames(2);
-    EXPECT_NE(canvas().cam_offset, cam);
+    EXPECT_NE(canvas().camera().offset(), cam);
     EXPECT_FALSE(canvas().pending_goal);
-    const double zoom = canvas().zoom;
+    const double zoom = canvas().camera().zoom();
     QWindow* win = app->windowHandle();
     QWheelEvent wheel(QPointF(at), win->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(win, &wheel);
     frames(2);
-    EXPECT_NE(canvas().zoom, zoom);
+    EXPECT_NE(canvas().camera().zoom(), zoom);
     app.reset();
     frames(2);
   }

@@ -100,14 +100,14 @@ struct WorldCanvasTest : ::testing::Test {
 TEST_F(WorldCanvasTest, ClampKeepsTheMapClearOfTheHudInsets) {
   TinyWorld t(40, 40);
   auto c = canvas(t.sim);
-  c->zoom = 1.0;
+  c->camera().set_zoom(1.0);
   c->set_hud_bounds(40, 0, 100, 0);
-  c->cam_offset = QPointF(-100, 5000);
+  c->camera().set_offset(QPointF(-100, 5000));
   c->_clamp_cam();
-  EXPECT_DOUBLE_EQ(c->cam_offset.y(), 104.0);  // 2.6 x the top inset
-  c->cam_offset = QPointF(-100, -100000);
+  EXPECT_DOUBLE_EQ(c->camera().offset().y(), 104.0);  // 2.6 x the top inset
+  c->camera().set_offset(QPointF(-100, -100000));
   c->_clamp_cam();
-  EXPECT_DOUBLE_EQ(600.0 - (c->cam_offset.y() + 40 * 48.0), 190.0);  // 1.9 x the bottom inset
+  EXPECT_DOUBLE_EQ(600.0 - (c->camera().offset().y() + 40 * 48.0), 190.0);  // 1.9 x the bottom inset
 }
 
 TEST_F(WorldCanvasTest, WidthCoverZoomUnlessBeyondTheMaximum) {
@@ -127,18 +127,18 @@ TEST_F(WorldCanvasTest, WidthCoverZoomUnlessBeyondTheMaximum) {
     TinyWorld t(k.map_w, 40);
     auto c = canvas(t.sim);
     c->_mobile_zoom = k.mobile;
-    c->zoom = 0.7;
+    c->camera().set_zoom(0.7);
     c->set_hud_bounds(0, 60, 0, 60);
-    c->cam_offset = QPointF(900, 0);
+    c->camera().set_offset(QPointF(900, 0));
     c->_clamp_cam();
     if (k.want_zoom < 0) {
-      EXPECT_DOUBLE_EQ(c->zoom, 0.7) << k.map_w;
+      EXPECT_DOUBLE_EQ(c->camera().zoom(), 0.7) << k.map_w;
     } else {
-      EXPECT_NEAR(c->zoom, k.want_zoom, 1e-9) << k.map_w;
+      EXPECT_NEAR(c->camera().zoom(), k.want_zoom, 1e-9) << k.map_w;
     }
     const double map_px = k.map_w * c->_eff();
     if (map_px <= 800) {
-      EXPECT_NEAR(c->cam_offset.x(), (800 - map_px) / 2, 1e-9) << k.map_w;  // whatever the insets
+      EXPECT_NEAR(c->camera().offset().x(), (800 - map_px) / 2, 1e-9) << k.map_w;  // whatever the insets
     }
   }
 }
@@ -149,15 +149,15 @@ TEST_F(WorldCanvasTest, OpeningZoomStaysInItsRangeAndACentredHeroHasNoLean) {
     TinyWorld t(60, 60, 2, {30, 30});
     auto c = canvas(t.sim, s.width(), s.height());
     c->_frame_opening();
-    EXPECT_GE(c->zoom, 0.9) << s.width();
-    EXPECT_LE(c->zoom, 2.15) << s.width();
+    EXPECT_GE(c->camera().zoom(), 0.9) << s.width();
+    EXPECT_LE(c->camera().zoom(), 2.15) << s.width();
     EXPECT_FALSE(c->_needs_opening_frame);
   }
   {
     TinyWorld t(60, 60);
     auto c = canvas(t.sim, 1100, 500);
     c->_frame_opening();
-    EXPECT_NEAR(c->zoom, 500.0 / (48 * 5.5), 1e-9);
+    EXPECT_NEAR(c->camera().zoom(), 500.0 / (48 * 5.5), 1e-9);
   }
   TinyWorld t(20, 20, 1, {10, 10});  // the hero on the map's exact centre
   auto c = canvas(t.sim, 1280, 720);
@@ -177,21 +177,21 @@ TEST_F(WorldCanvasTest, OpeningZoomStaysInItsRangeAndACentredHeroHasNoLean) {
 TEST_F(WorldCanvasTest, ZoomStepsCentringAndOutsideCells) {
   TinyWorld t(80, 80, 1, {40, 40});
   auto c = canvas(t.sim);
-  c->zoom = 2.9;
+  c->camera().set_zoom(2.9);
   c->set_zoom_delta(0.2);
-  EXPECT_DOUBLE_EQ(c->zoom, 3.0);
-  const QPointF cam = c->cam_offset;
+  EXPECT_DOUBLE_EQ(c->camera().zoom(), 3.0);
+  const QPointF cam = c->camera().offset();
   c->set_zoom_delta(0.2);
-  EXPECT_DOUBLE_EQ(c->zoom, 3.0);
-  EXPECT_EQ(c->cam_offset, cam);
+  EXPECT_DOUBLE_EQ(c->camera().zoom(), 3.0);
+  EXPECT_EQ(c->camera().offset(), cam);
   c->center_on_cell(Cell{-1, 3});
   c->center_on_cell(Cell{80, 3});
-  EXPECT_EQ(c->cam_offset, cam);
+  EXPECT_EQ(c->camera().offset(), cam);
   c->center_on_hero();
   EXPECT_TRUE(c->is_hero_centered());
-  c->cam_offset += QPointF(40, 0);
+  c->camera().move_by(QPointF(40, 0));
   EXPECT_TRUE(c->is_hero_centered());
-  c->cam_offset += QPointF(10, 0);
+  c->camera().move_by(QPointF(10, 0));
   EXPECT_FALSE(c->is_hero_centered());
   EXPECT_EQ(c->_pixel_to_cell(c->_cell_center(Cell{7, 9})), (Cell{7, 9}));
 }
@@ -203,14 +203,14 @@ TEST_F(WorldCanvasTest, KeyPanAndFlingOnTheFrameClock) {
   c->resize(800, 600);
   c->bind_world(ScreensHarness::game_data(), t.sim);
   h.show();
-  c->zoom = 1.0;
-  c->cam_offset = QPointF(-1500, -1500);
+  c->camera().set_zoom(1.0);
+  c->camera().set_offset(QPointF(-1500, -1500));
   c->_held_keys = {Qt::Key_W, Qt::Key_S};
   c->_on_frame(0.1);
-  EXPECT_EQ(c->cam_offset, QPointF(-1500, -1500));
+  EXPECT_EQ(c->camera().offset(), QPointF(-1500, -1500));
   c->_held_keys = {Qt::Key_W, Qt::Key_D};
   c->_on_frame(0.1);
-  const QPointF d = c->cam_offset - QPointF(-1500, -1500);
+  const QPointF d = c->camera().offset() - QPointF(-1500, -1500);
   EXPECT_NEAR(std::hypot(d.x(), d.y()), 52.0, 1e-9);  // 520 units a second in total
   EXPECT_LT(d.x(), 0);  // D brings the right side into view
   EXPECT_GT(d.y(), 0);  // W the upper part
@@ -371,7 +371,7 @@ TEST_F(WorldCanvasTest, FogImageFollowsOnlyNewCells) {
   EXPECT_EQ(c->terrain().fog_texture().constScanLine(5)[4], 0);
   // Panning and zooming move the ground; they never bake it again.
   c->_render_layers();
-  c->cam_offset += QPointF(30, 10);
+  c->camera().move_by(QPointF(30, 10));
   c->set_zoom_delta(0.4);
   c->_render_layers();
   EXPECT_EQ(c->renders.terrain, bakes + 1);
@@ -438,8 +438,8 @@ TEST_F(WorldCanvasTest, PaintersListPutsADockedHeroInFrontOfItsSite) {
   EXPECT_NEAR(sort["hero0"], 5 + 1.88, 1e-9);
   EXPECT_NEAR(sort["hero1"], 4 + 1.88, 1e-9);
   // The docked hero's badge sits above the dock point, its radius clamped to 13..46.
-  c->zoom = 1.0;
-  c->cam_offset = QPointF(0, 0);
+  c->camera().set_zoom(1.0);
+  c->camera().set_offset(QPointF(0, 0));
   const auto m = c->objects().silicon_hero_visual_metrics(0, 48.0);
   EXPECT_NEAR(m.rig_center.x(), (5.5 + 0.62) * 48, 1e-9);
   EXPECT_NEAR(m.rig_center.y(), (5.5 + 0.68) * 48, 1e-9);
@@ -461,8 +461,8 @@ TEST_F(WorldCanvasTest, OwnerStylesAndSiteLooks) {
   t.object(Cell{6, 3}, "COMPUTE_MILL", 0);
   t.object(Cell{3, 4}, "CASTLE").faction_id = "OPEN_DIFFUSION";
   auto c = canvas(t.sim);
-  c->zoom = 2.0;
-  c->cam_offset = QPointF(0, 0);
+  c->camera().set_zoom(2.0);
+  c->camera().set_offset(QPointF(0, 0));
   const QImage silicon = content(*c);
   auto at = [&](const QImage& img, QPointF p) { return QColor(img.pixel(p.toPoint())); };
   const QColor mill = at(silicon, c->_cell_center(Cell{3, 3}));
@@ -470,8 +470,8 @@ TEST_F(WorldCanvasTest, OwnerStylesAndSiteLooks) {
   EXPECT_EQ(qAlpha(silicon.pixel(c->_cell_center(Cell{6, 3}).toPoint())), 0) << "an owned one does not";
   // Star theme: a neutral castle carries the red owner dot.
   auto s = canvas(t.sim, 800, 600, "star_v3");
-  s->zoom = 2.0;
-  s->cam_offset = QPointF(0, 0);
+  s->camera().set_zoom(2.0);
+  s->camera().set_offset(QPointF(0, 0));
   const QImage star = content(*s);
   const double eff = s->_eff();
   const QPointF dot(3 * eff + 2 + 0.83 * (eff - 4), 4 * eff + 2 + 0.8 * (eff - 4));
@@ -488,8 +488,8 @@ TEST_F(WorldCanvasTest, UsedChargeStationTurnsGrey) {
   TinyWorld t(10, 10, 1, {1, 8});
   MapObject& st = t.object(Cell{4, 4}, "CHARGE_STATION");
   auto c = canvas(t.sim);
-  c->zoom = 2.0;
-  c->cam_offset = QPointF(0, 0);
+  c->camera().set_zoom(2.0);
+  c->camera().set_offset(QPointF(0, 0));
   auto saturation = [&](const QImage& img) {
     const QPointF ctr = c->_cell_center(Cell{4, 4});
     double sum = 0, n = 0;
@@ -537,8 +537,8 @@ TEST_F(WorldCanvasTest, RoutePreviewFeedsTheRouteEffectLayer) {
   TinyWorld t(14, 8, 1, {2, 2});
   t.sim.players[0]["hero_mp"] = 2.0;
   auto c = canvas(t.sim);
-  c->zoom = 1.0;
-  c->cam_offset = QPointF(0, 0);
+  c->camera().set_zoom(1.0);
+  c->camera().set_offset(QPointF(0, 0));
   c->preview_path = {{3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}};
   c->pending_goal = Cell{7, 2};
   content(*c);
@@ -576,7 +576,7 @@ TEST_F(WorldCanvasTest, WeatherSparksLightsAndLowPower) {
   TinyWorld t(30, 30);
   t.sim.fog_revealed.erase("10,10");
   auto c = canvas(t.sim);
-  c->cam_offset = QPointF(0, 0);
+  c->camera().set_offset(QPointF(0, 0));
   c->atmosphere().cache_weather(37.9);
   EXPECT_TRUE(c->atmosphere().weather().empty());
   c->atmosphere().cache_weather(48);
@@ -587,7 +587,7 @@ TEST_F(WorldCanvasTest, WeatherSparksLightsAndLowPower) {
   EXPECT_TRUE(c->atmosphere().lights().empty());
   // Sparks rise from a light only from 32 units a tile; its glow does not depend on the tile.
   auto ambient_at = [&](double zoom) {
-    c->zoom = zoom;
+    c->camera().set_zoom(zoom);
     c->atmosphere().clear_weather();
     c->atmosphere().set_lights({{QPointF(200, 300), 60, QColor(255, 200, 80, 200), 0.3}});
     c->atmosphere().set_time(0.35);
@@ -618,7 +618,7 @@ TEST_F(WorldCanvasTest, ATickRepaintsItsOwnLayerOnly) {
   TinyWorld t(30, 30);
   t.object(Cell{4, 4}, "PORTAL");
   auto c = canvas(t.sim);
-  c->zoom = 1.5;
+  c->camera().set_zoom(1.5);
   c->center_on_cell(Cell{4, 4});
   c->_render_layers();
   ASSERT_FALSE(c->atmosphere().lights().empty());

@@ -82,8 +82,8 @@ struct WorldLifeTest : ::testing::Test {
     c->resize(800, 600);
     c->overworld_theme = "silicon_v4";
     c->bind_world(ScreensHarness::game_data(), sim);
-    c->zoom = zoom;
-    c->cam_offset = QPointF(0, 0);
+    c->camera().set_zoom(zoom);
+    c->camera().set_offset(QPointF(0, 0));
     return c;
   }
   static void draw_ground(WorldMapCanvas& c) {
@@ -307,7 +307,7 @@ TEST_F(WorldLifeTest, GroundSquaresFollowPansAndReveals) {
   draw_ground(*c);
   const int64_t first = c->terrain().ground_squares_baked();
   EXPECT_EQ(first, 12);
-  c->cam_offset = QPointF(-100, -60);
+  c->camera().set_offset(QPointF(-100, -60));
   draw_ground(*c);
   EXPECT_EQ(c->terrain().ground_squares_baked(), first) << "a pan within the baked squares only blits them";
   for (int x = 12; x < 14; ++x)
@@ -317,14 +317,14 @@ TEST_F(WorldLifeTest, GroundSquaresFollowPansAndReveals) {
   EXPECT_GT(again, 0);
   EXPECT_LT(again, first);
   auto fresh = canvas(w.sim);
-  fresh->cam_offset = c->cam_offset;
+  fresh->camera().set_offset(c->camera().offset());
   draw_ground(*fresh);
   ASSERT_NE(c->layers.get(WorldLayer::TerrainView), nullptr);
   EXPECT_TRUE(*c->layers.get(WorldLayer::TerrainView) == *fresh->layers.get(WorldLayer::TerrainView));
   // A zoom starts the squares afresh.
-  c->zoom = 1.5;
+  c->camera().set_zoom(1.5);
   draw_ground(*c);
-  fresh->zoom = 1.5;
+  fresh->camera().set_zoom(1.5);
   draw_ground(*fresh);
   EXPECT_TRUE(*c->layers.get(WorldLayer::TerrainView) == *fresh->layers.get(WorldLayer::TerrainView));
 }
@@ -338,7 +338,7 @@ TEST_F(WorldLifeTest, RoadsStopAtTheFog) {
   const double t = c->_eff();
   const auto runs = c->roads().visible_polylines(t);
   ASSERT_EQ(runs.size(), 1u);
-  const QPointF last = (runs[0].back() - c->cam_offset) / t;
+  const QPointF last = (runs[0].back() - c->camera().offset()) / t;
   EXPECT_LT(last.x(), 7.0);
   // The next point of the curve lies under the fog.
   const auto& curve = c->roads().curves()[0];
@@ -357,7 +357,7 @@ TEST_F(WorldLifeTest, FiveStrokesWithoutArtAndBollardsOnlyFromT34) {
     EXPECT_EQ(c->roads().draws().ribbons, 1);
     EXPECT_EQ(c->roads().draws().strokes, 0);
     EXPECT_GT(c->roads().draws().bollards, 0);
-    c->zoom = 0.65;  // T = 31.2
+    c->camera().set_zoom(0.65);  // T = 31.2
     c->roads().reset_draws();
     draw_ground(*c);
     EXPECT_EQ(c->roads().draws().bollards, 0);
@@ -437,7 +437,7 @@ struct WorldLifeSound : WorldLifeTest {
   }
   // The camera with cell `cell` under the canvas's middle.
   static void look_at(WorldMapCanvas& c, QPointF cell) {
-    c.cam_offset = QPointF(c.width() / 2.0, c.height() / 2.0) - (cell + QPointF(0.5, 0.5)) * c._eff();
+    c.camera().set_offset(QPointF(c.width() / 2.0, c.height() / 2.0) - (cell + QPointF(0.5, 0.5)) * c._eff());
   }
   // Stems the bed voices play now.
   std::map<std::string, double> beds() const {

@@ -40,8 +40,8 @@ struct WorldRoutesTest : ::testing::Test {
     c->setGeometry(0, 0, w, h_px);
     c->overworld_theme = theme;
     c->bind_world(ScreensHarness::game_data(), sim);
-    c->zoom = 1.0;
-    c->cam_offset = QPointF(0, 0);
+    c->camera().set_zoom(1.0);
+    c->camera().set_offset(QPointF(0, 0));
     QObject::connect(c, &WorldMapCanvas::tile_previewed, [this](const QString& s) { statuses.push_back(s); });
     if (show) h->show();
     return *c;
@@ -282,7 +282,7 @@ TEST_F(WorldRoutesTest, HeroDoubleTapZoomsAndASingleTapOpensTheInspector) {
   cv.routes().tap_map(hero);
   EXPECT_GT(cv._hero_tap_until, 0);
   cv.routes().tap_map(cv._cell_center({5, 5}));  // well inside the window
-  EXPECT_DOUBLE_EQ(cv.zoom, cv._max_zoom());
+  EXPECT_DOUBLE_EQ(cv.camera().zoom(), cv._max_zoom());
   h->frames(30);
   EXPECT_EQ(inspect.count(), 0);
   // A window that ran out opens the inspector at the next frame.
@@ -375,7 +375,7 @@ TEST_F(WorldRoutesTest, PortalPreviewZoomsOutAndFerryWithoutPointsIsRefused) {
     WorldMapCanvas& cv = canvas(w.sim, 1000, 600);
     ASSERT_EQ(w.sim.travel_link_type(0), "PORTAL");
     cv.routes().tap_map(centre_of({32, 4}));
-    EXPECT_NEAR(cv.zoom, 1000.0 / (32 * 48.0), 1e-6);
+    EXPECT_NEAR(cv.camera().zoom(), 1000.0 / (32 * 48.0), 1e-6);
     ASSERT_TRUE(cv._travel_preview);
     EXPECT_EQ(cv.get_route_action(), t("UI_PORTAL_GATE"));
     cv.confirm_route_preview();
@@ -472,8 +472,8 @@ TEST_F(WorldRoutesTest, FirstStepIntoAZoneReportsAtOnce) {
 TEST_F(WorldRoutesTest, MouseClicksPlanAndWalkAndTheWheelKeepsThePointUnderThePointer) {
   RouteWorld w(30, 20, {1, 1});
   WorldMapCanvas& cv = canvas(w.sim, 800, 600, true);
-  cv.zoom = 1.0;
-  cv.cam_offset = QPointF(0, 0);
+  cv.camera().set_zoom(1.0);
+  cv.camera().set_offset(QPointF(0, 0));
   const QPoint target = centre_of({5, 1}).toPoint();
   h->click(target);
   ASSERT_TRUE(cv.pending_goal);
@@ -486,15 +486,15 @@ TEST_F(WorldRoutesTest, MouseClicksPlanAndWalkAndTheWheelKeepsThePointUnderThePo
   h->mouse_release(QPoint(300, 300), Qt::RightButton);
   EXPECT_TRUE(h->sounds().empty());
   // Wheel: the map point under the pointer stays.
-  cv.zoom = 1.0;
-  cv.cam_offset = QPointF(-200, -150);
+  cv.camera().set_zoom(1.0);
+  cv.camera().set_offset(QPointF(-200, -150));
   const QPointF at(400, 300);
-  const QPointF map_pt = (at - cv.cam_offset) / cv._eff();
+  const QPointF map_pt = (at - cv.camera().offset()) / cv._eff();
   QWheelEvent wheel(at, cv.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
   h->router()->dispatch(&wheel);
-  EXPECT_NEAR(cv.zoom, 1.14, 1e-9);
-  const QPointF back = (at - cv.cam_offset) / cv._eff();
+  EXPECT_NEAR(cv.camera().zoom(), 1.14, 1e-9);
+  const QPointF back = (at - cv.camera().offset()) / cv._eff();
   EXPECT_NEAR(back.x(), map_pt.x(), 1e-6);
   EXPECT_NEAR(back.y(), map_pt.y(), 1e-6);
 }
@@ -504,8 +504,8 @@ TEST_F(WorldRoutesTest, AShortTouchMoveTapsOnPhonesAndPansOnDesktops) {
     RouteWorld w(40, 30, {1, 1});
     WorldMapCanvas& cv = canvas(w.sim, 800, 600, true);
     cv._mobile_zoom = mobile;
-    cv.zoom = 1.0;
-    cv.cam_offset = QPointF(0, 0);
+    cv.camera().set_zoom(1.0);
+    cv.camera().set_offset(QPointF(0, 0));
     const QPoint a = centre_of({8, 6}).toPoint();
     const QPoint b = a + QPoint(0, 20);
     QTest::touchEvent(h->window(), h->touch_device()).press(0, a);
@@ -520,8 +520,8 @@ TEST_F(WorldRoutesTest, LongPressPinchAndFling) {
   RouteWorld w(60, 40, {1, 1});
   WorldMapCanvas& cv = canvas(w.sim, 800, 600, true);
   cv.minimap().set_open(false);
-  cv.zoom = 1.0;
-  cv.cam_offset = QPointF(-400, -300);
+  cv.camera().set_zoom(1.0);
+  cv.camera().set_offset(QPointF(-400, -300));
   cv._redraw(true);
   h->step();
   auto touch = [&] { return QTest::touchEvent(h->window(), h->touch_device()); };
@@ -533,17 +533,17 @@ TEST_F(WorldRoutesTest, LongPressPinchAndFling) {
   touch().release(0, a);
   EXPECT_FALSE(cv.pending_goal);
   // A pinch zooms about the fingers and ends with no tap when they lift.
-  const double z0 = cv.zoom;
+  const double z0 = cv.camera().zoom();
   touch().press(0, a).press(1, a + QPoint(100, 0));
   touch().stationary(0).move(1, a + QPoint(150, 0));
 
-  EXPECT_NEAR(cv.zoom, z0 * 1.5, 1e-6);
+  EXPECT_NEAR(cv.camera().zoom(), z0 * 1.5, 1e-6);
   touch().release(0, a).stationary(1);
   touch().release(1, a + QPoint(150, 0));
   EXPECT_FALSE(cv.pending_goal);
   // A fast pan flings at no more than 1,400 units a second.
-  cv.zoom = 1.0;
-  cv.cam_offset = QPointF(-800, -600);
+  cv.camera().set_zoom(1.0);
+  cv.camera().set_offset(QPointF(-800, -600));
   QPoint p = a;
   touch().press(0, p);
   for (int i = 0; i < 4; ++i) {
@@ -788,7 +788,7 @@ TEST_F(WorldRoutesTest, SanctumBannerStandsAwayFromTheGoal) {
     w.object({k.goal.c, k.goal.r}, "SANCTUM");
     WorldMapCanvas& cv = canvas(w.sim, k.canvas_w, 600);
     cv.minimap().set_open(k.minimap);
-    cv.hud_insets = {k.inset_top, 0, 0, k.inset_left};
+    cv.camera().set_hud_insets({k.inset_top, 0, 0, k.inset_left});
     preview(cv, k.goal);
     const QImage img = draw_pass(cv);
     const QRectF r = cv.objects().sanctum_banner_rect();
@@ -826,8 +826,8 @@ TEST_F(WorldRoutesTest, TutorialTargetsMapBackOntoTheirCells) {
   w.object({15, 6}, "FERRY").destination = Cell{9, 6};
   w.object({12, 3}, "PORTAL").destination = Cell{2, 12};
   WorldMapCanvas& cv = canvas(w.sim, 1280, 720, true);
-  cv.cam_offset = QPointF(0, 0);
-  cv.zoom = 1.0;
+  cv.camera().set_offset(QPointF(0, 0));
+  cv.camera().set_zoom(1.0);
   auto cell_of = [&](const QRect& r) { return cv._pixel_to_cell(QPointF(cv.mapFromGlobal(r.center()))); };
   QList<QRect> step0 = cv.tutorial_targets(0);
   ASSERT_EQ(step0.size(), 1);
@@ -858,7 +858,7 @@ TEST_F(WorldRoutesTest, PictureOfARoutePastAGateGuard) {
   plan.reachable = true;
   for (int x = 4; x <= 16; ++x) plan.path.push_back(Cell{x, 8});
   cv.routes().set_route_plan({16, 8}, plan);
-  cv.zoom = 1.3;
+  cv.camera().set_zoom(1.3);
   cv.center_on_cell({10, 8});
   h->frames(2);
   EXPECT_TRUE(cv._route_flash.has_value());

@@ -63,7 +63,7 @@ void reveal_all(WorldTurnSim& sim) {
 // The camera at the hero with the zoom asked for (the clamp may still cover the width).
 void frame_at(WorldMapCanvas& c, double zoom) {
   c._frame_opening();
-  c.zoom = zoom;
+  c.camera().set_zoom(zoom);
   c.center_on_hero();
 }
 
@@ -144,10 +144,10 @@ int world_frame(const std::vector<std::string>& args) {
       std::vector<double> ms;
       double dir = 1.0;
       for (int i = 0; i < 120; ++i) {
-        const QPointF before = canvas.cam_offset;
-        canvas.cam_offset += QPointF(dir * 520.0 / 60.0, 0.35 * 520.0 / 60.0);
+        const QPointF before = canvas.camera().offset();
+        canvas.camera().move_by(QPointF(dir * 520.0 / 60.0, 0.35 * 520.0 / 60.0));
         canvas._clamp_cam();
-        if (canvas.cam_offset == before) dir = -dir;
+        if (canvas.camera().offset() == before) dir = -dir;
         canvas.layers.on_camera();
         ms.push_back(fr.render());
       }

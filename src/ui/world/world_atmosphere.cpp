@@ -57,7 +57,7 @@ void WorldAtmosphere::cache_weather(double t) {
       if (hh % 3 != 0) continue;
       const size_t i = static_cast<size_t>(y) * w + x;
       if (_c._terrain.is_water(i) || !_c.world_sim->is_revealed(Cell{x, y})) continue;
-      _weather.push_back({_c.cam_offset.x() + (x + 0.5) * t, _c.cam_offset.y() + (y + 0.5) * t, _c._terrain.map_biome(i),
+      _weather.push_back({_c._camera.offset().x() + (x + 0.5) * t, _c._camera.offset().y() + (y + 0.5) * t, _c._terrain.map_biome(i),
                           static_cast<double>(hh % 997) / 997.0});
     }
   }

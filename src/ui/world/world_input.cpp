@@ -50,11 +50,11 @@ void WorldInput::reset() {
 }
 
 void WorldInput::zoom_at(QPointF from, QPointF to, double factor) {
-  const double target = std::clamp(_c.zoom * factor, WorldMapCanvas::MIN_ZOOM, _c._max_zoom());
+  const double target = std::clamp(_c._camera.zoom() * factor, WorldMapCanvas::MIN_ZOOM, _c._max_zoom());
   _c._hero_tap_until = 0;
-  const double k = target / _c.zoom;
-  _c.zoom = target;
-  _c.cam_offset = to - (from - _c.cam_offset) * k;
+  const double k = target / _c._camera.zoom();
+  _c._camera.set_zoom(target);
+  _c._camera.set_offset(to - (from - _c._camera.offset()) * k);
   _c._clamp_cam();
   _c._redraw(true);
 }
@@ -174,7 +174,7 @@ bool WorldInput::on_event(QEvent* e) {
               _c._hero_tap_until = 0;
               _c._long_press_armed = false;
               const QPointF step = pos - from;
-              _c.cam_offset += step;
+              _c._camera.move_by(step);
               const int64_t now = _c._clock.elapsed();
               const int64_t dt_ms = std::max<int64_t>(MIN_STEP_MS, now - _c._last_drag_time_ms);
               if (_c._last_drag_time_ms > 0 && now - _c._last_drag_time_ms < FLING_WINDOW_MS) {
@@ -224,7 +224,7 @@ bool WorldInput::on_event(QEvent* e) {
       _c._drag_moved = false;
       _c._double_click = m->button() == Qt::LeftButton && e->type() == QEvent::MouseButtonDblClick;
       _c._drag_start_pos = pos;
-      _c._drag_start_cam = _c.cam_offset;
+      _c._drag_start_cam = _c._camera.offset();
       return false;
     }
     case QEvent::MouseButtonRelease: {
@@ -266,7 +266,7 @@ bool WorldInput::on_event(QEvent* e) {
           _c._hero_tap_until = 0;
         }
         if (_c._drag_moved) {
-          _c.cam_offset = _c._drag_start_cam + d;
+          _c._camera.set_offset(_c._drag_start_cam + d);
           _c._clamp_cam();
           _c._redraw(true);
         }

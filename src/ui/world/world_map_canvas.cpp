@@ -131,23 +131,16 @@ bool WorldMapCanvas::_map_drawable() const {
 }
 
 Cell WorldMapCanvas::_pixel_to_cell(QPointF p) const {
-  const double eff = _eff();
-  return Cell{static_cast<int>(std::floor((p.x() - cam_offset.x()) / eff)),
-              static_cast<int>(std::floor((p.y() - cam_offset.y()) / eff))};
+  return _camera.pixel_to_cell(p);
 }
 
 QRect WorldMapCanvas::_visible_cells(double eff) const {
   if (!world_sim || eff <= 0) return {};
-  const int x0 = std::max(0, static_cast<int>(std::floor(-cam_offset.x() / eff)));
-  const int y0 = std::max(0, static_cast<int>(std::floor(-cam_offset.y() / eff)));
-  const int x1 = std::min(world_sim->map_width - 1, static_cast<int>(std::ceil((width() - cam_offset.x()) / eff)));
-  const int y1 = std::min(world_sim->map_height - 1, static_cast<int>(std::ceil((height() - cam_offset.y()) / eff)));
-  return QRect(QPoint(x0, y0), QPoint(x1, y1));
+  return _camera.visible_cells(eff, size(), _map_size());
 }
 
 QPointF WorldMapCanvas::_cell_center(Cell c) const {
-  const double eff = _eff();
-  return cam_offset + QPointF((c.c + 0.5) * eff, (c.r + 0.5) * eff);
+  return _camera.cell_center(c);
 }
 
 // ---- notifications ----
@@ -241,7 +234,7 @@ void WorldMapCanvas::_on_frame(double dt) {
   // Fling.
   const double v2 = QPointF::dotProduct(_fling_velocity, _fling_velocity);
   if (!_mouse_dragging && _touches_down == 0 && v2 > 16.0) {
-    cam_offset += _fling_velocity * dt;
+    _camera.move_by(_fling_velocity * dt);
     _fling_velocity *= 1.0 - std::min(1.0, dt * 9.5);
     if (QPointF::dotProduct(_fling_velocity, _fling_velocity) < 144.0) _fling_velocity = QPointF();
     _clamp_cam();
@@ -260,7 +253,7 @@ void WorldMapCanvas::_on_frame(double dt) {
     const QPointF v = _input.key_pan_vector();
     const double len = std::hypot(v.x(), v.y());
     if (len > 0.0) {
-      cam_offset += v / len * 520.0 * dt;
+      _camera.move_by(v / len * 520.0 * dt);
       _clamp_cam();
       _redraw(true);
     }
@@ -369,9 +362,9 @@ void WorldMapCanvas::_render_layers() {
   const QSize sz = size();
   if (sz.isEmpty()) return;
   // Bakes sized for the last zoom go when the zoom changes (panning keeps them).
-  if (zoom != _bakes_zoom) {
+  if (_camera.zoom() != _bakes_zoom) {
     bakes.invalidate(BakeCache::ON_ZOOM);
-    _bakes_zoom = zoom;
+    _bakes_zoom = _camera.zoom();
   }
   // Newly revealed cells reach the ground and its roads in this same paint.
   if (_terrain.shown() && world_sim) _terrain.update_fog();

@@ -8,9 +8,10 @@
 // camera), ambient (weather and lights, 15 Hz), the canvas's own draw pass, the route effect (15 Hz).
 // All four are cached images composited in one paint; a 15 Hz tick re-renders its own layer only.
 //
-// The canvas is a facade: it keeps the binding, the camera's state, the frame tick, the layer
-// cache and the art (textures and small bakes on one BakeCache), and hands the work to its parts,
-// each with its own state:
+// The canvas is a facade: it keeps the binding, the frame tick, the layer cache and the art
+// (textures and small bakes on one BakeCache), and hands the work to its parts, each with its own
+// state:
+//   WorldCamera           tile size, zoom, offset and HUD insets; cell <-> screen, clamp, centring
 //   WorldTerrainRenderer  the map's ground queries, the baked terrain, its fog, the obstacle
 //                         clusters and the squares of the ground view
 //   WorldRoads            the road network, its ribbons per zoom and fog, and what they drew
@@ -21,7 +22,6 @@
 //   WorldInput            pointer, key and long-press input turned into taps, pans and zooms
 //   WorldRouteController  taps, the route protocol, the route card's analysis and the hero's walk
 //   WorldTownActions      the own-town tap and the enter-or-march panel beside the town
-// The camera stays here (world_map_canvas_camera.cpp).
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -53,6 +53,7 @@
 #include "ui/kit/canvas.h"
 #include "ui/world/road_network.h"
 #include "ui/world/world_atmosphere.h"
+#include "ui/world/world_camera.h"
 #include "ui/world/world_input.h"
 #include "ui/world/world_minimap.h"
 #include "ui/world/world_objects_renderer.h"
@@ -159,10 +160,6 @@ class WorldMapCanvas : public QWidget {
   // ---- state (the fields the view and the tests read) ----
   const DataLoader* loader = nullptr;
   WorldTurnSim* world_sim = nullptr;
-  double tile_size = 48.0;
-  double zoom = 1.0;
-  QPointF cam_offset{0.0, 0.0};
-  std::array<double, 4> hud_insets{0.0, 0.0, 0.0, 0.0};  // top, right, bottom, left
   bool _mobile_zoom = false;
   QString overworld_theme = "silicon_v4";
   bool _needs_opening_frame = true;
@@ -190,7 +187,7 @@ class WorldMapCanvas : public QWidget {
   bool _is_silicon_theme() const { return overworld_theme != "star_v3"; }
   QPointF _dock_offset() const { return _is_silicon_theme() ? SILICON_DOCK_OFFSET : DOCK_OFFSET; }
   double _max_zoom() const { return _mobile_zoom ? MOBILE_MAX_ZOOM : DESKTOP_MAX_ZOOM; }
-  double _eff() const { return tile_size * zoom; }
+  double _eff() const { return _camera.eff(); }
   Cell _pixel_to_cell(QPointF p) const;
   QPointF _cell_center(Cell c) const;
   // The map cells whose squares touch the canvas at tile size `eff` (empty when none do).
@@ -199,7 +196,10 @@ class WorldMapCanvas : public QWidget {
   // The map is too large to draw (or empty): the frame is the flat background.
   bool _map_drawable() const;
 
-  // ---- camera (world_map_canvas_camera.cpp) ----
+  // ---- camera (world_camera.cpp; the face in world_map_canvas_camera.cpp) ----
+  WorldCamera& camera() { return _camera; }
+  const WorldCamera& camera() const { return _camera; }
+  QSize _map_size() const;
   void _frame_opening();
   void _clamp_cam();
   QPointF _clamped(QPointF cam, double z) const;
@@ -328,6 +328,7 @@ class WorldMapCanvas : public QWidget {
   QElapsedTimer _clock;
 
   // The parts (see the top of this file).
+  WorldCamera _camera;
   WorldTerrainRenderer _terrain{*this};
   WorldInput _input{*this};
   WorldOverlayRenderer _overlays{*this};

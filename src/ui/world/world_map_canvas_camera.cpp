@@ -1,4 +1,4 @@
-// The map canvas's camera: opening framing, the clamp with the HUD insets, centring and zoom.
+// The canvas's face of its camera: the opening framing and the moves that need the map (the sums are WorldCamera's).
 
 #include <algorithm>
 #include <cmath>
@@ -10,43 +10,21 @@
 namespace qdr {
 
 void WorldMapCanvas::set_hud_bounds(double top, double right, double bottom, double left) {
-  const std::array<double, 4> next{top, right, bottom, left};
-  if (next == hud_insets) return;
-  hud_insets = next;
-  _redraw();
+  if (_camera.set_hud_insets({top, right, bottom, left})) _redraw();
+}
+
+QSize WorldMapCanvas::_map_size() const {
+  return world_sim ? QSize(world_sim->map_width, world_sim->map_height) : QSize();
 }
 
 QPointF WorldMapCanvas::_clamped(QPointF cam, double z) const {
   if (!world_sim) return cam;
-  const double w = width();
-  const double h = height();
-  const double eff = tile_size * z;
-  const double map_w = world_sim->map_width * eff;
-  const double map_h = world_sim->map_height * eff;
-  if (map_w <= w) {
-    cam.setX((w - map_w) / 2.0);
-  } else {
-    cam.setX(std::clamp(cam.x(), w - map_w - hud_insets[1], hud_insets[3]));
-  }
-  if (map_h <= h) {
-    cam.setY((h - map_h) / 2.0);
-  } else {
-    // The map may be pulled this far clear of the HUD, not just to its edge.
-    const double lo = h - map_h - 1.9 * hud_insets[2];
-    const double hi = 2.6 * hud_insets[0];
-    cam.setY(std::clamp(cam.y(), std::min(lo, hi), hi));
-  }
-  return cam;
+  return _camera.clamped(cam, z, size(), _map_size());
 }
 
 void WorldMapCanvas::_clamp_cam() {
   if (!world_sim) return;
-  if (width() > 40 && world_sim->map_width > 0) {
-    // Only the width is covered; a map lower than the canvas is centred instead.
-    const double min_cover = width() / (world_sim->map_width * 48.0);
-    if (zoom < min_cover && min_cover <= _max_zoom()) zoom = min_cover;
-  }
-  cam_offset = _clamped(cam_offset, zoom);
+  _camera.clamp(size(), _map_size(), _max_zoom());
 }
 
 void WorldMapCanvas::_frame_opening() {
@@ -56,7 +34,7 @@ void WorldMapCanvas::_frame_opening() {
   const bool narrow = PlatformInfo::current().is_mobile() || w < 1000 || h < 420;
   const double fit_w = w / (48.0 * (narrow ? 10.5 : 10.0));
   const double fit_h = h / (48.0 * (narrow ? 5.9 : 5.5));
-  zoom = std::clamp(std::min(fit_w, fit_h), 0.9, 2.15);
+  _camera.set_zoom(std::clamp(std::min(fit_w, fit_h), 0.9, 2.15));
   _needs_opening_frame = false;
   const Cell hero = world_sim->get_hero_cell(0);
   const QPointF hc(hero.c, hero.r);
@@ -67,7 +45,7 @@ void WorldMapCanvas::_frame_opening() {
   // Lean toward the map's interior.
   const QPointF focus = hc + QPointF(0.5, 0.5) + QPointF(inward.x() * 2.1, inward.y() * 1.05);
   double eff = _eff();
-  cam_offset = QPointF(w / 2.0, h / 2.0) - focus * eff;
+  _camera.set_offset(QPointF(w / 2.0, h / 2.0) - focus * eff);
   _clamp_cam();
   eff = _eff();
   // Home cell: the hero's own castle, else the first castle the human holds.
@@ -82,25 +60,25 @@ void WorldMapCanvas::_frame_opening() {
     }
   }
   // Spire rule: the home citadel's tip clear of the top HUD.
-  const double top = cam_offset.y() + (home.r + 0.5 - 1.44) * eff;
-  const double top_safe = std::max(16.0, hud_insets[0] + 8.0);
-  if (top < top_safe) cam_offset.ry() += top_safe - top;
+  const auto& insets = _camera.hud_insets();
+  const double top = _camera.offset().y() + (home.r + 0.5 - 1.44) * eff;
+  const double top_safe = std::max(16.0, insets[0] + 8.0);
+  if (top < top_safe) _camera.move_by(QPointF(0.0, top_safe - top));
   // Hero rule, applied last so it wins: the hero clear of the bottom HUD.
-  const double bottom = cam_offset.y() + (hero.r + 1.55) * eff;
-  const double bottom_safe = h - std::max(hud_insets[2], narrow ? 74.0 : 24.0);
-  if (bottom > bottom_safe) cam_offset.ry() -= bottom - bottom_safe;
+  const double bottom = _camera.offset().y() + (hero.r + 1.55) * eff;
+  const double bottom_safe = h - std::max(insets[2], narrow ? 74.0 : 24.0);
+  if (bottom > bottom_safe) _camera.move_by(QPointF(0.0, -(bottom - bottom_safe)));
   _clamp_cam();
   _redraw(true);
 }
 
 QPointF WorldMapCanvas::_center_cam_on(Cell cell) const {
-  const double eff = _eff();
-  return QPointF(width() / 2.0, height() / 2.0) - QPointF(cell.c + 0.5, cell.r + 0.5) * eff;
+  return _camera.centred_on(cell, size());
 }
 
 void WorldMapCanvas::center_on_hero() {
   if (!world_sim || !_has_players()) return;
-  cam_offset = _center_cam_on(world_sim->get_hero_cell(0));
+  _camera.set_offset(_center_cam_on(world_sim->get_hero_cell(0)));
   _clamp_cam();
   _redraw(true);
 }
@@ -108,21 +86,17 @@ void WorldMapCanvas::center_on_hero() {
 bool WorldMapCanvas::is_hero_centered(double tolerance_px) const {
   if (!world_sim || !_has_players() || width() <= 0 || height() <= 0) return true;
   // The clamp may raise the zoom; work it out on copies.
-  double z = zoom;
-  if (width() > 40 && world_sim->map_width > 0) {
-    const double min_cover = width() / (world_sim->map_width * 48.0);
-    if (z < min_cover && min_cover <= _max_zoom()) z = min_cover;
-  }
+  const double z = WorldCamera::covering_zoom(_camera.zoom(), size(), _map_size(), _max_zoom());
   const Cell hero = world_sim->get_hero_cell(0);
-  const QPointF want =
-      _clamped(QPointF(width() / 2.0, height() / 2.0) - QPointF(hero.c + 0.5, hero.r + 0.5) * (tile_size * z), z);
-  const QPointF d = want - cam_offset;
+  const QPointF want = _clamped(
+      QPointF(width() / 2.0, height() / 2.0) - QPointF(hero.c + 0.5, hero.r + 0.5) * (_camera.tile_size() * z), z);
+  const QPointF d = want - _camera.offset();
   return std::hypot(d.x(), d.y()) <= tolerance_px;
 }
 
 void WorldMapCanvas::center_on_cell(Cell cell) {
   if (!world_sim || !world_sim->in_map(cell)) return;
-  cam_offset = _center_cam_on(cell);
+  _camera.set_offset(_center_cam_on(cell));
   _clamp_cam();
   _redraw(true);
 }
@@ -130,17 +104,14 @@ void WorldMapCanvas::center_on_cell(Cell cell) {
 void WorldMapCanvas::_apply_zoom(double target, QPointF about) {
   // A zoom between two taps on the hero makes them no double tap.
   _hero_tap_until = 0;
-  const double old_eff = _eff();
-  zoom = std::clamp(target, MIN_ZOOM, _max_zoom());
-  const double k = _eff() / old_eff;
-  cam_offset = about - (about - cam_offset) * k;
+  _camera.zoom_about(std::clamp(target, MIN_ZOOM, _max_zoom()), about);
   _clamp_cam();
   _redraw(true);
 }
 
 void WorldMapCanvas::set_zoom_delta(double delta) {
-  const double target = std::clamp(zoom + delta, MIN_ZOOM, _max_zoom());
-  if (std::abs(target - zoom) > 0.001) _apply_zoom(target, QPointF(width() / 2.0, height() / 2.0));
+  const double target = std::clamp(_camera.zoom() + delta, MIN_ZOOM, _max_zoom());
+  if (std::abs(target - _camera.zoom()) > 0.001) _apply_zoom(target, QPointF(width() / 2.0, height() / 2.0));
 }
 
 bool WorldMapCanvas::toggle_mobile_minimap() {
@@ -154,8 +125,8 @@ void WorldMapCanvas::_pan_camera_from_minimap(QPointF pos) {
   const double rx = std::clamp((pos.x() - _minimap.rect().x()) / _minimap.rect().width(), 0.0, 1.0);
   const double ry = std::clamp((pos.y() - _minimap.rect().y()) / _minimap.rect().height(), 0.0, 1.0);
   const double eff = _eff();
-  cam_offset = QPointF(width() / 2.0, height() / 2.0) -
-               QPointF(rx * world_sim->map_width * eff, ry * world_sim->map_height * eff);
+  _camera.set_offset(QPointF(width() / 2.0, height() / 2.0) -
+                     QPointF(rx * world_sim->map_width * eff, ry * world_sim->map_height * eff));
   _clamp_cam();
   _redraw(true);
 }

@@ -52,7 +52,7 @@ QList<QRect> WorldMapCanvas::tutorial_targets(int step) const {
   if (!world_sim || !_has_players()) return out;
   const double eff = _eff();
   auto cell_rect = [&](Cell c) {
-    return QRectF(cam_offset + QPointF(c.c * eff, c.r * eff), QSizeF(eff, eff)).toAlignedRect();
+    return QRectF(_camera.offset() + QPointF(c.c * eff, c.r * eff), QSizeF(eff, eff)).toAlignedRect();
   };
   auto inside = [&](const QRect& r) { return rect().contains(r.adjusted(-4, -4, 4, 4)); };
   auto global = [&](const QRect& r) { return QRect(mapToGlobal(r.topLeft()), r.size()); };

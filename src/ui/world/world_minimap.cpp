@@ -58,10 +58,10 @@ void WorldMinimap::draw(QPainter& p) {
   const bool narrow = _c._mobile_zoom || (win ? win->width() : _c.width()) < 1000 || _c.height() < 310;
   double right_pad = 12.0, top_pad = 10.0;
   if (narrow) right_pad = std::max(12.0, static_cast<double>(ThermalGuard::get_safe_margins().right));
-  const bool embedded = _c.hud_insets[0] > 0.0;
+  const bool embedded = _c._camera.hud_insets()[0] > 0.0;
   if (embedded) {
-    right_pad = _c.hud_insets[1];
-    top_pad = _c.hud_insets[0];
+    right_pad = _c._camera.hud_insets()[1];
+    top_pad = _c._camera.hud_insets()[0];
     if (!_open) return;
   }
   p.save();
@@ -124,7 +124,7 @@ void WorldMinimap::draw(QPainter& p) {
   // The part of the map the canvas shows.
   const double eff = _c._eff();
   if (eff > 0) {
-    QRectF view(-_c.cam_offset.x() / eff, -_c.cam_offset.y() / eff, _c.width() / eff, _c.height() / eff);
+    QRectF view(-_c._camera.offset().x() / eff, -_c._camera.offset().y() / eff, _c.width() / eff, _c.height() / eff);
     view = view.intersected(QRectF(0, 0, mw, mh));
     if (!view.isEmpty()) {
       p.setBrush(Qt::NoBrush);

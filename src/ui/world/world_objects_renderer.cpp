@@ -117,7 +117,7 @@ QPointF WorldObjectsRenderer::hero_center_tiles(int64_t pid) const {
 
 WorldObjectsRenderer::HeroMetrics WorldObjectsRenderer::silicon_hero_visual_metrics(int64_t pid, double eff) const {
   if (!_c.world_sim) return HeroMetrics{};
-  return hero_metrics_at(_c.cam_offset + hero_center_tiles(pid) * eff, eff);
+  return hero_metrics_at(_c._camera.offset() + hero_center_tiles(pid) * eff, eff);
 }
 
 WorldObjectsRenderer::HeroMetrics WorldObjectsRenderer::hero_metrics_at(QPointF centre, double eff) {
@@ -212,7 +212,7 @@ std::vector<WorldObjectsRenderer::PaintItem> WorldObjectsRenderer::silicon_paint
     double sy = cell.r + 1.05;
     if (pid == 0 && _c._walking) sy = t.y() + 0.55;
     else if (_c.world_sim->map_objects.contains(cell)) sy = cell.r + 1.05 + _c._dock_offset().y() + 0.15;
-    items.push_back({sy, PaintItem::HeroItem, nullptr, pid, _c.cam_offset + t * eff});
+    items.push_back({sy, PaintItem::HeroItem, nullptr, pid, _c._camera.offset() + t * eff});
   }
   std::stable_sort(items.begin(), items.end(),
                    [](const PaintItem& a, const PaintItem& b) { return a.sort_y < b.sort_y; });
@@ -318,7 +318,7 @@ void WorldObjectsRenderer::draw_silicon_object(QPainter& p, const MapObject& obj
   if (c.x() < -2 * eff - eff || c.y() < -2 * eff - eff || c.x() > _c.width() + 3 * eff || c.y() > _c.height() + 3 * eff)
     return;
   p.setRenderHint(QPainter::Antialiasing, true);
-  const QRectF inset(_c.cam_offset.x() + cell.c * eff + 2, _c.cam_offset.y() + cell.r * eff + 2, eff - 4, eff - 4);
+  const QRectF inset(_c._camera.offset().x() + cell.c * eff + 2, _c._camera.offset().y() + cell.r * eff + 2, eff - 4, eff - 4);
   const std::string& type = obj.type;
   const int64_t owner = obj.owner_id.value_or(-1);
   const bool cleared = obj.is_cleared();
@@ -456,7 +456,7 @@ void WorldObjectsRenderer::draw_silicon_object(QPainter& p, const MapObject& obj
 void WorldObjectsRenderer::draw_star_object(QPainter& p, const MapObject& obj, double eff) {
   if (!obj.pos) return;
   const Cell cell = *obj.pos;
-  const QRectF inset(_c.cam_offset.x() + cell.c * eff + 2, _c.cam_offset.y() + cell.r * eff + 2, eff - 4, eff - 4);
+  const QRectF inset(_c._camera.offset().x() + cell.c * eff + 2, _c._camera.offset().y() + cell.r * eff + 2, eff - 4, eff - 4);
   if (!inset.intersects(QRectF(_c.rect()).adjusted(-eff, -eff, eff, eff))) return;
   p.setRenderHint(QPainter::Antialiasing, true);
   const QPointF c = inset.center();
@@ -560,7 +560,7 @@ void WorldObjectsRenderer::draw_star_heroes(QPainter& p, double eff) {
     if (pid != 0 && !_c.world_sim->is_revealed(cell)) continue;
     QPointF t(cell.c + 0.5, cell.r + 0.5);
     if (_c.world_sim->map_objects.contains(cell)) t += WorldMapCanvas::DOCK_OFFSET;
-    const QPointF c = _c.cam_offset + t * eff;
+    const QPointF c = _c._camera.offset() + t * eff;
     const QColor tone = pid == 0 ? QColor("#A5F3FC") : QColor("#FCA5A5");
     const double r = 0.38 * eff;
     p.setPen(QPen(tone, 2));
@@ -675,8 +675,8 @@ QRectF WorldObjectsRenderer::sanctum_banner_rect() {
   double left = 12.0;
   // Beside an open minimap it keeps to the left; otherwise it stands away from the goal.
   if (_c._minimap.rect().isEmpty() && _c._cell_center(*_c.pending_goal).x() < _c.width() / 2.0) left = _c.width() - w - 12.0;
-  left = std::max(left, _c.hud_insets[3]);
-  const double top = std::max(12.0, _c.hud_insets[0]);
+  left = std::max(left, _c._camera.hud_insets()[3]);
+  const double top = std::max(12.0, _c._camera.hud_insets()[0]);
   return QRectF(std::round(left), std::round(top), w, art_h + 35.0);
 }
 

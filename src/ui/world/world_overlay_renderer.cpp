@@ -37,7 +37,7 @@ void WorldOverlayRenderer::draw_star_tiles(QPainter& p, double eff) {
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {
       const Cell cell{x, y};
-      const QRectF r(_c.cam_offset.x() + x * eff, _c.cam_offset.y() + y * eff, eff, eff);
+      const QRectF r(_c._camera.offset().x() + x * eff, _c._camera.offset().y() + y * eff, eff, eff);
       const size_t i = static_cast<size_t>(y) * w + x;
       if (!_c.world_sim->is_revealed(cell)) {
         if (!_c._terrain.shown()) p.fillRect(r, QColor("#0A0F1C"));
@@ -92,7 +92,7 @@ void WorldOverlayRenderer::draw_guard_zones(QPainter& p, double eff) {
 void WorldOverlayRenderer::draw_guard_zone(QPainter& p, Cell cell, double eff, bool focused) {
   const QColor coral("#ff776b");
   const double inset = 0.055 * eff;
-  const QRectF sq(_c.cam_offset.x() + cell.c * eff + inset, _c.cam_offset.y() + cell.r * eff + inset, eff - 2 * inset,
+  const QRectF sq(_c._camera.offset().x() + cell.c * eff + inset, _c._camera.offset().y() + cell.r * eff + inset, eff - 2 * inset,
                   eff - 2 * inset);
   const double s = sq.width();
   p.setRenderHint(QPainter::Antialiasing, false);
@@ -142,7 +142,7 @@ void WorldOverlayRenderer::draw_route_preview(QPainter& p, double eff) {
       if (!today && !blocked && !boundary) boundary = at;
       const MapObject* obj = _c.world_sim->map_objects.at(s);
       const bool goal = _c.pending_goal && *_c.pending_goal == s;
-      const QPointF end = goal || (obj && _c.world_sim->is_revealed(s)) ? _c._cell_center(s) : _c.cam_offset + _c.road_visual_point(s) * eff;
+      const QPointF end = goal || (obj && _c.world_sim->is_revealed(s)) ? _c._cell_center(s) : _c._camera.offset() + _c.road_visual_point(s) * eff;
       const QPointF a = at + (end - at) * 0.14;
       const QPointF b = at + (end - at) * 0.86;
       p.setPen(QPen(QColor(5, 8, 14, 190), 6, Qt::SolidLine, Qt::RoundCap));
@@ -257,7 +257,7 @@ void WorldOverlayRenderer::draw_collapse_overlay(QPainter& p, double eff) {
     for (int x = view.left(); x <= view.right(); ++x) {
       const Cell c{x, y};
       if (!_c.world_sim->is_revealed(c) || !_c.world_sim->is_cell_in_outer_supply_zone(c)) continue;
-      p.fillRect(QRectF(_c.cam_offset.x() + x * eff, _c.cam_offset.y() + y * eff, eff, eff), alpha(violet, wash));
+      p.fillRect(QRectF(_c._camera.offset().x() + x * eff, _c._camera.offset().y() + y * eff, eff, eff), alpha(violet, wash));
     }
   }
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -299,7 +299,7 @@ void WorldOverlayRenderer::draw_collapse_overlay(QPainter& p, double eff) {
       for (int x = view.left(); x <= view.right(); ++x) {
         if (_c._terrain.tile_at(x, y) == WorldMapGen::TILE_OBSTACLE || _c.world_sim->is_cell_in_outer_supply_zone(Cell{x, y}))
           continue;
-        p.drawRect(QRectF(_c.cam_offset.x() + x * eff + 1, _c.cam_offset.y() + y * eff + 1, eff - 2, eff - 2));
+        p.drawRect(QRectF(_c._camera.offset().x() + x * eff + 1, _c._camera.offset().y() + y * eff + 1, eff - 2, eff - 2));
       }
     }
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -313,7 +313,7 @@ void WorldOverlayRenderer::draw_collapse_overlay(QPainter& p, double eff) {
     const Cell hc = _c.world_sim->get_hero_cell(pid);
     if (days <= 0 || (pid != 0 && !_c.world_sim->is_revealed(hc))) continue;
     const QString text = ui::tr_fmt("UI_MAP_OUTSIDE_DAYS_FMT", {days, WorldTurnSim::OUTSIDE_ELIM_LIMIT_DAYS});
-    p.drawText(QPointF(_c.cam_offset.x() + hc.c * eff, _c.cam_offset.y() + hc.r * eff - 3), text);
+    p.drawText(QPointF(_c._camera.offset().x() + hc.c * eff, _c._camera.offset().y() + hc.r * eff - 3), text);
   }
 }
 

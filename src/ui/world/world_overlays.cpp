@@ -25,7 +25,7 @@ void WorldOverlayRenderer::draw_hover_cell(QPainter& p, double eff) {
   if (_c._mobile_zoom || _c._dragging || !_c.world_sim->in_map(_c._hover_cell) || !_c.world_sim->is_revealed(_c._hover_cell)) return;
   const bool obj = _c.world_sim->map_objects.contains(_c._hover_cell);
   const QColor c = obj ? QColor::fromRgbF(0.99f, 0.85f, 0.28f, 0.72f) : QColor::fromRgbF(0.49f, 0.83f, 0.99f, 0.45f);
-  const QRectF r = QRectF(_c.cam_offset + QPointF(_c._hover_cell.c * eff, _c._hover_cell.r * eff), QSizeF(eff, eff))
+  const QRectF r = QRectF(_c._camera.offset() + QPointF(_c._hover_cell.c * eff, _c._hover_cell.r * eff), QSizeF(eff, eff))
                        .adjusted(1.5, 1.5, -1.5, -1.5);
   QColor fill = c;
   fill.setAlphaF(0.1f);
@@ -43,7 +43,7 @@ void WorldOverlayRenderer::draw_enemy_threat_zone(QPainter& p, int64_t pid, doub
   p.setPen(QPen(QColor::fromRgbF(0.98f, 0.45f, 0.45f, 0.42f), 1.1));
   p.setBrush(QColor::fromRgbF(0.94f, 0.26f, 0.26f, 0.16f));
   for (Cell c : _c.world_sim->get_hero_reachable_cells(pid, 4.0, true))
-    p.drawRect(QRectF(_c.cam_offset + QPointF(c.c * eff, c.r * eff), QSizeF(eff, eff)));
+    p.drawRect(QRectF(_c._camera.offset() + QPointF(c.c * eff, c.r * eff), QSizeF(eff, eff)));
 }
 
 void WorldOverlayRenderer::draw_threat_display(QPainter& p) {
@@ -88,7 +88,7 @@ void WorldOverlayRenderer::draw_qol_highlight_and_threat(QPainter& p, double eff
     else if (t == "COMPUTE_MILL" && !human) tag = tk("UI_COMPUTE_MILL"), colour = "#FACC15";
     if (!colour || tag.isEmpty()) continue;
     const QColor col(colour);
-    const QRectF cell(_c.cam_offset + QPointF(o.pos->c * eff, o.pos->r * eff), QSizeF(eff, eff));
+    const QRectF cell(_c._camera.offset() + QPointF(o.pos->c * eff, o.pos->r * eff), QSizeF(eff, eff));
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(col, 1.8));
@@ -150,7 +150,7 @@ void WorldOverlayRenderer::draw_obstacle_edges(QPainter& p) {
       const Cell n{c.c + d.c, c.r + d.r};
       if (!land_obstacle(n)) continue;
       if (!drawn.insert({c.c + n.c, c.r + n.r}).second) continue;
-      const QPointF mid = _c.cam_offset + QPointF((c.c + n.c + 1) * 0.5 * eff, (c.r + n.r + 1) * 0.5 * eff);
+      const QPointF mid = _c._camera.offset() + QPointF((c.c + n.c + 1) * 0.5 * eff, (c.r + n.r + 1) * 0.5 * eff);
       const QPointF along = d.c != 0 ? QPointF(0, 0.44 * eff) : QPointF(0.44 * eff, 0);
       p.drawLine(mid - along, mid + along);
     }
@@ -160,7 +160,7 @@ void WorldOverlayRenderer::draw_obstacle_edges(QPainter& p) {
     ring.setAlpha(0xDC);
     p.setPen(QPen(ring, std::max(1.5, 0.027 * eff)));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(_c.cam_offset + QPointF(insp.c * eff, insp.r * eff), QSizeF(eff, eff)).adjusted(1, 1, -1, -1));
+    p.drawRect(QRectF(_c._camera.offset() + QPointF(insp.c * eff, insp.r * eff), QSizeF(eff, eff)).adjusted(1, 1, -1, -1));
   }
 }
 
@@ -174,7 +174,7 @@ void WorldOverlayRenderer::draw_travel_route(QPainter& p) {
   QPainterPath path(a);
   if (kind == "FERRY") {
     // Ferries sail round by the map's last row.
-    const double low = _c.cam_offset.y() + (_c.world_sim->map_height - 0.5) * eff;
+    const double low = _c._camera.offset().y() + (_c.world_sim->map_height - 0.5) * eff;
     path.lineTo(a.x(), low);
     path.lineTo(b.x(), low);
   }

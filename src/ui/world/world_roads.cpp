@@ -96,7 +96,7 @@ std::vector<std::vector<QPointF>> WorldRoads::visible_runs() const {
 std::vector<std::vector<QPointF>> WorldRoads::visible_polylines(double t) const {
   std::vector<std::vector<QPointF>> runs = visible_runs();
   for (auto& run : runs)
-    for (QPointF& q : run) q = _c.cam_offset + q * t;
+    for (QPointF& q : run) q = _c._camera.offset() + q * t;
   return runs;
 }
 

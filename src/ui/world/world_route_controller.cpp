@@ -58,7 +58,7 @@ bool WorldRouteController::is_hero_tap(QPointF pos, Cell tapped) const {
            std::max(0.34 * eff, narrow ? 22.0 : 16.0);
   }
   if (other_object) return false;
-  const QPointF c = _c.cam_offset + _c._objects.hero_center_tiles(0) * eff;
+  const QPointF c = _c._camera.offset() + _c._objects.hero_center_tiles(0) * eff;
   return std::hypot(pos.x() - c.x(), pos.y() - c.y()) < 0.28 * eff;
 }
 
@@ -144,11 +144,11 @@ void WorldRouteController::tap_hero(bool again) {
     return;
   }
   _c._fling_velocity = QPointF();
-  _c.zoom = _c._max_zoom();
+  _c._camera.set_zoom(_c._max_zoom());
   const double eff = _c._eff();
   QPointF at = _c._objects.hero_center_tiles(0);
   if (_c._is_silicon_theme()) at.ry() -= 0.25;
-  _c.cam_offset = QPointF(_c.width() / 2.0, _c.height() / 2.0) - at * eff;
+  _c._camera.set_offset(QPointF(_c.width() / 2.0, _c.height() / 2.0) - at * eff);
   _c._clamp_cam();
   _c._redraw(true);
 }
@@ -271,10 +271,10 @@ void WorldRouteController::direct_crossing(Cell cell, const std::string& kind) {
     const double span_x = std::abs(cell.c - hero.c) + 2.0;
     const double span_y = std::abs(cell.r - hero.r) + 2.0;
     const double fit = std::min(_c.width() / (span_x * 48.0), _c.height() / (span_y * 48.0));
-    _c.zoom = std::min(_c.zoom, std::max(WorldMapCanvas::MIN_ZOOM, fit));
+    _c._camera.set_zoom(std::min(_c._camera.zoom(), std::max(WorldMapCanvas::MIN_ZOOM, fit)));
   }
   const QPointF mid((hero.c + cell.c) / 2.0 + 0.5, (hero.r + cell.r) / 2.0 + 0.5);
-  _c.cam_offset = QPointF(_c.width() / 2.0, _c.height() / 2.0) - mid * _c._eff();
+  _c._camera.set_offset(QPointF(_c.width() / 2.0, _c.height() / 2.0) - mid * _c._eff());
   _c._clamp_cam();
   _c._status(ui::tr_pointer_fmt(portal ? "UI_PORTAL_PREVIEW" : "UI_FERRY_PREVIEW", {WorldTurnSim::LINK_TRAVEL_COST}));
   _c._redraw(true);

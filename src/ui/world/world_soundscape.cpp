@@ -29,11 +29,11 @@ WorldSoundscape::Mix WorldSoundscape::sample(const WorldMapCanvas& canvas) {
   Mix mix;
   const WorldTurnSim* sim = canvas.world_sim;
   if (!sim || sim->map_width <= 0 || sim->map_height <= 0) return mix;
-  const double t = canvas.tile_size * canvas.zoom;
+  const double t = canvas.camera().eff();
   if (!(t > 0.0)) return mix;
   const QSizeF size(canvas.width(), canvas.height());
   const QPointF centre(size.width() / 2.0, size.height() / 2.0);
-  const QPointF o = (centre - canvas.cam_offset) / t - QPointF(0.5, 0.5);
+  const QPointF o = (centre - canvas.camera().offset()) / t - QPointF(0.5, 0.5);
   const int cx = static_cast<int>(std::lround(o.x()));
   const int cy = static_cast<int>(std::lround(o.y()));
   const CellMask& fog = sim->fog_mask();

@@ -754,7 +754,7 @@ void WorldTerrainRenderer::draw_silicon_cluster(QPainter& p, const Cluster& cl, 
   for (Cell c : cl.cells) seen = seen || _c.world_sim->is_revealed(c);
   if (!seen) return;
   const ClusterSprite spr = silicon_cluster_texture(cl);
-  const QPointF c = _c.cam_offset + cl.center * t;
+  const QPointF c = _c._camera.offset() + cl.center * t;
   const double sw = spr.sw * t;
   const double sh = spr.sh * t;
   if (c.x() + sw < 0 || c.y() + sh < 0 || c.x() - sw > _c.width() || c.y() - sh > _c.height()) return;
@@ -941,7 +941,7 @@ void WorldTerrainRenderer::paint_ground_view(QImage& view) {
   }
   follow_ground_fog();
   // The squares lie on whole pixels of the view.
-  const QPoint o(static_cast<int>(std::lround(_c.cam_offset.x())), static_cast<int>(std::lround(_c.cam_offset.y())));
+  const QPoint o(static_cast<int>(std::lround(_c._camera.offset().x())), static_cast<int>(std::lround(_c._camera.offset().y())));
   const double mw = _terrain_grid.width() * eff, mh = _terrain_grid.height() * eff;
   const int last_x = static_cast<int>(std::ceil(mw / GROUND_TILE)) - 1;
   const int last_y = static_cast<int>(std::ceil(mh / GROUND_TILE)) - 1;

@@ -103,7 +103,7 @@ void WorldTownActions::layout() {
   }
   const double t = _c._eff();
   const QPointF c = _c._cell_center(*_c.pending_goal);
-  QRectF bounds(QPointF(0.0, _c.hud_insets[0]), QPointF(_c.width(), _c.height() - _c.hud_insets[2]));
+  QRectF bounds(QPointF(0.0, _c._camera.hud_insets()[0]), QPointF(_c.width(), _c.height() - _c._camera.hud_insets()[2]));
   bounds.adjust(5, 5, -5, -5);
   if (_c._mobile_zoom) {
     const SafeMargins sm = ThermalGuard::get_safe_margins();
