@@ -241,12 +241,12 @@ TEST_F(WorldCanvasTest, RebindingTheSameCampaignKeepsTheSoundscape) {
   ScopedSeam<PlatformInfo> use_info(info);
   AudioMgr audio(std::make_unique<RecordingAudioBackend>());
   audio.start();
-  c->soundscape->advance(*c, 0.016, 1.0);
-  ASSERT_TRUE(c->soundscape->pending());
+  c->soundscape().advance(*c, 0.016, 1.0);
+  ASSERT_TRUE(c->soundscape().pending());
   c->bind_world(ScreensHarness::game_data(), a.sim);
-  EXPECT_TRUE(c->soundscape->pending());
+  EXPECT_TRUE(c->soundscape().pending());
   c->bind_world(ScreensHarness::game_data(), b.sim);
-  EXPECT_FALSE(c->soundscape->pending());
+  EXPECT_FALSE(c->soundscape().pending());
 }
 
 TEST_F(WorldCanvasTest, ThemeFromTheUserArguments) {
@@ -357,16 +357,16 @@ TEST_F(WorldCanvasTest, FogImageFollowsOnlyNewCells) {
   t.sim.fog_revealed["40,40"] = true;   // outside the map
   auto c = canvas(t.sim);
   EXPECT_EQ(c->terrain().fog_count(), 1);
-  const int64_t bakes = c->renders.terrain;
+  const int64_t bakes = c->renders().terrain;
   const qint64 key = c->terrain().fog_texture().cacheKey();
   c->terrain().update_fog();
   c->terrain().update_fog();
-  EXPECT_EQ(c->renders.terrain, bakes);
+  EXPECT_EQ(c->renders().terrain, bakes);
   EXPECT_EQ(c->terrain().fog_texture().cacheKey(), key);
   t.sim.fog_revealed["5,5"] = true;
   c->terrain().update_fog();
   EXPECT_EQ(c->terrain().fog_count(), 2);
-  EXPECT_EQ(c->renders.terrain, bakes + 1);
+  EXPECT_EQ(c->renders().terrain, bakes + 1);
   EXPECT_EQ(c->terrain().fog_texture().constScanLine(5)[5], 255);
   EXPECT_EQ(c->terrain().fog_texture().constScanLine(5)[4], 0);
   // Panning and zooming move the ground; they never bake it again.
@@ -374,7 +374,7 @@ TEST_F(WorldCanvasTest, FogImageFollowsOnlyNewCells) {
   c->camera().move_by(QPointF(30, 10));
   c->set_zoom_delta(0.4);
   c->_render_layers();
-  EXPECT_EQ(c->renders.terrain, bakes + 1);
+  EXPECT_EQ(c->renders().terrain, bakes + 1);
 }
 
 TEST_F(WorldCanvasTest, AGroundBoundHiddenIsPaintedAsideAndKeepsLaterReveals) {
@@ -556,13 +556,13 @@ TEST_F(WorldCanvasTest, RoutePreviewFeedsTheRouteEffectLayer) {
   EXPECT_EQ(static_cast<int>(c->_route_dots.size()), payable);
   EXPECT_FALSE(c->_route_flash.has_value());
   // The route-effect layer alone repaints on the 15 Hz clock.
-  const auto before = c->renders;
+  const auto before = c->renders();
   c->_route_fx_time = 0.0;
   c->_route_fx_tick = 0;
   c->layers.invalidate(WorldLayer::RouteFx);
   c->_render_layers();
-  EXPECT_EQ(c->renders.route_fx, before.route_fx + 1);
-  EXPECT_EQ(c->renders.content, before.content);
+  EXPECT_EQ(c->renders().route_fx, before.route_fx + 1);
+  EXPECT_EQ(c->renders().content, before.content);
   c->clear_route_preview();
   content(*c);
   EXPECT_TRUE(c->_route_dots.empty());
@@ -622,14 +622,14 @@ TEST_F(WorldCanvasTest, ATickRepaintsItsOwnLayerOnly) {
   c->center_on_cell(Cell{4, 4});
   c->_render_layers();
   ASSERT_FALSE(c->atmosphere().lights().empty());
-  const auto before = c->renders;
+  const auto before = c->renders();
   c->atmosphere().reset_tick();
   c->atmosphere().advance(1.0 / 15);
   c->_render_layers();
-  EXPECT_EQ(c->renders.ambient, before.ambient + 1);
-  EXPECT_EQ(c->renders.content, before.content);
-  EXPECT_EQ(c->renders.terrain_view, before.terrain_view);
-  EXPECT_EQ(c->renders.terrain, before.terrain);
+  EXPECT_EQ(c->renders().ambient, before.ambient + 1);
+  EXPECT_EQ(c->renders().content, before.content);
+  EXPECT_EQ(c->renders().terrain_view, before.terrain_view);
+  EXPECT_EQ(c->renders().terrain, before.terrain);
 }
 
 // ---- paths from data ----

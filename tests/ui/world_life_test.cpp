@@ -459,7 +459,7 @@ TEST_F(WorldLifeSound, OpenWaterPlaysSurfAlone) {
   ASSERT_EQ(mix.size(), 1u);
   EXPECT_NEAR(mix.at("surf"), 0.52, 1e-9);
   const double volume = 0.6;
-  for (int i = 0; i < 120; ++i) c->soundscape->advance(*c, 1.0 / 60, volume);
+  for (int i = 0; i < 120; ++i) c->soundscape().advance(*c, 1.0 / 60, volume);
   const auto playing = beds();
   ASSERT_EQ(playing.size(), 1u);
   ASSERT_EQ(playing.begin()->first, "sfx_world_surf");
@@ -497,17 +497,17 @@ TEST_F(WorldLifeSound, VolumeZeroStopsEveryBedAndRaisingItSamplesAtOnce) {
   w.object({10, 9}, "CASTLE");
   auto c = canvas(w.sim);
   look_at(*c, {10, 10});
-  for (int i = 0; i < 60; ++i) c->soundscape->advance(*c, 1.0 / 60, 1.0);
+  for (int i = 0; i < 60; ++i) c->soundscape().advance(*c, 1.0 / 60, 1.0);
   EXPECT_EQ(beds().size(), 2u);
-  c->soundscape->advance(*c, 1.0 / 60, 0.0);
+  c->soundscape().advance(*c, 1.0 / 60, 0.0);
   EXPECT_TRUE(beds().empty());
-  EXPECT_FALSE(c->soundscape->pending());
+  EXPECT_FALSE(c->soundscape().pending());
   rec->clear_calls();
-  c->soundscape->advance(*c, 1.0 / 60, 1.0);
+  c->soundscape().advance(*c, 1.0 / 60, 1.0);
   EXPECT_EQ(beds().size(), 2u) << "the next frame samples at once";
   EXPECT_FALSE(rec->calls("play").empty());
   // Hiding or another campaign cuts the beds without a fade.
-  c->soundscape->silence();
+  c->soundscape().silence();
   EXPECT_TRUE(beds().empty());
 }
 
@@ -518,8 +518,8 @@ TEST_F(WorldLifeSound, ABedFadesInAndOutAtAFixedRate) {
   look_at(*c, {15, 15});
   const double dt = 1.0 / 100;
   int frames = 0;
-  while (c->soundscape->amplitude("surf") < 0.52 - 1e-9 && frames < 1000) {
-    c->soundscape->advance(*c, dt, 1.0);
+  while (c->soundscape().amplitude("surf") < 0.52 - 1e-9 && frames < 1000) {
+    c->soundscape().advance(*c, dt, 1.0);
     ++frames;
   }
   EXPECT_NEAR(frames * dt, 0.65, 0.02);
@@ -527,8 +527,8 @@ TEST_F(WorldLifeSound, ABedFadesInAndOutAtAFixedRate) {
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 30; ++x) w.hide({x, y});
   frames = 0;
-  while (c->soundscape->playing("surf") && frames < 1000) {
-    c->soundscape->advance(*c, dt, 1.0);
+  while (c->soundscape().playing("surf") && frames < 1000) {
+    c->soundscape().advance(*c, dt, 1.0);
     ++frames;
   }
   // The fog is heard at the next sample, then the fall takes 0.65 s.
@@ -548,28 +548,28 @@ TEST_F(WorldLifeSound, BedsLeavingTheMixFadeOutWhileTheNextFadeIn) {
   auto c = canvas(w.sim);
   look_at(*c, {10, 10});
   const double dt = 1.0 / 60;
-  for (int i = 0; i < 90; ++i) c->soundscape->advance(*c, dt, 1.0);
-  const double ice0 = c->soundscape->amplitude("ice"), city0 = c->soundscape->amplitude("city");
+  for (int i = 0; i < 90; ++i) c->soundscape().advance(*c, dt, 1.0);
+  const double ice0 = c->soundscape().amplitude("ice"), city0 = c->soundscape().amplitude("city");
   ASSERT_GT(ice0, 0.3);
   ASSERT_GT(city0, 0.3);
   look_at(*c, {32, 10});
   std::map<std::string, double> last{{"ice", ice0}, {"city", city0}};
   bool fading = true;
   for (int i = 0; i < 120; ++i) {
-    c->soundscape->advance(*c, dt, 1.0);
+    c->soundscape().advance(*c, dt, 1.0);
     for (auto& [bed, amp] : last) {
-      const double now = c->soundscape->amplitude(bed);
+      const double now = c->soundscape().amplitude(bed);
       // Down by the fade's rate a frame at most; it stops only from the last step of its fade.
       EXPECT_LE(now > 0.0 ? amp - now : amp, WorldSoundscape::SLEW_PER_SEC * dt + (now > 0.0 ? 0.0 : WorldSoundscape::STOP_AMP) + 1e-9)
           << bed << " at frame " << i;
       amp = now;
     }
-    if (i == 20) fading = c->soundscape->playing("ice") && c->soundscape->playing("city") &&
-                          c->soundscape->playing("grove") && c->soundscape->playing("mill");
+    if (i == 20) fading = c->soundscape().playing("ice") && c->soundscape().playing("city") &&
+                          c->soundscape().playing("grove") && c->soundscape().playing("mill");
   }
   EXPECT_TRUE(fading) << "all four beds sound together while the old ones fade";
-  EXPECT_FALSE(c->soundscape->playing("ice"));
-  EXPECT_FALSE(c->soundscape->playing("city"));
+  EXPECT_FALSE(c->soundscape().playing("ice"));
+  EXPECT_FALSE(c->soundscape().playing("city"));
   const auto now = beds();
   EXPECT_EQ(now.size(), 2u);
   EXPECT_EQ(now.count("sfx_world_grove"), 1u);
@@ -583,11 +583,11 @@ TEST_F(WorldLifeSound, AMissingBedIsTriedOnce) {
   w.flood();
   auto c = canvas(w.sim);
   look_at(*c, {15, 15});
-  for (int i = 0; i < 200; ++i) c->soundscape->advance(*c, 1.0 / 60, 1.0);
+  for (int i = 0; i < 200; ++i) c->soundscape().advance(*c, 1.0 / 60, 1.0);
   qunsetenv("QDR_ASSET_DIR");
-  EXPECT_EQ(c->soundscape->load_attempts(), 1);
+  EXPECT_EQ(c->soundscape().load_attempts(), 1);
   EXPECT_TRUE(beds().empty());
-  EXPECT_TRUE(c->soundscape->pending()) << "it stays silent but keeps sampling";
+  EXPECT_TRUE(c->soundscape().pending()) << "it stays silent but keeps sampling";
 }
 
 }  // namespace

@@ -235,11 +235,11 @@ TEST(WorldScreenView, ATakenChestAndABeatenGuardLeaveTheMapAtOnce) {
     } else {
       sim.map_objects.find(key)->cleared = true;
     }
-    const int64_t drawn = c->renders.content;
+    const int64_t drawn = c->renders().content;
     f.view->refresh_ui();
     f.h.frames(1);
     // The canvas's own pass was drawn again, without the site.
-    EXPECT_GT(c->renders.content, drawn);
+    EXPECT_GT(c->renders().content, drawn);
     ASSERT_NE(c->layers.get(WorldLayer::Content), nullptr);
     EXPECT_FALSE(*c->layers.get(WorldLayer::Content) == with_site);
     if (std::string(what) == "chest") EXPECT_EQ(c->objects().hero_center_tiles(0), QPointF(hero.c + 0.5, hero.r + 0.5));

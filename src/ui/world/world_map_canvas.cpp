@@ -29,7 +29,7 @@ WorldMapCanvas::WorldMapCanvas(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent, true);
   _mobile_zoom = PlatformInfo::current().is_mobile();
-  soundscape = std::make_unique<WorldSoundscape>();
+  _soundscape = std::make_unique<WorldSoundscape>();
   _clock.start();
   if (FrameDriver* fd = FrameDriver::instance()) {
     _frame_driver = fd;
@@ -40,7 +40,7 @@ WorldMapCanvas::WorldMapCanvas(QWidget* parent) : QWidget(parent) {
 WorldMapCanvas::~WorldMapCanvas() = default;
 
 void WorldMapCanvas::_silence_soundscape() {
-  if (soundscape) soundscape->silence();
+  if (_soundscape) _soundscape->silence();
 }
 
 QString WorldMapCanvas::theme_from_args(const QStringList& args, const QString& current) {
@@ -208,7 +208,7 @@ void WorldMapCanvas::_on_frame(double dt) {
   _routes.advance_hero_walk(dt);
   // The beds of ambient sound follow the view.
   if (AudioMgr* audio = AudioMgr::instance(); audio && PlatformInfo::current().has_display())
-    soundscape->advance(*this, dt, audio->sfx_gain());
+    _soundscape->advance(*this, dt, audio->sfx_gain());
   // Atmosphere.
   _atmosphere.advance(dt);
   // Route-effect clock: its layer alone repaints, 15 times a second.
@@ -373,7 +373,7 @@ void WorldMapCanvas::_render_layers() {
     if (img.size() != sz) img = QImage(sz, QImage::Format_RGB32);
     _terrain.paint_ground_view(img);
     layers.put(WorldLayer::TerrainView, std::move(img));
-    ++renders.terrain_view;
+    ++_renders.terrain_view;
   }
   if (!layers.valid(WorldLayer::Content) || layers.storage(WorldLayer::Content).size() != sz) {
     QImage& img = layers.storage(WorldLayer::Content);
@@ -384,7 +384,7 @@ void WorldMapCanvas::_render_layers() {
       _draw_frame(p);
     }
     layers.put(WorldLayer::Content, std::move(img));
-    ++renders.content;
+    ++_renders.content;
   }
   if (_atmosphere.shown() && (!layers.valid(WorldLayer::Ambient) || layers.storage(WorldLayer::Ambient).size() != sz)) {
     QImage& img = layers.storage(WorldLayer::Ambient);
@@ -395,7 +395,7 @@ void WorldMapCanvas::_render_layers() {
       _atmosphere.draw(p);
     }
     layers.put(WorldLayer::Ambient, std::move(img));
-    ++renders.ambient;
+    ++_renders.ambient;
   }
   if (!layers.valid(WorldLayer::RouteFx) || layers.storage(WorldLayer::RouteFx).size() != sz) {
     QImage& img = layers.storage(WorldLayer::RouteFx);
@@ -406,7 +406,7 @@ void WorldMapCanvas::_render_layers() {
       _overlays.paint_route_fx(p);
     }
     layers.put(WorldLayer::RouteFx, std::move(img));
-    ++renders.route_fx;
+    ++_renders.route_fx;
   }
 }
 

@@ -264,7 +264,8 @@ class WorldMapCanvas : public QWidget {
     int64_t content = 0;
     int64_t ambient = 0;
     int64_t route_fx = 0;
-  } renders;
+  };
+  const LayerRenders& renders() const { return _renders; }
   // Renders every stale layer into the cache (what a paint does before compositing).
   void _render_layers();
   void _composite(QPainter& p);
@@ -329,6 +330,7 @@ class WorldMapCanvas : public QWidget {
 
   // The parts (see the top of this file).
   WorldCamera _camera;
+  LayerRenders _renders;
   WorldTerrainRenderer _terrain{*this};
   WorldInput _input{*this};
   WorldOverlayRenderer _overlays{*this};
@@ -377,8 +379,11 @@ class WorldMapCanvas : public QWidget {
 
  public:
   // The beds of ambient sound that follow the camera (world_soundscape.cpp).
-  std::unique_ptr<WorldSoundscape> soundscape;
+  WorldSoundscape& soundscape() { return *_soundscape; }
   void _silence_soundscape();
+
+ private:
+  std::unique_ptr<WorldSoundscape> _soundscape;
 };
 
 }  // namespace qdr

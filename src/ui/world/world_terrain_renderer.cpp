@@ -576,7 +576,7 @@ void WorldTerrainRenderer::bake(const QRect& cells) {
   _c.layers.put(WorldLayer::Terrain, std::move(img));
   _c.layers.invalidate(WorldLayer::TerrainView);
   drop_ground_tiles(QRectF(cells).adjusted(-1, -1, 1, 1));
-  ++_c.renders.terrain;
+  ++_c._renders.terrain;
 }
 
 void WorldTerrainRenderer::bake_whole() {
@@ -594,7 +594,7 @@ void WorldTerrainRenderer::bake_whole() {
     paint_terrain_region(fx, QSizeF(grid), img, img.rect());
     return img;
   });
-  ++_c.renders.terrain;
+  ++_c._renders.terrain;
 }
 
 void WorldTerrainRenderer::take_job() {
