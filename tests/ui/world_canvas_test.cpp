@@ -553,19 +553,18 @@ TEST_F(WorldCanvasTest, RoutePreviewFeedsTheRouteEffectLayer) {
   }
   ASSERT_GT(payable, 0);
   ASSERT_LT(payable, 5);
-  EXPECT_EQ(static_cast<int>(c->_route_dots.size()), payable);
-  EXPECT_FALSE(c->_route_flash.has_value());
+  EXPECT_EQ(static_cast<int>(c->route_dots().size()), payable);
+  EXPECT_FALSE(c->route_flash().has_value());
   // The route-effect layer alone repaints on the 15 Hz clock.
   const auto before = c->renders();
-  c->_route_fx_time = 0.0;
-  c->_route_fx_tick = 0;
+  c->set_route_fx_clock(0.0, 0);
   c->layers.invalidate(WorldLayer::RouteFx);
   c->_render_layers();
   EXPECT_EQ(c->renders().route_fx, before.route_fx + 1);
   EXPECT_EQ(c->renders().content, before.content);
   c->clear_route_preview();
   content(*c);
-  EXPECT_TRUE(c->_route_dots.empty());
+  EXPECT_TRUE(c->route_dots().empty());
 }
 
 // ---- atmosphere ----

@@ -217,7 +217,7 @@ TEST_F(WorldRoutesTest, AGuardInFogGivesNothingAwayOnTheMap) {
     for (int x = 1; x <= 8; ++x) plan.path.push_back(Cell{x, 2});
     cv.routes().set_route_plan({8, 2}, plan);
     h->frames(3);
-    flashed[with_guard] = cv._route_flash.has_value();
+    flashed[with_guard] = cv.route_flash().has_value();
     seen[with_guard] = cv.grab().toImage();
   }
   EXPECT_FALSE(flashed[0]);
@@ -861,8 +861,8 @@ TEST_F(WorldRoutesTest, PictureOfARoutePastAGateGuard) {
   cv.camera().set_zoom(1.3);
   cv.center_on_cell({10, 8});
   h->frames(2);
-  EXPECT_TRUE(cv._route_flash.has_value());
-  EXPECT_FALSE(cv._route_dots.empty());
+  EXPECT_TRUE(cv.route_flash().has_value());
+  EXPECT_FALSE(cv.route_dots().empty());
   EXPECT_FALSE(h->save_png("world_route_gate_guard").isEmpty());
 }
 

@@ -87,7 +87,7 @@ void world_route_scenarios(WorldMapCanvas& canvas, WorldTurnSim& sim, int frames
     std::vector<double> ms;
     for (int i = 0; i < frames; ++i) {
       // The route-effect tick, and every fourth frame the whole pass (the preview redrawn).
-      canvas._route_fx_time = i / 15.0;
+      canvas.set_route_fx_clock(i / 15.0);
       canvas.layers.invalidate(WorldLayer::RouteFx);
       if (i % 4 == 0) canvas.layers.invalidate(WorldLayer::Content);
       ms.push_back(render(canvas, target));

@@ -177,11 +177,14 @@ class WorldMapCanvas : public QWidget {
   bool _preview_via_link = false;
   Cell _preview_link_exit{-1, -1};
   std::optional<Cell> _travel_preview;
-  // Route-effect layer input and clock.
-  std::vector<std::pair<QPointF, QPointF>> _route_dots;
-  std::optional<QPointF> _route_flash;
-  double _route_fx_time = 0.0;
-  int _route_fx_tick = -1;
+  // Route-effect layer input (the dots along a payable route, the flash at its guard) and clock.
+  const std::vector<std::pair<QPointF, QPointF>>& route_dots() const { return _route_dots; }
+  const std::optional<QPointF>& route_flash() const { return _route_flash; }
+  // Sets the 15 Hz clock of the route effect (and its last tick, if given).
+  void set_route_fx_clock(double time, std::optional<int> tick = std::nullopt) {
+    _route_fx_time = time;
+    if (tick) _route_fx_tick = *tick;
+  }
 
   // ---- theme and geometry ----
   bool _is_silicon_theme() const { return overworld_theme != "star_v3"; }
@@ -331,6 +334,10 @@ class WorldMapCanvas : public QWidget {
   // The parts (see the top of this file).
   WorldCamera _camera;
   LayerRenders _renders;
+  std::vector<std::pair<QPointF, QPointF>> _route_dots;
+  std::optional<QPointF> _route_flash;
+  double _route_fx_time = 0.0;
+  int _route_fx_tick = -1;
   WorldTerrainRenderer _terrain{*this};
   WorldInput _input{*this};
   WorldOverlayRenderer _overlays{*this};
