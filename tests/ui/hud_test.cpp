@@ -175,11 +175,11 @@ TEST_F(Hud, OnlineOpponentActingLocksTheBarAndShowsTheTimer) {
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
   EXPECT_TRUE(a.hud->btn_auto->isHidden());
   EXPECT_TRUE(a.hud->btn_retry->isHidden());
-  const QString status = a.hud->hud_status_label->text();
+  const QString status = a.hud->hud_status_label()->text();
   EXPECT_TRUE(status.endsWith(QString::fromUtf8("  \xC2\xB7  ") + tf("UI_ONLINE_TURN_TIMER_FMT", {0})))
       << status.toStdString();
   if (a.sim->get_active_stack()->side != 0) {
-    EXPECT_EQ(a.hud->hud_status_label->text_color(), QColor("#FECACA"));
+    EXPECT_EQ(a.hud->hud_status_label()->text_color(), QColor("#FECACA"));
   }
   a.battle_view->online_input_locked = false;
   a.sim->tactics_phase = true;
@@ -683,7 +683,7 @@ TEST_F(Hud, TurnStripDragsSideways) {
 TEST_F(Hud, CutStatusLineShowsItsWholeTextAsTooltip) {
   MainApp& a = battle_app(1280, 720);
   show_window(a);
-  BoxLabel* status = a.hud->hud_status_label;
+  BoxLabel* status = a.hud->hud_status_label();
   auto tip_at = [&] {
     QToolTip::hideText();
     const QPoint local = status->rect().center();

@@ -34,6 +34,7 @@
 #include "ui/kit/input_router.h"
 #include "ui/battle/battle_column_widgets.h"
 #include "ui/battle/battle_pins.h"
+#include "ui/battle/battle_status_line.h"
 #include "ui/battle/battle_top_bar.h"
 #include "ui/battle/battle_result_panel.h"
 #include "ui/battle/battle_hud.h"
@@ -63,7 +64,8 @@ QString u8(const char* s) { return QString::fromUtf8(s); }
 }  // namespace
 
 BattleHud::BattleHud(ScreenContext& ctx, QWidget* host)
-    : QObject(host), _ctx(ctx), _host(host), _top(std::make_unique<BattleTopBar>(ctx, this)), sim(ctx.battle) {}
+    : QObject(host), _ctx(ctx), _host(host), _top(std::make_unique<BattleTopBar>(ctx, this)),
+      _status(std::make_unique<BattleStatusLine>()), sim(ctx.battle) {}
 
 BattleHud::~BattleHud() = default;
 
@@ -110,11 +112,7 @@ QString BattleHud::_battle_state_mark() const {
       .arg(static_cast<qulonglong>(sim->last_combat_events.size()));
 }
 
-void BattleHud::_show_battle_status(const QString& text) {
-  battle_status_text = text;
-  _battle_status_mark = _battle_state_mark();
-  if (hud_status_label) hud_status_label->setText(text);
-}
+void BattleHud::_show_battle_status(const QString& text) { _status->show_notice(text, _battle_state_mark()); }
 
 void BattleHud::_build_battle_column(QWidget* parent) {
   const bool mobile = _is_mobile();
@@ -211,7 +209,7 @@ void BattleHud::_build_battle_column(QWidget* parent) {
     CyberTheme::play_sfx(_host, "ui_click");
     battle_view->set_selected_protocol(id.toStdString());
     btn_cancel->show();
-    hud_status_label->setText(ui::tr_fmt("UI_CAST_HINT", {name}) + "  ");
+    hud_status_label()->setText(ui::tr_fmt("UI_CAST_HINT", {name}) + "  ");
   });
   fav_proto_bar = _pins->bar();
   btn_ult = bar_button(bot_bar_ref, "BtnUlt");
@@ -242,20 +240,15 @@ void BattleHud::_build_battle_column(QWidget* parent) {
   CyberTheme::style_primary_cta(btn_tactics_done, 9, 14, 4);
   btn_tactics_done->setMinimumSize(180, 38);
   btn_tactics_done->hide();
-  hud_status_label = new BoxLabel(bot_bar_ref);
-  hud_status_label->setObjectName("HudStatusLabel");
-  hud_status_label->set_elide(true);
-  hud_status_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  hud_status_label->setAlignment((mobile ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-  hud_status_label->setFont(CyberTheme::ui_font(mobile ? 21 : 14));
+  _status->build(bot_bar_ref, mobile);
   const QList<QWidget*> before_auto = {btn_proto_drawer, fav_proto_bar, btn_ult, btn_wait, btn_skip,
                                        btn_siege_drone, btn_exec_target, btn_cancel};
   const QList<QWidget*> from_auto = {btn_auto, btn_auto_speed, btn_auto_stop, btn_auto_skip, btn_retry,
                                      btn_tactics_done};
   for (QWidget* w : before_auto) bar->addWidget(w);
-  if (mobile) bar->addWidget(hud_status_label, 1);
+  if (mobile) bar->addWidget(hud_status_label(), 1);
   for (QWidget* w : from_auto) bar->addWidget(w);
-  if (!mobile) bar->addWidget(hud_status_label, 1);
+  if (!mobile) bar->addWidget(hud_status_label(), 1);
   if (mobile) {
     for (QPushButton* b : bot_bar_ref->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
       b->setMinimumHeight(68);
@@ -292,7 +285,7 @@ void BattleHud::_wire_battle() {
     const bool show = pending && battle_view->targeting_mode != "NONE";
     btn_exec_target->setText(u8(TRIANGLE) + tr_key("UI_BATTLE_EXECUTE"));
     btn_exec_target->setVisible(show);
-    if (!message.isEmpty()) hud_status_label->setText(message);
+    if (!message.isEmpty()) hud_status_label()->setText(message);
   });
 
   connect(btn_insp_close, &QPushButton::clicked, this, [this] {
@@ -323,7 +316,7 @@ void BattleHud::_wire_battle() {
     if (!battle_view->start_drone_targeting()) return;
     _refresh_battle_hud();
     btn_cancel->show();
-    if (_ctx.battle) hud_status_label->setText(ui::tr_fmt("UI_SIEGE_DRONE_TARGET", {_ctx.battle->get_siege_drone_damage()}));
+    if (_ctx.battle) hud_status_label()->setText(ui::tr_fmt("UI_SIEGE_DRONE_TARGET", {_ctx.battle->get_siege_drone_damage()}));
   });
   connect(btn_exec_target, &QPushButton::clicked, this, [this] {
     if (battle_view->confirm_pending_target()) _refresh_battle_hud();
@@ -368,7 +361,7 @@ void BattleHud::_wire_battle() {
       btn_cancel->show();
       const ojson* rec = _ctx.data.protocols.find(pid.toStdString());
       const QString name = rec ? ui::tr_entity(pid, QString::fromStdString(read_str(*rec, "name_zh"))) : pid;
-      hud_status_label->setText(ui::tr_fmt("UI_CAST_HINT", {name}) + "  ");
+      hud_status_label()->setText(ui::tr_fmt("UI_CAST_HINT", {name}) + "  ");
     });
     dialogs->on_favourite_skill_toggled(this, [this](const QString& pid) {
       _links.toggle_favorite_protocol(pid.toStdString());
@@ -516,7 +509,7 @@ void BattleHud::_refresh_battle_hud() {
   for (QPushButton* b : bot_bar_ref->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
     b->setFixedHeight(bar_h);
   // The status line too: its height must not follow its text, or the board above would move.
-  hud_status_label->setFixedHeight(bar_h);
+  hud_status_label()->setFixedHeight(bar_h);
 
   // Status line and ultimate.
   bool ult_possible = false;
@@ -530,45 +523,34 @@ void BattleHud::_refresh_battle_hud() {
           _ctx.battle->conc_bars[static_cast<size_t>(ps)] >= read_int(skill, "bars", 1))
         ult_possible = true;
       if (deploying && online && _ctx.battle->tactics_side != ps) {
-        _hud_status_base = tr_key("UI_ONLINE_TACTICS_WAIT");
-        _hud_status_look = 2;
+        _status->set_turn(tr_key("UI_ONLINE_TACTICS_WAIT"), BattleStatusLine::Look::Opponent);
       } else if (deploying) {
-        _hud_status_base = tr_key("UI_TACTICS_STATUS");
-        _hud_status_look = 1;
+        _status->set_turn(tr_key("UI_TACTICS_STATUS"), BattleStatusLine::Look::Deployment);
       } else if (HexGrid::is_valid(battle_view->pending_move_cell)) {
         const auto it = battle_view->reachable_cells.find(battle_view->pending_move_cell);
-        _hud_status_base = tr_fmt("UI_BATTLE_MOVE_CONFIRM", {it == battle_view->reachable_cells.end() ? 0 : it->second});
-        _hud_status_look = 0;
+        _status->set_turn(tr_fmt("UI_BATTLE_MOVE_CONFIRM", {it == battle_view->reachable_cells.end() ? 0 : it->second}), BattleStatusLine::Look::Player);
       } else {
-        _hud_status_base = tr_fmt(narrow ? "UI_TURN_HINT_TOUCH" : "UI_TURN_HINT", unit_args(*act)) + "  ";
-        _hud_status_look = 0;
+        _status->set_turn(tr_fmt(narrow ? "UI_TURN_HINT_TOUCH" : "UI_TURN_HINT", unit_args(*act)) + "  ", BattleStatusLine::Look::Player);
       }
     } else {
       if (deploying && _ctx.battle->tactics_side == ps) {
-        _hud_status_base = tr_key("UI_TACTICS_STATUS");
-        _hud_status_look = 1;
+        _status->set_turn(tr_key("UI_TACTICS_STATUS"), BattleStatusLine::Look::Deployment);
       } else if (deploying) {
-        _hud_status_base = tr_key("UI_ONLINE_TACTICS_WAIT");
-        _hud_status_look = 2;
+        _status->set_turn(tr_key("UI_ONLINE_TACTICS_WAIT"), BattleStatusLine::Look::Opponent);
       } else {
-        _hud_status_base = tr_fmt("UI_ENEMY_TURN_FMT", unit_args(*act));
-        _hud_status_look = 2;
+        _status->set_turn(tr_fmt("UI_ENEMY_TURN_FMT", unit_args(*act)), BattleStatusLine::Look::Opponent);
       }
     }
   }
-  QString status = _hud_status_base;
+  int64_t secs = -1;
   if (online && running && _ctx.links->online_turn_deadline_ms() > 0) {
     QuendrelApi* api = api_node();
     const int64_t now = api ? api->get_server_now_ms() : QDateTime::currentMSecsSinceEpoch();
     const int64_t left = _ctx.links->online_turn_deadline_ms() - now;
-    const int64_t secs = std::max<int64_t>(0, left <= 0 ? 0 : (left + 999) / 1000);
-    status = status.trimmed() + u8("  \xC2\xB7  ") + tr_fmt("UI_ONLINE_TURN_TIMER_FMT", {secs});
+    secs = std::max<int64_t>(0, left <= 0 ? 0 : (left + 999) / 1000);
   }
+  QString status = _status->turn_line(secs);
   btn_ult->setEnabled(ult_possible && input_ok);
-  // Looks of the status line.
-  if (_hud_status_look == 1) _style_turn_status(QColor("#FDE68A"), DEPLOY_SIDE);
-  else if (_hud_status_look == 2) _style_turn_status(QColor("#FECACA"), ENEMY_SIDE);
-  else _style_turn_status(QColor("#BAE6FD"), PLAYER_SIDE);
 
   // Readiness marks.
   const bool my_turn = !deploying && running && act && act->side == ps && btn_proto_drawer->isEnabled();
@@ -620,30 +602,9 @@ void BattleHud::_refresh_battle_hud() {
     status = tr_key("UI_AUTO_RUNNING") + "  " + status;
   }
   // A shown notice stays until the battle moves on.
-  if (!battle_status_text.isEmpty()) {
-    if (_battle_status_mark == _battle_state_mark())
-      status = battle_status_text;
-    else
-      battle_status_text.clear();
-  }
-  hud_status_label->setText(status);
+  _status->show(status, _battle_state_mark());
   // Laid out now, not on a later event: the board's place must not depend on what comes next.
   if (QLayout* l = battle_container->layout()) l->activate();
-}
-
-void BattleHud::_style_turn_status(const QColor& text, const QColor& side) {
-  const QString key = text.name() + side.name();
-  hud_status_label->set_text_color(text);
-  if (same_look(hud_status_label, key)) return;
-  StyleBox box;
-  box.bg = QColor::fromRgbF(side.redF() * 0.18f, side.greenF() * 0.18f, side.blueF() * 0.18f, 0.72f);
-  box.border = side;
-  box.border_left = 5;
-  box.set_radius_all(6);
-  box.margin_left = 12;
-  box.margin_right = 10;
-  box.margin_top = box.margin_bottom = 3;
-  hud_status_label->set_box(box);
 }
 
 // ---------------------------------------------------------------- cards
@@ -657,6 +618,8 @@ CommanderCard* BattleHud::btn_hero_def_card() const { return _top->def_card(); }
 QScrollArea* BattleHud::battle_queue_scroll() const { return _top->queue_scroll(); }
 QWidget* BattleHud::battle_queue_entries() const { return _top->queue_entries(); }
 const std::vector<QueueEntry*>& BattleHud::_queue_pool() const { return _top->queue_pool(); }
+BoxLabel* BattleHud::hud_status_label() const { return _status->label(); }
+const QString& BattleHud::battle_status_text() const { return _status->notice(); }
 
 void BattleHud::_open_battle_hero_intel(int side) {
   if (!_ctx.dialogs || !sim || side < 0 || side > 1 || _ctx.battle->heroes.size() < 2) return;
@@ -686,7 +649,7 @@ void BattleHud::_rebuild_protocol_bar() {
 void BattleHud::_on_use_ult() {
   if (!battle_view->start_ult_targeting()) return;
   _refresh_battle_hud();
-  if (battle_view->targeting_mode != "NONE") hud_status_label->setText(tr_key("UI_ULT_TARGET_HINT") + "  ");
+  if (battle_view->targeting_mode != "NONE") hud_status_label()->setText(tr_key("UI_ULT_TARGET_HINT") + "  ");
 }
 
 void BattleHud::_start_auto_combat() {

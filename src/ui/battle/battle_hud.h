@@ -3,8 +3,8 @@
 // bottom bar), its refresh after every action, the result overlay, the ways out of a battle and the
 // battle hotkeys. The arena and the encounter road are reached through the screen links.
 // Collaborators: BattleTopBar (menu button, commander cards, round pill, turn strip and their fit),
-// BattlePins (the pinned protocols), BattleResultPanel (the result overlay), BattleRecord (how the
-// battle started, for its finish event).
+// BattleStatusLine (the status line, its turn clock and notices), BattlePins (the pinned protocols),
+// BattleResultPanel (the result overlay), BattleRecord (how the battle started, for its finish event).
 
 #include <functional>
 #include <memory>
@@ -34,6 +34,7 @@ class QWidget;
 namespace qdr {
 
 class BattlePins;
+class BattleStatusLine;
 class BattleTopBar;
 class BoxLabel;
 class BoxPanel;
@@ -90,7 +91,6 @@ class BattleHud : public QObject, public ShellController {
   void _run_quick_auto_combat();
   void _open_battle_hero_intel(int side);
   QString _battle_side_name(const BattleHeroState& hero) const;
-  void _style_turn_status(const QColor& text, const QColor& side);
   void _on_queue_entry_mouse_entered(int stack_idx);
   void _on_queue_entry_mouse_exited();
   void _on_queue_entry_pressed(int stack_idx);
@@ -132,9 +132,9 @@ class BattleHud : public QObject, public ShellController {
   QWidget* battle_queue_entries() const;
   const std::vector<QueueEntry*>& _queue_pool() const;
 
-  QString battle_status_text;
-  // The battle state the status was shown in: the HUD keeps showing it until that state moves on.
-  QString _battle_status_mark;
+  // The status line and the notice it keeps until the battle moves on.
+  BoxLabel* hud_status_label() const;
+  const QString& battle_status_text() const;
   QString inspected_unit_id;
   // The inspected stack (-1 none) and its battle: the inspector line follows it after every action.
   int inspected_stack_idx = -1;
@@ -167,13 +167,9 @@ class BattleHud : public QObject, public ShellController {
   QPushButton* btn_auto_stop = nullptr;
   QPushButton* btn_auto_skip = nullptr;
   QPushButton* btn_retry = nullptr;
-  BoxLabel* hud_status_label = nullptr;
   // The battle the open obstacle dialog was made for, and the log length then.
   std::weak_ptr<HexCombatSim> _obstacle_sim;
   size_t _obstacle_log_len = 0;
-  // The status line without its online timer, and its look (0 player, 1 deployment, 2 opponent).
-  QString _hud_status_base;
-  int _hud_status_look = 0;
 
  private:
   bool _is_mobile() const;
@@ -187,6 +183,7 @@ class BattleHud : public QObject, public ShellController {
   std::unique_ptr<BattleResultPanel> _result;
   std::unique_ptr<BattlePins> _pins;
   std::unique_ptr<BattleTopBar> _top;
+  std::unique_ptr<BattleStatusLine> _status;
   // The battle on the board (the context's).
   std::shared_ptr<HexCombatSim>& sim;
 };

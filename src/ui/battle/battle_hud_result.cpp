@@ -160,7 +160,7 @@ void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrend
   battle_inspector_panel->hide();
   _result->show_over(town);
   const QString title = _result->title_label()->text();
-  hud_status_label->setText(QStringLiteral("%1 (R%2)  ").arg(title).arg(_ctx.battle->round_num));
+  hud_status_label()->setText(QStringLiteral("%1 (R%2)  ").arg(title).arg(_ctx.battle->round_num));
   if (_ctx.links->world_battle()) _ctx.links->campaign_titled(title);
 }
 
