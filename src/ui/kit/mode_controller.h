@@ -15,8 +15,8 @@ enum class ShellMode { NONE, HOME, DRAFT, WORLD, TOWN, BATTLE, LOBBY };
 class ShellController {
  public:
   virtual ~ShellController() = default;
-  // The switch to `next` begins: every controller but the next mode's hears it, in the reverse of the
-  // table's order, and lets go of what it holds only while its mode shows (a queue, an online room).
+  // The switch to `next` begins: the mode that showed lets go of what it holds only while it shows
+  // (a queue, an online room).
   virtual void leave(ShellMode next) = 0;
   // The views change hands between leave and enter. The root screen asks the modes in the order their
   // views stand in its column: a view shown while its neighbour still stands is laid out against it, so
