@@ -781,7 +781,9 @@ TEST_F(HudLayout, TopRowTagsAndBoardAtEverySize) {
       }
       ASSERT_FALSE(tag.isNull());
       for (const auto& [idx, plate] : view->last_plate_rects())
-        if (idx != st.idx) EXPECT_FALSE(plate.intersects(tag)) << "stack " << st.idx << " over plate " << idx;
+        if (idx != st.idx) {
+          EXPECT_FALSE(plate.intersects(tag)) << "stack " << st.idx << " over plate " << idx;
+        }
     }
 
     // Opening and closing the inspector line leaves the board in place.
