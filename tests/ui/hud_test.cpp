@@ -425,7 +425,10 @@ TEST_F(Hud, KeysThroughTheWindow) {
   EXPECT_TRUE(a.hud->result().modal()->isHidden());
   EXPECT_EQ(a.mode(), ShellMode::DRAFT);
   // Esc in a lobby text field stays; elsewhere in the lobby it goes home.
-  a._show_mode("LOBBY");
+  QTest::keyClick(win, Qt::Key_Escape);
+  ASSERT_EQ(a.mode(), ShellMode::HOME);
+  ASSERT_TRUE(press(a.home->btn_home_lobby));
+  ASSERT_EQ(a.mode(), ShellMode::LOBBY);
   auto* field = new QLineEdit(a.lobby_view);
   field->show();
   field->setFocus();
