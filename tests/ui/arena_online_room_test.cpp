@@ -192,7 +192,7 @@ TEST_F(ArenaOnlineRoom, TamperedDeltaResyncsAndADroppedReplyRebuildsSilently) {
   room()["actions"][tampered]["stateDigest"] = std::string(64, '0');
   tick(ArenaSession::BATTLE_POLL_SEC);
   ASSERT_TRUE(wait([&] { return a.arena->_online_battle_failed; }));
-  EXPECT_EQ(a.hud->battle_status_text, t("UI_ONLINE_DESYNC"));
+  EXPECT_EQ(a.hud->battle_status_text(), t("UI_ONLINE_DESYNC"));
   EXPECT_TRUE(view()->online_input_locked);
   auto* dialog = a.findChild<ConfirmOverlay*>();
   ASSERT_NE(dialog, nullptr);

@@ -285,7 +285,7 @@ TEST_F(EncounterRoad, TownAssaultHasNoCancelAndNoRetreat) {
   EXPECT_TRUE(a.sim->siege_mode);
   EXPECT_EQ(a.hud->record.mode_tag, "WORLD_SIEGE");
   a._confirm_campaign_retreat();
-  EXPECT_EQ(a.hud->battle_status_text, t("UI_AI_ASSAULT_NO_RETREAT"));
+  EXPECT_EQ(a.hud->battle_status_text(), t("UI_AI_ASSAULT_NO_RETREAT"));
   EXPECT_EQ(dialog(), nullptr);
 }
 
@@ -345,7 +345,7 @@ TEST_F(EncounterRoad, WithdrawalQuotesAndPays) {
   EXPECT_FALSE(a.sim->finished);
   EXPECT_EQ(results_shown(), 0);
   frames(2);
-  EXPECT_EQ(a.hud->battle_status_text, a._withdrawal_funds_hint(world().quote_campaign_withdrawal(0, surv, false)));
+  EXPECT_EQ(a.hud->battle_status_text(), a._withdrawal_funds_hint(world().quote_campaign_withdrawal(0, surv, false)));
   // With the money back: a flight pays its fee and lists the whole army as lost.
   world().players[0]["cap"] = flee.fee + 10;
   a._confirm_campaign_retreat();
@@ -584,12 +584,12 @@ TEST_F(EncounterRoad, TheNoRetreatNoticeOutlivesAHudRefreshUntilTheBattleMoves) 
   a._confirm_campaign_retreat();
   a._refresh_battle_hud();
   frames(2);
-  ASSERT_NE(a.hud->hud_status_label, nullptr);
-  EXPECT_EQ(a.hud->hud_status_label->text(), t("UI_AI_ASSAULT_NO_RETREAT"));
+  ASSERT_NE(a.hud->hud_status_label(), nullptr);
+  EXPECT_EQ(a.hud->hud_status_label()->text(), t("UI_AI_ASSAULT_NO_RETREAT"));
   BattleAI::take_turn(*a.sim);
   a._refresh_battle_hud();
-  EXPECT_NE(a.hud->hud_status_label->text(), t("UI_AI_ASSAULT_NO_RETREAT"));
-  EXPECT_TRUE(a.hud->battle_status_text.isEmpty());
+  EXPECT_NE(a.hud->hud_status_label()->text(), t("UI_AI_ASSAULT_NO_RETREAT"));
+  EXPECT_TRUE(a.hud->battle_status_text().isEmpty());
 }
 
 TEST_F(EncounterRoad, ClicksAtBoardCellsMoveTwiceAndAttack) {

@@ -173,7 +173,9 @@ TEST_F(HeroScreens, CompactScreensShowOnlyTheSelectedRowAndASecondPressClears) {
     press_card(1);
     EXPECT_EQ(m._selected_stack_idx, 1);
     EXPECT_EQ(split_rows(&m), compact ? 1 : 2);
-    if (compact) EXPECT_NE(find(&m, "Split_HALF_1"), nullptr);
+    if (compact) {
+      EXPECT_NE(find(&m, "Split_HALF_1"), nullptr);
+    }
     press_card(1);
     EXPECT_EQ(m._selected_stack_idx, compact ? -1 : 1);
     // The selection survives closing and reopening.
@@ -413,7 +415,9 @@ TEST_F(HeroScreens, LevelUpCardSizesFollowTheScreen) {
     ASSERT_EQ(m.cards().size(), static_cast<size_t>(c.n));
     EXPECT_EQ(m.cards()[0]->width(), c.card_w);
     EXPECT_EQ(m.cards()[0]->height(), c.card_h);
-    if (c.h < 460) EXPECT_LE(m.card()->height(), 310);
+    if (c.h < 460) {
+      EXPECT_LE(m.card()->height(), 310);
+    }
     EXPECT_EQ(m.subtitle_label()->text(), t("UI_LVL_PICK_TALENT"));
     EXPECT_EQ(m.confirm_button()->text(), t("UI_LVL_PICK_FIRST"));
     EXPECT_FALSE(m.confirm_button()->isEnabled());

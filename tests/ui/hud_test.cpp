@@ -84,7 +84,7 @@ class Hud : public ShellFixture {
   }
   std::vector<QWidget*> strip(MainApp& a) {
     std::vector<QWidget*> out;
-    QLayout* row = a.hud->battle_queue_entries->layout();
+    QLayout* row = a.hud->battle_queue_entries()->layout();
     for (int i = 0; i < row->count(); ++i)
       if (QWidget* w = row->itemAt(i)->widget(); w && !w->isHidden()) out.push_back(w);
     return out;
@@ -117,15 +117,15 @@ TEST_F(Hud, LayoutClassesByWidth) {
     a.battle_view->targeting_mode = "NONE";
     a._refresh_battle_hud();
     EXPECT_EQ(static_cast<int>(strip(a).size()), r.entries);
-    EXPECT_EQ(a.hud->btn_hero_atk_card->minimumWidth(), r.card);
-    EXPECT_EQ(a.hud->btn_hero_def_card->minimumWidth(), r.card);
-    EXPECT_EQ(a.hud->battle_queue_scroll->minimumWidth(), r.strip_w);
+    EXPECT_EQ(a.hud->btn_hero_atk_card()->minimumWidth(), r.card);
+    EXPECT_EQ(a.hud->btn_hero_def_card()->minimumWidth(), r.card);
+    EXPECT_EQ(a.hud->battle_queue_scroll()->minimumWidth(), r.strip_w);
     EXPECT_EQ(a.hud->fav_proto_bar->isHidden(), r.narrow);
     EXPECT_GT(a.hud->fav_proto_bar->layout()->count(), 0);  // filled on desktops, shown only when wide
     EXPECT_EQ(a.hud->btn_retry->isHidden(), r.narrow);
     // Hero numbers on the cards only when wide.
     const QString stats = tf("UI_BTL_HSTAT_FMT", {a.sim->heroes[0].atk, a.sim->heroes[0].def, a.sim->heroes[0].sp});
-    const QString name_line = a.hud->btn_hero_atk_card->full_name();
+    const QString name_line = a.hud->btn_hero_atk_card()->full_name();
     EXPECT_EQ(name_line.contains(stats.left(3)), !r.narrow) << name_line.toStdString();
     EXPECT_EQ(a.hud->btn_auto->isHidden(), false);
     // Targeting hides the book, wait, skip and ultimate only when narrow.
@@ -152,9 +152,9 @@ TEST_F(Hud, StripShowsNineOrTheNextRoundAfterADivider) {
   ASSERT_EQ(s.size(), 9u);
   for (QWidget* w : s) EXPECT_FALSE(is_divider(w));
   // Entries are reused, not rebuilt.
-  const size_t pool = a.hud->_queue_pool.size();
+  const size_t pool = a.hud->_queue_pool().size();
   for (int i = 0; i < 20; ++i) a._refresh_battle_hud();
-  EXPECT_EQ(a.hud->_queue_pool.size(), pool);
+  EXPECT_EQ(a.hud->_queue_pool().size(), pool);
   // Nine turns later five are left in the round: those, the next round's divider and three more.
   for (int i = 0; i < 9; ++i) ASSERT_TRUE(a.sim->act_skip());
   a._refresh_battle_hud();
@@ -175,11 +175,11 @@ TEST_F(Hud, OnlineOpponentActingLocksTheBarAndShowsTheTimer) {
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
   EXPECT_TRUE(a.hud->btn_auto->isHidden());
   EXPECT_TRUE(a.hud->btn_retry->isHidden());
-  const QString status = a.hud->hud_status_label->text();
+  const QString status = a.hud->hud_status_label()->text();
   EXPECT_TRUE(status.endsWith(QString::fromUtf8("  \xC2\xB7  ") + tf("UI_ONLINE_TURN_TIMER_FMT", {0})))
       << status.toStdString();
   if (a.sim->get_active_stack()->side != 0) {
-    EXPECT_EQ(a.hud->hud_status_label->text_color(), QColor("#FECACA"));
+    EXPECT_EQ(a.hud->hud_status_label()->text_color(), QColor("#FECACA"));
   }
   a.battle_view->online_input_locked = false;
   a.sim->tactics_phase = true;
@@ -191,7 +191,7 @@ TEST_F(Hud, OnlineOpponentActingLocksTheBarAndShowsTheTimer) {
   // The menu of an online battle: no auto combat, retry or draft exit.
   a._populate_battle_menu();
   QList<int> ids;
-  for (QAction* act : a.hud->battle_menu_popup->actions())
+  for (QAction* act : a.hud->battle_menu_popup()->actions())
     if (!act->isSeparator()) ids << act->data().toInt();
   EXPECT_EQ(ids, (QList<int>{0, 4, 2}));
 }
@@ -202,13 +202,13 @@ TEST_F(Hud, ForceCardAndPinnedFavourites) {
   foe.force_name_key = ojson("UI_NEUTRAL_GUARD");
   foe.faction_id = "NO_SUCH_FACTION";
   a._refresh_battle_hud();
-  EXPECT_FALSE(a.hud->btn_hero_def_card->isEnabled());
-  EXPECT_EQ(a.hud->btn_hero_def_card->full_meta(), t("UI_NEUTRAL_GUARD"));
+  EXPECT_FALSE(a.hud->btn_hero_def_card()->isEnabled());
+  EXPECT_EQ(a.hud->btn_hero_def_card()->full_meta(), t("UI_NEUTRAL_GUARD"));
   a._open_battle_hero_intel(1);
   EXPECT_TRUE(a.hero_modal->isHidden());
   foe.faction_id = "OPEN_DIFFUSION";
   a._refresh_battle_hud();
-  EXPECT_EQ(a.hud->btn_hero_def_card->full_meta(), t("FAC_OPEN_DIFFUSION"));
+  EXPECT_EQ(a.hud->btn_hero_def_card()->full_meta(), t("FAC_OPEN_DIFFUSION"));
 
   // Pins: the known favourites, else the hero's first two protocols.
   const ojson& protos = a.sim->heroes[0].protocols;
@@ -425,7 +425,10 @@ TEST_F(Hud, KeysThroughTheWindow) {
   EXPECT_TRUE(a.hud->result().modal()->isHidden());
   EXPECT_EQ(a.mode(), ShellMode::DRAFT);
   // Esc in a lobby text field stays; elsewhere in the lobby it goes home.
-  a._show_mode("LOBBY");
+  QTest::keyClick(win, Qt::Key_Escape);
+  ASSERT_EQ(a.mode(), ShellMode::HOME);
+  ASSERT_TRUE(press(a.home->btn_home_lobby));
+  ASSERT_EQ(a.mode(), ShellMode::LOBBY);
   auto* field = new QLineEdit(a.lobby_view);
   field->show();
   field->setFocus();
@@ -483,7 +486,7 @@ TEST_F(Hud, BattleMenuAndAutoSpeed) {
   show_window(a);
   a._populate_battle_menu();
   QList<int> ids;
-  for (QAction* act : a.hud->battle_menu_popup->actions())
+  for (QAction* act : a.hud->battle_menu_popup()->actions())
     if (!act->isSeparator()) ids << act->data().toInt();
   EXPECT_EQ(ids, (QList<int>{0, 1, 3, 5}));
   // The speed button shows while the computer plays.
@@ -495,7 +498,7 @@ TEST_F(Hud, BattleMenuAndAutoSpeed) {
   }
   a.sim->finished = true;
   a._populate_battle_menu();
-  EXPECT_EQ(a.hud->battle_menu_popup->actions().size(), 1);
+  EXPECT_EQ(a.hud->battle_menu_popup()->actions().size(), 1);
 }
 
 }  // namespace qdr::test
@@ -664,13 +667,13 @@ TEST_F(Hud, TurnStripDragsSideways) {
   big_battle(a);
   show_window(a);
   // A strip narrower than its entries, so there is something to drag.
-  a.hud->battle_queue_scroll->setFixedWidth(160);
+  a.hud->battle_queue_scroll()->setFixedWidth(160);
   frames(2);
-  QScrollBar* bar = a.hud->battle_queue_scroll->horizontalScrollBar();
+  QScrollBar* bar = a.hud->battle_queue_scroll()->horizontalScrollBar();
   ASSERT_GT(bar->maximum(), 0);
   bar->setValue(0);
   QWindow* win = a.windowHandle();
-  QWidget* vp = a.hud->battle_queue_scroll->viewport();
+  QWidget* vp = a.hud->battle_queue_scroll()->viewport();
   const QPoint from = vp->mapTo(&a, QPoint(vp->width() * 3 / 4, vp->height() / 2));
   QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, from);
   for (int dx = 10; dx <= 120; dx += 10) QTest::mouseMove(win, from - QPoint(dx, 0));
@@ -683,7 +686,7 @@ TEST_F(Hud, TurnStripDragsSideways) {
 TEST_F(Hud, CutStatusLineShowsItsWholeTextAsTooltip) {
   MainApp& a = battle_app(1280, 720);
   show_window(a);
-  BoxLabel* status = a.hud->hud_status_label;
+  BoxLabel* status = a.hud->hud_status_label();
   auto tip_at = [&] {
     QToolTip::hideText();
     const QPoint local = status->rect().center();
@@ -714,7 +717,7 @@ TEST_F(Hud, AClickOnEitherHeroCardShowsThatSheet) {
     CommanderCard* card;
     const char* side_key;
   };
-  for (const Row& r : {Row{a.hud->btn_hero_atk_card, "UI_ALLY_COMMANDER"}, Row{a.hud->btn_hero_def_card, "UI_ENEMY_COMMANDER"}}) {
+  for (const Row& r : {Row{a.hud->btn_hero_atk_card(), "UI_ALLY_COMMANDER"}, Row{a.hud->btn_hero_def_card(), "UI_ENEMY_COMMANDER"}}) {
     ASSERT_TRUE(r.card->isVisible() && r.card->isEnabled());
     QTest::mouseClick(a.windowHandle(), Qt::LeftButton, {}, r.card->mapTo(&a, r.card->rect().center()));
     frames(2);
@@ -757,13 +760,13 @@ TEST_F(HudLayout, TopRowTagsAndBoardAtEverySize) {
     HexBattleView* view = a.battle_view;
     auto on_window = [&](const QWidget* w) { return QRect(w->mapTo(&a, QPoint(0, 0)), w->size()); };
 
-    EXPECT_GE(hud.btn_battle_menu->width(), hud.btn_battle_menu->sizeHint().width());
-    const QRect strip = on_window(hud.battle_queue_scroll->viewport());
-    for (const QWidget* card : {static_cast<QWidget*>(hud.btn_hero_atk_card), static_cast<QWidget*>(hud.btn_hero_def_card)}) {
+    EXPECT_GE(hud.btn_battle_menu()->width(), hud.btn_battle_menu()->sizeHint().width());
+    const QRect strip = on_window(hud.battle_queue_scroll()->viewport());
+    for (const QWidget* card : {static_cast<QWidget*>(hud.btn_hero_atk_card()), static_cast<QWidget*>(hud.btn_hero_def_card())}) {
       EXPECT_FALSE(on_window(card).intersects(strip)) << card->objectName().toStdString();
-      EXPECT_FALSE(on_window(card).intersects(on_window(hud.btn_battle_menu)));
+      EXPECT_FALSE(on_window(card).intersects(on_window(hud.btn_battle_menu())));
     }
-    EXPECT_TRUE(QRect(0, 0, s.w, s.h).contains(on_window(hud.btn_hero_def_card)));
+    EXPECT_TRUE(QRect(0, 0, s.w, s.h).contains(on_window(hud.btn_hero_def_card())));
 
     // Each of the player's stacks hovered in turn (no preview on an ally): the tag covers no plate.
     QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
@@ -778,7 +781,9 @@ TEST_F(HudLayout, TopRowTagsAndBoardAtEverySize) {
       }
       ASSERT_FALSE(tag.isNull());
       for (const auto& [idx, plate] : view->last_plate_rects())
-        if (idx != st.idx) EXPECT_FALSE(plate.intersects(tag)) << "stack " << st.idx << " over plate " << idx;
+        if (idx != st.idx) {
+          EXPECT_FALSE(plate.intersects(tag)) << "stack " << st.idx << " over plate " << idx;
+        }
     }
 
     // Opening and closing the inspector line leaves the board in place.

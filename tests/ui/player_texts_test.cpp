@@ -112,7 +112,9 @@ TEST_F(PlayerTexts, DraftAndBattleNameAHeroAlike) {
     if (!shown.filter(zh).isEmpty()) ++named;
     auto en = locale->tables().at("en").find(id.toStdString());
     english = en == locale->tables().at("en").end() ? nullptr : &en->second;
-    if (english) EXPECT_TRUE(shown.filter(QString::fromStdString(*english)).isEmpty()) << *english;
+    if (english) {
+      EXPECT_TRUE(shown.filter(QString::fromStdString(*english)).isEmpty()) << *english;
+    }
   }
   EXPECT_GT(named, 0) << shown.join(" | ").toStdString();
 }

@@ -127,7 +127,10 @@ TEST_F(ShellModes, BackgroundPictureAndTintFollowTheMode) {
   a._show_mode("DRAFT");
   EXPECT_EQ(a.home_bg_path, TownView::backdrop_path("FRONTIER_SCALE"));
   EXPECT_EQ(a.home_bg_path, "assets/towns/frontier_town_bg.jpg");
-  a._show_mode("LOBBY");
+  key(Qt::Key_Escape);
+  ASSERT_EQ(a.mode(), ShellMode::HOME);
+  ASSERT_TRUE(press(a.home->btn_home_lobby));
+  ASSERT_EQ(a.mode(), ShellMode::LOBBY);
   EXPECT_EQ(a.home_bg_tint, QColor::fromRgbF(0.24f, 0.28f, 0.36f));
   a._show_mode("WORLD");
   EXPECT_TRUE(a.home_bg_path.isEmpty());

@@ -95,7 +95,9 @@ class ShellFixture : public ::testing::Test {
     bool in_area = false;
     for (QWidget* p = w ? w->parentWidget() : nullptr; p && !in_area; p = p->parentWidget())
       in_area = qobject_cast<QAbstractScrollArea*>(p) != nullptr;
-    if (in_area && !ui_test::window_hits(w)) EXPECT_TRUE(ui_test::wheel_into_view(w));
+    if (in_area && !ui_test::window_hits(w)) {
+      EXPECT_TRUE(ui_test::wheel_into_view(w));
+    }
     const ::testing::AssertionResult hit = ui_test::pressed(w);
     EXPECT_TRUE(hit);
     return hit;
@@ -133,7 +135,7 @@ class ShellFixture : public ::testing::Test {
     int player_side = 0;
     int64_t turn_deadline_ms = 0;
     bool input_locked = false;
-    QString finish_reason;
+    QString finish_reason = {};
   };
   void put_in_online_room(const OnlineRoom& r) {
     app->arena->_online_battle_room = r.room;

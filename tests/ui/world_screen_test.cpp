@@ -168,8 +168,10 @@ TEST(WorldScreenView, CommandsAndPassThrough) {
                               f.view->findChild<QWidget*>("LawsPanel"), f.view->findChild<QWidget*>("CommandBar")};
   for (const QWidget* a : islands)
     for (const QWidget* b : islands)
-      if (a != b) EXPECT_FALSE(a->geometry().intersects(b->geometry())) << a->objectName().toStdString() << " "
-                                                                          << b->objectName().toStdString();
+      if (a != b) {
+        EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+            << a->objectName().toStdString() << " " << b->objectName().toStdString();
+      }
   // The resources read as grouped numbers.
   bool grouped = false;
   for (QPushButton* chip : f.view->res_bar->findChildren<QPushButton*>())
@@ -193,7 +195,9 @@ TEST(WorldScreenView, EndDayStepsTheRivalsAFrameApart) {
   for (int i = 0; i < 40 && sim.game_day == day; ++i) {
     f.h.step();
     seen << f.view->status_label->text();
-    if (sim.game_day == day) EXPECT_FALSE(end->isEnabled());
+    if (sim.game_day == day) {
+      EXPECT_FALSE(end->isEnabled());
+    }
   }
   EXPECT_EQ(sim.game_day, day + 1);
   EXPECT_TRUE(end->isEnabled());
@@ -242,7 +246,9 @@ TEST(WorldScreenView, ATakenChestAndABeatenGuardLeaveTheMapAtOnce) {
     EXPECT_GT(c->renders().content, drawn);
     ASSERT_NE(c->layers.get(WorldLayer::Content), nullptr);
     EXPECT_FALSE(*c->layers.get(WorldLayer::Content) == with_site);
-    if (std::string(what) == "chest") EXPECT_EQ(c->objects().hero_center_tiles(0), QPointF(hero.c + 0.5, hero.r + 0.5));
+    if (std::string(what) == "chest") {
+      EXPECT_EQ(c->objects().hero_center_tiles(0), QPointF(hero.c + 0.5, hero.r + 0.5));
+    }
   }
 }
 

@@ -33,6 +33,20 @@ void ArenaSession::leave(ShellMode next) {
   _draft->configure_online_room("");
 }
 
+void ArenaSession::hide_view(ShellMode) {
+  if (!_draft) return;
+  _draft->hide();
+  // A hidden draft lets go of its town picture.
+  _draft->_refresh_town_preview();
+}
+
+void ArenaSession::show_view(ShellMode) {
+  if (!_draft) return;
+  _draft->show();
+  _draft->_refresh_town_preview();
+  _ctx.links->set_full_bleed(false);
+}
+
 void ArenaSession::enter(ShellMode previous) {
   // A draft opened from home keeps the home picture; from elsewhere it shows a town.
   const QString path =

@@ -55,6 +55,8 @@ class ArenaSession : public ShellController {
 
   // The draft mode.
   void leave(ShellMode next) override;
+  void hide_view(ShellMode next) override;
+  void show_view(ShellMode previous) override;
   void enter(ShellMode previous) override;
   void retext() override;
   // Esc leaves the draft for home.

@@ -18,6 +18,13 @@ LobbyMode::LobbyMode(ScreenContext& ctx, QWidget* host, LobbySettingsView* lobby
 
 void LobbyMode::leave(ShellMode) { _lobby_view->cancel_active_queue_if_needed(); }
 
+void LobbyMode::hide_view(ShellMode) { _lobby_view->hide(); }
+
+void LobbyMode::show_view(ShellMode) {
+  _ctx.links->set_full_bleed(false);
+  _lobby_view->show();
+}
+
 void LobbyMode::enter(ShellMode) {
   _ctx.links->set_backdrop("assets/ui/home_bg.jpg", QColor::fromRgbF(0.24f, 0.28f, 0.36f), false);
   _lobby_view->refresh_texts();

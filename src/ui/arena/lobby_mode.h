@@ -22,6 +22,8 @@ class LobbyMode : public QObject, public ShellController {
   LobbyMode(ScreenContext& ctx, QWidget* host, LobbySettingsView* lobby_view, ArenaSession* arena);
 
   void leave(ShellMode next) override;
+  void hide_view(ShellMode next) override;
+  void show_view(ShellMode previous) override;
   void enter(ShellMode previous) override;
   void retext() override;
   // Esc leaves the lobby (the draft's own controller does the same).

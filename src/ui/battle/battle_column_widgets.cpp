@@ -10,10 +10,45 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/data_loader.h"
+#include "sim/battle/hex_combat_sim.h"
+#include "ui/kit/art_texture.h"
+#include "ui/kit/asset_store.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/picture_box.h"
+#include "ui/kit/ui_text.h"
 
 namespace qdr {
+
+QString unit_display_name(const DataLoader& loader, const BattleStack& s) {
+  const ojson* rec = loader.units.find(s.unit_id);
+  QString fallback = rec ? QString::fromStdString(read_str(*rec, "name_zh")) : QString();
+  if (fallback.isEmpty()) fallback = QString::fromStdString(s.name_zh);
+  return ui::tr_entity(QString::fromStdString(s.unit_id), fallback);
+}
+
+QImage unit_picture(const std::string& unit_id) {
+  const QString path = AssetStore::id_path(QStringLiteral("assets/units/%1.png"), QString::fromStdString(unit_id));
+  return path.isEmpty() ? QImage() : ArtTexture::load_image(path);
+}
+
+bool force_side(const BattleHeroState& h) {
+  return h.force_name_key && h.force_name_key->is_string() && !h.force_name_key->get<std::string>().empty();
+}
+
+QPushButton* bar_button(QWidget* parent, const char* name) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(name);
+  b->setFocusPolicy(Qt::NoFocus);
+  CyberTheme::style_button(b);
+  return b;
+}
+
+bool same_look(QWidget* w, const QString& key) {
+  if (w->property("qdr_look").toString() == key) return true;
+  w->setProperty("qdr_look", key);
+  return false;
+}
 
 // ---------------------------------------------------------------- CommanderCard
 

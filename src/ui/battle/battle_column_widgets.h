@@ -2,6 +2,9 @@
 // Small painted controls of the battle bars: a commander card and a pooled turn-strip entry (the box
 // label, box panel and picture box are the kit's). All texts are plain text.
 
+#include <string>
+
+#include <QColor>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -12,6 +15,23 @@
 #include "ui/kit/style_box.h"
 
 namespace qdr {
+
+class DataLoader;
+struct BattleHeroState;
+struct BattleStack;
+
+// Looks and names shared by the battle bars.
+inline const QColor PLAYER_SIDE("#38BDF8");
+inline const QColor ENEMY_SIDE("#EF4444");
+inline const QColor DEPLOY_SIDE("#FACC15");
+QString unit_display_name(const DataLoader& loader, const BattleStack& s);
+QImage unit_picture(const std::string& unit_id);
+// A side led by a named force rather than a hero (no stats, no intel).
+bool force_side(const BattleHeroState& h);
+// Looks kept as a key on the control, so an unchanged look is not installed again.
+bool same_look(QWidget* w, const QString& key);
+// A plain bar button, styled, that takes no focus.
+QPushButton* bar_button(QWidget* parent, const char* name);
 
 // A commander card: portrait, name line over meta line; mirrored for the right-hand side.
 // `brightness` above 1 lightens it (the pulse of the side to act).

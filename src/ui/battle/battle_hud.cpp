@@ -34,6 +34,8 @@
 #include "ui/kit/input_router.h"
 #include "ui/battle/battle_column_widgets.h"
 #include "ui/battle/battle_pins.h"
+#include "ui/battle/battle_status_line.h"
+#include "ui/battle/battle_top_bar.h"
 #include "ui/battle/battle_result_panel.h"
 #include "ui/battle/battle_hud.h"
 #include "ui/kit/ui_text.h"
@@ -59,17 +61,11 @@ const char* const MENU_MARK = "\xE2\x89\xA1 ";   // ≡
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
-QPushButton* bar_button(QWidget* parent, const char* name) {
-  auto* b = new QPushButton(parent);
-  b->setObjectName(name);
-  b->setFocusPolicy(Qt::NoFocus);
-  CyberTheme::style_button(b);
-  return b;
-}
-
 }  // namespace
 
-BattleHud::BattleHud(ScreenContext& ctx, QWidget* host) : QObject(host), _ctx(ctx), _host(host), sim(ctx.battle) {}
+BattleHud::BattleHud(ScreenContext& ctx, QWidget* host)
+    : QObject(host), _ctx(ctx), _host(host), _top(std::make_unique<BattleTopBar>(ctx, this)),
+      _status(std::make_unique<BattleStatusLine>()), sim(ctx.battle) {}
 
 BattleHud::~BattleHud() = default;
 
@@ -116,11 +112,7 @@ QString BattleHud::_battle_state_mark() const {
       .arg(static_cast<qulonglong>(sim->last_combat_events.size()));
 }
 
-void BattleHud::_show_battle_status(const QString& text) {
-  battle_status_text = text;
-  _battle_status_mark = _battle_state_mark();
-  if (hud_status_label) hud_status_label->setText(text);
-}
+void BattleHud::_show_battle_status(const QString& text) { _status->show_notice(text, _battle_state_mark()); }
 
 void BattleHud::_build_battle_column(QWidget* parent) {
   const bool mobile = _is_mobile();
@@ -130,119 +122,16 @@ void BattleHud::_build_battle_column(QWidget* parent) {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(3);
 
-  // The top bar.
-  _battle_top_margin = new QWidget(battle_container);
-  _battle_top_margin->setObjectName("BattleTopMargin");
-  auto* top_margin = new QHBoxLayout(_battle_top_margin);
-  top_margin->setContentsMargins(0, 0, 0, 0);
-  auto* top_panel = new BoxPanel(_battle_top_margin);
-  top_panel->setObjectName("BattleTopPanel");
-  top_panel->set_box(CyberTheme::glass_box(CyberTheme::rgba(0.03, 0.07, 0.13, 0.86),
-                                           CyberTheme::rgba(0.22, 0.74, 0.97, 0.30), 10, 1, 8, 4, 6));
-  top_margin->addWidget(top_panel);
-  // The top row; the middle group moves to a second row when the row cannot hold everything.
-  auto* top_col = new QVBoxLayout(top_panel);
-  top_col->setContentsMargins(8, 4, 8, 4);
-  top_col->setSpacing(4);
-  auto* top_row = new QHBoxLayout;
-  top_row->setContentsMargins(0, 0, 0, 0);
-  top_row->setSpacing(8);
-  top_col->addLayout(top_row);
-  _top_row = top_row;
-  _top_wrap_row = new QHBoxLayout;
-  _top_wrap_row->setContentsMargins(0, 0, 0, 0);
-  _top_wrap_row->setSpacing(0);
-  top_col->addLayout(_top_wrap_row);
-  top_panel->setMinimumHeight(40);
-
-  btn_battle_menu = bar_button(top_panel, "BtnBattleMenu");
-  btn_battle_menu->setFont(CyberTheme::ui_font(mobile ? 20 : 15));
-  btn_battle_menu->setMinimumSize(mobile ? 96 : 76, mobile ? 44 : 36);
-  battle_menu_popup = new QMenu(btn_battle_menu);
-  battle_menu_popup->setObjectName("BattleMenuPopup");
-  CyberTheme::style_popup_menu(battle_menu_popup);
-
-  auto make_card = [&](bool mirrored, const char* name, const char* portrait, const char* name_lbl,
-                       const char* meta_lbl) {
-    auto* card = new CommanderCard(mirrored, top_panel);
-    card->setObjectName(name);
-    card->setMinimumSize(mobile ? 210 : 268, 40);
-    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    // The lit portrait over the card's plain picture slot.
-    auto* lit = new HeroPortrait(card);
-    lit->setObjectName(portrait);
-    lit->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    lit->setFixedSize(34, 34);
-    delete card->layout()->replaceWidget(card->portrait, lit);  // the old item is ours to free
-    card->portrait->hide();
-    card->name_lbl->setObjectName(name_lbl);
-    card->meta_lbl->setObjectName(meta_lbl);
-    if (mobile) {
-      card->name_lbl->setFont(CyberTheme::ui_font(17, true));
-      card->meta_lbl->setFont(CyberTheme::ui_font(14));
-    }
-    return std::make_pair(card, lit);
-  };
-  auto [atk, atk_pic] = make_card(false, "BtnHeroAtkCard", "HeroAtkPortrait", "HeroAtkName", "HeroAtkMeta");
-  auto [def, def_pic] = make_card(true, "BtnHeroDefCard", "HeroDefPortrait", "HeroDefName", "HeroDefMeta");
-  btn_hero_atk_card = atk;
-  btn_hero_def_card = def;
-  hero_atk_portrait = atk_pic;
-  hero_def_portrait = def_pic;
-  hero_atk_name_lbl = atk->name_lbl;
-  hero_atk_meta_lbl = atk->meta_lbl;
-  hero_def_name_lbl = def->name_lbl;
-  hero_def_meta_lbl = def->meta_lbl;
-
-  auto* middle = new QWidget(top_panel);
-  middle->setObjectName("BattleTopMiddle");
-  _top_middle = middle;
-  auto* mid_row = new QHBoxLayout(middle);
-  mid_row->setContentsMargins(0, 0, 0, 0);
-  mid_row->setSpacing(6);
-  battle_round_lbl = new BoxLabel(middle);
-  battle_round_lbl->setObjectName("BattleRoundLbl");
-  battle_round_lbl->setAlignment(Qt::AlignCenter);
-  battle_round_lbl->setFont(CyberTheme::ui_font(mobile ? 18 : 14, true));
-  battle_round_lbl->set_text_color(QColor("#FDE68A"));
-  battle_round_lbl->set_box(CyberTheme::glass_box(CyberTheme::rgba(0.2, 0.15, 0.03, 0.85), QColor("#FACC15"), 8, 1,
-                                                  8, 3, 0));
-  battle_round_lbl->setMinimumWidth(40);
-  battle_round_lbl->setFixedHeight(mobile ? 36 : 28);
-  battle_queue_scroll = new QScrollArea(middle);
-  battle_queue_scroll->setObjectName("BattleTurnQueueScroll");
-  battle_queue_scroll->setFrameShape(QFrame::NoFrame);
-  battle_queue_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  battle_queue_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  battle_queue_scroll->setWidgetResizable(true);
-  battle_queue_scroll->setMinimumSize(mobile ? 520 : 370, mobile ? 64 : 54);
-  battle_queue_scroll->setMaximumHeight(mobile ? 64 : 54);
-  battle_queue_scroll->viewport()->setAutoFillBackground(false);
-  battle_queue_scroll->setAutoFillBackground(false);
-  battle_queue_entries = new QWidget;
-  battle_queue_entries->setObjectName("BattleTurnQueueEntries");
-  battle_queue_entries->setAutoFillBackground(false);
-  auto* entries = new QHBoxLayout(battle_queue_entries);
-  entries->setContentsMargins(0, 0, 0, 0);
-  entries->setSpacing(3);
-  entries->setAlignment(Qt::AlignCenter);
-  battle_queue_scroll->setWidget(battle_queue_entries);
-  CyberTheme::enable_touch_scroll(battle_queue_scroll, mobile ? 12 : 8, Qt::Horizontal);
-  mid_row->addWidget(battle_round_lbl, 0, Qt::AlignVCenter);
-  mid_row->addWidget(battle_queue_scroll, 1);
-
-  top_row->addWidget(btn_battle_menu);
-  top_row->addWidget(btn_hero_atk_card);
-  top_row->addStretch(1);
-  top_row->addWidget(middle);
-  top_row->addStretch(1);
-  top_row->addWidget(btn_hero_def_card);
+  _battle_top_margin = _top->build(battle_container, mobile,
+                                   {[this](int idx) { _on_queue_entry_mouse_entered(idx); },
+                                    [this](int idx) { _on_queue_entry_pressed(idx); }});
   col->addWidget(_battle_top_margin);
 
   // The board.
   battle_view = new HexBattleView(battle_container);
   battle_view->setObjectName("HexBattleView");
   battle_view->attach_frame_driver(_ctx.frames);
+  _top->set_view(battle_view);
   col->addWidget(battle_view, 1);
 
   // The inspector line.
@@ -320,7 +209,7 @@ void BattleHud::_build_battle_column(QWidget* parent) {
     CyberTheme::play_sfx(_host, "ui_click");
     battle_view->set_selected_protocol(id.toStdString());
     btn_cancel->show();
-    hud_status_label->setText(ui::tr_fmt("UI_CAST_HINT", {name}) + "  ");
+    hud_status_label()->setText(ui::tr_fmt("UI_CAST_HINT", {name}) + "  ");
   });
   fav_proto_bar = _pins->bar();
   btn_ult = bar_button(bot_bar_ref, "BtnUlt");
@@ -351,20 +240,15 @@ void BattleHud::_build_battle_column(QWidget* parent) {
   CyberTheme::style_primary_cta(btn_tactics_done, 9, 14, 4);
   btn_tactics_done->setMinimumSize(180, 38);
   btn_tactics_done->hide();
-  hud_status_label = new BoxLabel(bot_bar_ref);
-  hud_status_label->setObjectName("HudStatusLabel");
-  hud_status_label->set_elide(true);
-  hud_status_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  hud_status_label->setAlignment((mobile ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-  hud_status_label->setFont(CyberTheme::ui_font(mobile ? 21 : 14));
+  _status->build(bot_bar_ref, mobile);
   const QList<QWidget*> before_auto = {btn_proto_drawer, fav_proto_bar, btn_ult, btn_wait, btn_skip,
                                        btn_siege_drone, btn_exec_target, btn_cancel};
   const QList<QWidget*> from_auto = {btn_auto, btn_auto_speed, btn_auto_stop, btn_auto_skip, btn_retry,
                                      btn_tactics_done};
   for (QWidget* w : before_auto) bar->addWidget(w);
-  if (mobile) bar->addWidget(hud_status_label, 1);
+  if (mobile) bar->addWidget(hud_status_label(), 1);
   for (QWidget* w : from_auto) bar->addWidget(w);
-  if (!mobile) bar->addWidget(hud_status_label, 1);
+  if (!mobile) bar->addWidget(hud_status_label(), 1);
   if (mobile) {
     for (QPushButton* b : bot_bar_ref->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
       b->setMinimumHeight(68);
@@ -386,12 +270,12 @@ void BattleHud::_build_result_overlay() {
 
 
 void BattleHud::_wire_battle() {
-  connect(btn_battle_menu, &QPushButton::clicked, this, [this] {
+  connect(btn_battle_menu(), &QPushButton::clicked, this, [this] {
     _populate_battle_menu();
-    battle_menu_popup->popup(btn_battle_menu->mapToGlobal(QPoint(0, btn_battle_menu->height())));
+    battle_menu_popup()->popup(btn_battle_menu()->mapToGlobal(QPoint(0, btn_battle_menu()->height())));
   });
-  connect(btn_hero_atk_card, &QPushButton::clicked, this, [this] { _open_battle_hero_intel(_card_side(0)); });
-  connect(btn_hero_def_card, &QPushButton::clicked, this, [this] { _open_battle_hero_intel(_card_side(1)); });
+  connect(btn_hero_atk_card(), &QPushButton::clicked, this, [this] { _open_battle_hero_intel(_top->card_side(0)); });
+  connect(btn_hero_def_card(), &QPushButton::clicked, this, [this] { _open_battle_hero_intel(_top->card_side(1)); });
 
   connect(battle_view, &HexBattleView::battle_updated, this, &BattleHud::_refresh_battle_hud);
   connect(battle_view, &HexBattleView::battle_finished, this, [this](int winner) { _on_battle_finished(winner); });
@@ -401,7 +285,7 @@ void BattleHud::_wire_battle() {
     const bool show = pending && battle_view->targeting_mode != "NONE";
     btn_exec_target->setText(u8(TRIANGLE) + tr_key("UI_BATTLE_EXECUTE"));
     btn_exec_target->setVisible(show);
-    if (!message.isEmpty()) hud_status_label->setText(message);
+    if (!message.isEmpty()) hud_status_label()->setText(message);
   });
 
   connect(btn_insp_close, &QPushButton::clicked, this, [this] {
@@ -432,7 +316,7 @@ void BattleHud::_wire_battle() {
     if (!battle_view->start_drone_targeting()) return;
     _refresh_battle_hud();
     btn_cancel->show();
-    if (_ctx.battle) hud_status_label->setText(ui::tr_fmt("UI_SIEGE_DRONE_TARGET", {_ctx.battle->get_siege_drone_damage()}));
+    if (_ctx.battle) hud_status_label()->setText(ui::tr_fmt("UI_SIEGE_DRONE_TARGET", {_ctx.battle->get_siege_drone_damage()}));
   });
   connect(btn_exec_target, &QPushButton::clicked, this, [this] {
     if (battle_view->confirm_pending_target()) _refresh_battle_hud();
@@ -477,7 +361,7 @@ void BattleHud::_wire_battle() {
       btn_cancel->show();
       const ojson* rec = _ctx.data.protocols.find(pid.toStdString());
       const QString name = rec ? ui::tr_entity(pid, QString::fromStdString(read_str(*rec, "name_zh"))) : pid;
-      hud_status_label->setText(ui::tr_fmt("UI_CAST_HINT", {name}) + "  ");
+      hud_status_label()->setText(ui::tr_fmt("UI_CAST_HINT", {name}) + "  ");
     });
     dialogs->on_favourite_skill_toggled(this, [this](const QString& pid) {
       _links.toggle_favorite_protocol(pid.toStdString());
@@ -488,7 +372,7 @@ void BattleHud::_wire_battle() {
   // The active card's pulse runs on the frame clock.
   if (FrameDriver* fd = FrameDriver::instance())
     connect(fd, &FrameDriver::frame, this, [this](double dt) {
-      for (CommanderCard* c : {btn_hero_atk_card, btn_hero_def_card})
+      for (CommanderCard* c : {btn_hero_atk_card(), btn_hero_def_card()})
         if (c) c->advance_pulse(dt);
     });
 }
@@ -497,9 +381,9 @@ void BattleHud::_wire_battle() {
 
 void BattleHud::_populate_battle_menu() {
   CyberTheme::play_sfx(_host, "ui_click");
-  battle_menu_popup->clear();
+  battle_menu_popup()->clear();
   auto add = [this](const QString& text, int id, bool enabled = true, const QString& tip = QString()) {
-    QAction* a = battle_menu_popup->addAction(text);
+    QAction* a = battle_menu_popup()->addAction(text);
     a->setData(id);
     a->setEnabled(enabled);
     if (!tip.isEmpty()) a->setToolTip(tip);
@@ -507,7 +391,7 @@ void BattleHud::_populate_battle_menu() {
   };
   add(tr_key("UI_GAME_SETTINGS"), 0);
   if (!sim || _ctx.battle->finished) return;
-  battle_menu_popup->addSeparator();
+  battle_menu_popup()->addSeparator();
   if (!_ctx.links->online_battle_room().isEmpty()) {
     add(tr_key("UI_ONLINE_RETURN_LOBBY"), 4);
     if (!battle_view->online_input_locked) add(tr_key("UI_BATTLE_RETREAT"), 2);
@@ -566,35 +450,7 @@ using ui::tr_key;
 
 namespace {
 
-const QColor PLAYER_SIDE("#38BDF8");
-const QColor ENEMY_SIDE("#EF4444");
-const QColor DEPLOY_SIDE("#FACC15");
-
-
-QString unit_display_name(const DataLoader& loader, const BattleStack& s) {
-  const ojson* rec = loader.units.find(s.unit_id);
-  QString fallback = rec ? QString::fromStdString(read_str(*rec, "name_zh")) : QString();
-  if (fallback.isEmpty()) fallback = QString::fromStdString(s.name_zh);
-  return ui::tr_entity(QString::fromStdString(s.unit_id), fallback);
-}
-
-QImage unit_picture(const std::string& unit_id) {
-  const QString path = AssetStore::id_path(QStringLiteral("assets/units/%1.png"), QString::fromStdString(unit_id));
-  return path.isEmpty() ? QImage() : ArtTexture::load_image(path);
-}
-
-bool force_side(const BattleHeroState& h) {
-  return h.force_name_key && h.force_name_key->is_string() && !h.force_name_key->get<std::string>().empty();
-}
-
 QuendrelApi* api_node() { return service_nodes::get<QuendrelApi>(QuendrelApi::NODE_NAME); }
-
-// Looks kept as a key on the control, so an unchanged look is not installed again.
-bool same_look(QWidget* w, const QString& key) {
-  if (w->property("qdr_look").toString() == key) return true;
-  w->setProperty("qdr_look", key);
-  return false;
-}
 
 }  // namespace
 
@@ -603,71 +459,6 @@ bool BattleHud::_battle_column_visible() const { return battle_container && !bat
 bool BattleHud::_hud_narrow() const { return _is_mobile() || width() < 1000; }
 
 // ---------------------------------------------------------------- refresh
-
-int BattleHud::_top_row_room() const {
-  auto across = [](const QLayout* l) {
-    if (!l) return 0;
-    const QMargins m = l->contentsMargins();
-    return m.left() + m.right();
-  };
-  int room = width();
-  if (QWidget* col = battle_container->parentWidget()) room -= across(col->layout());
-  room -= across(_battle_top_margin->layout());
-  if (QWidget* panel = _top_middle->parentWidget()) {
-    const QMargins m = panel->contentsMargins();
-    room -= m.left() + m.right() + across(panel->layout());
-  }
-  return room;
-}
-
-void BattleHud::_fit_top_row(int card_w, int strip_w, int card_cap) {
-  // The menu is never narrower than its text (another language may be longer than the least width).
-  btn_battle_menu->setMinimumWidth(0);
-  const int menu_w = std::max(_is_mobile() ? 96 : 76, btn_battle_menu->sizeHint().width());
-  btn_battle_menu->setMinimumWidth(menu_w);
-  const int gap = _top_row->spacing();
-  const int round_w = std::max(battle_round_lbl->minimumWidth(), battle_round_lbl->sizeHint().width());
-  const int mid_gap = _top_middle->layout()->spacing();
-  const int entries_w = battle_queue_entries->layout()->sizeHint().width();
-  const int room = _top_row_room();
-  // Menu, card, middle, card, with the two stretches between them.
-  const int least = menu_w + 2 * card_w + round_w + mid_gap + strip_w + 5 * gap;
-  // A second row would leave a short window (a phone held sideways) almost no board: there the
-  // strip gives up width instead and scrolls.
-  const bool short_window = height() < 480;
-  const bool wrap = least > room && !short_window;
-  battle_queue_scroll->setMinimumWidth(least > room && short_window ? std::max(120, strip_w - (least - room))
-                                                                    : strip_w);
-  if (wrap != _top_wrapped) {
-    _top_wrapped = wrap;
-    // Wrapped, the round pill stays between the cards and the strip takes the second row.
-    auto* mid_row = static_cast<QBoxLayout*>(_top_middle->layout());
-    if (wrap) {
-      mid_row->removeWidget(battle_round_lbl);
-      _top_row->removeWidget(_top_middle);
-      _top_row->insertWidget(3, battle_round_lbl, 0, Qt::AlignVCenter);
-      _top_wrap_row->addWidget(_top_middle, 0, Qt::AlignHCenter);
-    } else {
-      _top_row->removeWidget(battle_round_lbl);
-      _top_wrap_row->removeWidget(_top_middle);
-      mid_row->insertWidget(0, battle_round_lbl, 0, Qt::AlignVCenter);
-      _top_row->insertWidget(3, _top_middle);
-    }
-  }
-  int cap = card_cap;
-  if (wrap) {
-    // The strip has the second row to itself; the cards share the first with the menu.
-    _top_middle->setMinimumWidth(std::min(room, std::max(strip_w, entries_w)));
-    cap = std::min(cap, (room - menu_w - 3 * gap) / 2);
-  } else {
-    // The strip's entries come before the cards' long names.
-    _top_middle->setMinimumWidth(0);
-    const int mid_w = round_w + mid_gap + std::max(strip_w, entries_w);
-    cap = std::min(cap, (room - menu_w - mid_w - 5 * gap) / 2);
-    if (mid_w + menu_w + 2 * card_w + 5 * gap <= room) _top_middle->setMinimumWidth(mid_w);
-  }
-  for (CommanderCard* c : {btn_hero_atk_card, btn_hero_def_card}) c->set_width_cap(std::max(card_w, cap));
-}
 
 void BattleHud::_refresh_battle_hud() {
   if (!sim || _ctx.battle->heroes.size() < 2 || !battle_container) return;
@@ -678,132 +469,12 @@ void BattleHud::_refresh_battle_hud() {
   const bool mobile = _is_mobile();
   const int win_w = width();
   const bool narrow = _hud_narrow();
-  const int card_w = narrow ? 156 : (win_w < 1200 ? 220 : 240);
-  const int strip_w = narrow ? 520 : (win_w < 1200 ? 370 : 420);
   const int bar_h = narrow ? 64 : 36;
   const int ps = std::clamp(battle_view->player_side, 0, 1);
-  battle_round_lbl->setText(QStringLiteral("R%1").arg(_ctx.battle->round_num));
-  battle_round_lbl->setToolTip(tr_fmt("UI_BTL_ROUND_FMT", {_ctx.battle->round_num}));
-  battle_queue_scroll->setMinimumWidth(strip_w);
-  for (CommanderCard* c : {btn_hero_atk_card, btn_hero_def_card}) c->setMinimumWidth(card_w);
-  // Wide windows give the name line room beyond the least width.
-  const int card_cap = narrow ? card_w : card_w + std::max(0, (win_w - 1200) / 6) + 70;
-
-  // Commander cards.
+  _top->refresh(win_w, height(), narrow, mobile);
   const BattleStack* act = _ctx.battle->get_active_stack();
   const bool deploying = _ctx.battle->tactics_phase;
   const bool running = !_ctx.battle->finished;
-  for (int v = 0; v < 2; ++v) {
-    CommanderCard* card = v == 0 ? btn_hero_atk_card : btn_hero_def_card;
-    HeroPortrait* pic = v == 0 ? hero_atk_portrait : hero_def_portrait;
-    const int side = _card_side(v);
-    const BattleHeroState& hero = _ctx.battle->heroes[static_cast<size_t>(side)];
-    const bool force = force_side(hero);
-    const QString name = _battle_side_name(hero);
-    QString name_line = name;
-    if (!narrow && !force) name_line += u8(" \xC2\xB7 ") + tr_fmt("UI_BTL_HSTAT_FMT", {hero.atk, hero.def, hero.sp});
-    QString meta;
-    if (force) {
-      meta = _ctx.data.factions.has(hero.faction_id) ? tr_key(QString::fromStdString("FAC_" + hero.faction_id))
-                                                  : tr_key("UI_NEUTRAL_GUARD");
-    } else {
-      QString pips;
-      const int64_t bars = std::clamp<int64_t>(_ctx.battle->conc_bars[static_cast<size_t>(side)], 0, 3);
-      for (int i = 0; i < 3; ++i) pips += i < bars ? u8("\xE2\x97\x86") : u8("\xE2\x97\x87");
-      meta = u8("\xE2\x9C\xA6 ") + QStringLiteral("%1/%2  %3").arg(hero.tokens).arg(hero.max_tokens).arg(pips);
-    }
-    card->set_lines(name_line, meta);
-    // The picture is set again only when it changes (setting restarts the portrait's light).
-    const QImage img = _battle_side_portrait(hero);
-    if (img.cacheKey() != pic->art().cacheKey() || img.isNull() != pic->art().isNull()) pic->set_art(img);
-    card->setEnabled(!force);
-    card->setToolTip(force ? name : tr_fmt("UI_BTL_HERO_TIP_FMT", {name}));
-    // Looks.
-    const bool live = !deploying && running;
-    _style_commander_card(card, side == ps, live && act && act->side == side);
-  }
-
-  // Turn-order strip, from the pool.
-  {
-    const int limit = narrow ? 8 : 9;
-    const std::vector<TurnOrderEntry> entries = _ctx.battle->get_turn_order_preview_entries(limit);
-    auto* row = static_cast<QHBoxLayout*>(battle_queue_entries->layout());
-    std::vector<QWidget*> order;
-    size_t used_entries = 0, used_dividers = 0;
-    const int base = narrow ? 46 : 38;
-    const int active_size = static_cast<int>(std::lround(base * 1.18));
-    for (const TurnOrderEntry& e : entries) {
-      if (e.separator) {
-        if (used_dividers == _queue_dividers.size()) {
-          auto* d = new BoxLabel(battle_queue_entries);
-          d->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-          d->setAlignment(Qt::AlignCenter);
-          StyleBox box = CyberTheme::glass_box(CyberTheme::rgba(0.2, 0.15, 0.03, 0.92), QColor("#FACC15"), 5, 1, 4, 2, 0);
-          d->set_box(box);
-          d->set_text_color(QColor("#FDE68A"));
-          _queue_dividers.push_back(d);
-        }
-        BoxLabel* d = _queue_dividers[used_dividers++];
-        d->setFont(CyberTheme::ui_font(narrow ? 15 : 13, true));
-        d->setMinimumSize(30, narrow ? 34 : 40);
-        d->setText(QStringLiteral("R%1").arg(e.round));
-        order.push_back(d);
-        continue;
-      }
-      if (e.stack_idx < 0 || static_cast<size_t>(e.stack_idx) >= _ctx.battle->stacks.size()) continue;
-      const BattleStack& s = _ctx.battle->stacks[static_cast<size_t>(e.stack_idx)];
-      if (used_entries == _queue_pool.size()) {
-        auto* q = new QueueEntry(battle_queue_entries);
-        connect(q, &QueueEntry::hovered, this, [this](int idx) { _on_queue_entry_mouse_entered(idx); });
-        connect(q, &QueueEntry::unhovered, this, [this] { _on_queue_entry_mouse_exited(); });
-        connect(q, &QPushButton::pressed, this, [this, q] { _on_queue_entry_mouse_entered(q->stack_idx); });
-        connect(q, &QPushButton::released, this, [this] { _on_queue_entry_mouse_exited(); });
-        connect(q, &QPushButton::clicked, this, [this, q] { _on_queue_entry_pressed(q->stack_idx); });
-        _queue_pool.push_back(q);
-      }
-      QueueEntry* q = _queue_pool[used_entries++];
-      q->stack_idx = e.stack_idx;
-      const bool mine = s.side == ps;
-      const QColor side_c = mine ? PLAYER_SIDE : ENEMY_SIDE;
-      const QColor fill(mine ? "#102B45" : "#3B1720");
-      const int sz = e.active ? active_size : base;
-      q->setFixedSize(sz, sz);
-      const QString look = QStringLiteral("%1%2%3").arg(mine).arg(e.active).arg(sz);
-      if (!same_look(q, look)) {
-        if (e.active) {
-          StyleBox box = CyberTheme::glass_box(CyberTheme::lightened(fill, 0.18), CyberTheme::lightened(side_c, 0.55), 7,
-                                               3, 1, 1, 4);
-          box.shadow_color = CyberTheme::with_alpha(side_c, 0.7);
-          box.shadow_offset = QPoint(0, 0);
-          ButtonSkin skin;
-          skin.normal = skin.hover = skin.pressed = skin.focus = box;
-          skin.disabled = box;
-          CyberTheme::set_button_skin(q, skin);
-        } else {
-          CyberTheme::style_button(q, fill, side_c, CyberTheme::darkened(side_c, 0.42), 6, 1, 1);
-        }
-      }
-      const int inset = narrow ? 6 : 5;
-      q->set_insets(inset, inset - 1, inset + 2);
-      q->set_picture(unit_picture(s.unit_id));
-      if (mobile) q->set_count(s.count, side_c, 28, 22, 17);
-      else if (narrow) q->set_count(s.count, side_c, 22, 17, 12);
-      else q->set_count(s.count, side_c, 18, 14, 11);
-      q->setToolTip(u8("%1 \xC3\x97%2 \xC2\xB7 R%3").arg(unit_display_name(_ctx.data, s)).arg(s.count).arg(e.round));
-      order.push_back(q);
-    }
-    // Re-seat the widgets only when the sequence changed.
-    bool same = row->count() == static_cast<int>(order.size());
-    for (int i = 0; same && i < row->count(); ++i) same = row->itemAt(i)->widget() == order[static_cast<size_t>(i)];
-    if (!same) {
-      while (row->count() > 0) delete row->takeAt(0);
-      for (QWidget* w : order) row->addWidget(w, 0, Qt::AlignVCenter);
-    }
-    for (QWidget* w : order) w->show();
-    for (size_t i = used_entries; i < _queue_pool.size(); ++i) _queue_pool[i]->hide();
-    for (size_t i = used_dividers; i < _queue_dividers.size(); ++i) _queue_dividers[i]->hide();
-  }
-  _fit_top_row(card_w, strip_w, card_cap);
 
   // Visibility and enabling.
   const bool targeting = battle_view->targeting_mode != "NONE";
@@ -838,7 +509,7 @@ void BattleHud::_refresh_battle_hud() {
   for (QPushButton* b : bot_bar_ref->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
     b->setFixedHeight(bar_h);
   // The status line too: its height must not follow its text, or the board above would move.
-  hud_status_label->setFixedHeight(bar_h);
+  hud_status_label()->setFixedHeight(bar_h);
 
   // Status line and ultimate.
   bool ult_possible = false;
@@ -852,45 +523,34 @@ void BattleHud::_refresh_battle_hud() {
           _ctx.battle->conc_bars[static_cast<size_t>(ps)] >= read_int(skill, "bars", 1))
         ult_possible = true;
       if (deploying && online && _ctx.battle->tactics_side != ps) {
-        _hud_status_base = tr_key("UI_ONLINE_TACTICS_WAIT");
-        _hud_status_look = 2;
+        _status->set_turn(tr_key("UI_ONLINE_TACTICS_WAIT"), BattleStatusLine::Look::Opponent);
       } else if (deploying) {
-        _hud_status_base = tr_key("UI_TACTICS_STATUS");
-        _hud_status_look = 1;
+        _status->set_turn(tr_key("UI_TACTICS_STATUS"), BattleStatusLine::Look::Deployment);
       } else if (HexGrid::is_valid(battle_view->pending_move_cell)) {
         const auto it = battle_view->reachable_cells.find(battle_view->pending_move_cell);
-        _hud_status_base = tr_fmt("UI_BATTLE_MOVE_CONFIRM", {it == battle_view->reachable_cells.end() ? 0 : it->second});
-        _hud_status_look = 0;
+        _status->set_turn(tr_fmt("UI_BATTLE_MOVE_CONFIRM", {it == battle_view->reachable_cells.end() ? 0 : it->second}), BattleStatusLine::Look::Player);
       } else {
-        _hud_status_base = tr_fmt(narrow ? "UI_TURN_HINT_TOUCH" : "UI_TURN_HINT", unit_args(*act)) + "  ";
-        _hud_status_look = 0;
+        _status->set_turn(tr_fmt(narrow ? "UI_TURN_HINT_TOUCH" : "UI_TURN_HINT", unit_args(*act)) + "  ", BattleStatusLine::Look::Player);
       }
     } else {
       if (deploying && _ctx.battle->tactics_side == ps) {
-        _hud_status_base = tr_key("UI_TACTICS_STATUS");
-        _hud_status_look = 1;
+        _status->set_turn(tr_key("UI_TACTICS_STATUS"), BattleStatusLine::Look::Deployment);
       } else if (deploying) {
-        _hud_status_base = tr_key("UI_ONLINE_TACTICS_WAIT");
-        _hud_status_look = 2;
+        _status->set_turn(tr_key("UI_ONLINE_TACTICS_WAIT"), BattleStatusLine::Look::Opponent);
       } else {
-        _hud_status_base = tr_fmt("UI_ENEMY_TURN_FMT", unit_args(*act));
-        _hud_status_look = 2;
+        _status->set_turn(tr_fmt("UI_ENEMY_TURN_FMT", unit_args(*act)), BattleStatusLine::Look::Opponent);
       }
     }
   }
-  QString status = _hud_status_base;
+  int64_t secs = -1;
   if (online && running && _ctx.links->online_turn_deadline_ms() > 0) {
     QuendrelApi* api = api_node();
     const int64_t now = api ? api->get_server_now_ms() : QDateTime::currentMSecsSinceEpoch();
     const int64_t left = _ctx.links->online_turn_deadline_ms() - now;
-    const int64_t secs = std::max<int64_t>(0, left <= 0 ? 0 : (left + 999) / 1000);
-    status = status.trimmed() + u8("  \xC2\xB7  ") + tr_fmt("UI_ONLINE_TURN_TIMER_FMT", {secs});
+    secs = std::max<int64_t>(0, left <= 0 ? 0 : (left + 999) / 1000);
   }
+  QString status = _status->turn_line(secs);
   btn_ult->setEnabled(ult_possible && input_ok);
-  // Looks of the status line.
-  if (_hud_status_look == 1) _style_turn_status(QColor("#FDE68A"), DEPLOY_SIDE);
-  else if (_hud_status_look == 2) _style_turn_status(QColor("#FECACA"), ENEMY_SIDE);
-  else _style_turn_status(QColor("#BAE6FD"), PLAYER_SIDE);
 
   // Readiness marks.
   const bool my_turn = !deploying && running && act && act->side == ps && btn_proto_drawer->isEnabled();
@@ -942,92 +602,24 @@ void BattleHud::_refresh_battle_hud() {
     status = tr_key("UI_AUTO_RUNNING") + "  " + status;
   }
   // A shown notice stays until the battle moves on.
-  if (!battle_status_text.isEmpty()) {
-    if (_battle_status_mark == _battle_state_mark())
-      status = battle_status_text;
-    else
-      battle_status_text.clear();
-  }
-  hud_status_label->setText(status);
+  _status->show(status, _battle_state_mark());
   // Laid out now, not on a later event: the board's place must not depend on what comes next.
   if (QLayout* l = battle_container->layout()) l->activate();
 }
 
-void BattleHud::_style_turn_status(const QColor& text, const QColor& side) {
-  const QString key = text.name() + side.name();
-  hud_status_label->set_text_color(text);
-  if (same_look(hud_status_label, key)) return;
-  StyleBox box;
-  box.bg = QColor::fromRgbF(side.redF() * 0.18f, side.greenF() * 0.18f, side.blueF() * 0.18f, 0.72f);
-  box.border = side;
-  box.border_left = 5;
-  box.set_radius_all(6);
-  box.margin_left = 12;
-  box.margin_right = 10;
-  box.margin_top = box.margin_bottom = 3;
-  hud_status_label->set_box(box);
-}
-
 // ---------------------------------------------------------------- cards
 
-int BattleHud::_card_side(int visual_side) const {
-  const int ps = battle_view ? std::clamp(battle_view->player_side, 0, 1) : 0;
-  const bool offline = !battle_view || !battle_view->online_action;
-  if (offline && _ctx.battle && _ctx.battle->siege_mode && ps == 1) return visual_side == 0 ? 0 : 1;
-  return visual_side == 0 ? ps : 1 - ps;
-}
+QString BattleHud::_battle_side_name(const BattleHeroState& hero) const { return _top->side_name(hero); }
 
-void BattleHud::_style_commander_card(CommanderCard* card, bool is_ally, bool is_active) {
-  if (!card) return;
-  const QColor side = is_ally ? PLAYER_SIDE : ENEMY_SIDE;
-  const QColor fill(is_ally ? "#0A2740" : "#3B1720");
-  const QColor idle(is_ally ? "#07182A" : "#24121A");
-  const QColor pressed(is_ally ? "#123C5D" : "#581F2A");
-  const QString key = QStringLiteral("%1%2").arg(is_ally).arg(is_active);
-  if (!same_look(card, key)) {
-    CyberTheme::style_button(card, is_active ? fill : idle, is_active ? CyberTheme::lightened(side, 0.3) : side, pressed,
-                             9, 6, 3);
-    if (is_active) {
-      if (const ButtonSkin* sk = CyberTheme::button_skin(card)) {
-        ButtonSkin s = *sk;
-        StyleBox glow = CyberTheme::glass_box(fill, CyberTheme::lightened(side, 0.45), 9, 2, 6, 3, 8);
-        glow.shadow_color = CyberTheme::with_alpha(side, 0.75);
-        glow.shadow_offset = QPoint(0, 0);
-        s.normal = glow;
-        s.hover = glow;
-        CyberTheme::set_button_skin(card, s);
-      }
-    }
-  }
-  if (is_active) card->start_pulse();
-  else card->stop_pulse();
-}
-
-QString BattleHud::_battle_side_name(const BattleHeroState& hero) const {
-  if (hero.id == "H_BLACKBOX_VOID") return QStringLiteral("%1 Lv.%2").arg(tr_key("H_BLACKBOX_VOID")).arg(hero.level);
-  if (force_side(hero)) return tr_key(QString::fromStdString(hero.force_name_key->get<std::string>()));
-  QString fallback = QString::fromStdString(hero.name_zh);
-  if (fallback.isEmpty()) {
-    const ojson* rec = _ctx.data.heroes.find(hero.id);
-    fallback = rec ? QString::fromStdString(read_str(*rec, "name_zh")) : QString();
-  }
-  if (fallback.isEmpty()) fallback = QString::fromStdString(hero.id);
-  return ui::tr_entity(QString::fromStdString(hero.id), fallback);
-}
-
-QImage BattleHud::_battle_side_portrait(const BattleHeroState& hero) const {
-  QString path;
-  if (hero.portrait && hero.portrait->is_string()) path = QString::fromStdString(hero.portrait->get<std::string>());
-  if (path.isEmpty() && !force_side(hero)) {
-    if (const ojson* rec = _ctx.data.heroes.find(hero.id)) path = QString::fromStdString(read_str(*rec, "portrait"));
-  }
-  if (path.isEmpty()) return {};
-  // Paths are relative to the data directory; one that already names it is cut back to that.
-  const QString root = QString::fromStdString(_ctx.data.data_dir);
-  if (!root.isEmpty() && path.startsWith(root)) path = path.mid(root.size());
-  while (path.startsWith('/')) path.remove(0, 1);
-  return ArtTexture::load_image(path);
-}
+QPushButton* BattleHud::btn_battle_menu() const { return _top->menu_button(); }
+QMenu* BattleHud::battle_menu_popup() const { return _top->menu_popup(); }
+CommanderCard* BattleHud::btn_hero_atk_card() const { return _top->atk_card(); }
+CommanderCard* BattleHud::btn_hero_def_card() const { return _top->def_card(); }
+QScrollArea* BattleHud::battle_queue_scroll() const { return _top->queue_scroll(); }
+QWidget* BattleHud::battle_queue_entries() const { return _top->queue_entries(); }
+const std::vector<QueueEntry*>& BattleHud::_queue_pool() const { return _top->queue_pool(); }
+BoxLabel* BattleHud::hud_status_label() const { return _status->label(); }
+const QString& BattleHud::battle_status_text() const { return _status->notice(); }
 
 void BattleHud::_open_battle_hero_intel(int side) {
   if (!_ctx.dialogs || !sim || side < 0 || side > 1 || _ctx.battle->heroes.size() < 2) return;
@@ -1057,7 +649,7 @@ void BattleHud::_rebuild_protocol_bar() {
 void BattleHud::_on_use_ult() {
   if (!battle_view->start_ult_targeting()) return;
   _refresh_battle_hud();
-  if (battle_view->targeting_mode != "NONE") hud_status_label->setText(tr_key("UI_ULT_TARGET_HINT") + "  ");
+  if (battle_view->targeting_mode != "NONE") hud_status_label()->setText(tr_key("UI_ULT_TARGET_HINT") + "  ");
 }
 
 void BattleHud::_start_auto_combat() {
@@ -1160,7 +752,7 @@ void BattleHud::_show_obstacle_preview(QPoint cell_pt, const QVariantMap& obstac
 // ---------------------------------------------------------------- texts
 
 void BattleHud::_apply_battle_locale_texts() {
-  btn_battle_menu->setText(u8("\xE2\x89\xA1 ") + tr_key("UI_GAME_MENU"));
+  btn_battle_menu()->setText(u8("\xE2\x89\xA1 ") + tr_key("UI_GAME_MENU"));
   btn_proto_drawer->setText(u8("\xE2\x9C\xA6 ") + tr_key("UI_PROTOCOLS"));
   btn_wait->setText(u8("\xE2\x97\x87 ") + tr_key("UI_WAIT"));
   btn_skip->setText(u8("\xC2\xBB ") + tr_key("UI_SKIP"));

@@ -1,7 +1,10 @@
 #pragma once
-// The battle mode's controller: the battle column (commander cards, turn strip, board, inspector line,
-// pinned protocols, bottom bar), its refresh after every action, the result overlay, the ways out of a
-// battle and the battle hotkeys. The arena and the encounter road are reached through the screen links.
+// The battle mode's controller: the battle column (top bar, board, inspector line, pinned protocols,
+// bottom bar), its refresh after every action, the result overlay, the ways out of a battle and the
+// battle hotkeys. The arena and the encounter road are reached through the screen links.
+// Collaborators: BattleTopBar (menu button, commander cards, round pill, turn strip and their fit),
+// BattleStatusLine (the status line, its turn clock and notices), BattlePins (the pinned protocols),
+// BattleResultPanel (the result overlay), BattleRecord (how the battle started, for its finish event).
 
 #include <functional>
 #include <memory>
@@ -31,6 +34,8 @@ class QWidget;
 namespace qdr {
 
 class BattlePins;
+class BattleStatusLine;
+class BattleTopBar;
 class BoxLabel;
 class BoxPanel;
 class CommanderCard;
@@ -86,10 +91,6 @@ class BattleHud : public QObject, public ShellController {
   void _run_quick_auto_combat();
   void _open_battle_hero_intel(int side);
   QString _battle_side_name(const BattleHeroState& hero) const;
-  QImage _battle_side_portrait(const BattleHeroState& hero) const;
-  int _card_side(int visual_side) const;
-  void _style_commander_card(CommanderCard* card, bool is_ally, bool is_active);
-  void _style_turn_status(const QColor& text, const QColor& side);
   void _on_queue_entry_mouse_entered(int stack_idx);
   void _on_queue_entry_mouse_exited();
   void _on_queue_entry_pressed(int stack_idx);
@@ -121,9 +122,19 @@ class BattleHud : public QObject, public ShellController {
   // The battle record for telemetry: its mode tag, started now, no auto combat yet.
   void begin_record(const std::string& mode_tag);
 
-  QString battle_status_text;
-  // The battle state the status was shown in: the HUD keeps showing it until that state moves on.
-  QString _battle_status_mark;
+  // The top bar's parts (built by _build_battle_column).
+  BattleTopBar& top() const { return *_top; }
+  QPushButton* btn_battle_menu() const;
+  QMenu* battle_menu_popup() const;
+  CommanderCard* btn_hero_atk_card() const;
+  CommanderCard* btn_hero_def_card() const;
+  QScrollArea* battle_queue_scroll() const;
+  QWidget* battle_queue_entries() const;
+  const std::vector<QueueEntry*>& _queue_pool() const;
+
+  // The status line and the notice it keeps until the battle moves on.
+  BoxLabel* hud_status_label() const;
+  const QString& battle_status_text() const;
   QString inspected_unit_id;
   // The inspected stack (-1 none) and its battle: the inspector line follows it after every action.
   int inspected_stack_idx = -1;
@@ -138,21 +149,6 @@ class BattleHud : public QObject, public ShellController {
   QWidget* _battle_top_margin = nullptr;
   QWidget* _battle_bot_margin = nullptr;
   QPushButton* btn_tactics_done = nullptr;
-  QPushButton* btn_battle_menu = nullptr;
-  QMenu* battle_menu_popup = nullptr;
-  CommanderCard* btn_hero_atk_card = nullptr;
-  CommanderCard* btn_hero_def_card = nullptr;
-  HeroPortrait* hero_atk_portrait = nullptr;
-  HeroPortrait* hero_def_portrait = nullptr;
-  QLabel* hero_atk_name_lbl = nullptr;
-  QLabel* hero_atk_meta_lbl = nullptr;
-  QLabel* hero_def_name_lbl = nullptr;
-  QLabel* hero_def_meta_lbl = nullptr;
-  BoxLabel* battle_round_lbl = nullptr;
-  QScrollArea* battle_queue_scroll = nullptr;
-  QWidget* battle_queue_entries = nullptr;
-  std::vector<QueueEntry*> _queue_pool;
-  std::vector<BoxLabel*> _queue_dividers;
   PictureBox* inspector_unit = nullptr;
   QPushButton* inspector_hotspot = nullptr;
   QLabel* inspector_label = nullptr;
@@ -171,22 +167,9 @@ class BattleHud : public QObject, public ShellController {
   QPushButton* btn_auto_stop = nullptr;
   QPushButton* btn_auto_skip = nullptr;
   QPushButton* btn_retry = nullptr;
-  BoxLabel* hud_status_label = nullptr;
   // The battle the open obstacle dialog was made for, and the log length then.
   std::weak_ptr<HexCombatSim> _obstacle_sim;
   size_t _obstacle_log_len = 0;
-  // The status line without its online timer, and its look (0 player, 1 deployment, 2 opponent).
-  QString _hud_status_base;
-  int _hud_status_look = 0;
-  // The top row, and the second row that takes the round pill and the turn strip when the row
-  // cannot hold the menu, both cards and the strip at their least widths.
-  QBoxLayout* _top_row = nullptr;
-  QBoxLayout* _top_wrap_row = nullptr;
-  QWidget* _top_middle = nullptr;
-  bool _top_wrapped = false;
-  // Lays the top row out for the width: the menu never clips, the strip never slides under a card.
-  void _fit_top_row(int card_w, int strip_w, int card_cap);
-  int _top_row_room() const;
 
  private:
   bool _is_mobile() const;
@@ -199,6 +182,8 @@ class BattleHud : public QObject, public ShellController {
   Links _links;
   std::unique_ptr<BattleResultPanel> _result;
   std::unique_ptr<BattlePins> _pins;
+  std::unique_ptr<BattleTopBar> _top;
+  std::unique_ptr<BattleStatusLine> _status;
   // The battle on the board (the context's).
   std::shared_ptr<HexCombatSim>& sim;
 };

@@ -31,6 +31,7 @@
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/frame_driver.h"
 #include "ui/battle/battle_column_widgets.h"
+#include "ui/battle/battle_top_bar.h"
 #include "ui/battle/battle_result_panel.h"
 #include "ui/kit/box_label.h"
 #include "ui/battle/battle_hud.h"
@@ -84,8 +85,8 @@ void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrend
   }
   const int ps = std::clamp(battle_view->player_side, 0, 1);
   // Neither card stays marked active once the battle is over.
-  _style_commander_card(btn_hero_atk_card, _card_side(0) == ps, false);
-  _style_commander_card(btn_hero_def_card, _card_side(1) == ps, false);
+  BattleTopBar::style_card(btn_hero_atk_card(), _top->card_side(0) == ps, false);
+  BattleTopBar::style_card(btn_hero_def_card(), _top->card_side(1) == ps, false);
   const bool won = winner_side == ps;
   const bool draw = winner_side != 0 && winner_side != 1;
   const bool online = !_ctx.links->online_battle_room().isEmpty();
@@ -143,7 +144,7 @@ void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrend
     std::array<BattleResultPanel::Side, 2> sides;
     for (size_t side = 0; side < 2; ++side) {
       const BattleHeroState& hero = _ctx.battle->heroes[side];
-      sides[side] = {_battle_side_name(hero), _battle_side_portrait(hero), hero.faction_id};
+      sides[side] = {_battle_side_name(hero), _top->side_portrait(hero), hero.faction_id};
     }
     _result->fill_matchup(_ctx.data, sides, winner_side, ps);
   }
@@ -159,7 +160,7 @@ void BattleHud::_on_battle_finished(int winner_side, bool surrender, int surrend
   battle_inspector_panel->hide();
   _result->show_over(town);
   const QString title = _result->title_label()->text();
-  hud_status_label->setText(QStringLiteral("%1 (R%2)  ").arg(title).arg(_ctx.battle->round_num));
+  hud_status_label()->setText(QStringLiteral("%1 (R%2)  ").arg(title).arg(_ctx.battle->round_num));
   if (_ctx.links->world_battle()) _ctx.links->campaign_titled(title);
 }
 

@@ -15,9 +15,15 @@ enum class ShellMode { NONE, HOME, DRAFT, WORLD, TOWN, BATTLE, LOBBY };
 class ShellController {
  public:
   virtual ~ShellController() = default;
-  // The switch to `next` begins: every controller but the next mode's hears it, in the reverse of the
-  // table's order, and lets go of what it holds only while its mode shows (a queue, an online room).
+  // The switch to `next` begins: the mode that showed lets go of what it holds only while it shows
+  // (a queue, an online room).
   virtual void leave(ShellMode next) = 0;
+  // The views change hands between leave and enter. The root screen asks the modes in the order their
+  // views stand in its column: a view shown while its neighbour still stands is laid out against it, so
+  // the order decides the first layout of the view shown. The mode left hides its view; the mode entered
+  // shows its own and sets the margins it wants.
+  virtual void hide_view(ShellMode next) { (void)next; }
+  virtual void show_view(ShellMode previous) { (void)previous; }
   // Its view shows, the screen's own steps (overlays, background, margins) done; `previous` is the mode
   // that showed before.
   virtual void enter(ShellMode previous) = 0;

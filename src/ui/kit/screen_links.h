@@ -71,6 +71,8 @@ class ScreenLinks {
   // ---- The root screen's backdrop ----
   // The picture behind the mode (an empty path: none), its tint, and whether a scrim darkens it.
   virtual void set_backdrop(const QString& path, const QColor& tint, bool scrim) = 0;
+  // Whether the mode's view reaches the window's edges or keeps inside the device's safe area.
+  virtual void set_full_bleed(bool full_bleed) = 0;
 };
 
 }  // namespace qdr

@@ -153,6 +153,18 @@ HomeScreen::HomeScreen(ScreenContext& ctx, QWidget* root, QWidget* parent) : _ct
 
 void HomeScreen::leave(ShellMode next) { (void)next; }
 
+void HomeScreen::hide_view(ShellMode) {
+  nav_bar->hide();
+  home_view->hide();
+}
+
+void HomeScreen::show_view(ShellMode) {
+  nav_bar->show();
+  home_view->show();
+  btn_home_account->refresh();
+  _ctx.links->set_full_bleed(false);
+}
+
 void HomeScreen::enter(ShellMode previous) {
   (void)previous;
   _ctx.links->set_backdrop("assets/ui/home_bg.jpg", QColor::fromRgbF(0.97f, 0.98f, 1.0f), true);

@@ -29,6 +29,8 @@ class HomeScreen : public QObject, public ShellController {
   HomeScreen(ScreenContext& ctx, QWidget* root, QWidget* parent);
 
   void leave(ShellMode next) override;
+  void hide_view(ShellMode next) override;
+  void show_view(ShellMode previous) override;
   void enter(ShellMode previous) override;
   void retext() override;
 

@@ -197,6 +197,8 @@ class MainApp : public QWidget {
   std::unique_ptr<WorldMode> map_mode;
   std::unique_ptr<TownMode> town_mode;
   std::unique_ptr<LobbyMode> lobby_mode;
+  // The battle mode's view steps; the HUD keeps the rest of the mode.
+  std::unique_ptr<ShellController> battle_mode;
   // The debug screenshot mode.
   std::unique_ptr<ScreenshotMode> screenshots;
   // The links between the views and controllers, and the dialogs opened over the modes.
@@ -251,7 +253,6 @@ class MainApp : public QWidget {
 
   // The root input callback on the window's InputRouter: true consumes the event.
   bool _on_root_input(QEvent* event);
-  bool _on_lobby_key(QKeyEvent* event);
   // Events go here too when set (tests); the backend client gets them as well.
   std::function<void(const std::string& name, const ojson& params)> event_spy;
   void _report_event(const std::string& name, const ojson& params);

@@ -33,6 +33,8 @@
 #include "ui/kit/art_paths.h"
 #include "ui/kit/cyber_theme.h"
 #include "ui/kit/music.h"
+#include "ui/kit/screen_context.h"
+#include "ui/kit/screen_links.h"
 #include "ui/menus/campaign_setup_modal.h"
 #include "ui/menus/settings_modal.h"
 #include "ui/town/town_mode.h"
@@ -54,6 +56,33 @@ bool node_open(const QWidget* root_screen, const char* name) {
   }
   return false;
 }
+
+// The order the modes' views stand in the root column.
+constexpr std::array<ShellMode, 6> VIEW_COLUMN = {ShellMode::HOME,  ShellMode::DRAFT, ShellMode::BATTLE,
+                                                  ShellMode::WORLD, ShellMode::TOWN,  ShellMode::LOBBY};
+
+// The battle mode's view steps around the HUD, which keeps the rest of the mode.
+class BattleModeViews : public ShellController {
+ public:
+  BattleModeViews(BattleHud& hud, ScreenContext& ctx) : _hud(hud), _ctx(ctx) {}
+  void leave(ShellMode next) override { _hud.leave(next); }
+  void hide_view(ShellMode) override {
+    _hud.battle_container->hide();
+    if (_hud.battle_inspector_panel) _hud.battle_inspector_panel->hide();
+  }
+  void show_view(ShellMode) override {
+    _hud.battle_container->show();
+    // On a phone the board reaches the edges; the HUD's bars keep inside the safe area.
+    _ctx.links->set_full_bleed(PlatformInfo::current().is_mobile());
+  }
+  void enter(ShellMode previous) override { _hud.enter(previous); }
+  void retext() override { _hud.retext(); }
+  bool key(QKeyEvent* event) override { return _hud.key(event); }
+
+ private:
+  BattleHud& _hud;
+  ScreenContext& _ctx;
+};
 
 }  // namespace
 
@@ -94,26 +123,16 @@ void MainApp::_show_mode(ShellMode mode) {
     if (w) w->hide();
   if (hud->bot_bar_ref) hud->bot_bar_ref->show();
   tutorial_overlay->dismiss();
-  // The views change in this order: a view shown while its neighbour still stands is laid out
-  // against it, and the pictures depend on that.
-  home->nav_bar->setVisible(mode == ShellMode::HOME);
-  map_menu->setVisible(mode == ShellMode::WORLD);
-  home->home_view->setVisible(mode == ShellMode::HOME);
-  draft_view->setVisible(mode == ShellMode::DRAFT);
-  hud->battle_container->setVisible(mode == ShellMode::BATTLE);
-  world_view->setVisible(mode == ShellMode::WORLD);
-  home->btn_home_account->refresh();
-  draft_view->_refresh_town_preview();
-  const bool mobile = PlatformInfo::current().is_mobile();
-  _apply_safe_area(mode == ShellMode::TOWN || mode == ShellMode::WORLD || (mode == ShellMode::BATTLE && mobile));
-  // The town releases its pictures when left.
-  if (mode != ShellMode::TOWN && !town_view->isHidden()) town_view->close_town();
-  town_view->setVisible(mode == ShellMode::TOWN);
-  lobby_view->setVisible(mode == ShellMode::LOBBY);
-  if (mode != ShellMode::BATTLE && hud->battle_inspector_panel) hud->battle_inspector_panel->hide();
-  // The mode entered sets its own picture behind it.
+  // The views change hands in the order they stand in the column. At start-up every view but the
+  // next one hides.
+  ShellController* next = controller(mode);
+  for (ShellMode m : VIEW_COLUMN) {
+    if (m == mode) next->show_view(previous);
+    else if (m == previous || previous == ShellMode::NONE) controller(m)->hide_view(mode);
+  }
+  if (!next) _apply_safe_area(false);
   _mode = mode;
-  if (ShellController* next = controller(mode)) next->enter(previous);
+  if (next) next->enter(previous);
 }
 
 void MainApp::_build_mode_table() {
@@ -129,7 +148,8 @@ void MainApp::_build_mode_table() {
   slot(ShellMode::WORLD) = map_mode.get();
   town_mode = std::make_unique<TownMode>(*screen_context, town_view);
   slot(ShellMode::TOWN) = town_mode.get();
-  slot(ShellMode::BATTLE) = hud.get();
+  battle_mode = std::make_unique<BattleModeViews>(*hud, *screen_context);
+  slot(ShellMode::BATTLE) = battle_mode.get();
   lobby_mode = std::make_unique<LobbyMode>(*screen_context, this, lobby_view, arena.get());
   slot(ShellMode::LOBBY) = lobby_mode.get();
 }
@@ -238,7 +258,6 @@ void MainApp::_after_home_load(bool ok) { map_mode->_after_home_load(ok); }
 // ---- Forwarders: the home, lobby and arena names on the root screen ----
 void MainApp::_refresh_home_cta() { if (home) home->refresh_cta(); }
 void MainApp::_sync_home_logo_layout() { if (home) home->sync_logo_layout(); }
-bool MainApp::_on_lobby_key(QKeyEvent* event) { return lobby_mode->key(event); }
 void MainApp::_open_online_draft(const QString& room_id) { arena->_open_online_draft(room_id); }
 // ---- end of forwarders ----
 

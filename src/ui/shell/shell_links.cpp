@@ -71,4 +71,6 @@ void ShellLinks::set_backdrop(const QString& path, const QColor& tint, bool scri
   app._set_home_background(path, tint, scrim);
 }
 
+void ShellLinks::set_full_bleed(bool full_bleed) { app._apply_safe_area(full_bleed); }
+
 }  // namespace qdr

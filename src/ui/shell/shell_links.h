@@ -35,6 +35,7 @@ class ShellLinks : public ScreenLinks {
   void open_world_chest(const QString& key) override;
 
   void set_backdrop(const QString& path, const QColor& tint, bool scrim) override;
+  void set_full_bleed(bool full_bleed) override;
 
  private:
   MainApp& app;

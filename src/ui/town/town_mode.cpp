@@ -13,6 +13,17 @@ TownMode::TownMode(ScreenContext& ctx, TownView* town_view) : _ctx(ctx), _town_v
 // The town lets go of its pictures as the root screen hides it (in the switch's own order).
 void TownMode::leave(ShellMode) {}
 
+void TownMode::hide_view(ShellMode) {
+  // The town releases its pictures when left.
+  if (!_town_view->isHidden()) _town_view->close_town();
+  _town_view->hide();
+}
+
+void TownMode::show_view(ShellMode) {
+  _ctx.links->set_full_bleed(true);
+  _town_view->show();
+}
+
 void TownMode::enter(ShellMode) {
   _ctx.links->set_backdrop(QString(), QColor(Qt::white), false);
   _town_view->open_town();

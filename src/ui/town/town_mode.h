@@ -20,6 +20,8 @@ class TownMode : public QObject, public ShellController {
   TownMode(ScreenContext& ctx, TownView* town_view);
 
   void leave(ShellMode next) override;
+  void hide_view(ShellMode next) override;
+  void show_view(ShellMode previous) override;
   void enter(ShellMode previous) override;
   void retext() override;
 

@@ -51,6 +51,17 @@ WorldMode::WorldMode(ScreenContext& ctx) : _ctx(ctx) {}
 
 void WorldMode::leave(ShellMode) {}
 
+void WorldMode::hide_view(ShellMode) {
+  map_menu->hide();
+  _links.world_view->hide();
+}
+
+void WorldMode::show_view(ShellMode) {
+  map_menu->show();
+  _links.world_view->show();
+  _ctx.links->set_full_bleed(true);
+}
+
 void WorldMode::enter(ShellMode) {
   WorldMapView* world_view = _links.world_view;
   _ctx.links->set_backdrop(QString(), QColor(Qt::white), false);

@@ -49,6 +49,8 @@ class WorldMode : public QObject, public ShellController {
   void bind(Links links) { _links = std::move(links); }
 
   void leave(ShellMode next) override;
+  void hide_view(ShellMode next) override;
+  void show_view(ShellMode previous) override;
   void enter(ShellMode previous) override;
   void retext() override;
 
