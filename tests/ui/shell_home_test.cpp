@@ -175,7 +175,9 @@ TEST_F(ShellHome, LayoutRuleByWindowSize) {
     EXPECT_EQ(a.home->home_left_col->minimumWidth(), r.col);
     EXPECT_DOUBLE_EQ(a.home->home_spacer_ratio[0], r.compact ? 0.08 : 0.22);
     EXPECT_DOUBLE_EQ(a.home->home_spacer_ratio[2], r.compact ? 0.18 : 0.42);
-    if (r.compact) EXPECT_EQ(a.home->home_logo->minimumHeight(), 128);
+    if (r.compact) {
+      EXPECT_EQ(a.home->home_logo->minimumHeight(), 128);
+    }
     else EXPECT_EQ(a.home->home_logo->minimumHeight(), std::clamp(static_cast<int>(r.h * 0.31), 168, 240));
   }
   locale->set_locale("zh_CN", false);

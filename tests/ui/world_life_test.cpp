@@ -113,7 +113,9 @@ void check_network(const roads::RoadMap& map, const roads::RoadNetwork& net) {
     for (size_t i = 0; i < ch.cells.size(); ++i) {
       const QPointF p = ch.points[i];
       EXPECT_LE(dist(p, centre(ch.cells[i])), roads::ROAD_SHIFT_LIMIT + 1e-9);
-      if (ch.bridge) EXPECT_EQ(p, centre(ch.cells[i])) << "bridge chains stay raw";
+      if (ch.bridge) {
+        EXPECT_EQ(p, centre(ch.cells[i])) << "bridge chains stay raw";
+      }
       if (p == centre(ch.cells[i])) continue;
       const int x = static_cast<int>(std::floor(p.x())), y = static_cast<int>(std::floor(p.y()));
       ASSERT_TRUE(map.in_map(x, y));
@@ -121,8 +123,9 @@ void check_network(const roads::RoadMap& map, const roads::RoadNetwork& net) {
       EXPECT_FALSE(map.obstacle[map.index(x, y)]);
       for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-          if (map.object_at(x + dx, y + dy) == roads::RoadMap::OTHER)
+          if (map.object_at(x + dx, y + dy) == roads::RoadMap::OTHER) {
             EXPECT_GE(dist(p, centre(Cell{x + dx, y + dy})), roads::OBJECT_CLEARANCE);
+          }
     }
   }
   // Only interior cells of chains have anchors, so every junction, end, bridge and castle keeps its centre.
@@ -175,7 +178,9 @@ TEST(WorldLifeRoads, GeneratedMapsKeepTheRoadRules) {
     bool bridge = false;
     for (const auto& ch : net.chains) bridge = bridge || ch.bridge;
     with_bridges += bridge;
-    if (k.seed == 20261207) EXPECT_TRUE(bridge) << "the channel is crossed by a bridge";
+    if (k.seed == 20261207) {
+      EXPECT_TRUE(bridge) << "the channel is crossed by a bridge";
+    }
   }
   EXPECT_GT(with_bridges, 0);
   // The wave fades out at both ends of every chain.
@@ -465,7 +470,9 @@ TEST_F(WorldLifeSound, OpenWaterPlaysSurfAlone) {
   ASSERT_EQ(playing.begin()->first, "sfx_world_surf");
   EXPECT_NEAR(std::pow(10.0, playing.begin()->second / 20.0), 0.52 * volume, 1e-6);
   for (const auto& call : rec->calls("set_volume_db"))
-    if (call.voice >= AudioMixer::BED) EXPECT_LE(std::pow(10.0, call.value / 20.0), 0.52 * volume + 1e-9);
+    if (call.voice >= AudioMixer::BED) {
+      EXPECT_LE(std::pow(10.0, call.value / 20.0), 0.52 * volume + 1e-9);
+    }
 }
 
 TEST_F(WorldLifeSound, LandmarksAndFog) {

@@ -436,8 +436,9 @@ TEST_F(WorldRoutesTest, EveryMoveOutcomeRaisesOneSignalAndItsCue) {
     ASSERT_EQ(h->sounds().size(), 1u) << i;
     EXPECT_EQ(h->sounds()[0], row.cue) << i;
     // The world cues are generated files of their own.
-    if (QString(row.cue).startsWith("sfx_world_"))
+    if (QString(row.cue).startsWith("sfx_world_")) {
       EXPECT_TRUE(AssetStore::instance().exists(QString("assets/audio/sfx/%1.wav").arg(row.cue))) << row.cue;
+    }
     const int after = town.count() + hero.count() + chest.count() + enc.count();
     EXPECT_EQ(after - before, row.spy ? 1 : 0) << i;
     if (!row.status.isEmpty()) {

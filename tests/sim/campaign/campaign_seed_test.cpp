@@ -36,7 +36,9 @@ TEST(CampaignMenusSeed, TextToSeedTable) {
     EXPECT_EQ(s.from, r.from);
     EXPECT_GE(s.seed, 0);
     EXPECT_LE(s.seed, 2147483647);
-    if (r.from != F::HASH) EXPECT_EQ(s.seed, r.seed);
+    if (r.from != F::HASH) {
+      EXPECT_EQ(s.seed, r.seed);
+    }
   }
 }
 
