@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QLayout>
@@ -524,13 +525,15 @@ TEST(FieldCommandsAirdrop, AWaitingDeliveryStillSendsAndAFarSourceTakesTwoDays) 
   int days = 0;
   QObject::connect(m, &AirdropModal::launched, [&days](int d) { days = d; });
   const size_t before = f.sim.airdrops.size();
+  // A real press runs the event loop, which may already have deleted the closed dialog.
+  QPointer<AirdropModal> alive(m);
   ASSERT_TRUE(ui_test::pressed(m->submit));
   EXPECT_EQ(days, 2);
-  EXPECT_TRUE(m->closing());
+  EXPECT_TRUE(!alive || alive->closing());
   EXPECT_GT(f.sim.airdrops.size(), before);
   // A second press on a closing dialog does nothing.
   const size_t orders = f.sim.airdrops.size();
-  m->_send();
+  if (alive) alive->_send();
   EXPECT_EQ(f.sim.airdrops.size(), orders);
 }
 
