@@ -83,6 +83,17 @@ void BattleHud::leave(ShellMode) {
   _release_result_overlay();
 }
 
+void BattleHud::hide_view(ShellMode) {
+  battle_container->hide();
+  if (battle_inspector_panel) battle_inspector_panel->hide();
+}
+
+void BattleHud::show_view(ShellMode) {
+  battle_container->show();
+  // On a phone the board reaches the edges; the HUD's bars keep inside the safe area.
+  _ctx.links->set_full_bleed(PlatformInfo::current().is_mobile());
+}
+
 void BattleHud::enter(ShellMode) {
   _ctx.links->set_backdrop(QString(), QColor(Qt::white), false);
   btn_tactics_done->setText(tr_key("UI_TACTICS_DONE"));

@@ -63,6 +63,8 @@ class BattleHud : public QObject, public ShellController {
   void bind(Links links);
 
   void leave(ShellMode next) override;
+  void hide_view(ShellMode next) override;
+  void show_view(ShellMode previous) override;
   void enter(ShellMode previous) override;
   void retext() override { _apply_battle_locale_texts(); }
   bool key(QKeyEvent* event) override { return _on_battle_key(event); }

@@ -197,8 +197,6 @@ class MainApp : public QWidget {
   std::unique_ptr<WorldMode> map_mode;
   std::unique_ptr<TownMode> town_mode;
   std::unique_ptr<LobbyMode> lobby_mode;
-  // The battle mode's view steps; the HUD keeps the rest of the mode.
-  std::unique_ptr<ShellController> battle_mode;
   // The debug screenshot mode.
   std::unique_ptr<ScreenshotMode> screenshots;
   // The links between the views and controllers, and the dialogs opened over the modes.

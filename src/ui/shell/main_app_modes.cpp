@@ -7,7 +7,6 @@
 
 #include "platform/backend/quendrel_api_service.h"
 #include "platform/curated_map_service.h"
-#include "platform/platform_info.h"
 #include "platform/service_nodes.h"
 #include "sim/battle/hex_combat_sim.h"
 #include "ui/arena/arena_draft_view.h"
@@ -60,29 +59,6 @@ bool node_open(const QWidget* root_screen, const char* name) {
 // The order the modes' views stand in the root column.
 constexpr std::array<ShellMode, 6> VIEW_COLUMN = {ShellMode::HOME,  ShellMode::DRAFT, ShellMode::BATTLE,
                                                   ShellMode::WORLD, ShellMode::TOWN,  ShellMode::LOBBY};
-
-// The battle mode's view steps around the HUD, which keeps the rest of the mode.
-class BattleModeViews : public ShellController {
- public:
-  BattleModeViews(BattleHud& hud, ScreenContext& ctx) : _hud(hud), _ctx(ctx) {}
-  void leave(ShellMode next) override { _hud.leave(next); }
-  void hide_view(ShellMode) override {
-    _hud.battle_container->hide();
-    if (_hud.battle_inspector_panel) _hud.battle_inspector_panel->hide();
-  }
-  void show_view(ShellMode) override {
-    _hud.battle_container->show();
-    // On a phone the board reaches the edges; the HUD's bars keep inside the safe area.
-    _ctx.links->set_full_bleed(PlatformInfo::current().is_mobile());
-  }
-  void enter(ShellMode previous) override { _hud.enter(previous); }
-  void retext() override { _hud.retext(); }
-  bool key(QKeyEvent* event) override { return _hud.key(event); }
-
- private:
-  BattleHud& _hud;
-  ScreenContext& _ctx;
-};
 
 }  // namespace
 
@@ -148,8 +124,7 @@ void MainApp::_build_mode_table() {
   slot(ShellMode::WORLD) = map_mode.get();
   town_mode = std::make_unique<TownMode>(*screen_context, town_view);
   slot(ShellMode::TOWN) = town_mode.get();
-  battle_mode = std::make_unique<BattleModeViews>(*hud, *screen_context);
-  slot(ShellMode::BATTLE) = battle_mode.get();
+  slot(ShellMode::BATTLE) = hud.get();
   lobby_mode = std::make_unique<LobbyMode>(*screen_context, this, lobby_view, arena.get());
   slot(ShellMode::LOBBY) = lobby_mode.get();
 }
